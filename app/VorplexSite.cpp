@@ -1,0 +1,3 @@
+#include "VorplexSite.h"
+
+QString SiteHost() { return QStringLiteral(VORPLEX_SITE_HOST); }

@@ -1,0 +1,2 @@
+// The unit has no code on Linux; the file keeps the library target non-empty until other units land.
+#include "zorResModule.h"

@@ -1,0 +1,15 @@
+#pragma once
+// The integer widths of the Windows and Pascal types that the library's code is written in.
+#include <cstdint>
+
+using Integer = int32_t;
+using Cardinal = uint32_t;
+using DWORD = uint32_t;
+using UINT = uint32_t;
+using Word = uint16_t;
+using Byte = uint8_t;
+using Int64 = int64_t;
+using BOOL = int32_t;
+using HANDLE = intptr_t;
+using HWND = intptr_t;
+using HMODULE = intptr_t;
