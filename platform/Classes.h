@@ -7,7 +7,7 @@ public:
     virtual ~TPersistent() = default;
     // A class that can copy from Source overrides this; the base raises the assign error.
     virtual void Assign(const TPersistent *Source);
-    // The class name of the most derived class, as the assign error names it.
+    // The bare name of the most derived class (no namespaces), as the assign error names it.
     QString ClassName() const;
 
 protected:
