@@ -18,11 +18,12 @@ struct TMesString {
 // Indices 0 to 96. Only NewText changes at run time, and only on the main thread.
 extern std::array<TMesString, 97> MesTable;
 
-// NewText when it is not empty, else Text.
+// NewText when it is not empty, else Text. Callers pass constant indices; one outside the table
+// raises std::out_of_range here and in FormatMes.
 QString GetMes(Integer Index);
 
-// The current text formatted with Args. Never raises: when the text does not fit the arguments
-// the result is "#<Num>. !Bad format string!".
+// The current text formatted with Args. A text that does not fit the arguments never raises: the
+// result is then "#<Num>. !Bad format string!".
 QString FormatMes(Integer Index, const QVariantList &Args);
 
 template <typename... A>
