@@ -193,11 +193,16 @@ TEST(TFList, SetOperationsMayNameThisListAsAnOperand)
 // ---- collections ----
 
 int Alive = 0;
+int Created = 0;
 QStringList Freed;
 
 class TNamedItem : public TFCollectionItem {
 public:
-    explicit TNamedItem(TFCollection *Collection) : TFCollectionItem(Collection) { ++Alive; }
+    explicit TNamedItem(TFCollection *Collection) : TFCollectionItem(Collection)
+    {
+        ++Alive;
+        ++Created;
+    }
     ~TNamedItem() override
     {
         --Alive;
@@ -228,6 +233,7 @@ protected:
     void SetUp() override
     {
         Alive = 0;
+        Created = 0;
         Freed.clear();
     }
 
@@ -365,7 +371,7 @@ TEST_F(Collections, BadInsertIndexRaisesAndCreatesNothing)
                   Expected);
     }
     EXPECT_EQ(Names(C), "a,b");
-    EXPECT_EQ(Alive, 2);
+    EXPECT_EQ(Created, 2);
 }
 
 TEST_F(Collections, FailingConstructorLeavesNoEntryBehind)
