@@ -142,9 +142,9 @@ void TfmMain::ClearChart()
 
 void TfmMain::ShowPercents()
 {
-    lbPerc1->setText(FPercNowStr.isEmpty() ? QString() : FormatMes(7, {FPercNowStr}));
+    lbPerc1->setText(FPercNowStr.isEmpty() ? QString() : FormatMes(7, FPercNowStr));
     lbPerc1->adjustSize();
-    lbPerc2->setText(FPercAvgStr.isEmpty() ? QString() : FormatMes(8, {FPercAvgStr}));
+    lbPerc2->setText(FPercAvgStr.isEmpty() ? QString() : FormatMes(8, FPercAvgStr));
     lbPerc2->adjustSize();
 }
 

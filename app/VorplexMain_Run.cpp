@@ -74,7 +74,7 @@ bool TfmMain::CreateStressThreads(Integer Priority, Integer PriorityIndex, TStre
         } catch (const Exception &) {
             FRealThreadsCount = Created;
             FStressThreads.resize(size_t(Created));
-            ErrorText = FormatMes(12, {Created});
+            ErrorText = FormatMes(12, Created);
             bGoButClick_Stop();
             return false;
         }
@@ -105,7 +105,7 @@ bool TfmMain::PumpWhileBusy(int Row, Integer Number)
 
 void TfmMain::ShowThreadNumber(int Row, Integer Number)
 {
-    ShowState(FormatMes(Row, {IntToStrThousands(Number)}));
+    ShowState(FormatMes(Row, IntToStrThousands(Number)));
     FLastShowedThreadNumber = Number;
 }
 
@@ -143,7 +143,7 @@ void TfmMain::WaitStress(DWORD StartTick, DWORD TimeMs, bool Continue)
     FLastShowedThreadNumber = -1;
     ResumeStressThreads(Continue);
     if (size_t(FReleasedCount) < FStressThreads.size())
-        ShowState(FormatMes(10, {IntToStrThousands(FReleasedCount)}));
+        ShowState(FormatMes(10, IntToStrThousands(FReleasedCount)));
     DWORD LastSecond = GetTickCount();
     while (Continue && !ApplicationTerminated()) {
         ResumeStressThreads(Continue);
@@ -170,7 +170,7 @@ void TfmMain::StopStressThreads(Integer FromIndex)
 {
     FInStopPoll = true;
     Integer Left = FRealThreadsCount;
-    ShowState(FormatMes(11, {IntToStrThousands(Left)}));
+    ShowState(FormatMes(11, IntToStrThousands(Left)));
     for (size_t i = size_t(FromIndex); i < FStressThreads.size(); ++i)
         FStressThreads[i].Thread->Resume();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -196,7 +196,7 @@ void TfmMain::StopStressThreads(Integer FromIndex)
                 }
             }
         }
-        ShowState(FormatMes(11, {IntToStrThousands(Left)}));
+        ShowState(FormatMes(11, IntToStrThousands(Left)));
         if (!AnyAlive)
             break;
         Sleep(50);

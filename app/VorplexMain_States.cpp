@@ -150,7 +150,7 @@ void TfmMain::SetState(TStressCurState NewState)
         SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         SetBDoStart(true);
-        ShowState(FTotalThreadsRunedCount >= 0 ? FormatMes(13, {IntToStrThousands(FTotalThreadsRunedCount)})
+        ShowState(FTotalThreadsRunedCount >= 0 ? FormatMes(13, IntToStrThousands(FTotalThreadsRunedCount))
                                                : QString());
         lbState->move(pbTime->x(), lbState->y());
         ClearPauseView();
@@ -158,7 +158,7 @@ void TfmMain::SetState(TStressCurState NewState)
         RemoveMouseMessages(bDo);
         pbTime->setValue(0);
         EnableControls(true);
-        setWindowTitle(FormatMes(4, {QStringLiteral("Vorplex")}));
+        setWindowTitle(FormatMes(4, QStringLiteral("Vorplex")));
         setWindowIconText(windowTitle());
         if (FColor != clBtnFace)
             FlashAndColor(clBtnFace, clBtnFace);
@@ -184,7 +184,7 @@ void TfmMain::SetState(TStressCurState NewState)
         FIsRunEmulation.store(true, std::memory_order_relaxed);
         ClearChart();
         SetBDoStart(false);
-        ShowState(FormatMes(10, {QStringLiteral("0")}));
+        ShowState(FormatMes(10, QStringLiteral("0")));
         lbState->move(pbTime->x(), lbState->y());
         ClearPauseView();
         EnableControls(false);
