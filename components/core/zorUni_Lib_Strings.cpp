@@ -529,7 +529,7 @@ void UnescapeHexCharsW(const QString &S, QString &Dest)
         int code = 0;
         bool isHex = i + 4 < n;
         for (qsizetype k = 1; isHex && k <= 4; ++k) {
-            const int digit = hexValue(S[i + k].unicode());
+            const int digit = hexOfChar(S[i + k]);
             isHex = digit >= 0;
             code = code * 16 + digit;
         }
@@ -570,7 +570,7 @@ Integer HexToIntDefA(const QByteArray &A, Integer Default)
 {
     uint32_t value = 0;
     for (const char c : A) {
-        const int digit = hexValue(uchar(c));
+        const int digit = hexOfChar(c);
         if (digit < 0)
             return Default;
         value = (value << 4) | uint32_t(digit);
