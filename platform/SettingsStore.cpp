@@ -1,0 +1,664 @@
+#include "SettingsStore.h"
+
+#include "WinRegistry.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QMutex>
+#include <QStringDecoder>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Larger files were not written by the store; they are left alone rather than read into memory.
+constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+
+const QByteArray HeaderLines[] = {
+    "# Vorplex settings. One entry a line: key \"PATH\" | int \"PATH\" \"NAME\" NUMBER | str \"PATH\" \"NAME\" \"TEXT\"",
+    "# Escapes inside quotes: \\\\ \\\" \\n \\r \\t \\uXXXX; a PATH separates its keys with \\\\.",
+};
+const QByteArray DamagedLinePrefix = "#? ";
+
+using Value = SettingsStore::Value;
+using ValueType = SettingsStore::ValueType;
+
+// Folds code point by code point and leaves a lone surrogate as it is: Qt's own string folding turns one
+// into U+FFFD, which would make two different names the same.
+QString Folded(QStringView name)
+{
+    QString folded;
+    folded.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            folded += QChar::fromUcs4(QChar::toCaseFolded(QChar::surrogateToUcs4(name[i], name[i + 1])));
+            ++i;
+        } else if (name[i].isSurrogate())
+            folded += name[i];
+        else
+            folded += name[i].toCaseFolded();
+    }
+    return folded;
+}
+
+bool SameValue(const Value &a, const Value &b)
+{
+    if (a.Type != b.Type)
+        return false;
+    return a.Type == ValueType::String ? a.Text == b.Text : a.Number == b.Number;
+}
+
+// One leading and one trailing backslash are allowed; an empty name between two backslashes makes the
+// path invalid rather than quietly meaning another key.
+std::optional<QStringList> SplitKeyPath(QStringView path)
+{
+    if (path.startsWith(u'\\'))
+        path = path.mid(1);
+    if (path.endsWith(u'\\'))
+        path.chop(1);
+    if (path.isEmpty())
+        return QStringList();
+    const QStringList names = path.toString().split(u'\\');
+    for (const QString &name : names)
+        if (name.isEmpty())
+            return std::nullopt;
+    return names;
+}
+
+struct NamedValue {
+    QString Name;
+    Value Data;
+};
+
+struct KeyNode {
+    QStringList Names; // the path as first written, from the root
+    std::map<QString, NamedValue> Values; // by case-folded name
+};
+
+// All keys in one map by their case-folded path ("\"-joined, which no key name contains), so a key's
+// descendants are the entries that start with its path and a backslash.
+class KeyTree {
+public:
+    KeyTree() { FKeys.emplace(QString(), KeyNode{}); }
+
+    const KeyNode *Find(const QStringList &names) const
+    {
+        const auto it = FKeys.find(FoldedPath(names));
+        return it == FKeys.end() ? nullptr : &it->second;
+    }
+
+    KeyNode &Ensure(const QStringList &names)
+    {
+        KeyNode *node = &FKeys.find(QString())->second;
+        QString folded;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (i > 0)
+                folded += u'\\';
+            folded += Folded(names[i]);
+            auto it = FKeys.find(folded);
+            if (it == FKeys.end())
+                it = FKeys.emplace(folded, KeyNode{node->Names + QStringList{names[i]}, {}}).first;
+            node = &it->second;
+        }
+        return *node;
+    }
+
+    QStringList ChildNames(const QStringList &names) const
+    {
+        QStringList children;
+        const QString prefix = DescendantPrefix(FoldedPath(names));
+        for (auto it = FirstDescendant(prefix); IsDescendant(it, prefix); ++it)
+            if (it->second.Names.size() == names.size() + 1)
+                children.append(it->second.Names.last());
+        return children;
+    }
+
+    void Erase(const QStringList &names)
+    {
+        const QString folded = FoldedPath(names);
+        const QString prefix = DescendantPrefix(folded);
+        auto it = FKeys.lower_bound(prefix);
+        while (IsDescendant(it, prefix))
+            it = FKeys.erase(it);
+        FKeys.erase(folded);
+    }
+
+    QByteArray Serialise(const QList<QByteArray> &keptLines) const
+    {
+        QByteArray out;
+        for (const QByteArray &line : HeaderLines)
+            out += line + '\n';
+        QString entries;
+        for (const auto &[folded, node] : FKeys) {
+            const QString path = Quoted(node.Names.join(u'\\'));
+            const QString prefix = DescendantPrefix(folded);
+            if (node.Values.empty() && !folded.isEmpty() && !IsDescendant(FirstDescendant(prefix), prefix))
+                entries += QStringLiteral("key ") + path + u'\n';
+            for (const auto &[foldedName, value] : node.Values) {
+                const bool isInteger = value.Data.Type == ValueType::Integer;
+                entries += (isInteger ? QStringLiteral("int ") : QStringLiteral("str ")) + path + u' ' + Quoted(value.Name)
+                    + u' ' + (isInteger ? QString::number(value.Data.Number) : Quoted(value.Data.Text)) + u'\n';
+            }
+        }
+        out += entries.toUtf8();
+        for (const QByteArray &line : keptLines)
+            out += line + '\n';
+        return out;
+    }
+
+private:
+    static QString FoldedPath(const QStringList &names) { return Folded(names.join(u'\\')); }
+
+    // What the paths of a key's descendants start with; every key but the root itself is below the root.
+    static QString DescendantPrefix(const QString &folded) { return folded.isEmpty() ? QString() : folded + u'\\'; }
+
+    std::map<QString, KeyNode>::const_iterator FirstDescendant(const QString &prefix) const
+    {
+        return prefix.isEmpty() ? std::next(FKeys.begin()) : FKeys.lower_bound(prefix);
+    }
+
+    template <typename Iterator>
+    bool IsDescendant(Iterator it, const QString &prefix) const
+    {
+        return it != FKeys.end() && !it->first.isEmpty() && it->first.startsWith(prefix);
+    }
+
+    // Printable text stays readable; what an editor would mangle or a decoder would drop is escaped.
+    static QString Quoted(QStringView text)
+    {
+        QString out;
+        out.reserve(text.size() + 2);
+        out += u'"';
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            const bool pairedSurrogate = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            if (c == u'\\')
+                out += u"\\\\";
+            else if (c == u'"')
+                out += u"\\\"";
+            else if (c == u'\n')
+                out += u"\\n";
+            else if (c == u'\r')
+                out += u"\\r";
+            else if (c == u'\t')
+                out += u"\\t";
+            else if (pairedSurrogate) {
+                out += text[i];
+                out += text[++i];
+            } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF || QChar::isSurrogate(c))
+                out += QStringLiteral("\\u%1").arg(unsigned(c), 4, 16, QChar(u'0'));
+            else
+                out += text[i];
+        }
+        out += u'"';
+        return out;
+    }
+
+    std::map<QString, KeyNode> FKeys;
+};
+
+struct Field {
+    bool Quoted = false;
+    QString Text;
+};
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// Splits a line into bare words and quoted strings; nothing when a string is malformed.
+std::optional<QList<Field>> SplitFields(QStringView line)
+{
+    QList<Field> fields;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    const auto isBlank = [&](qsizetype at) { return line[at] == u' ' || line[at] == u'\t'; };
+    while (true) {
+        while (i < n && isBlank(i))
+            ++i;
+        if (i == n)
+            return fields;
+        Field field;
+        if (line[i] != u'"') {
+            while (i < n && !isBlank(i)) {
+                if (line[i] == u'"')
+                    return std::nullopt;
+                field.Text += line[i++];
+            }
+            fields.append(field);
+            continue;
+        }
+        field.Quoted = true;
+        ++i;
+        while (true) {
+            if (i == n)
+                return std::nullopt;
+            const QChar c = line[i++];
+            if (c == u'"')
+                break;
+            if (c != u'\\') {
+                field.Text += c;
+                continue;
+            }
+            if (i == n)
+                return std::nullopt;
+            switch (line[i++].unicode()) {
+            case u'\\': field.Text += u'\\'; break;
+            case u'"': field.Text += u'"'; break;
+            case u'n': field.Text += u'\n'; break;
+            case u'r': field.Text += u'\r'; break;
+            case u't': field.Text += u'\t'; break;
+            case u'u': {
+                if (n - i < 4)
+                    return std::nullopt;
+                int code = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const int digit = HexDigit(line[i++]);
+                    if (digit < 0)
+                        return std::nullopt;
+                    code = code * 16 + digit;
+                }
+                field.Text += QChar(char16_t(code));
+                break;
+            }
+            default:
+                return std::nullopt;
+            }
+        }
+        if (i < n && !isBlank(i))
+            return std::nullopt;
+        fields.append(field);
+    }
+}
+
+// Sets a value, keeping the name's first case; false when it already held exactly that.
+bool SetValue(KeyNode &node, const QString &name, const Value &value)
+{
+    const QString folded = Folded(name);
+    const auto it = node.Values.find(folded);
+    if (it == node.Values.end()) {
+        node.Values.emplace(folded, NamedValue{name, value});
+        return true;
+    }
+    if (SameValue(it->second.Data, value))
+        return false;
+    it->second.Data = value;
+    return true;
+}
+
+bool ParseEntry(QByteArrayView line, KeyTree &tree)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(line);
+    if (decoder.hasError())
+        return false;
+    const std::optional<QList<Field>> fields = SplitFields(text);
+    if (!fields || fields->size() < 2 || fields->at(0).Quoted || !fields->at(1).Quoted)
+        return false;
+    const QString &tag = fields->at(0).Text;
+    const std::optional<QStringList> path = SplitKeyPath(fields->at(1).Text);
+    if (!path)
+        return false;
+    if (tag == u"key" && fields->size() == 2) {
+        tree.Ensure(*path);
+        return true;
+    }
+    if (fields->size() != 4 || !fields->at(2).Quoted)
+        return false;
+    Value value;
+    if (tag == u"int" && !fields->at(3).Quoted) {
+        bool ok = false;
+        const qlonglong number = fields->at(3).Text.toLongLong(&ok, 10);
+        if (!ok || number < INT32_MIN || number > INT32_MAX)
+            return false;
+        value.Type = ValueType::Integer;
+        value.Number = Integer(number);
+    } else if (tag == u"str" && fields->at(3).Quoted) {
+        value.Type = ValueType::String;
+        value.Text = fields->at(3).Text;
+    } else
+        return false;
+    SetValue(tree.Ensure(*path), fields->at(2).Text, value);
+    return true;
+}
+
+struct ParsedFile {
+    KeyTree Tree;
+    QList<QByteArray> KeptLines; // comments and unreadable lines, carried into the next write
+};
+
+ParsedFile Parse(const QByteArray &bytes)
+{
+    ParsedFile parsed;
+    qsizetype pos = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        const bool terminated = end >= 0;
+        if (!terminated)
+            end = bytes.size();
+        const QByteArray raw = bytes.mid(pos, end - pos);
+        pos = end + 1;
+        QByteArrayView line = raw;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const bool isHeader = std::find(std::begin(HeaderLines), std::end(HeaderLines), line) != std::end(HeaderLines);
+        if (line.trimmed().isEmpty() || isHeader)
+            continue;
+        if (line.startsWith('#'))
+            parsed.KeptLines.append(raw);
+        else if (!terminated || !ParseEntry(line, parsed.Tree)) // a last line without newline may be cut off
+            parsed.KeptLines.append(DamagedLinePrefix + raw);
+    }
+    return parsed;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : FFd(fd) {}
+    ~FileDescriptor()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int Get() const { return FFd; }
+    // Closes now and reports the error a deferred write would show only here.
+    bool Close()
+    {
+        const int fd = FFd;
+        FFd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int FFd;
+};
+
+enum class FileState { Missing, Read, Unreadable };
+
+struct FileContents {
+    FileState State = FileState::Missing;
+    QByteArray Bytes;
+    int Error = 0;
+};
+
+FileContents ReadWholeFile(const QByteArray &path)
+{
+    FileContents contents;
+    // Without O_NONBLOCK a pipe in the file's place would hang the program; a regular file ignores it.
+    FileDescriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        contents.Error = errno;
+        contents.State = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+        return contents;
+    }
+    contents.State = FileState::Unreadable;
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        contents.Error = errno;
+        return contents;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size > MaxFileSize) {
+        contents.Error = S_ISREG(info.st_mode) ? EFBIG : EISDIR;
+        return contents;
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            contents.Error = errno;
+            return contents;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+        if (bytes.size() > MaxFileSize) {
+            contents.Error = EFBIG;
+            return contents;
+        }
+    }
+    contents.State = FileState::Read;
+    contents.Bytes = bytes;
+    return contents;
+}
+
+Integer RegistryError(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENOTDIR:
+    case EFBIG:
+        return ERROR_ACCESS_DENIED;
+    default:
+        return ERROR_WRITE_FAULT;
+    }
+}
+
+QByteArray FolderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// Creates the folder and its parents, private to the user as the XDG folders are; 0 or an errno.
+int MakeFolders(const QByteArray &folder)
+{
+    for (qsizetype slash = folder.indexOf('/', 1); ; slash = folder.indexOf('/', slash + 1)) {
+        const QByteArray prefix = slash < 0 ? folder : folder.left(slash);
+        if (::mkdir(prefix.constData(), 0700) != 0 && errno != EEXIST)
+            return errno;
+        if (slash < 0)
+            return 0;
+    }
+}
+
+bool WriteAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += put;
+    }
+    return true;
+}
+
+// Replaces the file so that a reader or a crash sees either the old or the new contents, and the new
+// contents are on disk before this returns; 0 or an errno.
+int ReplaceFileDurably(const QByteArray &path, const QByteArray &bytes)
+{
+    const QByteArray temporary = path + ".tmp";
+    FileDescriptor fd(::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (fd.Get() < 0)
+        return errno;
+    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()
+        || ::rename(temporary.constData(), path.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return error;
+    }
+    FileDescriptor folder(::open(FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0 || ::fsync(folder.Get()) != 0)
+        return errno;
+    return 0;
+}
+
+enum class Change { Made, NotNeeded, KeyMissing };
+
+// One read-modify-write under an exclusive lock on a lock file beside the store (the store itself is
+// replaced by each write, so it cannot carry the lock).
+template <typename Changer>
+Integer ModifyFile(const QString &filePath, Changer change)
+{
+    const QByteArray path = QFile::encodeName(filePath);
+    if (const int error = MakeFolders(FolderOf(path)))
+        return RegistryError(error);
+    FileDescriptor lock(::open((path + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock.Get() < 0)
+        return RegistryError(errno);
+    while (::flock(lock.Get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            return RegistryError(errno);
+    const FileContents contents = ReadWholeFile(path);
+    if (contents.State == FileState::Unreadable)
+        return RegistryError(contents.Error); // never replace what could not be read
+    ParsedFile parsed = Parse(contents.Bytes);
+    switch (change(parsed.Tree)) {
+    case Change::NotNeeded:
+        return ERROR_SUCCESS;
+    case Change::KeyMissing:
+        return ERROR_FILE_NOT_FOUND;
+    case Change::Made:
+        break;
+    }
+    if (const int error = ReplaceFileDurably(path, parsed.Tree.Serialise(parsed.KeptLines)))
+        return RegistryError(error);
+    return ERROR_SUCCESS;
+}
+
+// Parsing is most of a read's cost and start-up reads one file many times, so the last parse is kept with
+// the bytes it came from and reused while the file holds exactly those bytes.
+std::shared_ptr<const KeyTree> ReadTree(const QString &filePath)
+{
+    static QMutex cacheLock;
+    static QString cachedPath;
+    static QByteArray cachedBytes;
+    static std::shared_ptr<const KeyTree> cachedTree;
+
+    const FileContents contents = ReadWholeFile(QFile::encodeName(filePath));
+    if (contents.State != FileState::Read)
+        return std::make_shared<const KeyTree>();
+    const QMutexLocker locker(&cacheLock);
+    if (!cachedTree || cachedPath != filePath || cachedBytes != contents.Bytes) {
+        cachedTree = std::make_shared<const KeyTree>(std::move(Parse(contents.Bytes).Tree));
+        cachedPath = filePath;
+        cachedBytes = contents.Bytes;
+    }
+    return cachedTree;
+}
+
+QString ConfigHome()
+{
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    if (configHome.startsWith('/')) // the XDG rules ignore a relative folder
+        return QFile::decodeName(configHome);
+    QByteArray home = qgetenv("HOME");
+    if (!home.startsWith('/')) {
+        passwd entry {};
+        passwd *found = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+            home = found->pw_dir;
+    }
+    return QFile::decodeName(home) + QStringLiteral("/.config");
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QString filePath) : FFilePath(std::move(filePath)) {}
+
+QString SettingsStore::CurrentUserFilePath()
+{
+    return ConfigHome() + QStringLiteral("/vorplex/settings.txt");
+}
+
+SettingsStore SettingsStore::CurrentUser()
+{
+    return SettingsStore(CurrentUserFilePath());
+}
+
+std::optional<SettingsStore::Value> SettingsStore::ReadValue(const QString &keyPath, const QString &valueName) const
+{
+    const std::optional<QStringList> names = SplitKeyPath(keyPath);
+    if (!names)
+        return std::nullopt;
+    const std::shared_ptr<const KeyTree> tree = ReadTree(FFilePath);
+    const KeyNode *node = tree->Find(*names);
+    if (!node)
+        return std::nullopt;
+    const auto it = node->Values.find(Folded(valueName));
+    if (it == node->Values.end())
+        return std::nullopt;
+    return it->second.Data;
+}
+
+bool SettingsStore::KeyExists(const QString &keyPath) const
+{
+    const std::optional<QStringList> names = SplitKeyPath(keyPath);
+    return names && ReadTree(FFilePath)->Find(*names);
+}
+
+std::optional<QStringList> SettingsStore::SubKeyNames(const QString &keyPath) const
+{
+    const std::optional<QStringList> names = SplitKeyPath(keyPath);
+    if (!names)
+        return std::nullopt;
+    const std::shared_ptr<const KeyTree> tree = ReadTree(FFilePath);
+    if (!tree->Find(*names))
+        return std::nullopt;
+    return tree->ChildNames(*names);
+}
+
+Integer SettingsStore::WriteString(const QString &keyPath, const QString &valueName, const QString &text)
+{
+    return WriteValue(keyPath, valueName, Value{ValueType::String, text, 0});
+}
+
+Integer SettingsStore::WriteInteger(const QString &keyPath, const QString &valueName, Integer number)
+{
+    return WriteValue(keyPath, valueName, Value{ValueType::Integer, QString(), number});
+}
+
+Integer SettingsStore::WriteValue(const QString &keyPath, const QString &valueName, const Value &value)
+{
+    const std::optional<QStringList> names = SplitKeyPath(keyPath);
+    if (!names)
+        return ERROR_INVALID_PARAMETER;
+    return ModifyFile(FFilePath, [&](KeyTree &tree) {
+        return SetValue(tree.Ensure(*names), valueName, value) ? Change::Made : Change::NotNeeded;
+    });
+}
+
+Integer SettingsStore::DeleteKeyTree(const QString &keyPath)
+{
+    const std::optional<QStringList> names = SplitKeyPath(keyPath);
+    if (!names)
+        return ERROR_INVALID_PARAMETER;
+    if (names->isEmpty())
+        return ERROR_ACCESS_DENIED;
+    return ModifyFile(FFilePath, [&](KeyTree &tree) {
+        if (!tree.Find(*names))
+            return Change::KeyMissing;
+        tree.Erase(*names);
+        return Change::Made;
+    });
+}

@@ -1,0 +1,144 @@
+#include "zorUni_Lib_Registry.h"
+
+#include "SettingsStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Key = "Software\\Zorvane\\Vorplex";
+const HKEY OtherRoot = HKEY(0x80000002);
+
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FConfigHome.isValid());
+        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path()));
+    }
+    void TearDown() override
+    {
+        if (FHadConfigHome)
+            qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    static QString ReadStr(const QString &keyPath, const QString &name, const QString &fallback)
+    {
+        QString value = "untouched";
+        RegReadStr(HKEY_CURRENT_USER, keyPath, name, fallback, KEY_WOW64_64KEY, value);
+        return value;
+    }
+
+    QTemporaryDir FConfigHome;
+
+private:
+    QByteArray FSavedConfigHome;
+    bool FHadConfigHome = false;
+};
+
+TEST_F(RegistryTest, StringsReadBackOrGiveTheDefault)
+{
+    ASSERT_EQ(RegWriteStr(HKEY_CURRENT_USER, Key, "Place", "abc", KEY_WOW64_64KEY), ERROR_SUCCESS);
+    ASSERT_EQ(RegWriteStr(HKEY_CURRENT_USER, Key, "Empty", "", KEY_WOW64_64KEY), ERROR_SUCCESS);
+    ASSERT_TRUE(RegWriteInt(HKEY_CURRENT_USER, Key, "Number", 42, KEY_WOW64_64KEY));
+
+    struct Case {
+        QString KeyPath, Name, Expected;
+    };
+    const Case cases[] = {
+        {Key, "Place", "abc"},
+        {"\\" + Key, "PLACE", "abc"},
+        {Key, "Empty", "x"},   // an empty text is stored without data
+        {Key, "Number", "x"},  // another type is unreadable, not a character made of its bytes
+        {Key, "Missing", "x"},
+        {Key + "\\Missing", "Place", "x"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReadStr(c.KeyPath, c.Name, "x"), c.Expected) << c.KeyPath.toStdString() << " " << c.Name.toStdString();
+}
+
+TEST_F(RegistryTest, TryReadStrReportsWhetherAStringWasThere)
+{
+    ASSERT_EQ(RegWriteStr(HKEY_CURRENT_USER, Key, "LangCode", "de", 0), ERROR_SUCCESS);
+    ASSERT_EQ(RegWriteStr(HKEY_CURRENT_USER, Key, "Empty", "", 0), ERROR_SUCCESS);
+    ASSERT_TRUE(RegWriteInt(HKEY_CURRENT_USER, Key, "Number", 1, 0));
+
+    QString value = "stale";
+    EXPECT_TRUE(RegTryReadStr(HKEY_CURRENT_USER, Key, "langcode", 0, value));
+    EXPECT_EQ(value, "de");
+    for (const QString name : {"Empty", "Number", "Missing"}) {
+        value = "stale";
+        EXPECT_FALSE(RegTryReadStr(HKEY_CURRENT_USER, Key, name, 0, value)) << name.toStdString();
+        EXPECT_EQ(value, "") << name.toStdString();
+    }
+}
+
+TEST_F(RegistryTest, IntegersReadBackOrGiveTheDefault)
+{
+    for (const Integer stored : {0, -2, 9, 250000, INT32_MIN, INT32_MAX}) {
+        ASSERT_TRUE(RegWriteInt(HKEY_CURRENT_USER, Key, "Priority", stored, KEY_WOW64_64KEY));
+        EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Priority", 5, KEY_WOW64_64KEY), stored);
+    }
+    ASSERT_EQ(RegWriteStr(HKEY_CURRENT_USER, Key, "Time", "20", KEY_WOW64_64KEY), ERROR_SUCCESS);
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Time", 3, KEY_WOW64_64KEY), 3) << "a string is not an integer";
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Missing", 3, KEY_WOW64_64KEY), 3);
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key + "\\Missing", "Priority", 3, KEY_WOW64_64KEY), 3);
+}
+
+TEST_F(RegistryTest, WritesCreateEveryMissingLevel)
+{
+    ASSERT_TRUE(RegWriteInt(HKEY_CURRENT_USER, Key + "\\Templates\\Quick run", "Time", 10, KEY_WOW64_64KEY));
+    EXPECT_EQ(RegGetSubKeyNames(HKEY_CURRENT_USER, "Software"), QStringList{"Zorvane"});
+    EXPECT_EQ(RegGetSubKeyNames(HKEY_CURRENT_USER, "\\Software\\Zorvane\\"), QStringList{"Vorplex"});
+    EXPECT_EQ(RegGetSubKeyNames(HKEY_CURRENT_USER, Key + "\\Templates\\"), QStringList{"Quick run"});
+    EXPECT_EQ(RegGetSubKeyNames(HKEY_CURRENT_USER, Key + "\\Templates\\Quick run"), QStringList());
+    EXPECT_EQ(RegGetSubKeyNames(HKEY_CURRENT_USER, Key + "\\Missing"), std::nullopt);
+}
+
+TEST_F(RegistryTest, DeletingAKeyTakesItsWholeTree)
+{
+    for (const QString name : {"a b c", "Second", "Third"}) {
+        ASSERT_TRUE(RegWriteInt(HKEY_CURRENT_USER, Key + "\\Templates\\" + name, "Threads", 4, 0));
+        ASSERT_EQ(RegWriteStr(HKEY_CURRENT_USER, Key + "\\Templates\\" + name + "\\Deeper", "Note", "n", 0), ERROR_SUCCESS);
+    }
+    EXPECT_TRUE(RegDeleteKeyTree(HKEY_CURRENT_USER, Key + "\\Templates\\second"));
+    EXPECT_EQ(RegGetSubKeyNames(HKEY_CURRENT_USER, Key + "\\Templates\\"), (QStringList{"a b c", "Third"}));
+    EXPECT_EQ(RegGetSubKeyNames(HKEY_CURRENT_USER, Key + "\\Templates\\Second"), std::nullopt);
+    EXPECT_FALSE(RegDeleteKeyTree(HKEY_CURRENT_USER, Key + "\\Templates\\Second")) << "already gone";
+    EXPECT_FALSE(RegDeleteKeyTree(HKEY_CURRENT_USER, "\\"));
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key + "\\Templates\\Third", "Threads", 1, 0), 4);
+}
+
+TEST_F(RegistryTest, OtherRootKeysAreNotThereAndStayUntouched)
+{
+    QString value;
+    RegReadStr(OtherRoot, Key, "Place", "d", 0, value);
+    EXPECT_EQ(value, "d");
+    EXPECT_FALSE(RegTryReadStr(OtherRoot, Key, "Place", 0, value));
+    EXPECT_EQ(RegReadInt(OtherRoot, Key, "Time", 7, 0), 7);
+    EXPECT_EQ(RegWriteStr(OtherRoot, Key, "Place", "p", 0), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(RegWriteInt(OtherRoot, Key, "Time", 1, 0));
+    EXPECT_FALSE(RegDeleteKeyTree(OtherRoot, Key));
+    EXPECT_EQ(RegGetSubKeyNames(OtherRoot, ""), std::nullopt);
+    EXPECT_FALSE(QFile::exists(SettingsStore::CurrentUserFilePath())) << "nothing reached the user's store";
+}
+
+TEST_F(RegistryTest, FailedWritesReportFailure)
+{
+    const QString blocker = FConfigHome.path() + "/not-a-folder";
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+    EXPECT_NE(RegWriteStr(HKEY_CURRENT_USER, Key, "Place", "p", 0), ERROR_SUCCESS);
+    EXPECT_FALSE(RegWriteInt(HKEY_CURRENT_USER, Key, "Time", 1, 0));
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Time", 20, 0), 20);
+}
+
+} // namespace

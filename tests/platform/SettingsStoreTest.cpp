@@ -1,0 +1,481 @@
+#include "SettingsStore.h"
+#include "WinRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using ValueType = SettingsStore::ValueType;
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Lines that the store could not read and keeps as comments.
+qsizetype DamagedLineCount(const QByteArray &file)
+{
+    qsizetype count = 0;
+    for (const QByteArray &line : file.split('\n'))
+        count += line.startsWith("#? ");
+    return count;
+}
+
+// The child ends with _exit: no destructors, no buffers flushed, as when the program is ended after a write.
+pid_t ForkChild(const std::function<bool()> &body)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(body() ? 0 : 1);
+    return pid;
+}
+
+int ExitCodeOf(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+class SettingsStoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FConfigHome.isValid());
+        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path()));
+    }
+    void TearDown() override
+    {
+        if (FHadConfigHome)
+            qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    QString StorePath() const { return FConfigHome.path() + "/vorplex/settings.txt"; }
+    static SettingsStore Store() { return SettingsStore::CurrentUser(); }
+
+    static std::optional<Integer> ReadInt(const QString &key, const QString &name)
+    {
+        const auto value = Store().ReadValue(key, name);
+        if (!value || value->Type != ValueType::Integer)
+            return std::nullopt;
+        return value->Number;
+    }
+    static std::optional<QString> ReadStr(const QString &key, const QString &name)
+    {
+        const auto value = Store().ReadValue(key, name);
+        if (!value || value->Type != ValueType::String)
+            return std::nullopt;
+        return value->Text;
+    }
+
+    QTemporaryDir FConfigHome;
+
+private:
+    QByteArray FSavedConfigHome;
+    bool FHadConfigHome = false;
+};
+
+TEST_F(SettingsStoreTest, FileLivesInTheConfigFolderOrTheHomeFallback)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", "/home/someone");
+    struct Case {
+        const char *ConfigHome;
+        QString Expected;
+    };
+    const Case cases[] = {
+        {"/tmp/cfg", "/tmp/cfg/vorplex/settings.txt"},
+        {"", "/home/someone/.config/vorplex/settings.txt"},
+        {"relative/cfg", "/home/someone/.config/vorplex/settings.txt"}, // the XDG rules ignore it
+    };
+    for (const Case &c : cases) {
+        qputenv("XDG_CONFIG_HOME", c.ConfigHome);
+        EXPECT_EQ(SettingsStore::CurrentUserFilePath(), c.Expected) << c.ConfigHome;
+    }
+    qputenv("HOME", savedHome);
+}
+
+// Written by a process that is ended at once, read back by another with each value's own type.
+TEST_F(SettingsStoreTest, ValuesSurviveAnAbruptExitWithTheirTypes)
+{
+    const QString key = "Software\\Zorvane\\Vorplex";
+    const pid_t child = ForkChild([&] {
+        SettingsStore store = Store();
+        return store.WriteInteger(key, "Time", 20) == ERROR_SUCCESS
+            && store.WriteString(key, "TimeText", "20") == ERROR_SUCCESS
+            && store.WriteInteger(key, "Lowest", INT32_MIN) == ERROR_SUCCESS
+            && store.WriteInteger(key, "Highest", INT32_MAX) == ERROR_SUCCESS
+            && store.WriteString(key, "Place", "0:1920x1080:\"10\",20\n\\second line") == ERROR_SUCCESS;
+    });
+    ASSERT_EQ(ExitCodeOf(child), 0);
+
+    EXPECT_EQ(ReadInt(key, "Time"), 20);
+    EXPECT_EQ(ReadStr(key, "Time"), std::nullopt);
+    EXPECT_EQ(ReadStr(key, "TimeText"), "20");
+    EXPECT_EQ(ReadInt(key, "TimeText"), std::nullopt);
+    EXPECT_EQ(ReadInt(key, "Lowest"), INT32_MIN);
+    EXPECT_EQ(ReadInt(key, "Highest"), INT32_MAX);
+    EXPECT_EQ(ReadStr(key, "Place"), "0:1920x1080:\"10\",20\n\\second line");
+    EXPECT_FALSE(QFile::exists(StorePath() + ".tmp"));
+}
+
+TEST_F(SettingsStoreTest, OverwritingChangesTypeAndValue)
+{
+    SettingsStore store = Store();
+    ASSERT_EQ(store.WriteInteger("K", "V", 1), ERROR_SUCCESS);
+    ASSERT_EQ(store.WriteString("K", "V", "one"), ERROR_SUCCESS);
+    EXPECT_EQ(ReadStr("K", "V"), "one");
+    ASSERT_EQ(store.WriteInteger("K", "V", -1), ERROR_SUCCESS);
+    EXPECT_EQ(ReadInt("K", "V"), -1);
+    EXPECT_EQ(ReadStr("K", "V"), std::nullopt);
+}
+
+TEST_F(SettingsStoreTest, MissingKeysValuesAndInvalidPathsReadAsNothing)
+{
+    SettingsStore store = Store();
+    EXPECT_FALSE(store.ReadValue("A", "V")); // no file yet
+    EXPECT_FALSE(store.SubKeyNames("A"));
+    ASSERT_EQ(store.WriteInteger("A\\B", "V", 7), ERROR_SUCCESS);
+
+    EXPECT_FALSE(store.ReadValue("A", "V")) << "a value belongs to its own key only";
+    EXPECT_FALSE(store.ReadValue("A\\B", "W"));
+    EXPECT_FALSE(store.ReadValue("A\\C", "V"));
+    EXPECT_FALSE(store.KeyExists("A\\C"));
+    EXPECT_EQ(store.SubKeyNames("A\\B"), QStringList());
+    EXPECT_EQ(store.SubKeyNames("A"), QStringList{"B"});
+    EXPECT_FALSE(store.SubKeyNames("A\\C"));
+
+    // One leading and one trailing backslash are allowed; an empty key name in between is not another key.
+    EXPECT_EQ(ReadInt("\\A\\B\\", "V"), 7);
+    for (const QString invalid : {"A\\\\B", "\\\\A\\B", "A\\B\\\\"}) {
+        EXPECT_FALSE(store.ReadValue(invalid, "V")) << invalid.toStdString();
+        EXPECT_EQ(store.WriteInteger(invalid, "V", 1), ERROR_INVALID_PARAMETER) << invalid.toStdString();
+        EXPECT_EQ(store.DeleteKeyTree(invalid), ERROR_INVALID_PARAMETER) << invalid.toStdString();
+    }
+    EXPECT_EQ(ReadInt("A\\B", "V"), 7);
+}
+
+TEST_F(SettingsStoreTest, NamesIgnoreCaseAndKeepTheirFirstSpelling)
+{
+    SettingsStore store = Store();
+    ASSERT_EQ(store.WriteInteger("Software\\Zorvane\\Vorplex", "Time", 20), ERROR_SUCCESS);
+    ASSERT_EQ(store.WriteInteger("SOFTWARE\\zorvane\\VORPLEX", "TIME", 5), ERROR_SUCCESS);
+    ASSERT_EQ(store.WriteString("Software\\Ärger", "Größe", "x"), ERROR_SUCCESS);
+    ASSERT_EQ(store.WriteString("software\\äRGER", "gRÖSSE", "distinct"), ERROR_SUCCESS);
+    ASSERT_EQ(store.WriteString("software\\äRGER", "gRÖße", "same"), ERROR_SUCCESS);
+
+    EXPECT_EQ(ReadInt("software\\Zorvane\\vorplex", "time"), 5);
+    EXPECT_EQ(store.SubKeyNames(""), QStringList{"Software"});
+    EXPECT_EQ(store.SubKeyNames("SoftWare"), (QStringList{"Zorvane", "Ärger"}));
+    EXPECT_EQ(ReadStr("SOFTWARE\\ärger", "größe"), "same");
+    EXPECT_EQ(ReadStr("SOFTWARE\\ärger", "GRÖSSE"), "distinct") << "folding is per character, not per spelling";
+
+    const QString file = QString::fromUtf8(ReadBytes(StorePath()));
+    EXPECT_TRUE(file.contains("\"Time\" 5"));
+    EXPECT_FALSE(file.contains("TIME"));
+    EXPECT_FALSE(file.contains("VORPLEX"));
+}
+
+TEST_F(SettingsStoreTest, SubKeysAreListedInOrderAndDeletedAsTrees)
+{
+    SettingsStore store = Store();
+    for (const QString key : {"T\\b\\x", "T\\c\\deep\\er", "T\\A", "T\\b c", "T\\a b", "T\\b]", "T\\b!"})
+        ASSERT_EQ(store.WriteInteger(key, "V", 1), ERROR_SUCCESS) << key.toStdString();
+    ASSERT_EQ(store.WriteString("T\\b", "Own", "gone"), ERROR_SUCCESS);
+    EXPECT_EQ(store.SubKeyNames("T"), (QStringList{"A", "a b", "b", "b c", "b!", "b]", "c"}));
+
+    // Keys whose names merely start with the deleted one's name stay.
+    ASSERT_EQ(store.DeleteKeyTree("t\\B"), ERROR_SUCCESS);
+    EXPECT_EQ(store.SubKeyNames("T"), (QStringList{"A", "a b", "b c", "b!", "b]", "c"}));
+    EXPECT_FALSE(store.KeyExists("T\\b\\x"));
+    EXPECT_FALSE(store.ReadValue("T\\b", "Own"));
+    EXPECT_EQ(ReadInt("T\\b c", "V"), 1);
+
+    EXPECT_EQ(store.DeleteKeyTree("T\\b"), ERROR_FILE_NOT_FOUND);
+    for (const QString root : {"", "\\"})
+        EXPECT_EQ(store.DeleteKeyTree(root), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadInt("T\\A", "V"), 1);
+
+    // A key left without values or subkeys is kept, and stays apart from a missing one.
+    ASSERT_EQ(store.DeleteKeyTree("T\\c\\deep\\er"), ERROR_SUCCESS);
+    EXPECT_EQ(SettingsStore(StorePath()).SubKeyNames("T\\c\\deep"), QStringList());
+    EXPECT_EQ(SettingsStore(StorePath()).SubKeyNames("T\\c"), QStringList{"deep"});
+}
+
+// Names that would break a naive file format, or collide after escaping, each reach their own entry.
+TEST_F(SettingsStoreTest, HostileNamesReachOnlyTheirOwnEntry)
+{
+    const QStringList keyNames = {
+        "a/b", "a:b", "\"quoted\"", "[section]", "key \"x\"", "ünï©ødé 𝄞", QString(5000, 'x'), " ", "tab\there",
+        "new\nline", "cr\rret", QString("nul") + QChar(0) + "x", "=", "#hash", "#? fake", QString(QChar(0xD800)),
+        QString(QChar(0xDC00)) + "z", QString("a") + QChar(0xDC00), QString("a") + QChar(0xDC01),
+        QString("x") + QChar(0xD800) + "y", QString(QChar(0xFEFF)) + "bom", "bom", ".", "..", "%2F", "int \"K\" \"V\" 1",
+        "left\\u0041 as text",
+    };
+    QStringList valueNames = keyNames;
+    valueNames << "a\\b" << "\\u0041" << "trailing\\" << "";
+    // "left\\u0041 as text" holds a backslash, so as a key path it names two levels.
+    const QStringList &keyPaths = keyNames;
+
+    SettingsStore store = Store();
+    for (qsizetype i = 0; i < keyPaths.size(); ++i)
+        ASSERT_EQ(store.WriteInteger("H\\" + keyPaths[i], "V", Integer(i)), ERROR_SUCCESS) << i;
+    for (qsizetype i = 0; i < valueNames.size(); ++i)
+        ASSERT_EQ(store.WriteString("N", valueNames[i], "value " + QString::number(i)), ERROR_SUCCESS) << i;
+
+    for (qsizetype i = 0; i < keyPaths.size(); ++i)
+        EXPECT_EQ(ReadInt("H\\" + keyPaths[i], "V"), Integer(i)) << i;
+    for (qsizetype i = 0; i < valueNames.size(); ++i)
+        EXPECT_EQ(ReadStr("N", valueNames[i]), "value " + QString::number(i)) << i;
+
+    QStringList expectedTop;
+    for (const QString &path : keyPaths)
+        expectedTop << path.section('\\', 0, 0);
+    const std::optional<QStringList> listed = store.SubKeyNames("H");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(QSet<QString>(listed->begin(), listed->end()), QSet<QString>(expectedTop.begin(), expectedTop.end()));
+    EXPECT_EQ(listed->size(), expectedTop.size());
+    EXPECT_EQ(store.SubKeyNames("N"), QStringList()) << "a backslash in a value name makes no key";
+    EXPECT_EQ(DamagedLineCount(ReadBytes(StorePath())), 0) << "every line written reads back";
+}
+
+// Random bytes in place of the store: reads give nothing, and the store is writable again at once.
+TEST_F(SettingsStoreTest, RandomBytesGiveDefaultsAndStayWritable)
+{
+    const QByteArray alphabet = "int str key \"\\\n\r\t#?u0123456789-abcK";
+    for (quint32 seed = 1; seed <= 150; ++seed) {
+        QRandomGenerator random(seed);
+        QByteArray bytes(random.bounded(0, 3000), '\0');
+        const bool tokens = seed % 2 == 0; // half from the format's own characters, to reach deeper paths
+        for (char &byte : bytes)
+            byte = tokens ? alphabet[random.bounded(alphabet.size())] : char(random.bounded(256));
+        WriteBytes(StorePath(), bytes);
+
+        SettingsStore store = Store();
+        store.ReadValue("K", "V");
+        store.SubKeyNames("");
+        store.KeyExists("K\\a");
+        ASSERT_EQ(store.WriteInteger("Fresh", "Seed", Integer(seed)), ERROR_SUCCESS) << seed;
+        ASSERT_EQ(store.WriteString("Fresh", "Text", "after " + QString::number(seed)), ERROR_SUCCESS) << seed;
+        EXPECT_EQ(ReadInt("Fresh", "Seed"), Integer(seed)) << seed;
+        EXPECT_EQ(ReadStr("Fresh", "Text"), "after " + QString::number(seed)) << seed;
+    }
+}
+
+// However a file is cut, every value reads as written or not at all, and exactly the complete lines count.
+TEST_F(SettingsStoreTest, TruncatedFileNeverYieldsAWrongValue)
+{
+    struct Entry {
+        QString Name;
+        SettingsStore::Value Data;
+    };
+    const QList<Entry> entries = {
+        {"Time", {ValueType::Integer, {}, 20}},
+        {"Threads", {ValueType::Integer, {}, 12345}},
+        {"Priority", {ValueType::Integer, {}, -7}},
+        {"Place", {ValueType::String, "1920x1080:10,20", 0}},
+        {"Lang", {ValueType::String, "de \"CH\"", 0}},
+    };
+    SettingsStore store = Store();
+    for (const Entry &e : entries) {
+        const Integer result = e.Data.Type == ValueType::Integer ? store.WriteInteger("K", e.Name, e.Data.Number)
+                                                                  : store.WriteString("K", e.Name, e.Data.Text);
+        ASSERT_EQ(result, ERROR_SUCCESS);
+    }
+    const QByteArray whole = ReadBytes(StorePath());
+
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+        WriteBytes(StorePath(), whole.left(cut));
+        for (const Entry &e : entries) {
+            const qsizetype lineEnd = whole.indexOf('\n', whole.indexOf("\"" + e.Name.toUtf8() + "\""));
+            const auto value = store.ReadValue("K", e.Name);
+            ASSERT_EQ(value.has_value(), cut > lineEnd) << "cut " << cut << " " << e.Name.toStdString();
+            if (value) {
+                EXPECT_EQ(value->Type, e.Data.Type);
+                EXPECT_EQ(value->Text, e.Data.Text);
+                EXPECT_EQ(value->Number, e.Data.Number);
+            }
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, HandEditedLinesAreReadStrictly)
+{
+    struct Case {
+        QByteArray Line;
+        std::optional<SettingsStore::Value> Expected;
+    };
+    const auto integer = [](Integer n) { return SettingsStore::Value{ValueType::Integer, {}, n}; };
+    const auto text = [](const QString &s) { return SettingsStore::Value{ValueType::String, s, 0}; };
+    const Case cases[] = {
+        {R"(int "K" "a" 42)", integer(42)},
+        {R"(int "k" "A" -2147483648)", integer(INT32_MIN)},
+        {R"(int "K" "a" 2147483648)", std::nullopt},
+        {R"(int "K" "a" 99999999999999999999)", std::nullopt},
+        {R"(int "K" "a" 0x2A)", std::nullopt},
+        {R"(int "K" "a" 4 2)", std::nullopt},
+        {R"(int "K" "a" "42")", std::nullopt},
+        {R"(int "K" "a")", std::nullopt},
+        {R"(dword "K" "a" 42)", std::nullopt},
+        {R"(str "K" "a" 42)", std::nullopt},
+        {R"(str "K" "a" "unterminated)", std::nullopt},
+        {R"(str "K" "a" "bad \q escape")", std::nullopt},
+        {R"(str "K" "a" "short \u12")", std::nullopt},
+        {R"(str "K" "a" "\u00e9\u263A\\\"")", text(u8"é☺\\\"")},
+        {R"(str "K" "a" "x"trailing)", std::nullopt},
+        {"  str \t \"K\"   \"a\"\t\"spaced\"  ", text("spaced")},
+        {"str \"K\" \"a\" \"crlf\"\r", text("crlf")},
+        {"str \"K\" \"a\" \"\xff\"", std::nullopt},
+        {R"(str "K\\" "a" "trailing separator")", text("trailing separator")},
+        {R"(str "K\\\\x" "a" "empty key name")", std::nullopt},
+        {R"(# int "K" "a" 1)", std::nullopt},
+        {R"(key "K")", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        WriteBytes(StorePath(), c.Line + "\n");
+        const auto value = Store().ReadValue("K", "a");
+        ASSERT_EQ(value.has_value(), c.Expected.has_value()) << c.Line.toStdString();
+        if (value) {
+            EXPECT_EQ(value->Type, c.Expected->Type) << c.Line.toStdString();
+            EXPECT_EQ(value->Text, c.Expected->Text) << c.Line.toStdString();
+            EXPECT_EQ(value->Number, c.Expected->Number) << c.Line.toStdString();
+        }
+    }
+}
+
+// What cannot be read is kept, as a comment that is never read back, and so is what a person wrote.
+TEST_F(SettingsStoreTest, UnreadableLinesAndCommentsSurviveLaterWrites)
+{
+    WriteBytes(StorePath(), "int \"K\" \"good\" 1\n"
+                            "int \"K\" \"typo\" 0x2A\n"
+                            "# my note\n"
+                            "int \"K\" \"cut\" 2");
+    SettingsStore store = Store();
+    EXPECT_EQ(ReadInt("K", "good"), 1);
+    EXPECT_FALSE(store.ReadValue("K", "typo"));
+    EXPECT_FALSE(store.ReadValue("K", "cut")) << "a last line without newline may be cut off";
+
+    ASSERT_EQ(store.WriteInteger("K", "new", 3), ERROR_SUCCESS);
+    ASSERT_EQ(store.WriteInteger("K", "newer", 4), ERROR_SUCCESS);
+    const QByteArray file = ReadBytes(StorePath());
+    EXPECT_EQ(file.count("#? int \"K\" \"typo\" 0x2A\n"), 1);
+    EXPECT_EQ(file.count("#? int \"K\" \"cut\" 2\n"), 1);
+    EXPECT_EQ(file.count("# my note\n"), 1);
+    EXPECT_EQ(ReadInt("K", "good"), 1);
+    EXPECT_FALSE(store.ReadValue("K", "cut"));
+    EXPECT_EQ(ReadInt("K", "newer"), 4);
+}
+
+// Whatever stands where the store should be and cannot be read gives defaults, and is never replaced.
+TEST_F(SettingsStoreTest, UnreadableFileIsNeverReplaced)
+{
+    const QByteArray path = QFile::encodeName(StorePath());
+    struct Case {
+        const char *What;
+        std::function<void()> Make;
+        std::function<bool()> StillThere;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { QDir().mkpath(StorePath()); }, [&] { return QFileInfo(StorePath()).isDir(); }},
+        {"a pipe that nobody writes to", [&] { ASSERT_EQ(mkfifo(path.constData(), 0600), 0); },
+         [&] { return QFileInfo(StorePath()).exists() && !QFileInfo(StorePath()).isFile(); }},
+        {"a file too large to be a store",
+         [&] {
+             WriteBytes(StorePath(), "int \"K\" \"V\" 1\n");
+             ASSERT_EQ(truncate(path.constData(), 17 * 1024 * 1024), 0);
+         },
+         [&] { return QFileInfo(StorePath()).size() == 17 * 1024 * 1024; }},
+    };
+    for (const Case &c : cases) {
+        QDir(FConfigHome.path()).removeRecursively();
+        QDir().mkpath(FConfigHome.path() + "/vorplex");
+        c.Make();
+        SettingsStore store = Store();
+        EXPECT_FALSE(store.ReadValue("K", "V")) << c.What;
+        EXPECT_EQ(store.SubKeyNames(""), QStringList()) << c.What; // the root is always there
+        EXPECT_EQ(store.WriteInteger("K", "W", 2), ERROR_ACCESS_DENIED) << c.What;
+        EXPECT_EQ(store.DeleteKeyTree("K"), ERROR_ACCESS_DENIED) << c.What;
+        EXPECT_TRUE(c.StillThere()) << c.What;
+    }
+}
+
+TEST_F(SettingsStoreTest, WriteFailsWithACodeWhenTheFolderCannotBeMade)
+{
+    const QString blocker = FConfigHome.path() + "/file";
+    WriteBytes(blocker, "not a folder");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+    SettingsStore store = Store();
+    EXPECT_EQ(store.WriteString("K", "V", "x"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(store.DeleteKeyTree("K"), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(store.ReadValue("K", "V"));
+    EXPECT_EQ(ReadBytes(blocker), "not a folder");
+}
+
+// Two processes writing at the same time: every value of each arrives, each with its own type.
+TEST_F(SettingsStoreTest, ConcurrentWritersLoseNothing)
+{
+    constexpr int ValuesPerWriter = 100;
+    // Each writer also makes keys of its own below a shared parent.
+    const auto ownKey = [](int id, int i) { return QStringLiteral("Own\\Writer%1\\Run%2").arg(id).arg(i % 3); };
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    const auto writer = [&](int id) {
+        return ForkChild([&, id] {
+            ::close(gate[1]);
+            char byte;
+            while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+            } // both start when the parent closes the gate
+            SettingsStore store = Store();
+            for (int i = 0; i < ValuesPerWriter; ++i) {
+                const QString name = QStringLiteral("w%1-%2").arg(id).arg(i);
+                const Integer shared = id == 0 ? store.WriteInteger("Shared", name, i)
+                                               : store.WriteString("Shared", name, QString::number(i));
+                if (shared != ERROR_SUCCESS)
+                    return false;
+                if (i % 4 == 0 && store.WriteInteger(ownKey(id, i), name, i) != ERROR_SUCCESS)
+                    return false;
+            }
+            return true;
+        });
+    };
+    const pid_t first = writer(0);
+    const pid_t second = writer(1);
+    ::close(gate[0]);
+    ::close(gate[1]);
+    ASSERT_EQ(ExitCodeOf(first), 0);
+    ASSERT_EQ(ExitCodeOf(second), 0);
+
+    for (int i = 0; i < ValuesPerWriter; ++i) {
+        EXPECT_EQ(ReadInt("Shared", QStringLiteral("w0-%1").arg(i)), i);
+        EXPECT_EQ(ReadStr("Shared", QStringLiteral("w1-%1").arg(i)), QString::number(i));
+        for (int id = 0; id < 2 && i % 4 == 0; ++id)
+            EXPECT_EQ(ReadInt(ownKey(id, i), QStringLiteral("w%1-%2").arg(id).arg(i)), i);
+    }
+    EXPECT_EQ(Store().SubKeyNames("Own"), (QStringList{"Writer0", "Writer1"}));
+}
+
+} // namespace
