@@ -79,6 +79,11 @@ struct StepCase {
     TColor expected; // from black to $0000FF: the red channel is the step's colour
 };
 
+void PrintTo(const StepCase &c, std::ostream *os)
+{
+    *os << "step " << c.index << " of " << c.count << " at density " << c.density;
+}
+
 class GradientSteps : public testing::TestWithParam<StepCase> {};
 
 TEST_P(GradientSteps, SkewTheIndexByTheDensity)
@@ -100,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{10, 5, -20, GradientStepColor(0, 0xFF, 10, 5, 0)},        // clamped to 0
                     StepCase{2000000000, 1000000000, 75, 0x00003F},                   // no overflow: 5e8 of 2e9
                     StepCase{2000000000, 1000000000, 100, 0x000000},
+                    StepCase{10000000, 9999999, 99, 0x0000FE},                         // 9999999^50 passes a double
                     StepCase{2000000000, 1000000000, 0, 0x0000FF},
                     StepCase{10, -5, 70, 0x000000},                                    // no number: step 0
                     StepCase{10, 15, 30, 0x0000FF},                                    // no number: the count

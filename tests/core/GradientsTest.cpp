@@ -104,6 +104,8 @@ struct KindCase {
     bool meshFill;
 };
 
+void PrintTo(const KindCase &c, std::ostream *os) { *os << "kind " << int(c.kind) << (c.meshFill ? " mesh" : " lines"); }
+
 std::string KindName(const testing::TestParamInfo<KindCase> &info)
 {
     static const char *names[] = {"None", "Horizontal", "Vertical", "RightDown", "RightUp", "CenterHor",

@@ -19,6 +19,11 @@ struct FitCase {
     Integer expectedWidth;
 };
 
+void PrintTo(const FitCase &c, std::ostream *os)
+{
+    *os << '"' << c.text.toStdString() << "\" from " << c.fromIndex << " limit " << c.limit;
+}
+
 class FitText : public testing::TestWithParam<FitCase> {};
 
 TEST_P(FitText, StopsAtTheFirstCharacterThatPassesTheLimit)
@@ -97,7 +102,7 @@ TEST_F(TextMeasure, TextExtentAbcGrowsByTheGlyphsThatLeanOutOfTheirCells)
 
     for (bool italic : {false, true}) {
         canvas.Font.SetStyle(italic ? TFontStyles{fsItalic} : TFontStyles{});
-        for (const QString text : {QString("Hf"), QString("fH"), QString("Vaf")}) {
+        for (const QString &text : {QString("Hf"), QString("fH"), QString("Vaf")}) {
             GetTextExtentABC(canvas, text, size, overhang);
             const Integer a = canvas.CharABCWidths(text.front()).abcA;
             const Integer c = canvas.CharABCWidths(text.back()).abcC;

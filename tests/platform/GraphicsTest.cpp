@@ -66,6 +66,11 @@ struct LineCase {
     TPoint from, to;
 };
 
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    *os << "(" << c.from.X << "," << c.from.Y << ")-(" << c.to.X << "," << c.to.Y << ")";
+}
+
 class CanvasLines : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CanvasLines, LeaveOutTheEndPointAndStepOnePixelAtATime)
