@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -82,6 +83,17 @@ double CpuSeconds()
     return double(kernel + user) / 1e7;
 }
 
+// Processor seconds the whole machine spent busy (all processes), from /proc/stat; 0 when unreadable.
+double MachineBusySeconds()
+{
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+    if (!(stat >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal) || cpu != "cpu")
+        return 0;
+    return double(user + nice + system + irq + softirq + steal) / double(sysconf(_SC_CLK_TCK));
+}
+
 using TClock = std::chrono::steady_clock;
 double SecondsSince(TClock::time_point start)
 {
@@ -131,6 +143,7 @@ int main(int argc, char **argv)
         isRunEmulation.store(false, std::memory_order_relaxed);
 
     const double cpuStart = CpuSeconds();
+    const double machineStart = MachineBusySeconds();
     const TClock::time_point releaseStart = TClock::now();
     for (TStressThread *thread : threads)
         thread->Resume();
@@ -143,6 +156,7 @@ int main(int argc, char **argv)
     isRunEmulation.store(false, std::memory_order_relaxed);
     const double runSeconds = SecondsSince(releaseStart);
     const double cpuSeconds = CpuSeconds() - cpuStart;
+    const double othersSeconds = std::max(0.0, MachineBusySeconds() - machineStart - cpuSeconds);
 
     const TClock::time_point stopStart = TClock::now();
     size_t alive = handles.size();
@@ -173,9 +187,14 @@ int main(int argc, char **argv)
     std::printf("cores: %ld\n", cores);
     std::printf("create_us_per_thread: %.1f\n", created ? createSeconds * 1e6 / double(created) : 0.0);
     std::printf("release_us_per_thread: %.1f\n", created ? releaseSeconds * 1e6 / double(created) : 0.0);
-    std::printf("cpu_seconds: %.3f\n", cpuSeconds);
-    std::printf("busy_cores: %.3f\n", busyCores);
-    std::printf("fidelity: %.3f\n", created ? busyCores / double(std::min(created, cores)) : 0.0);
+    // Load figures only for a run that took place; after a refusal the threads were released only to end.
+    if (creationError.empty()) {
+        std::printf("cpu_seconds: %.3f\n", cpuSeconds);
+        std::printf("busy_cores: %.3f\n", busyCores);
+        std::printf("fidelity: %.3f\n", created ? busyCores / double(std::min(created, cores)) : 0.0);
+        // The machine may be shared: what other processes used meanwhile bounds what the threads could get.
+        std::printf("others_busy_cores: %.3f\n", runSeconds > 0 ? othersSeconds / runSeconds : 0.0);
+    }
     std::printf("stop_ms: %.1f\n", stopMs);
     std::printf("rss_kib_per_thread: %.1f\n", created ? double(peakKiB - baselineKiB) / double(created) : 0.0);
     std::printf("open_handles_left: %zu\n", OpenHandleCount());
