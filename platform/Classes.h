@@ -17,3 +17,6 @@ protected:
     // Raises EConvertError "Cannot assign a <source class> to a <this class>" ("nil" without a source).
     [[noreturn]] void AssignError(const TPersistent *Source) const;
 };
+
+// How a control aligns its text horizontally.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
