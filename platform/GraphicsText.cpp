@@ -66,8 +66,6 @@ TFaceMetrics FaceMetrics(const QFont &font)
     return m;
 }
 
-Integer Scaled(int units, int ppem, int unitsPerEm) { return Integer(std::lround(double(units) * ppem / unitsPerEm)); }
-
 } // namespace
 
 struct TFont::TResolved {
@@ -80,9 +78,13 @@ struct TFont::TResolved {
         const TFaceMetrics face = FaceMetrics(Font);
         const int ppem = Font.pixelSize();
         if (face.Valid) {
-            Metric.tmAscent = Scaled(face.WinAscent, ppem, face.UnitsPerEm);
-            Metric.tmDescent = Scaled(face.WinDescent, ppem, face.UnitsPerEm);
-            Metric.tmAveCharWidth = Scaled(face.AveCharWidth, ppem, face.UnitsPerEm);
+            // A positive height is the cell itself; a negative one the character height (the em).
+            const double em = f.FHeight > 0 ? double(f.FHeight) * face.UnitsPerEm / (face.WinAscent + face.WinDescent)
+                                            : ppem;
+            auto scaled = [&](int units) { return Integer(std::lround(units * em / face.UnitsPerEm)); };
+            Metric.tmAscent = scaled(face.WinAscent);
+            Metric.tmDescent = f.FHeight > 0 ? f.FHeight - Metric.tmAscent : scaled(face.WinDescent);
+            Metric.tmAveCharWidth = scaled(face.AveCharWidth);
         } else {
             Metric.tmAscent = Measure.ascent();
             Metric.tmDescent = Measure.descent();
