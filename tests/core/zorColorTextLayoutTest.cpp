@@ -1,6 +1,7 @@
 // Laying out and drawing cuts, on a fixed-width device: a character is half as wide as its font is
 // high; ascent and descent are three quarters and one quarter of the height. At the default 15 points
 // (20 pixels) a character is 10 pixels wide, the ascent 15 and the descent 5.
+#include "FixedWidthTextDevice.h"
 #include "zorColorText.h"
 #include "zorUtilsLib_Colors.h"
 #include "zorVek_LibSpec.h"
@@ -10,42 +11,6 @@
 #include <random>
 
 namespace {
-
-struct Drawn {
-    QString text;
-    Integer x = 0;
-    Integer y = 0;
-    TColor color = 0;   // the text colour (Color2 for a shadow, the font colour otherwise)
-    TColor color1 = 0;  // the shadow colour, or the font colour under a cloud
-    TTextEffect effect = teNone;
-    Integer opaque = 0;
-    Integer pixelHeight = 0;
-};
-
-class FixedWidthDevice : public TTextDevice {
-public:
-    mutable std::vector<Drawn> draws;
-
-    static Integer PixelHeight(const TCanvas &c) { return std::abs(c.Font.Height()); }
-    Integer CharWidth(const TCanvas &c, QChar) const override { return PixelHeight(c) / 2; }
-    TTextMetric FontMetrics(const TCanvas &c) const override
-    {
-        TTextMetric tm;
-        tm.tmHeight = PixelHeight(c);
-        tm.tmAscent = tm.tmHeight * 3 / 4;
-        tm.tmDescent = tm.tmHeight - tm.tmAscent;
-        return tm;
-    }
-    void TextOut(TCanvas &c, Integer X, Integer Y, const QString &Text) const override
-    {
-        draws.push_back({Text, X, Y, c.Font.Color(), c.Font.Color(), teNone, 0, PixelHeight(c)});
-    }
-    void DrawTextWithEffect(TCanvas &c, const QString &Text, TRect R, UINT, TTextEffect Effect, TColor Color2,
-                            TColor Color1, Integer Opaque) const override
-    {
-        draws.push_back({Text, R.Left, R.Top, Color2, Color1, Effect, Opaque, PixelHeight(c)});
-    }
-};
 
 constexpr TColor DefColor = 0x112233;
 constexpr Integer DefPoints = 15;
