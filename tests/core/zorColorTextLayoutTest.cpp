@@ -296,6 +296,16 @@ TEST_F(Layout, RandomMarkupDrawsEveryCharacterOnce)
         };
         ASSERT_EQ(visible(drawn).toStdString(), visible(all).toStdString()) << qPrintable(text) << " in " << width;
         ASSERT_LE(Lines().size(), size_t(all.size() + cuts->Count() + 1)) << qPrintable(text);
+
+        // Measuring in any rectangle, also an inverted one, ends and uses no more than it was given.
+        const TRect in{Integer(random() % 50), 0, Integer(random() % 150) - 20, Integer(random() % 300)};
+        const TRect used = Draw(text, in, {.wordWrap = random() % 2 == 0, .alignment = TAlignment(random() % 3),
+                                           .addSize = Integer(random() % 3), .calcRect = true});
+        ASSERT_TRUE(FDevice.draws.empty());
+        ASSERT_GE(used.Right, used.Left);
+        ASSERT_GE(used.Bottom, used.Top);
+        const Integer bottom = in.Bottom == 0 ? 2048 : in.Bottom;
+        ASSERT_LE(used.Bottom, bottom + 40) << "the last line starts above the bottom; " << qPrintable(text);
     }
 }
 
