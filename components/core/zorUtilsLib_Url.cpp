@@ -1,0 +1,119 @@
+#include "zorUtilsLib_Url.h"
+
+#include "WinShell.h"
+
+#include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <sys/stat.h>
+
+Integer GetAccelCharPos(const QString &Caption)
+{
+    Integer result = 0;
+    for (qsizetype i = 0; i + 1 < Caption.size(); ++i) {
+        if (Caption[i] != u'&')
+            continue;
+        if (Caption[i + 1] != u'&')
+            result = Integer(i + 2);
+        ++i; // the marked character, or the second "&" of a literal one
+    }
+    return result;
+}
+
+QChar GetAccelChar(const QString &Caption)
+{
+    const Integer pos = GetAccelCharPos(Caption);
+    return pos > 0 ? Caption[pos - 1] : QChar();
+}
+
+bool IsAccelKey(QChar Key, const QString &Caption)
+{
+    return GetAccelCharPos(Caption) > 0 && Key.toCaseFolded() == GetAccelChar(Caption).toCaseFolded();
+}
+
+bool IsImageFileExt(const QString &Ext)
+{
+    return QStringLiteral("|jpg|bmp|png|gif|tif|").contains(u'|' + Ext.toLower() + u'|');
+}
+
+namespace {
+
+// "scheme://" in front: letters, digits, "+", "-" and "." after a first letter.
+bool HasWebScheme(const QString &URL)
+{
+    const qsizetype colon = URL.indexOf(QStringLiteral("://"));
+    if (colon < 1 || !(URL[0].unicode() < 128 && URL[0].isLetter()))
+        return false;
+    for (qsizetype i = 1; i < colon; ++i) {
+        const char16_t c = URL[i].unicode();
+        if (!(c < 128 && (QChar(c).isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.')))
+            return false;
+    }
+    return true;
+}
+
+// The wait cursor while the opener starts, put back also when an exception passes.
+class WaitCursor {
+public:
+    WaitCursor() : FActive(qGuiApp != nullptr)
+    {
+        if (FActive)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (FActive)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    const bool FActive;
+};
+
+} // namespace
+
+void OpenUrlInBrowser(const QString &URL, bool IsAddHttp)
+{
+    const WaitCursor cursor;
+    const QString address = IsAddHttp && !HasWebScheme(URL) ? QStringLiteral("http://") + URL : URL;
+    ShellOpenDocument(address, QString()); // a browser that does not start is not reported
+}
+
+QByteArray EncodeUrlBytes(const QByteArray &Bytes)
+{
+    const auto isKept = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+               c == '_' || c == '~';
+    };
+    qsizetype length = 0;
+    for (char c : Bytes)
+        length += (isKept(c) || c == ' ') ? 1 : 3;
+    QByteArray result;
+    result.reserve(length);
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    for (char c : Bytes) {
+        if (c == ' ') {
+            result += '+';
+        } else if (isKept(c)) {
+            result += c;
+        } else {
+            const uchar b = uchar(c);
+            result.append('%').append(Hex[b >> 4]).append(Hex[b & 15]);
+        }
+    }
+    return result;
+}
+
+QString EncodeUrlQueryText(const QString &Text)
+{
+    return QString::fromLatin1(EncodeUrlBytes(Text.toUtf8()));
+}
+
+bool IsFileExist(const QString &FileName)
+{
+    struct stat st {};
+    return !FileName.isEmpty() && stat(QFile::encodeName(FileName).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
