@@ -7,6 +7,8 @@
 #include "VorplexImages.h"
 #include "VorplexLng.h"
 #include "VorplexLngs.h"
+#include "ControlEvents.h"
+#include "WinMessages.h"
 #include "zorUni_LibControls.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -87,8 +90,12 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     CreateChartPanel();
     ApplyLanguage(true);
     FinishChartSetup();
-    SetChildrenOnMouseDown(centralWidget(), [this] { DragWindow(); },
-                           {"QLineEdit", "QComboBox", "TUpDown", "QToolButton", "QPushButton"}, {pnClose, pnButs});
+    const TMouseEvent drag = [this](QWidget *, TMouseButton, TShiftState, Integer, Integer) { DragWindow(); };
+    SetOnMouseDown(centralWidget(), drag);
+    SetChildrenOnMouseDown(drag, centralWidget(),
+                           {typeid(QLineEdit), typeid(QComboBox), typeid(TUpDown), typeid(QToolButton),
+                            typeid(QPushButton)},
+                           {pnClose, pnButs});
 }
 
 TfmMain::~TfmMain()
@@ -217,15 +224,28 @@ void TfmMain::showEvent(QShowEvent *e)
 
 bool TfmMain::event(QEvent *e)
 {
-    if (IsMessage(e, WM_LOADSETTINGS)) {
-        PostMessage(this, WM_CHECKTHREADSMAX);
-        return true;
-    }
-    if (IsMessage(e, WM_CHECKTHREADSMAX)) {
-        CheckThreadsMax();
-        return true;
+    if (TMessageEvent *m = AsMessage(e)) {
+        if (m->Msg() == WM_LOADSETTINGS) {
+            PostMessage(this, WM_CHECKTHREADSMAX);
+            ApplyDefaultSettings();
+            return true;
+        }
+        if (m->Msg() == WM_CHECKTHREADSMAX) {
+            CheckThreadsMax();
+            return true;
+        }
     }
     return QMainWindow::event(e);
+}
+
+void TfmMain::ApplyDefaultSettings()
+{
+    edStPause->setText(QStringLiteral("3"));
+    edTime->setText(QStringLiteral("20"));
+    cbPriority->setCurrentIndex(5);
+    cbPriorClass->setCurrentIndex(3);
+    cbStyle->setCurrentIndex(0);
+    edThreads->setText(QStringLiteral("1"));
 }
 
 void TfmMain::CheckThreadsMax() { udThreads->Max = GetThreadsMax(); }
