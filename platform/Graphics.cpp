@@ -1,0 +1,461 @@
+#include "Graphics.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+// ---- Colours ----
+
+TColor GetSysColor(Integer index)
+{
+    const QPalette palette = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                                 ? QGuiApplication::palette()
+                                 : QPalette(Qt::lightGray);
+    auto role = [&](QPalette::ColorRole r, QPalette::ColorGroup g = QPalette::Active) {
+        const QColor c = palette.color(g, r);
+        return RGB(Byte(c.red()), Byte(c.green()), Byte(c.blue()));
+    };
+    switch (index) {
+    case COLOR_WINDOW: return role(QPalette::Base);
+    case COLOR_WINDOWTEXT: return role(QPalette::Text);
+    case COLOR_MENU:
+    case COLOR_MENUBAR:
+    case COLOR_ACTIVEBORDER:
+    case COLOR_INACTIVEBORDER: return role(QPalette::Window);
+    case COLOR_MENUTEXT: return role(QPalette::WindowText);
+    case COLOR_BTNFACE: return role(QPalette::Button);
+    case COLOR_BTNTEXT: return role(QPalette::ButtonText);
+    case COLOR_BTNSHADOW: return role(QPalette::Dark);
+    case COLOR_BTNHIGHLIGHT: return role(QPalette::Light);
+    case COLOR_3DDKSHADOW:
+    case COLOR_WINDOWFRAME: return role(QPalette::Shadow);
+    case COLOR_3DLIGHT: return role(QPalette::Midlight);
+    case COLOR_HIGHLIGHT:
+    case COLOR_MENUHILIGHT:
+    case COLOR_ACTIVECAPTION:
+    case COLOR_GRADIENTACTIVECAPTION: return role(QPalette::Highlight);
+    case COLOR_HIGHLIGHTTEXT:
+    case COLOR_CAPTIONTEXT: return role(QPalette::HighlightedText);
+    case COLOR_GRAYTEXT:
+    case COLOR_INACTIVECAPTIONTEXT: return role(QPalette::Text, QPalette::Disabled);
+    case COLOR_INFOBK: return role(QPalette::ToolTipBase);
+    case COLOR_INFOTEXT: return role(QPalette::ToolTipText);
+    case COLOR_HOTLIGHT: return role(QPalette::Link);
+    case COLOR_SCROLLBAR:
+    case COLOR_INACTIVECAPTION:
+    case COLOR_GRADIENTINACTIVECAPTION:
+    case COLOR_APPWORKSPACE: return role(QPalette::Mid);
+    case COLOR_BACKGROUND: return role(QPalette::Dark);
+    default: return 0;
+    }
+}
+
+TColor ColorToRGB(TColor color)
+{
+    if ((color & 0xFF000000) == clSystemColor)
+        return GetSysColor(Integer(color & 0xFF));
+    return color;
+}
+
+QColor ColorToQColor(TColor color)
+{
+    const TColor rgb = ColorToRGB(color);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+namespace {
+
+// The pixel value GDI would write for a colour: its low 24 bits, red and blue exchanged.
+uint32_t PixelOf(TColor color)
+{
+    const TColor rgb = ColorToRGB(color);
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+QPen QtPen(const TPen &pen)
+{
+    if (pen.Style == psClear)
+        return QPen(Qt::NoPen);
+    QPen p(ColorToQColor(pen.Color));
+    p.setWidth(std::max(pen.Width, 1));
+    return p;
+}
+
+QBrush QtBrush(const TBrush &brush)
+{
+    if (brush.Style == bsClear)
+        return QBrush(Qt::NoBrush);
+    if (brush.Bitmap && !brush.Bitmap->Empty())
+        return QBrush(brush.Bitmap->Image());
+    return QBrush(ColorToQColor(brush.Color));
+}
+
+TRect Intersect(const TRect &a, const TRect &b)
+{
+    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+}
+
+bool IsEmpty(const TRect &r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+uint32_t ReadPixel(const QImage &image, Integer x, Integer y)
+{
+    const uint8_t *line = image.constScanLine(y);
+    if (image.format() == QImage::Format_BGR888) {
+        const uint8_t *p = line + 3 * x;
+        return 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    }
+    return reinterpret_cast<const uint32_t *>(line)[x];
+}
+
+void WritePixel(QImage &image, Integer x, Integer y, uint32_t pixel)
+{
+    uint8_t *line = image.scanLine(y);
+    switch (image.format()) {
+    case QImage::Format_BGR888: {
+        uint8_t *p = line + 3 * x;
+        p[0] = uint8_t(pixel);
+        p[1] = uint8_t(pixel >> 8);
+        p[2] = uint8_t(pixel >> 16);
+        break;
+    }
+    case QImage::Format_RGB32: reinterpret_cast<uint32_t *>(line)[x] = pixel | 0xFF000000u; break;
+    default: reinterpret_cast<uint32_t *>(line)[x] = pixel; break;
+    }
+}
+
+// Copies src's sourceRect scaled (nearest pixel) onto dest's destRect; key pixels are left out unless key < 0.
+void Blit(QImage &dest, const TRect &destRect, const QImage &src, const TRect &sourceRect, int64_t key)
+{
+    if (IsEmpty(destRect) || IsEmpty(sourceRect) || src.isNull())
+        return;
+    const TRect clipped = Intersect(destRect, {0, 0, dest.width(), dest.height()});
+    const int64_t dw = destRect.Width(), dh = destRect.Height();
+    const int64_t sw = sourceRect.Width(), sh = sourceRect.Height();
+    for (Integer y = clipped.Top; y < clipped.Bottom; ++y) {
+        const int64_t sy = sourceRect.Top + (y - destRect.Top) * sh / dh;
+        if (sy < 0 || sy >= src.height())
+            continue;
+        for (Integer x = clipped.Left; x < clipped.Right; ++x) {
+            const int64_t sx = sourceRect.Left + (x - destRect.Left) * sw / dw;
+            if (sx < 0 || sx >= src.width())
+                continue;
+            const uint32_t pixel = ReadPixel(src, Integer(sx), Integer(sy));
+            if (key >= 0 && (pixel & 0xFFFFFF) == uint32_t(key))
+                continue;
+            WritePixel(dest, x, y, pixel);
+        }
+    }
+}
+
+} // namespace
+
+// ---- Canvas ----
+
+TCanvas::TCanvas(QImage *image) : FImage(image)
+{
+    const QImage::Format f = FImage->format();
+    if (!FImage->isNull() && f != QImage::Format_ARGB32 && f != QImage::Format_RGB32 && f != QImage::Format_BGR888)
+        *FImage = FImage->convertToFormat(QImage::Format_ARGB32);
+}
+
+uint32_t TCanvas::OpaquePixel(TColor color) { return 0xFF000000u | PixelOf(color); }
+
+void TCanvas::PutPixel(Integer x, Integer y, uint32_t pixel)
+{
+    if (x >= 0 && y >= 0 && x < FImage->width() && y < FImage->height())
+        WritePixel(*FImage, x, y, pixel);
+}
+
+uint32_t TCanvas::GetPixel(Integer x, Integer y) const { return ReadPixel(*FImage, x, y); }
+
+TColor TCanvas::Pixels(Integer x, Integer y) const
+{
+    if (x < 0 || y < 0 || x >= FImage->width() || y >= FImage->height())
+        return CLR_INVALID;
+    const uint32_t p = GetPixel(x, y);
+    return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+}
+
+void TCanvas::SetPixel(Integer x, Integer y, TColor color) { PutPixel(x, y, OpaquePixel(color)); }
+
+void TCanvas::FillSpan(const TRect &rect, const TBrush &brush)
+{
+    if (brush.Style == bsClear)
+        return;
+    const TRect r = Intersect(rect, ClipRect());
+    if (IsEmpty(r))
+        return;
+    const TBitmap *pattern = brush.Bitmap && !brush.Bitmap->Empty() ? brush.Bitmap : nullptr;
+    if (!pattern) {
+        const uint32_t pixel = OpaquePixel(brush.Color);
+        for (Integer y = r.Top; y < r.Bottom; ++y)
+            for (Integer x = r.Left; x < r.Right; ++x)
+                WritePixel(*FImage, x, y, pixel);
+        return;
+    }
+    const QImage &tile = pattern->Image();
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+        for (Integer x = r.Left; x < r.Right; ++x)
+            WritePixel(*FImage, x, y, ReadPixel(tile, x % tile.width(), y % tile.height()) | 0xFF000000u);
+}
+
+void TCanvas::FillRect(const TRect &rect) { FillSpan(rect, Brush); }
+
+void TCanvas::FrameSpan(const TRect &rect, const TBrush &brush)
+{
+    if (IsEmpty(rect))
+        return;
+    FillSpan({rect.Left, rect.Top, rect.Right, rect.Top + 1}, brush);
+    FillSpan({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, brush);
+    FillSpan({rect.Left, rect.Top + 1, rect.Left + 1, rect.Bottom - 1}, brush);
+    FillSpan({rect.Right - 1, rect.Top + 1, rect.Right, rect.Bottom - 1}, brush);
+}
+
+void TCanvas::FrameRect(const TRect &rect) { FrameSpan(rect, Brush); }
+
+void TCanvas::PenLine(TPoint from, TPoint to)
+{
+    if (Pen.Style == psClear || from == to)
+        return;
+    if (Pen.Width > 1) {
+        QPainter painter(FImage);
+        painter.setPen(QtPen(Pen));
+        painter.drawLine(from.toQPoint(), to.toQPoint());
+        return;
+    }
+    // One-pixel lines are stepped here: QPainter would draw the end point, the GDI leaves it out.
+    const uint32_t pixel = OpaquePixel(Pen.Color);
+    const int64_t dx = std::abs(int64_t(to.X) - from.X), dy = -std::abs(int64_t(to.Y) - from.Y);
+    const Integer sx = from.X < to.X ? 1 : -1, sy = from.Y < to.Y ? 1 : -1;
+    int64_t err = dx + dy;
+    Integer x = from.X, y = from.Y;
+    while (x != to.X || y != to.Y) {
+        PutPixel(x, y, pixel);
+        const int64_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void TCanvas::LineTo(Integer x, Integer y)
+{
+    PenLine(PenPos, {x, y});
+    PenPos = {x, y};
+}
+
+void TCanvas::Polyline(const std::vector<TPoint> &points)
+{
+    for (size_t i = 1; i < points.size(); ++i)
+        PenLine(points[i - 1], points[i]);
+}
+
+void TCanvas::Polygon(const std::vector<TPoint> &points)
+{
+    if (points.size() < 2)
+        return;
+    QPolygon polygon;
+    for (const TPoint &p : points)
+        polygon << p.toQPoint();
+    QPainter painter(FImage);
+    painter.setPen(QtPen(Pen));
+    painter.setBrush(QtBrush(Brush));
+    painter.drawPolygon(polygon);
+}
+
+void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2)
+{
+    const TRect r{x1, y1, x2, y2};
+    if (IsEmpty(r))
+        return;
+    FillSpan(r, Brush);
+    if (Pen.Style == psClear)
+        return;
+    if (Pen.Width > 1) {
+        QPainter painter(FImage);
+        painter.setPen(QtPen(Pen));
+        painter.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+        return;
+    }
+    FrameSpan(r, TBrush{Pen.Color, bsSolid, nullptr});
+}
+
+void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2)
+{
+    if (x2 <= x1 || y2 <= y1)
+        return;
+    QPainter painter(FImage);
+    painter.setPen(QtPen(Pen));
+    painter.setBrush(QtBrush(Brush));
+    // An aliased QRect outline covers its right and bottom edge as well.
+    painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer cornerWidth, Integer cornerHeight)
+{
+    if (x2 <= x1 || y2 <= y1)
+        return;
+    QPainter painter(FImage);
+    painter.setPen(QtPen(Pen));
+    painter.setBrush(QtBrush(Brush));
+    painter.drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), cornerWidth / 2.0, cornerHeight / 2.0);
+}
+
+void TCanvas::Draw(Integer x, Integer y, const TBitmap &bitmap)
+{
+    StretchDraw({x, y, x + bitmap.Width(), y + bitmap.Height()}, bitmap);
+}
+
+void TCanvas::StretchDraw(const TRect &dest, const TBitmap &bitmap)
+{
+    if (bitmap.Empty())
+        return;
+    const int64_t key = bitmap.Transparent() ? int64_t(PixelOf(bitmap.TransparentColor())) : -1;
+    if (&bitmap.Image() == FImage) {
+        const QImage copy = bitmap.Image().copy();
+        Blit(*FImage, dest, copy, {0, 0, copy.width(), copy.height()}, key);
+        return;
+    }
+    Blit(*FImage, dest, bitmap.Image(), {0, 0, bitmap.Width(), bitmap.Height()}, key);
+}
+
+void TCanvas::CopyRect(const TRect &dest, const TCanvas &source, const TRect &sourceRect)
+{
+    if (source.FImage == FImage) {
+        const QImage copy = FImage->copy(sourceRect.toQRect());
+        Blit(*FImage, dest, copy, {0, 0, sourceRect.Width(), sourceRect.Height()}, -1);
+        return;
+    }
+    Blit(*FImage, dest, *source.FImage, sourceRect, -1);
+}
+
+// ---- Bitmaps ----
+
+namespace {
+QImage::Format QtFormat(TPixelFormat f) { return f == pf24bit ? QImage::Format_BGR888 : QImage::Format_ARGB32; }
+} // namespace
+
+TBitmap::TBitmap() : FCanvas(std::make_unique<TCanvas>(&FImage)) {}
+
+TBitmap::TBitmap(Integer width, Integer height, TPixelFormat format) : TBitmap()
+{
+    FFormat = format;
+    SetSize(width, height);
+}
+
+void TBitmap::SetSize(Integer width, Integer height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == Width() && height == Height())
+        return;
+    if (width == 0 || height == 0) {
+        FImage = QImage();
+        return;
+    }
+    QImage grown(width, height, QtFormat(FFormat));
+    grown.fill(Qt::white);
+    if (!FImage.isNull()) {
+        const size_t used = size_t(std::min(width, FImage.width())) * (FFormat == pf24bit ? 3 : 4);
+        for (Integer y = 0; y < std::min(FImage.height(), height); ++y)
+            std::memcpy(grown.scanLine(y), FImage.constScanLine(y), used);
+    }
+    FImage = grown;
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format)
+{
+    if (format == FFormat)
+        return;
+    FFormat = format;
+    if (!FImage.isNull())
+        FImage = FImage.convertToFormat(QtFormat(format));
+}
+
+uint8_t *TBitmap::ScanLine(Integer row)
+{
+    if (row < 0 || row >= Height())
+        throw EInvalidGraphicOperation(QStringLiteral("Scan line index out of range"));
+    return FImage.scanLine(row);
+}
+
+const uint8_t *TBitmap::ScanLine(Integer row) const
+{
+    if (row < 0 || row >= Height())
+        throw EInvalidGraphicOperation(QStringLiteral("Scan line index out of range"));
+    return FImage.constScanLine(row);
+}
+
+TColor TBitmap::TransparentColor() const
+{
+    if (FTransparentMode == tmFixed)
+        return FTransparentColor;
+    return Empty() ? clNone : FCanvas->Pixels(0, Height() - 1);
+}
+
+void TBitmap::SetTransparentColor(TColor color)
+{
+    FTransparentColor = color;
+    FTransparentMode = tmFixed;
+}
+
+void TBitmap::Assign(const TBitmap &source)
+{
+    if (&source == this)
+        return;
+    FImage = source.FImage.copy();
+    FFormat = source.FFormat;
+    FTransparent = source.FTransparent;
+    FTransparentMode = source.FTransparentMode;
+    FTransparentColor = source.FTransparentColor;
+}
+
+void TBitmap::Assign(const QImage &image)
+{
+    FFormat = pf32bit;
+    FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// ---- Rectangle meshes ----
+
+BOOL GradientFill(TCanvas &canvas, const TRIVERTEX *vertices, ULONG vertexCount, const GRADIENT_RECT *meshes,
+                  ULONG meshCount, ULONG mode)
+{
+    if (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V)
+        return false;
+    for (ULONG m = 0; m < meshCount; ++m)
+        if (meshes[m].UpperLeft >= vertexCount || meshes[m].LowerRight >= vertexCount)
+            return false;
+    const bool across = mode == GRADIENT_FILL_RECT_H;
+    for (ULONG m = 0; m < meshCount; ++m) {
+        const TRIVERTEX *a = &vertices[meshes[m].UpperLeft];
+        const TRIVERTEX *b = &vertices[meshes[m].LowerRight];
+        if ((across ? b->x < a->x : b->y < a->y))
+            std::swap(a, b); // the colour runs from the vertex that comes first along the fill
+        const TRect r{std::min(a->x, b->x), std::min(a->y, b->y), std::max(a->x, b->x), std::max(a->y, b->y)};
+        const Integer from = across ? a->x : a->y;
+        const int64_t span = std::max<int64_t>(int64_t(across ? b->x : b->y) - from, 1);
+        auto channel = [&](uint16_t c1, uint16_t c2, Integer at) {
+            return uint32_t((c1 + (int64_t(c2) - c1) * (at - from) / span) >> 8) & 0xFF;
+        };
+        const TRect clip = Intersect(r, canvas.ClipRect());
+        for (Integer y = clip.Top; y < clip.Bottom; ++y)
+            for (Integer x = clip.Left; x < clip.Right; ++x) {
+                const Integer at = across ? x : y;
+                const TColor c = RGB(Byte(channel(a->Red, b->Red, at)), Byte(channel(a->Green, b->Green, at)),
+                                     Byte(channel(a->Blue, b->Blue, at)));
+                canvas.SetPixel(x, y, c);
+            }
+    }
+    return true;
+}

@@ -1,0 +1,423 @@
+// Fonts, text metrics and text drawing of the canvas.
+#include "Graphics.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHash>
+#include <QMutex>
+#include <QPainter>
+#include <QRawFont>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- The form font ----
+
+QString RegisterFormFont(const QString &fontFile)
+{
+    const int id = QFontDatabase::addApplicationFont(fontFile);
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (families.contains(FormFontName, Qt::CaseInsensitive))
+        return FormFontName;
+    const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    QFont::insertSubstitution(FormFontName, sans);
+    return sans;
+}
+
+// ---- Fonts ----
+
+namespace {
+
+// Sizes from a face's tables, in font units. The GDI takes a font's cell from the Windows ascent and descent of
+// the OS/2 table, which Qt does not use; without the table the Qt metrics stand in.
+struct TFaceMetrics {
+    bool Valid = false;
+    int UnitsPerEm = 0;
+    int WinAscent = 0;
+    int WinDescent = 0;
+    int AveCharWidth = 0;
+};
+
+int BigEndian16(const QByteArray &table, int offset)
+{
+    return (uint8_t(table[offset]) << 8) | uint8_t(table[offset + 1]);
+}
+
+TFaceMetrics FaceMetrics(const QFont &font)
+{
+    static QMutex mutex;
+    static QHash<QString, TFaceMetrics> cache;
+    const QString key = font.family() + QChar('|') + QString::number(font.bold()) + QString::number(font.italic());
+    QMutexLocker lock(&mutex);
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    TFaceMetrics m;
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    if (os2.size() >= 78 && raw.unitsPerEm() > 0) {
+        m.UnitsPerEm = int(raw.unitsPerEm());
+        m.AveCharWidth = int16_t(BigEndian16(os2, 2));
+        m.WinAscent = BigEndian16(os2, 74);
+        m.WinDescent = BigEndian16(os2, 76);
+        m.Valid = m.WinAscent + m.WinDescent > 0;
+    }
+    cache.insert(key, m);
+    return m;
+}
+
+} // namespace
+
+struct TFont::TResolved {
+    QFont Font;
+    QFontMetrics Measure;
+    TTextMetric Metric;
+
+    explicit TResolved(const TFont &f) : Font(Make(f)), Measure(Font)
+    {
+        const TFaceMetrics face = FaceMetrics(Font);
+        const int ppem = Font.pixelSize();
+        if (face.Valid) {
+            // A positive height is the cell itself; a negative one the character height (the em).
+            const double em = f.FHeight > 0 ? double(f.FHeight) * face.UnitsPerEm / (face.WinAscent + face.WinDescent)
+                                            : ppem;
+            auto scaled = [&](int units) { return Integer(std::lround(units * em / face.UnitsPerEm)); };
+            Metric.tmAscent = scaled(face.WinAscent);
+            Metric.tmDescent = f.FHeight > 0 ? f.FHeight - Metric.tmAscent : scaled(face.WinDescent);
+            Metric.tmAveCharWidth = scaled(face.AveCharWidth);
+        } else {
+            Metric.tmAscent = Measure.ascent();
+            Metric.tmDescent = Measure.descent();
+            Metric.tmAveCharWidth = Measure.averageCharWidth();
+        }
+        Metric.tmHeight = Metric.tmAscent + Metric.tmDescent;
+        Metric.tmInternalLeading = std::max(0, Metric.tmHeight - ppem);
+        Metric.tmMaxCharWidth = Measure.maxWidth();
+    }
+
+    static QFont Make(const TFont &f)
+    {
+        QFont font(f.FName);
+        font.setKerning(false); // the GDI does not kern unless asked
+        font.setBold(f.FStyle.Contains(fsBold));
+        font.setItalic(f.FStyle.Contains(fsItalic));
+        font.setUnderline(f.FStyle.Contains(fsUnderline));
+        font.setStrikeOut(f.FStyle.Contains(fsStrikeOut));
+        int ppem = f.FHeight < 0 ? -f.FHeight : f.FHeight > 0 ? f.FHeight : -FormFontHeight;
+        if (f.FHeight > 0) {
+            // A positive height is the cell: find the character height whose ascent and descent fill it.
+            font.setPixelSize(100);
+            const TFaceMetrics face = FaceMetrics(font);
+            if (face.Valid)
+                ppem = int(std::lround(double(f.FHeight) * face.UnitsPerEm / (face.WinAscent + face.WinDescent)));
+        }
+        font.setPixelSize(std::max(ppem, 1));
+        return font;
+    }
+};
+
+const TFont::TResolved &TFont::Resolved() const
+{
+    if (!FResolved)
+        FResolved = std::make_shared<const TResolved>(*this);
+    return *FResolved;
+}
+
+const QFont &TFont::QtFont() const { return Resolved().Font; }
+const QFontMetrics &TFont::QtMetrics() const { return Resolved().Measure; }
+const TTextMetric &TFont::Metrics() const { return Resolved().Metric; }
+
+void TFont::SetName(const QString &name)
+{
+    if (name != FName) {
+        FName = name;
+        FResolved.reset();
+    }
+}
+
+void TFont::SetHeight(Integer height)
+{
+    if (height != FHeight) {
+        FHeight = height;
+        FResolved.reset();
+    }
+}
+
+namespace {
+// Windows' MulDiv: the product in 64 bits, the quotient rounded half away from zero.
+Integer MulDivRounded(Integer a, Integer b, Integer c)
+{
+    return Integer(std::lround(double(int64_t(a) * b) / c));
+}
+} // namespace
+
+Integer TFont::Size() const { return -MulDivRounded(FHeight, 72, ScreenPixelsPerInch); }
+void TFont::SetSize(Integer points) { SetHeight(-MulDivRounded(points, ScreenPixelsPerInch, 72)); }
+
+void TFont::SetStyle(TFontStyles style)
+{
+    if (style != FStyle) {
+        FStyle = style;
+        FResolved.reset();
+    }
+}
+
+// ---- Text on the canvas ----
+
+TSize TCanvas::TextExtent(const QString &text) const
+{
+    return {Integer(Font.QtMetrics().horizontalAdvance(text)), Font.Metrics().tmHeight};
+}
+
+TABC TCanvas::CharABCWidths(QChar ch) const
+{
+    const QFontMetrics &m = Font.QtMetrics();
+    TABC abc;
+    abc.abcA = m.leftBearing(ch);
+    abc.abcC = m.rightBearing(ch);
+    abc.abcB = m.horizontalAdvance(ch) - abc.abcA - abc.abcC;
+    return abc;
+}
+
+void TCanvas::TextOut(Integer x, Integer y, const QString &text)
+{
+    const Integer width = TextWidth(text);
+    if (!IsTextTransparent())
+        FillSpan({x, y, x + width, y + Font.Metrics().tmHeight}, TBrush{Brush.Color, bsSolid, nullptr});
+    {
+        QPainter painter(FImage);
+        painter.setFont(Font.QtFont());
+        painter.setPen(ColorToQColor(Font.Color()));
+        painter.drawText(QPoint(x, y + Font.Metrics().tmAscent), text);
+    }
+    MoveTo(x + width, y);
+}
+
+// ---- Text in a rectangle ----
+
+namespace {
+
+// One line of laid-out text; Marks flags the characters that a prefix "&" underlines.
+struct TTextLine {
+    QString Text;
+    QList<bool> Marks;
+    Integer Width = 0;
+    TTextLine Left(qsizetype n) const { return {Text.left(n), Marks.mid(0, n), 0}; }
+};
+
+class TTextLayout {
+public:
+    TTextLayout(const TFont &font, bool expandTabs)
+        : FMeasure(font.QtMetrics()), FTabWidth(std::max(8 * font.Metrics().tmAveCharWidth, 1)),
+          FExpandTabs(expandTabs)
+    {
+    }
+
+    Integer Width(const QString &s) const
+    {
+        Integer x = 0;
+        ForEachRun(s, [&](Integer at, const QString &run) { x = at + FMeasure.horizontalAdvance(run); });
+        return x;
+    }
+
+    // Calls draw(x, run) for each run of text between tab stops, x measured from the line's start.
+    template <typename F> void ForEachRun(const QString &s, F &&draw) const
+    {
+        if (!FExpandTabs) {
+            draw(0, s);
+            return;
+        }
+        Integer x = 0;
+        const QStringList runs = s.split(QChar('\t'));
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            draw(x, runs[i]);
+            x += FMeasure.horizontalAdvance(runs[i]);
+            if (i + 1 < runs.size())
+                x = (x / FTabWidth + 1) * FTabWidth;
+        }
+    }
+
+    Integer CharWidth(QChar c) const { return FMeasure.horizontalAdvance(c); }
+
+private:
+    const QFontMetrics &FMeasure;
+    Integer FTabWidth;
+    bool FExpandTabs;
+};
+
+bool IsBlank(QChar c) { return c == QChar(' ') || c == QChar('\t'); }
+
+// Removes the prefix characters: "&&" stands for "&", "&x" for an underlined x, a lone last "&" for nothing.
+TTextLine StripPrefixes(const QString &text)
+{
+    TTextLine out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QChar('&')) {
+            out.Text += text[i];
+            out.Marks << false;
+        } else if (i + 1 < text.size()) {
+            ++i;
+            out.Text += text[i];
+            out.Marks << (text[i] != QChar('&'));
+        }
+    }
+    return out;
+}
+
+QList<TTextLine> SplitParagraphs(const TTextLine &all, bool singleLine)
+{
+    QList<TTextLine> result;
+    TTextLine current;
+    for (qsizetype i = 0; i < all.Text.size(); ++i) {
+        const QChar c = all.Text[i];
+        if (c != QChar('\r') && c != QChar('\n')) {
+            current.Text += c;
+            current.Marks << all.Marks[i];
+            continue;
+        }
+        if (singleLine)
+            continue; // breaks take no room on a single line
+        if (c == QChar('\r') && i + 1 < all.Text.size() && all.Text[i + 1] == QChar('\n'))
+            ++i;
+        result << current;
+        current = TTextLine();
+    }
+    if (!current.Text.isEmpty())
+        result << current; // a final break opens no further line
+    return result;
+}
+
+TTextLine Slice(const TTextLine &line, qsizetype from, qsizetype to)
+{
+    return {line.Text.mid(from, to - from), line.Marks.mid(from, to - from), 0};
+}
+
+// Greedy breaks at blanks; the blanks at a break belong to no line, a word wider than maxWidth keeps its own line.
+void WrapParagraph(const TTextLine &p, Integer maxWidth, const TTextLayout &layout, QList<TTextLine> &lines)
+{
+    if (layout.Width(p.Text) <= maxWidth) {
+        lines << p;
+        return;
+    }
+    const qsizetype n = p.Text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype fitEnd = -1;
+        qsizetype i = start;
+        while (true) {
+            qsizetype wordStart = i;
+            while (wordStart < n && IsBlank(p.Text[wordStart]))
+                ++wordStart;
+            if (wordStart == n)
+                break;
+            qsizetype wordEnd = wordStart;
+            while (wordEnd < n && !IsBlank(p.Text[wordEnd]))
+                ++wordEnd;
+            if (fitEnd >= 0 && layout.Width(p.Text.mid(start, wordEnd - start)) > maxWidth)
+                break;
+            fitEnd = wordEnd;
+            i = wordEnd;
+        }
+        if (fitEnd < 0)
+            break; // only blanks are left
+        lines << Slice(p, start, fitEnd);
+        start = fitEnd;
+        while (start < n && IsBlank(p.Text[start]))
+            ++start;
+    }
+}
+
+// The longest start of the line that fits in maxWidth together with "...".
+TTextLine EndEllipsis(const TTextLine &line, Integer maxWidth, const TTextLayout &layout)
+{
+    const QString dots = QStringLiteral("...");
+    qsizetype lo = 0, hi = line.Text.size() - 1;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (layout.Width(line.Text.left(mid) + dots) <= maxWidth)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    TTextLine out = line.Left(lo);
+    out.Text += dots;
+    out.Marks << false << false << false;
+    return out;
+}
+
+} // namespace
+
+Integer DrawTextW(TCanvas &canvas, const QString &text, TRect &rect, UINT format)
+{
+    const bool singleLine = format & DT_SINGLELINE;
+    const TTextLayout layout(canvas.Font, format & DT_EXPANDTABS);
+    const Integer maxWidth = rect.Width();
+
+    TTextLine all;
+    if (format & DT_NOPREFIX) {
+        all.Text = text;
+        all.Marks = QList<bool>(text.size(), false);
+    } else {
+        all = StripPrefixes(text);
+    }
+    QList<TTextLine> lines;
+    for (const TTextLine &p : SplitParagraphs(all, singleLine)) {
+        if ((format & DT_WORDBREAK) && !singleLine)
+            WrapParagraph(p, maxWidth, layout, lines);
+        else
+            lines << p;
+    }
+    Integer textWidth = 0;
+    for (TTextLine &line : lines) {
+        line.Width = layout.Width(line.Text);
+        if ((format & DT_END_ELLIPSIS) && line.Width > maxWidth) {
+            line = EndEllipsis(line, maxWidth, layout);
+            line.Width = layout.Width(line.Text);
+        }
+        textWidth = std::max(textWidth, line.Width);
+    }
+    const TTextMetric &tm = canvas.Font.Metrics();
+    const Integer textHeight = Integer(lines.size()) * tm.tmHeight;
+
+    if (format & DT_CALCRECT) {
+        rect.Right = rect.Left + textWidth;
+        rect.Bottom = rect.Top + textHeight;
+        return textHeight;
+    }
+
+    Integer y = rect.Top;
+    if (singleLine && (format & DT_VCENTER))
+        y = (rect.Top + rect.Bottom - textHeight) / 2;
+    else if (singleLine && (format & DT_BOTTOM))
+        y = rect.Bottom - textHeight;
+    const Integer result = (format & (DT_VCENTER | DT_BOTTOM)) ? y + textHeight - rect.Top : textHeight;
+
+    const bool clip = !(format & DT_NOCLIP);
+    if (lines.isEmpty() || (clip && (rect.Right <= rect.Left || rect.Bottom <= rect.Top)))
+        return result;
+    QPainter painter(&canvas.Image());
+    if (clip)
+        painter.setClipRect(rect.toQRect());
+    painter.setFont(canvas.Font.QtFont());
+    const QColor textColor = ColorToQColor(canvas.Font.Color());
+    painter.setPen(textColor);
+    for (const TTextLine &line : lines) {
+        Integer x = rect.Left;
+        if (format & DT_CENTER)
+            x = (rect.Left + rect.Right - line.Width) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.Right - line.Width;
+        if (!canvas.IsTextTransparent())
+            painter.fillRect(QRect(x, y, line.Width, tm.tmHeight), ColorToQColor(canvas.Brush.Color));
+        layout.ForEachRun(line.Text, [&](Integer at, const QString &run) {
+            painter.drawText(QPoint(x + at, y + tm.tmAscent), run);
+        });
+        for (qsizetype i = 0; i < line.Marks.size(); ++i)
+            if (line.Marks[i])
+                painter.fillRect(QRect(x + layout.Width(line.Text.left(i)), y + tm.tmAscent + 1,
+                                       layout.CharWidth(line.Text[i]), 1),
+                                 textColor);
+        y += tm.tmHeight;
+    }
+    return result;
+}

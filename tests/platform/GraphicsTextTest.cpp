@@ -1,0 +1,323 @@
+#include "Graphics.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr TColor Sentinel = 0xFFFFFF;
+constexpr TColor Ink = 0x000000;
+constexpr TColor Back = 0x40A0E0;
+
+const QString &FormFamily()
+{
+    static const QString family = RegisterFormFont();
+    return family;
+}
+
+// The extent of the pixels that differ from the background (or that have the colour), or an empty rectangle.
+TRect InkBox(const TCanvas &c, TColor background = Sentinel, bool having = false)
+{
+    TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int y = 0; y < c.Image().height(); ++y)
+        for (int x = 0; x < c.Image().width(); ++x)
+            if ((c.Pixels(x, y) == background) == having) {
+                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                       std::max(box.Bottom, y + 1)};
+            }
+    return box.Left == INT32_MAX ? TRect{} : box;
+}
+
+class TextCanvas : public testing::Test {
+protected:
+    static void SetUpTestSuite() { FormFamily(); }
+    TextCanvas() : image(120, 60, QImage::Format_ARGB32), canvas(&image)
+    {
+        image.fill(Qt::white);
+        canvas.Font.SetColor(Ink);
+    }
+    Integer LineHeight() const { return canvas.Font.Metrics().tmHeight; }
+    TRect Calc(const QString &text, UINT flags, TRect r = {0, 0, 0, 0})
+    {
+        DrawTextW(canvas, text, r, flags | DT_CALCRECT);
+        return r;
+    }
+    QImage image;
+    TCanvas canvas;
+};
+
+TEST(Font, HeightAndPointSizeConvertAtNinetySixPixelsPerInch)
+{
+    struct Case {
+        Integer height, points;
+    };
+    for (const Case c : {Case{-11, 8}, Case{-13, 10}, Case{-16, 12}, Case{-12, 9}, Case{-32, 24}}) {
+        TFont f;
+        f.SetHeight(c.height);
+        EXPECT_EQ(f.Size(), c.points) << c.height;
+        f.SetSize(c.points);
+        EXPECT_EQ(f.Height(), c.height) << c.points;
+    }
+    const TFont form;
+    EXPECT_EQ(form.Name(), FormFontName);
+    EXPECT_EQ(form.Height(), FormFontHeight);
+}
+
+TEST(Font, NegativeHeightsAreTheCharacterHeightAndPositiveOnesTheCell)
+{
+    FormFamily();
+    Integer previous = 0;
+    for (Integer h : {-8, -11, -16, -24, -40}) {
+        TFont f;
+        f.SetHeight(h);
+        const TTextMetric &m = f.Metrics();
+        EXPECT_EQ(f.QtFont().pixelSize(), -h);
+        EXPECT_EQ(m.tmHeight, m.tmAscent + m.tmDescent);
+        EXPECT_GE(m.tmHeight, -h);
+        EXPECT_EQ(m.tmInternalLeading, m.tmHeight + h);
+        EXPECT_GT(m.tmHeight, previous);
+        EXPECT_GT(m.tmAveCharWidth, 0);
+        previous = m.tmHeight;
+    }
+    for (Integer h : {10, 13, 20, 33}) {
+        TFont f;
+        f.SetHeight(h);
+        EXPECT_EQ(f.Metrics().tmHeight, h);
+        EXPECT_LE(f.QtFont().pixelSize(), h);
+    }
+}
+
+TEST(Font, ChangesReachTheQtFontAndCopiesStayApart)
+{
+    TFont f;
+    f.SetStyle({fsBold, fsUnderline});
+    EXPECT_TRUE(f.QtFont().bold());
+    EXPECT_TRUE(f.QtFont().underline());
+    EXPECT_FALSE(f.QtFont().italic());
+    TFont copy = f;
+    copy.SetHeight(-20);
+    copy.SetStyle({fsItalic, fsStrikeOut});
+    EXPECT_EQ(f.QtFont().pixelSize(), 11);
+    EXPECT_EQ(copy.QtFont().pixelSize(), 20);
+    EXPECT_TRUE(copy.QtFont().italic());
+    EXPECT_TRUE(copy.QtFont().strikeOut());
+    EXPECT_FALSE(copy.QtFont().bold());
+    EXPECT_FALSE(f == copy);
+    copy.Assign(f);
+    EXPECT_TRUE(f == copy);
+}
+
+TEST(Font, FormFontIsTheShippedTahomaWithItsWindowsMetrics)
+{
+    if (!QFileInfo::exists(FormFontFile))
+        GTEST_SKIP() << "no form font file on this machine";
+    ASSERT_EQ(FormFamily(), FormFontName);
+    const TFont form;
+    EXPECT_EQ(QFontInfo(form.QtFont()).family(), FormFontName);
+    EXPECT_EQ(form.Metrics().tmHeight, 13);
+    EXPECT_EQ(form.Metrics().tmAscent, 11);
+    QImage image(1, 1, QImage::Format_ARGB32);
+    TCanvas canvas(&image);
+    // The layouts were made for these widths (their labels are 178 and 296 pixels wide).
+    EXPECT_NEAR(canvas.TextWidth("Pause before starting stressing:"), 153, 3);
+    EXPECT_NEAR(canvas.TextWidth("7 - TIME CRITICAL !!! Attention! Maybe hard to stop !!!"), 269, 3);
+}
+
+TEST(Font, MissingFormFontFileFallsBackToAnInstalledSans)
+{
+    const QString family = RegisterFormFont("/nonexistent/tahoma.ttf");
+    EXPECT_FALSE(family.isEmpty());
+    EXPECT_TRUE(QFontDatabase::families().contains(family) || family == FormFontName);
+}
+
+TEST_F(TextCanvas, ExtentsAddUpAndEveryTextIsOneCellHigh)
+{
+    EXPECT_EQ(canvas.TextExtent(""), (TSize{0, LineHeight()}));
+    EXPECT_EQ(canvas.TextHeight("Wg"), LineHeight());
+    EXPECT_NEAR(canvas.TextWidth("ab"), canvas.TextWidth("a") + canvas.TextWidth("b"), 1);
+    EXPECT_GT(canvas.TextWidth("abc"), canvas.TextWidth("ab"));
+    const Integer regular = canvas.TextWidth("Bold text");
+    canvas.Font.SetStyle({fsBold});
+    EXPECT_GE(canvas.TextWidth("Bold text"), regular);
+    for (QChar c : QStringLiteral("fHW1 .")) {
+        const TABC abc = canvas.CharABCWidths(c);
+        EXPECT_EQ(abc.abcA + abc.abcB + abc.abcC, canvas.TextWidth(QString(c))) << int(c.unicode());
+    }
+}
+
+TEST_F(TextCanvas, TextOutPutsTheTopOfTheCellAtYAndTheBaselineBelowTheAscent)
+{
+    canvas.Brush.Color = Back;
+    canvas.TextOut(5, 7, "H");
+    const TRect cell = InkBox(canvas);
+    EXPECT_EQ(cell, (TRect{5, 7, 5 + canvas.TextWidth("H"), 7 + LineHeight()}));
+    EXPECT_EQ(canvas.Pixels(5, 7), Back); // the top row of the cell is background: the glyph starts lower
+    EXPECT_EQ(canvas.PenPos, (TPoint{5 + canvas.TextWidth("H"), 7}));
+
+    image.fill(Qt::white);
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(5, 7, "H");
+    const TRect glyph = InkBox(canvas);
+    EXPECT_GE(glyph.Top, 7);
+    EXPECT_EQ(glyph.Bottom, 7 + canvas.Font.Metrics().tmAscent); // "H" stands on the baseline
+    EXPECT_GT(glyph.Bottom - glyph.Top, LineHeight() / 2);
+}
+
+TEST_F(TextCanvas, BackgroundModeTransparentKeepsTheCellFromBeingFilled)
+{
+    canvas.Brush.Color = Back;
+    EXPECT_EQ(SetBkMode(canvas, TRANSPARENT), OPAQUE);
+    canvas.TextOut(5, 7, "H");
+    EXPECT_EQ(canvas.Pixels(5, 7), Sentinel);
+    EXPECT_EQ(SetBkMode(canvas, OPAQUE), TRANSPARENT);
+    canvas.TextOut(5, 27, "H");
+    EXPECT_EQ(canvas.Pixels(5, 27), Back);
+}
+
+TEST_F(TextCanvas, CalcRectMeasuresLinesFromTheRectanglesTopLeft)
+{
+    struct Case {
+        QString text;
+        UINT flags;
+        int lines;
+        QString widest;
+    };
+    const Case cases[] = {
+        {"Hello", 0, 1, "Hello"},
+        {"a\nwide line", 0, 2, "wide line"},
+        {"aa\r\nb", 0, 2, "aa"},
+        {"three\rtwo", 0, 2, "three"},
+        {"last\n", 0, 1, "last"},
+        {"\n\nxyz", 0, 3, "xyz"},
+        {"", 0, 0, ""},
+        {"a\nb", DT_SINGLELINE, 1, "ab"},
+        {"&File", 0, 1, "File"},
+        {"A&&B", 0, 1, "A&B"},
+        {"x&", 0, 1, "x"},
+        {"&File", DT_NOPREFIX, 1, "&File"},
+    };
+    for (const Case &c : cases) {
+        const TRect r = Calc(c.text, c.flags, {10, 20, 10, 20});
+        EXPECT_EQ(r.Left, 10) << c.text.toStdString();
+        EXPECT_EQ(r.Top, 20) << c.text.toStdString();
+        EXPECT_EQ(r.Bottom - r.Top, c.lines * LineHeight()) << c.text.toStdString();
+        EXPECT_EQ(r.Right - r.Left, c.widest.isEmpty() ? 0 : canvas.TextWidth(c.widest)) << c.text.toStdString();
+    }
+    TRect r{0, 0, 0, 0};
+    EXPECT_EQ(DrawTextW(canvas, "a\nb\nc", r, DT_CALCRECT), 3 * LineHeight());
+}
+
+TEST_F(TextCanvas, WordBreakWrapsAtBlanksWithinTheWidthAndKeepsLongWordsWhole)
+{
+    const QString text = "alpha beta gamma";
+    const Integer twoWords = canvas.TextWidth("alpha beta");
+    TRect r = Calc(text, DT_WORDBREAK, {0, 0, twoWords, 0});
+    EXPECT_EQ(r.Height(), 2 * LineHeight());
+    EXPECT_EQ(r.Width(), twoWords); // the blank at the break takes no room
+
+    r = Calc(text, DT_WORDBREAK, {0, 0, canvas.TextWidth("beta"), 0});
+    EXPECT_EQ(r.Height(), 3 * LineHeight());
+    EXPECT_EQ(r.Width(), std::max({canvas.TextWidth("alpha"), canvas.TextWidth("beta"), canvas.TextWidth("gamma")}));
+
+    r = Calc(text, DT_WORDBREAK, {0, 0, 1000, 0});
+    EXPECT_EQ(r.Height(), LineHeight());
+    r = Calc(text, DT_WORDBREAK | DT_SINGLELINE, {0, 0, 10, 0});
+    EXPECT_EQ(r.Height(), LineHeight());
+    r = Calc("first line\nsecond", DT_WORDBREAK, {0, 0, canvas.TextWidth("first line"), 0});
+    EXPECT_EQ(r.Height(), 2 * LineHeight());
+}
+
+TEST_F(TextCanvas, EndEllipsisShortensWhatDoesNotFit)
+{
+    const QString text = "A rather long caption";
+    const Integer half = canvas.TextWidth(text) / 2;
+    TRect r = Calc(text, DT_SINGLELINE | DT_END_ELLIPSIS, {0, 0, half, 0});
+    EXPECT_LE(r.Width(), half);
+    EXPECT_GE(r.Width(), canvas.TextWidth("...") + canvas.TextWidth("A"));
+    r = Calc(text, DT_SINGLELINE | DT_END_ELLIPSIS, {0, 0, 1000, 0});
+    EXPECT_EQ(r.Width(), canvas.TextWidth(text));
+
+    TRect box{0, 0, half, 30};
+    DrawTextW(canvas, text, box, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+    EXPECT_LE(InkBox(canvas).Right, half);
+}
+
+TEST_F(TextCanvas, ExpandTabsSetsStopsEveryEightAverageCharacters)
+{
+    const Integer stop = 8 * canvas.Font.Metrics().tmAveCharWidth;
+    ASSERT_LT(canvas.TextWidth("a"), stop);
+    EXPECT_EQ(Calc("a\tb", DT_EXPANDTABS).Width(), stop + canvas.TextWidth("b"));
+    EXPECT_EQ(Calc("a\t\tb", DT_EXPANDTABS).Width(), 2 * stop + canvas.TextWidth("b"));
+    EXPECT_EQ(Calc("\tb", DT_EXPANDTABS).Width(), stop + canvas.TextWidth("b"));
+}
+
+TEST_F(TextCanvas, AlignmentFlagsPlaceTheLineAndVerticalOnesActOnSingleLinesOnly)
+{
+    struct Case {
+        UINT flags;
+        bool right, centreX, bottom, centreY;
+    };
+    const TRect box{10, 5, 110, 55};
+    for (const Case c : {Case{DT_LEFT | DT_TOP | DT_SINGLELINE, false, false, false, false},
+                         Case{DT_CENTER | DT_VCENTER | DT_SINGLELINE, false, true, false, true},
+                         Case{DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, true, false, true, false},
+                         Case{DT_RIGHT | DT_VCENTER, true, false, false, false}}) {
+        image.fill(Qt::white);
+        canvas.Brush.Color = Back;
+        TRect r = box;
+        const Integer result = DrawTextW(canvas, "Wide", r, c.flags);
+        const TRect cell = InkBox(canvas, Back, true); // glyphs may lean a pixel out of their cell
+        const Integer w = canvas.TextWidth("Wide"), h = LineHeight();
+        const Integer left = c.right ? box.Right - w : c.centreX ? (box.Left + box.Right - w) / 2 : box.Left;
+        const Integer top = c.bottom ? box.Bottom - h : c.centreY ? (box.Top + box.Bottom - h) / 2 : box.Top;
+        EXPECT_EQ(cell, (TRect{left, top, left + w, top + h})) << c.flags;
+        EXPECT_EQ(result, (c.flags & (DT_VCENTER | DT_BOTTOM)) ? top + h - box.Top : h) << c.flags;
+        EXPECT_EQ(r, box); // drawing leaves the rectangle as it was
+    }
+}
+
+TEST_F(TextCanvas, DrawingClipsToTheRectangleUnlessNoClip)
+{
+    const QString text = "Clipped text here";
+    TRect r{2, 2, 30, 8};
+    DrawTextW(canvas, text, r, DT_SINGLELINE);
+    const TRect clipped = InkBox(canvas);
+    EXPECT_GE(clipped.Left, 2);
+    EXPECT_LE(clipped.Right, 30);
+    EXPECT_LE(clipped.Bottom, 8);
+    DrawTextW(canvas, text, r, DT_SINGLELINE | DT_NOCLIP);
+    EXPECT_GT(InkBox(canvas).Right, 30);
+    EXPECT_GT(InkBox(canvas).Bottom, 8);
+
+    image.fill(Qt::white);
+    TRect empty{20, 20, 20, 40};
+    DrawTextW(canvas, text, empty, DT_SINGLELINE);
+    EXPECT_EQ(InkBox(canvas), TRect{});
+}
+
+TEST_F(TextCanvas, PrefixUnderlinesItsCharacterOnTheRowBelowTheBaseline)
+{
+    canvas.Brush.Style = bsClear;
+    TRect r{4, 4, 100, 40};
+    DrawTextW(canvas, "&Wx", r, 0);
+    const Integer row = 4 + canvas.Font.Metrics().tmAscent + 1;
+    for (Integer x = 4; x < 4 + canvas.TextWidth("W"); ++x)
+        EXPECT_EQ(canvas.Pixels(x, row), Ink) << x;
+    const Integer afterW = 4 + canvas.TextWidth("W");
+    for (Integer x = afterW; x < afterW + canvas.TextWidth("x"); ++x)
+        EXPECT_NE(canvas.Pixels(x, row), Ink) << x; // only the prefixed character
+
+    image.fill(Qt::white);
+    DrawTextW(canvas, "&Wx", r, DT_NOPREFIX);
+    Integer underlined = 0;
+    for (Integer x = 4; x < 4 + canvas.TextWidth("&Wx"); ++x)
+        underlined += canvas.Pixels(x, row) == Ink;
+    EXPECT_LT(underlined, canvas.TextWidth("W"));
+}
+
+} // namespace
