@@ -71,7 +71,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(FormFont());
+    setFont(TFont().QtFont());
     FColor = clBtnFace;
     FTimers = new TWindowTimers(this, [this](int id) { OnTimer(id); });
     CreateControls();
@@ -155,7 +155,7 @@ void TfmMain::CreateControls()
     pnClose = MakePanel(client, Bounds(0, 0, 22, 22));
     pnClose->setAutoFillBackground(true);
     QPalette closePalette = pnClose->palette();
-    closePalette.setColor(QPalette::Window, TColorToQColor(0x4949E4));
+    closePalette.setColor(QPalette::Window, ColorToQColor(0x4949E4));
     pnClose->setPalette(closePalette);
     sbClose = new QToolButton(pnClose);
     sbClose->setGeometry(0, 0, 22, 22);

@@ -3,6 +3,7 @@
 // the progress bar, the CPU chart and the menus, and the state machine that drives one run.
 #include "VorplexStressThread.h"
 #include "WinGeometry.h"
+#include "Graphics.h"
 #include "WinProcess.h"
 #include "WinTimers.h"
 
@@ -22,8 +23,6 @@ class QPushButton;
 class QToolButton;
 class TUpDown;
 class TPan;
-class TCanvas;
-class TBitmap;
 
 enum TStressCurState : uint8_t { scsNone, scsWaitStart, scsDoing };
 
@@ -34,7 +33,7 @@ inline constexpr DWORD PriorityClassTable[6] = {IDLE_PRIORITY_CLASS,         BEL
 
 struct TStressThreadDesc {
     TStressThread *Thread = nullptr; // frees itself; never touched after release
-    TThreadHandle Handle;            // stays valid after the thread freed itself; empty once seen ended
+    HANDLE Handle = 0;               // a duplicate that outlives the self-freeing thread; 0 once seen ended
 };
 
 // Process times of one measurement: 100-ns units, ticks in ms.
@@ -139,6 +138,7 @@ private:
     void ShowThreadNumber(int Row, Integer Number);
     void ShowThreadNumberIfChanged(int Row, Integer Number);
     void ShowState(const QString &text);
+    static QString Thousands(Int64 n);
 
     std::atomic<bool> FIsRunEmulation{false};
     std::vector<TStressThreadDesc> FStressThreads;

@@ -44,7 +44,7 @@ void TfmMain::CreateChartPanel()
         f.setPixelSize(8);
         l->setFont(f);
         QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, TColorToQColor(clDiagScale));
+        p.setColor(QPalette::WindowText, ColorToQColor(clDiagScale));
         l->setPalette(p);
         l->adjustSize();
     }

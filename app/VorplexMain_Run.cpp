@@ -3,6 +3,7 @@
 #include "VorplexMain.h"
 
 #include "SysUtils.h"
+#include "Thread.h"
 #include "VclApplication.h"
 #include "VorplexLngs.h"
 #include "WinTime.h"
@@ -13,6 +14,13 @@
 #include <QCursor>
 #include <QLabel>
 #include <QProgressBar>
+
+QString TfmMain::Thousands(Int64 n)
+{
+    QString s;
+    IntToStrThousands(n, s);
+    return s;
+}
 
 void TfmMain::RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer PriorityIndex, DWORD TimeMs,
                         TStressStyle Style, QString &ErrorText, Integer &ReleasedCount)
@@ -43,9 +51,9 @@ void TfmMain::RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer Prior
     StopStressThreads(FReleasedCount);
     ReleasedCount = FReleasedCount;
     if (!ErrorText.isEmpty()) {
-        ErrorText = ReplaceAllW(ErrorText, QStringLiteral("\r\n"), QStringLiteral(" "));
-        ErrorText = ReplaceAllW(ErrorText, QStringLiteral("\r"), QStringLiteral(" "));
-        ErrorText = ReplaceAllW(ErrorText, QStringLiteral("\n"), QStringLiteral(" "));
+        ReplaceAllW(ErrorText, ErrorText, QStringLiteral("\r\n"), QStringLiteral(" "));
+        ReplaceAllW(ErrorText, ErrorText, QStringLiteral("\r"), QStringLiteral(" "));
+        ReplaceAllW(ErrorText, ErrorText, QStringLiteral("\n"), QStringLiteral(" "));
         ShowMessage(ErrorText);
     }
 }
@@ -70,7 +78,9 @@ bool TfmMain::CreateStressThreads(Integer Priority, Integer PriorityIndex, TStre
         try {
             auto *Thread = new TStressThread(&FIsRunEmulation, Priority, PriorityIndex, Style, StartTick, TimeMs);
             ++Created;
-            FStressThreads[i] = {Thread, Thread->Handle()};
+            HANDLE Handle = 0;
+            DuplicateHandle(Thread->Handle(), &Handle);
+            FStressThreads[i] = {Thread, Handle};
         } catch (const Exception &) {
             FRealThreadsCount = Created;
             FStressThreads.resize(size_t(Created));
@@ -105,7 +115,7 @@ bool TfmMain::PumpWhileBusy(int Row, Integer Number)
 
 void TfmMain::ShowThreadNumber(int Row, Integer Number)
 {
-    ShowState(FormatMes(Row, IntToStrThousands(Number)));
+    ShowState(FormatMes(Row, Thousands(Number)));
     FLastShowedThreadNumber = Number;
 }
 
@@ -143,7 +153,7 @@ void TfmMain::WaitStress(DWORD StartTick, DWORD TimeMs, bool Continue)
     FLastShowedThreadNumber = -1;
     ResumeStressThreads(Continue);
     if (size_t(FReleasedCount) < FStressThreads.size())
-        ShowState(FormatMes(10, IntToStrThousands(FReleasedCount)));
+        ShowState(FormatMes(10, Thousands(FReleasedCount)));
     DWORD LastSecond = GetTickCount();
     while (Continue && !ApplicationTerminated()) {
         ResumeStressThreads(Continue);
@@ -170,7 +180,7 @@ void TfmMain::StopStressThreads(Integer FromIndex)
 {
     FInStopPoll = true;
     Integer Left = FRealThreadsCount;
-    ShowState(FormatMes(11, IntToStrThousands(Left)));
+    ShowState(FormatMes(11, Thousands(Left)));
     for (size_t i = size_t(FromIndex); i < FStressThreads.size(); ++i)
         FStressThreads[i].Thread->Resume();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -184,7 +194,8 @@ void TfmMain::StopStressThreads(Integer FromIndex)
             if (GetExitCodeThread(Desc.Handle, &Code) && Code == STILL_ACTIVE)
                 AnyAlive = true;
             else {
-                Desc.Handle = {};
+                CloseHandle(Desc.Handle);
+                Desc.Handle = 0;
                 --Left;
             }
             if (GetTickCount() - StopStart > 1000) {
@@ -196,7 +207,7 @@ void TfmMain::StopStressThreads(Integer FromIndex)
                 }
             }
         }
-        ShowState(FormatMes(11, IntToStrThousands(Left)));
+        ShowState(FormatMes(11, Thousands(Left)));
         if (!AnyAlive)
             break;
         Sleep(50);

@@ -150,7 +150,7 @@ void TfmMain::SetState(TStressCurState NewState)
         SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         SetBDoStart(true);
-        ShowState(FTotalThreadsRunedCount >= 0 ? FormatMes(13, IntToStrThousands(FTotalThreadsRunedCount))
+        ShowState(FTotalThreadsRunedCount >= 0 ? FormatMes(13, Thousands(FTotalThreadsRunedCount))
                                                : QString());
         lbState->move(pbTime->x(), lbState->y());
         ClearPauseView();
@@ -205,7 +205,7 @@ void TfmMain::EnableControls(bool Enable)
         Enable ? ColorToRGB(clWindowText) : AverageColors(ColorToRGB(clWindowText), ColorToRGB(clWindow));
     for (QLabel *l : {lbStPause, lbTime, lbPriority, lbPriorClass, lbSPMeas, lbTMeas, lbStyle, lbThreads}) {
         QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, TColorToQColor(LabelColor));
+        p.setColor(QPalette::WindowText, ColorToQColor(LabelColor));
         l->setPalette(p);
     }
     for (QMenu *m : {miFile, miSettings, miLang, miHelp})
@@ -221,7 +221,7 @@ void TfmMain::SetColors(TColor Color)
 {
     FColor = Color;
     QPalette p = centralWidget()->palette();
-    p.setColor(QPalette::Window, TColorToQColor(ColorToRGB(Color)));
+    p.setColor(QPalette::Window, ColorToQColor(ColorToRGB(Color)));
     centralWidget()->setPalette(p);
     centralWidget()->setAutoFillBackground(true);
     SetPanelsColor(Color, centralWidget());
@@ -235,7 +235,7 @@ void TfmMain::SetPanelsColor(TColor Color, QWidget *Parent)
             continue;
         if (w->metaObject() == &QWidget::staticMetaObject && w != pnClose) {
             QPalette p = w->palette();
-            p.setColor(QPalette::Window, TColorToQColor(ColorToRGB(Color)));
+            p.setColor(QPalette::Window, ColorToQColor(ColorToRGB(Color)));
             w->setPalette(p);
             w->setAutoFillBackground(true);
         }

@@ -1,0 +1,101 @@
+#include "Icon_Image.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char PngSignature[] = "\x89PNG\r\n\x1A\n";
+
+int32_t ReadInt32(const QByteArray &data, int offset)
+{
+    return qFromLittleEndian<int32_t>(data.constData() + offset);
+}
+
+} // namespace
+
+TIconImage::~TIconImage()
+{
+    if (fHandle)
+        DestroyIcon(fHandle);
+}
+
+std::unique_ptr<TIconImage> TIconImage::CreateCopy(TIconImage &Source)
+{
+    auto copy = std::make_unique<TIconImage>();
+    copy->fInfo = Source.fInfo;
+    copy->fIconData = Source.fIconData;
+    if (const HICON handle = Source.GetHandle())
+        copy->fHandle = CopyIcon(handle);
+    copy->TakeSizeFromData();
+    return copy;
+}
+
+HICON TIconImage::GetHandle()
+{
+    if (!fHandle && !fIconData.isEmpty())
+        fHandle = CreateIconFromResourceEx(reinterpret_cast<const Byte *>(fIconData.constData()),
+                                           DWORD(fIconData.size()), true, 0x30000, fInfo.Width, fInfo.Height,
+                                           LR_DEFAULTCOLOR);
+    return fHandle;
+}
+
+std::unique_ptr<THiResIcon> TIconImage::GetIcon()
+{
+    auto icon = std::make_unique<THiResIcon>();
+    if (const HICON handle = GetHandle())
+        icon->SetHandle(CopyIcon(handle));
+    return icon;
+}
+
+Word TIconImage::ColorDepth() const
+{
+    if (fIconData.startsWith(QByteArrayView(PngSignature, sizeof PngSignature - 1)))
+        return 32;
+    constexpr int bitCountOffset = 14;
+    if (fIconData.size() < bitCountOffset + 2)
+        return 0;
+    return qFromLittleEndian<Word>(fIconData.constData() + bitCountOffset);
+}
+
+void TIconImage::TakeSizeFromData()
+{
+    Byte size = 0;
+    if (fIconData.size() >= 12) {
+        const int32_t side = std::min(ReadInt32(fIconData, 4), ReadInt32(fIconData, 8) / 2);
+        if (side >= 1 && side <= 255)
+            size = Byte(side);
+    }
+    fInfo.Width = size;
+    fInfo.Height = size;
+}
+
+TFileIconImage::TFileIconImage(QIODevice &Stream)
+{
+    char entry[IconDirEntrySize];
+    if (Stream.read(entry, IconDirEntrySize) != IconDirEntrySize)
+        return;
+    const auto *bytes = reinterpret_cast<const uchar *>(entry);
+    fInfo.Width = bytes[0];
+    fInfo.Height = bytes[1];
+    fInfo.ColorCount = bytes[2];
+    fInfo.Reserved = bytes[3];
+    fInfo.Planes = qFromLittleEndian<Word>(bytes + 4);
+    fInfo.BitCount = qFromLittleEndian<Word>(bytes + 6);
+    fInfo.BytesInRes = qFromLittleEndian<DWORD>(bytes + 8);
+    const qint64 imageOffset = qFromLittleEndian<DWORD>(bytes + 12);
+
+    const qint64 afterEntry = Stream.pos();
+    const qint64 streamSize = Stream.size();
+    if (!Stream.isSequential() && imageOffset <= streamSize && fInfo.BytesInRes <= streamSize - imageOffset) {
+        if (Stream.seek(imageOffset)) {
+            QByteArray data = Stream.read(fInfo.BytesInRes);
+            if (data.size() == qsizetype(fInfo.BytesInRes))
+                fIconData = std::move(data);
+        }
+        Stream.seek(afterEntry);
+    }
+    TakeSizeFromData();
+}
