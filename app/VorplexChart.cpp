@@ -1,6 +1,5 @@
 #include "VorplexChart.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 TPan::TPan(QWidget *parent) : QWidget(parent) {}
@@ -11,11 +10,4 @@ void TPan::paintEvent(QPaintEvent *)
     if (OnDraw)
         OnDraw(image.Canvas());
     QPainter(this).drawImage(0, 0, image.Image());
-}
-
-void TPan::mousePressEvent(QMouseEvent *event)
-{
-    if (OnMouseDown)
-        OnMouseDown();
-    event->accept();
 }

@@ -10,9 +10,7 @@ public:
     explicit TPan(QWidget *parent);
     TColor Color = clBtnFace;
     std::function<void(TCanvas &)> OnDraw;
-    std::function<void()> OnMouseDown;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
 };

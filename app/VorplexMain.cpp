@@ -6,6 +6,8 @@
 #include "VclControls.h"
 #include "VorplexImages.h"
 #include "VorplexLngs.h"
+#include "ControlEvents.h"
+#include "WinMessages.h"
 #include "zorUni_LibControls.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -84,8 +87,12 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     CreateChartPanel();
     ApplyLanguage(true);
     FinishChartSetup();
-    SetChildrenOnMouseDown(centralWidget(), [this] { DragWindow(); },
-                           {"QLineEdit", "QComboBox", "TUpDown", "QToolButton", "QPushButton"}, {pnClose, pnButs});
+    const TMouseEvent drag = [this](QWidget *, TMouseButton, TShiftState, Integer, Integer) { DragWindow(); };
+    SetOnMouseDown(centralWidget(), drag);
+    SetChildrenOnMouseDown(drag, centralWidget(),
+                           {typeid(QLineEdit), typeid(QComboBox), typeid(TUpDown), typeid(QToolButton),
+                            typeid(QPushButton)},
+                           {pnClose, pnButs});
 }
 
 TfmMain::~TfmMain()
@@ -214,15 +221,28 @@ void TfmMain::showEvent(QShowEvent *e)
 
 bool TfmMain::event(QEvent *e)
 {
-    if (IsMessage(e, WM_LOADSETTINGS)) {
-        PostMessage(this, WM_CHECKTHREADSMAX);
-        return true;
-    }
-    if (IsMessage(e, WM_CHECKTHREADSMAX)) {
-        CheckThreadsMax();
-        return true;
+    if (TMessageEvent *m = AsMessage(e)) {
+        if (m->Msg() == WM_LOADSETTINGS) {
+            PostMessage(this, WM_CHECKTHREADSMAX);
+            ApplyDefaultSettings();
+            return true;
+        }
+        if (m->Msg() == WM_CHECKTHREADSMAX) {
+            CheckThreadsMax();
+            return true;
+        }
     }
     return QMainWindow::event(e);
+}
+
+void TfmMain::ApplyDefaultSettings()
+{
+    edStPause->setText(QStringLiteral("3"));
+    edTime->setText(QStringLiteral("20"));
+    cbPriority->setCurrentIndex(5);
+    cbPriorClass->setCurrentIndex(3);
+    cbStyle->setCurrentIndex(0);
+    edThreads->setText(QStringLiteral("1"));
 }
 
 void TfmMain::CheckThreadsMax() { udThreads->Max = GetThreadsMax(); }

@@ -100,6 +100,7 @@ private:
     void CreateMenus();
     void DragWindow();
     void CheckThreadsMax();
+    void ApplyDefaultSettings();
     bool FShownOnce = false;
 
     // --- Run states ---

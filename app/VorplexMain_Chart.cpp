@@ -1,6 +1,7 @@
 // Main window: the process's own processor time, sampled once a second, and its bar chart.
 #include "VorplexMain.h"
 
+#include "ControlEvents.h"
 #include "Graphics.h"
 #include "VorplexChart.h"
 #include "VorplexLngs.h"
@@ -35,7 +36,7 @@ void TfmMain::CreateChartPanel()
     pnDiag->setGeometry(Bounds(lbStPause->x() + pnBg->x(), GetControlBottom(pnPrg) - 106, 130, 106).toQRect());
     pnDiag->Color = clDiagBg;
     pnDiag->OnDraw = [this](TCanvas &Canvas) { DrawChart(Canvas); };
-    pnDiag->OnMouseDown = [this] { DragWindow(); };
+    SetOnMouseDown(pnDiag, [this](QWidget *, TMouseButton, TShiftState, Integer, Integer) { DragWindow(); });
 
     lbMin = new QLabel(QStringLiteral("100%"), pnDiag);
     lbMax = new QLabel(QStringLiteral("0%"), pnDiag);
