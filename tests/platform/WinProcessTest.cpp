@@ -274,7 +274,9 @@ TEST(WinProcess, ProcessTimesCountHundredsOfNanoseconds)
     ASSERT_TRUE(GetProcessTimes(GetCurrentProcess(), nullptr, nullptr, &kernelAfter, &userAfter));
     const uint64_t cpuSpent = processCpu() - cpuBefore;
     const uint64_t reported = (kernelAfter - kernelBefore) + (userAfter - userBefore);
-    EXPECT_NEAR(double(reported), double(cpuSpent), 200000.0); // within 20 ms
+    // The kernel splits user and system time by sampling, so only the scale is checked: 100-ns units.
+    EXPECT_GT(double(reported), double(cpuSpent) * 0.5);
+    EXPECT_LT(double(reported), double(cpuSpent) * 2.0);
     EXPECT_GT(userAfter - userBefore, 0u);
     EXPECT_EQ(creation, 0u);
     EXPECT_EQ(exit, 0u);
