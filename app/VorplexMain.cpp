@@ -96,10 +96,12 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
                            {typeid(QLineEdit), typeid(QComboBox), typeid(TUpDown), typeid(QToolButton),
                             typeid(QPushButton)},
                            {pnClose, pnButs});
+    RestorePosition();
 }
 
 TfmMain::~TfmMain()
 {
+    SaveAllSettings();
     qApp->removeEventFilter(this);
 }
 
@@ -153,6 +155,7 @@ void TfmMain::CreateControls()
     sbClone = new QToolButton(pnButs);
     sbClone->setGeometry(Bounds(0, 0, 43, 22).toQRect());
     sbClone->setAutoRaise(true);
+    QObject::connect(sbClone, &QToolButton::clicked, this, [this] { sbCloneClick(); });
     sbPin = new QToolButton(pnButs);
     sbPin->setGeometry(Bounds(43, 0, 43, 22).toQRect());
     sbPin->setAutoRaise(true);
@@ -191,11 +194,15 @@ void TfmMain::CreateMenus()
     miTempls = miSettings->addMenu(QString());
     miSaveSet = miTempls->addAction(iml.Icon(4), QString());
     miSaveSet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QObject::connect(miSaveSet, &QAction::triggered, this, [this] { settingsSaveOrDel(true); });
     miDelSet = miTempls->addAction(QString());
+    QObject::connect(miDelSet, &QAction::triggered, this, [this] { settingsSaveOrDel(false); });
     miTempls->addSeparator();
     miEmptyList = miTempls->addAction(QString());
     miEmptyList->setEnabled(false);
+    QObject::connect(miTempls, &QMenu::aboutToShow, this, [this] { checkRefreshTemplates(); });
     miRestore = miSettings->addAction(QString());
+    QObject::connect(miRestore, &QAction::triggered, this, [this] { miRestoreClick(); });
     miSettings->addSeparator();
     miCompact = miSettings->addAction(QString());
     miCompact->setCheckable(true);
@@ -227,7 +234,7 @@ bool TfmMain::event(QEvent *e)
     if (TMessageEvent *m = AsMessage(e)) {
         if (m->Msg() == WM_LOADSETTINGS) {
             PostMessage(this, WM_CHECKTHREADSMAX);
-            ApplyDefaultSettings();
+            LoadSettings(QString());
             return true;
         }
         if (m->Msg() == WM_CHECKTHREADSMAX) {
@@ -236,16 +243,6 @@ bool TfmMain::event(QEvent *e)
         }
     }
     return QMainWindow::event(e);
-}
-
-void TfmMain::ApplyDefaultSettings()
-{
-    edStPause->setText(QStringLiteral("3"));
-    edTime->setText(QStringLiteral("20"));
-    cbPriority->setCurrentIndex(5);
-    cbPriorClass->setCurrentIndex(3);
-    cbStyle->setCurrentIndex(0);
-    edThreads->setText(QStringLiteral("1"));
 }
 
 void TfmMain::CheckThreadsMax() { udThreads->Max = GetThreadsMax(); }

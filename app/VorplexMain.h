@@ -24,6 +24,7 @@ class QPushButton;
 class QToolButton;
 class TUpDown;
 class TPan;
+struct TCloneParams;
 
 enum TStressCurState : uint8_t { scsNone, scsWaitStart, scsDoing };
 
@@ -101,7 +102,6 @@ private:
     void CreateMenus();
     void DragWindow();
     void CheckThreadsMax();
-    void ApplyDefaultSettings();
     bool FShownOnce = false;
 
     // --- Run states ---
@@ -179,6 +179,35 @@ private:
     std::unique_ptr<TBitmap> FDiagBackBmp;
 
     // --- Settings, templates and window position ---
+public:
+    // Fills the run controls from the clone command line (SubKey empty) or from the settings key + SubKey.
+    void LoadSettings(const QString &SubKey);
+    // The six run values to the settings key + SubKey; False at the first write that fails.
+    bool SaveSettingsTo(const QString &SubKey);
+    // The run values to the settings key and, with a name, to that template; marks it latest.
+    void SaveSettings(const QString &TemplName);
+    void SaveAllSettings();
+    void SavePosition();
+    void RestorePosition();
+    void miRestoreClick();
+    void checkRefreshTemplates();
+    void RebuildTemplatesMenu();
+    void TemplItemClick(QAction *Sender);
+    void SetLatestTempl(const QString &Name);
+    void DeleteTemplate(const QString &Name);
+    void settingsSaveOrDel(bool iIsSave);
+    // The template names in the order of the template menu items (each item's data is its index here).
+    const QStringList &TemplNames() const { return FTemplNames; }
+    // Text made fit for a template name: control characters and * / : < > ? \ | become blanks, " becomes '.
+    static QString MakeTemplName(const QString &Text);
+    // Refills the combo's items without change events, keeping its item index and its typed text.
+    static void FillTemplCombo(QComboBox *Combo, const QStringList &Names);
+
+private:
+    void AddTemplateItems(const QString &LatestName);
+    static Integer EditInteger(const QLineEdit *Edit);
+    QStringList FTemplNames;
+    bool FTemplatesBuilt = false;
 
     // --- Language ---
     void BuildLanguageMenu();
@@ -189,8 +218,28 @@ private:
     QStringList FLangCodesList; // the code of Language menu item i + 1 is entry i; item 0 is the built-in English
 
     // --- Compact mode and pin ---
+public:
+    bool isCompact = false; // public so that tests can put the window in that state
+
+private:
 
     // --- Clone command line ---
+public:
+    void sbCloneClick();
+    // Starts Program with BuildCloneParams as its arguments; 0 or the error code.
+    DWORD StartClone(const QString &Program) const;
+    // The eleven arguments that give a clone this window's settings and a place beside it.
+    QStringList BuildCloneParams() const;
+    // False unless the instance's parameters are exactly eleven; then P holds them, read as a clone's.
+    bool ParseCloneParams(TCloneParams &P) const;
+    bool ParseCloneParams(const QStringList &Args, TCloneParams &P) const;
+    // The parameters that stand for this instance's command line.
+    void SetInstanceParams(const QStringList &Params) { FInstanceParams = Params; }
+
+private:
+    TPoint ClonePosition() const;
+    static QStringList CommandLineParams();
+    QStringList FInstanceParams = CommandLineParams();
 
     // --- Help, licence, About, update check ---
 

@@ -52,6 +52,7 @@ void TfmMain::bGoButClick_Start()
     // A new run waits until the previous run's threads are all reaped.
     if (FInStopPoll)
         return;
+    SavePosition();
     StartPause();
 }
 
@@ -270,8 +271,11 @@ bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         bGoButClick_Stop();
         return true;
     }
+    if (key == Qt::Key_F5 && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        sbCloneClick();
+        return true;
+    }
     return false;
-    (void)modifiers;
 }
 
 bool TfmMain::eventFilter(QObject *watched, QEvent *e)
