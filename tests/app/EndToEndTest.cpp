@@ -1,0 +1,155 @@
+// The real program under an X server of its own, driven with keys as a user would, its settings
+// store in a temporary folder. Screenshots of the idle window and of a run go to build/artifacts.
+#include "ChildTests.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+class EndToEndTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveProgram("Xvfb") || !HaveProgram("xdotool") || !HaveProgram("openbox"))
+            GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+        FServer = std::make_unique<XvfbServer>();
+        ASSERT_FALSE(FServer->Display().isEmpty()) << "Xvfb did not start";
+        FEnv = QProcessEnvironment::systemEnvironment();
+        FEnv.insert("DISPLAY", FServer->Display());
+        FEnv.insert("QT_QPA_PLATFORM", "xcb");
+        FEnv.insert("XDG_CONFIG_HOME", FConfig.path());
+        FEnv.insert("ASAN_OPTIONS", "detect_leaks=0");
+        FEnv.remove("DBUS_SESSION_BUS_ADDRESS");
+        FWm.setProcessEnvironment(FEnv);
+        FWm.start("openbox", {});
+        FWm.waitForStarted();
+        QDir().mkpath(ArtifactDir());
+    }
+    void TearDown() override
+    {
+        if (FApp.state() != QProcess::NotRunning) {
+            FApp.kill();
+            FApp.waitForFinished();
+        }
+        FWm.terminate();
+        FWm.waitForFinished();
+    }
+
+    static QString ArtifactDir() { return QStringLiteral(VORPLEX_BUILD_DIR "/artifacts"); }
+
+    QString Run(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(FEnv);
+        p.start(program, args);
+        p.waitForFinished(20000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+    // Starts the program with the eleven numbers of a copy's command line and waits for its window.
+    void StartProgram(const QStringList &cloneParams)
+    {
+        FApp.setProcessEnvironment(FEnv);
+        FApp.start(QStringLiteral(VORPLEX_APP_PATH), cloneParams);
+        ASSERT_TRUE(FApp.waitForStarted());
+        QDeadlineTimer deadline(30000);
+        // The program's windows include a hidden group leader: take the one that carries the title.
+        while (FWindow.isEmpty() && !deadline.hasExpired()) {
+            const QStringList ids =
+                Run("xdotool", {"search", "--pid", QString::number(FApp.processId())}).split('\n', Qt::SkipEmptyParts);
+            for (const QString &id : ids)
+                if (Run("xdotool", {"getwindowname", id}).contains("Vorplex"))
+                    FWindow = id;
+            if (FWindow.isEmpty())
+                QThread::msleep(100);
+        }
+        ASSERT_FALSE(FWindow.isEmpty()) << "no window; program running: " << (FApp.state() == QProcess::Running);
+        QThread::msleep(500); // the settings load after the first show
+        Run("xdotool", {"windowactivate", "--sync", FWindow});
+    }
+
+    QString Title() { return Run("xdotool", {"getwindowname", FWindow}); }
+    void Key(const QString &key) { Run("xdotool", {"key", "--window", FWindow, key}); }
+    void Screenshot(const QString &name) { Run("import", {"-window", "root", ArtifactDir() + "/" + name}); }
+
+    // Waits until the title is the one wanted; false after the time is up.
+    bool WaitForTitle(const QString &title, int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            if (Title() == title)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    // The program's processor time so far, in seconds.
+    double CpuSeconds()
+    {
+        QFile stat(QString("/proc/%1/stat").arg(FApp.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QStringList fields = QString::fromLatin1(stat.readAll()).section(')', 1).split(' ', Qt::SkipEmptyParts);
+        // After the command name: state is field 0, utime field 11, stime field 12.
+        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+
+    QTemporaryDir FConfig;
+    std::unique_ptr<XvfbServer> FServer;
+    QProcessEnvironment FEnv;
+    QProcess FWm, FApp;
+    QString FWindow;
+};
+
+const QString IdleTitle = QStringLiteral("Vorplex - Emulator of CPU load");
+const QString BusyTitle = QStringLiteral("CPU STRESSING!!!");
+
+// pause, time, priority, class, rhythm, threads, compact, auto-pin, pin, x, y
+QStringList CloneParams(int pause, int time, int threads)
+{
+    return {QString::number(pause), QString::number(time), "3", "2", "0", QString::number(threads),
+            "0", "0", "0", "40", "40"};
+}
+} // namespace
+
+TEST_F(EndToEndTest, EnterRunsTheLoadForItsTimeAndTheTitleFollows)
+{
+    StartProgram(CloneParams(0, 2, 2));
+    ASSERT_EQ(Title(), IdleTitle);
+    Screenshot("idle.png");
+    const double cpuBefore = CpuSeconds();
+    Key("Return");
+    ASSERT_TRUE(WaitForTitle(BusyTitle, 5000));
+    QThread::msleep(1300); // one sample on the chart
+    Screenshot("run.png");
+    ASSERT_TRUE(WaitForTitle(IdleTitle, 10000));
+    // Two threads for two seconds; a loose bound, as the machine may be busy.
+    const double cpu = CpuSeconds() - cpuBefore;
+    EXPECT_GT(cpu, 2.0);
+    EXPECT_LT(cpu, 8.0);
+}
+
+TEST_F(EndToEndTest, EscapeStopsARunAtOnceAndClosingDuringARunEndsWithCodeOne)
+{
+    StartProgram(CloneParams(0, 60, 2));
+    Key("Return");
+    ASSERT_TRUE(WaitForTitle(BusyTitle, 5000));
+    QThread::msleep(300);
+    Key("Escape");
+    // Stop acts at once; the bound is loose because a busy machine slows the X round trips.
+    EXPECT_TRUE(WaitForTitle(IdleTitle, 3000)) << "still " << Title().toStdString();
+    QThread::msleep(500); // a start is refused until the stopped run's threads are reaped
+    Key("Return");
+    ASSERT_TRUE(WaitForTitle(BusyTitle, 5000));
+    Key("alt+F4");
+    ASSERT_TRUE(FApp.waitForFinished(10000));
+    EXPECT_EQ(FApp.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(FApp.exitCode(), 1);
+}
