@@ -1,0 +1,69 @@
+#include "ControlEvents.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+
+// Lives as a child of its control and watches the control's events.
+class MouseDownHook : public QObject {
+public:
+    MouseDownHook(QWidget *control, TMouseEvent handler) : QObject(control), FHandler(std::move(handler))
+    {
+        control->installEventFilter(this);
+    }
+    void SetHandler(TMouseEvent handler) { FHandler = std::move(handler); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto *control = static_cast<QWidget *>(watched);
+        const auto *me = static_cast<const QMouseEvent *>(e);
+        const QPoint pos = me->position().toPoint();
+        // A press that a child control let pass on to its parent is not the parent's.
+        if (control->childAt(pos))
+            return false;
+        TMouseButton button;
+        switch (me->button()) {
+        case Qt::LeftButton: button = mbLeft; break;
+        case Qt::RightButton: button = mbRight; break;
+        case Qt::MiddleButton: button = mbMiddle; break;
+        default: return false;
+        }
+        TShiftState shift = 0;
+        if (me->modifiers() & Qt::ShiftModifier) shift |= ssShift;
+        if (me->modifiers() & Qt::AltModifier) shift |= ssAlt;
+        if (me->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
+        if (me->buttons() & Qt::LeftButton) shift |= ssLeft;
+        if (me->buttons() & Qt::RightButton) shift |= ssRight;
+        if (me->buttons() & Qt::MiddleButton) shift |= ssMiddle;
+        if (e->type() == QEvent::MouseButtonDblClick) shift |= ssDouble;
+        // A copy: the handler may replace itself.
+        const TMouseEvent handler = FHandler;
+        handler(control, button, shift, pos.x(), pos.y());
+        return false;
+    }
+
+private:
+    TMouseEvent FHandler;
+};
+
+} // namespace
+
+void SetOnMouseDown(QWidget *control, TMouseEvent handler)
+{
+    if (!control)
+        return;
+    MouseDownHook *hook = nullptr;
+    for (QObject *child : control->children())
+        if ((hook = dynamic_cast<MouseDownHook *>(child)))
+            break;
+    if (!handler)
+        delete hook;
+    else if (hook)
+        hook->SetHandler(std::move(handler));
+    else
+        new MouseDownHook(control, std::move(handler));
+}

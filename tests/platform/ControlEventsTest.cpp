@@ -1,0 +1,85 @@
+#include "ControlEvents.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Call {
+    QWidget *sender;
+    TMouseButton button;
+    TShiftState shift;
+    Integer x, y;
+};
+
+// Sends a press the way Qt delivers one: to the widget under the point, passed on to the parents
+// while it is ignored.
+void Press(QWidget *w, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
+           QEvent::Type type = QEvent::MouseButtonPress, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, button, modifiers);
+    QApplication::sendEvent(w, &e);
+}
+
+class ControlEventsTest : public testing::Test {
+protected:
+    TMouseEvent Recorder()
+    {
+        return [this](QWidget *s, TMouseButton b, TShiftState sh, Integer x, Integer y) { Calls.push_back({s, b, sh, x, y}); };
+    }
+    std::vector<Call> Calls;
+};
+
+TEST_F(ControlEventsTest, APressOnTheControlCallsItsHandler)
+{
+    QWidget panel;
+    panel.resize(100, 100);
+    SetOnMouseDown(&panel, Recorder());
+    Press(&panel, {10, 20}, Qt::RightButton, QEvent::MouseButtonPress, Qt::ShiftModifier | Qt::ControlModifier);
+    Press(&panel, {3, 4}, Qt::LeftButton, QEvent::MouseButtonDblClick);
+    Press(&panel, {3, 4}, Qt::BackButton);
+    ASSERT_EQ(Calls.size(), 2u);
+    EXPECT_EQ(Calls[0].sender, &panel);
+    EXPECT_EQ(Calls[0].button, mbRight);
+    EXPECT_EQ(Calls[0].shift, ssShift | ssCtrl | ssRight);
+    EXPECT_EQ(Calls[0].x, 10);
+    EXPECT_EQ(Calls[0].y, 20);
+    EXPECT_EQ(Calls[1].button, mbLeft);
+    EXPECT_EQ(Calls[1].shift, ssLeft | ssDouble);
+}
+
+TEST_F(ControlEventsTest, APressPassedOnByAChildIsNotTheParents)
+{
+    QWidget panel;
+    panel.resize(200, 200);
+    auto *label = new QLabel("x", &panel); // a label ignores presses, so Qt passes them on
+    label->setGeometry(50, 50, 40, 40);
+    SetOnMouseDown(&panel, Recorder());
+    Press(label, {5, 5});
+    EXPECT_TRUE(Calls.empty());
+    Press(&panel, {150, 150});
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].sender, &panel);
+}
+
+TEST_F(ControlEventsTest, SettingAgainReplacesAndEmptyRemoves)
+{
+    QWidget panel;
+    panel.resize(50, 50);
+    int first = 0;
+    SetOnMouseDown(&panel, [&first](QWidget *, TMouseButton, TShiftState, Integer, Integer) { ++first; });
+    SetOnMouseDown(&panel, Recorder());
+    Press(&panel, {1, 1});
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(Calls.size(), 1u);
+    SetOnMouseDown(&panel, nullptr);
+    Press(&panel, {1, 1});
+    EXPECT_EQ(Calls.size(), 1u);
+    EXPECT_TRUE(panel.children().isEmpty());
+}
+
+} // namespace
