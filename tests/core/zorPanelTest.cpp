@@ -338,6 +338,14 @@ TEST(PanelPaint, ParentColorAndParentFontFollowTheParentPanel)
     child->SetFont(TFont());
     EXPECT_FALSE(child->ParentFont());
     EXPECT_EQ(child->Font().Height(), TFont().Height());
+
+    QWidget form;
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, QColor(0x10, 0x20, 0x30));
+    form.setPalette(palette);
+    auto *onForm = new TZorPanel(&form);
+    onForm->SetParentColor(true);
+    EXPECT_EQ(onForm->Color(), RGB(0x10, 0x20, 0x30)) << "a form's colour is its window colour";
 }
 
 // ---- Hot tracking ----
