@@ -26,20 +26,9 @@ protected:
         if (control->childAt(pos))
             return false;
         TMouseButton button;
-        switch (me->button()) {
-        case Qt::LeftButton: button = mbLeft; break;
-        case Qt::RightButton: button = mbRight; break;
-        case Qt::MiddleButton: button = mbMiddle; break;
-        default: return false;
-        }
-        TShiftState shift = 0;
-        if (me->modifiers() & Qt::ShiftModifier) shift |= ssShift;
-        if (me->modifiers() & Qt::AltModifier) shift |= ssAlt;
-        if (me->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
-        if (me->buttons() & Qt::LeftButton) shift |= ssLeft;
-        if (me->buttons() & Qt::RightButton) shift |= ssRight;
-        if (me->buttons() & Qt::MiddleButton) shift |= ssMiddle;
-        if (e->type() == QEvent::MouseButtonDblClick) shift |= ssDouble;
+        if (!MouseButtonOf(*me, button))
+            return false;
+        const TShiftState shift = MouseShiftState(*me);
         // A copy: the handler may replace itself.
         const TMouseEvent handler = FHandler;
         handler(control, button, shift, pos.x(), pos.y());
@@ -51,6 +40,29 @@ private:
 };
 
 } // namespace
+
+bool MouseButtonOf(const QMouseEvent &Event, TMouseButton &Button)
+{
+    switch (Event.button()) {
+    case Qt::LeftButton: Button = mbLeft; return true;
+    case Qt::RightButton: Button = mbRight; return true;
+    case Qt::MiddleButton: Button = mbMiddle; return true;
+    default: return false;
+    }
+}
+
+TShiftState MouseShiftState(const QMouseEvent &Event)
+{
+    TShiftState shift = 0;
+    if (Event.modifiers() & Qt::ShiftModifier) shift |= ssShift;
+    if (Event.modifiers() & Qt::AltModifier) shift |= ssAlt;
+    if (Event.modifiers() & Qt::ControlModifier) shift |= ssCtrl;
+    if (Event.buttons() & Qt::LeftButton) shift |= ssLeft;
+    if (Event.buttons() & Qt::RightButton) shift |= ssRight;
+    if (Event.buttons() & Qt::MiddleButton) shift |= ssMiddle;
+    if (Event.type() == QEvent::MouseButtonDblClick) shift |= ssDouble;
+    return shift;
+}
 
 void SetOnMouseDown(QWidget *control, TMouseEvent handler)
 {

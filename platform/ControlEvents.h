@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QMouseEvent;
 class QWidget;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -21,6 +22,12 @@ inline constexpr TShiftState ssMiddle = 0x20;
 inline constexpr TShiftState ssDouble = 0x40;
 
 using TMouseEvent = std::function<void(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
+using TMouseMoveEvent = std::function<void(QWidget *Sender, TShiftState Shift, Integer X, Integer Y)>;
+
+// The left, right or middle button of a mouse event; False for any other button.
+bool MouseButtonOf(const QMouseEvent &Event, TMouseButton &Button);
+// The modifier keys and the mouse buttons held during a mouse event (ssDouble for a double click).
+TShiftState MouseShiftState(const QMouseEvent &Event);
 
 // Replaces the control's handler; an empty one removes it.
 void SetOnMouseDown(QWidget *control, TMouseEvent handler);
