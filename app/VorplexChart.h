@@ -1,16 +1,8 @@
 #pragma once
 // The chart panel: a painted panel whose owner draws the CPU chart on it.
-#include "Graphics.h"
+#include "zorPanel.h"
 
-#include <QWidget>
-#include <functional>
-
-class TPan : public QWidget {
+class TPan : public TZorPanel {
 public:
-    explicit TPan(QWidget *parent);
-    TColor Color = clBtnFace;
-    std::function<void(TCanvas &)> OnDraw;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    using TZorPanel::TZorPanel;
 };

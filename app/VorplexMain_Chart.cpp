@@ -34,7 +34,7 @@ void TfmMain::CreateChartPanel()
 {
     pnDiag = new TPan(centralWidget());
     pnDiag->setGeometry(Bounds(lbStPause->x() + pnBg->x(), GetControlBottom(pnPrg) - 106, 130, 106).toQRect());
-    pnDiag->Color = clDiagBg;
+    pnDiag->SetColor(clDiagBg);
     pnDiag->OnDraw = [this](TCanvas &Canvas) { DrawChart(Canvas); };
     SetOnMouseDown(pnDiag, [this](QWidget *, TMouseButton, TShiftState, Integer, Integer) { DragWindow(); });
 
@@ -156,7 +156,7 @@ TColor TfmMain::RunIdleColor(TColor RunColor, TColor IdleColor) const
 
 void TfmMain::DrawChart(TCanvas &Canvas)
 {
-    Canvas.Brush.Color = pnDiag->Color;
+    Canvas.Brush.Color = pnDiag->Color();
     Canvas.FillRect(Rect(0, 0, pnDiag->width(), pnDiag->height()));
     Canvas.Brush.Color = clDiagFrame;
     Canvas.FrameRect(Rect(FDiagRect.Left - 1, FDiagRect.Top - 1, FDiagRect.Right + 1, FDiagRect.Bottom + 1));
