@@ -197,7 +197,8 @@ void TfmMain::ToggleCompact(bool ToCompact)
         compactButs_EndPoint = {4, 4};
         compactProgress_EndPoint = {4, pnDiag->height() + DiagTop + 4};
         if (!FCompactFramePainter)
-            FCompactFramePainter = new TPaintHook(centralWidget(), [this](QWidget *Client) { PaintCompactFrame(Client); });
+            FCompactFramePainter =
+                new TPaintHook(centralWidget(), [this](QWidget *Client) { PaintCompactFrame(Client); });
         RemoveMenuAndBorder();
     } else {
         delete FCompactFramePainter;
@@ -276,8 +277,9 @@ void TfmMain::FinishCompact()
     const Integer Used = GetControlBottom(lbCompact5) - lbCompact1->y();
     const Integer Gap = (pnDiag->height() - Used - 10) / 4;
     if (Gap > 0) {
-        const std::pair<TZorLabel *, Integer> Moves[] = {
-            {lbCompact1, 5}, {lbCompact2, 2 * Gap}, {lbCompact3, 3 * Gap}, {lbCompact4, 4 * Gap}, {lbCompact5, 5 * Gap}};
+        const std::pair<TZorLabel *, Integer> Moves[] = {{lbCompact1, 5},       {lbCompact2, 2 * Gap},
+                                                         {lbCompact3, 3 * Gap}, {lbCompact4, 4 * Gap},
+                                                         {lbCompact5, 5 * Gap}};
         for (const auto &[Label, Down] : Moves)
             Label->move(Label->x(), Label->y() + Down);
     }

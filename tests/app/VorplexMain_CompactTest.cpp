@@ -215,7 +215,8 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
     EXPECT_EQ(FWindow->lbCompact1->Caption(), "20[f Gray; seconds]");
     EXPECT_EQ(FWindow->lbCompact1->ColorCuts()->GetItem(1)->Prop.Color, clGray);
     EXPECT_GE(FWindow->lbCompact1->y(), FWindow->pnDiag->y() + 5);
-    EXPECT_LE(FWindow->lbCompact5->y() + FWindow->lbCompact5->height(), FWindow->pnDiag->y() + FWindow->pnDiag->height());
+    EXPECT_LE(FWindow->lbCompact5->y() + FWindow->lbCompact5->height(),
+              FWindow->pnDiag->y() + FWindow->pnDiag->height());
 
     // The one-pixel frame around the panel.
     const QImage img = FWindow->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -353,7 +354,8 @@ TEST_F(CompactModeTest, AutoPinPinsForARunOnly)
 
 TEST_F(CompactModeTest, MenuOptionsFlipTheirMarkAndStoreItAtOnce)
 {
-    for (const auto &[item, name] : {std::pair{FWindow->miCompact, "Compact"}, std::pair{FWindow->miAutoPin, "AutoPin"}}) {
+    for (const auto &[item, name] :
+         {std::pair{FWindow->miCompact, "Compact"}, std::pair{FWindow->miAutoPin, "AutoPin"}}) {
         item->setChecked(false);
         item->trigger();
         EXPECT_TRUE(item->isChecked());
