@@ -72,12 +72,60 @@ void DrawSave(QPainter &p)
     p.setBrush(QColor(0x30, 0x40, 0x70));
     p.drawRect(QRectF(5, 10, 6, 3));
 }
-} // namespace
 
-TImageList::TImageList()
-    : FIcons{Glyph(DrawStart), Glyph(DrawStop), Glyph(DrawUpdate), Glyph(DrawHelp), Glyph(DrawSave)}
+void DrawClone(QPainter &p)
 {
+    // Two windows, the copy in front.
+    const QColor frame(0x30, 0x40, 0x70);
+    for (const QRectF &r : {QRectF(1.5, 2.5, 9, 8), QRectF(5.5, 5.5, 9, 8)}) {
+        p.setPen(QPen(frame, 1));
+        p.setBrush(QColor(0xf4, 0xf6, 0xfa));
+        p.drawRect(r);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x3c, 0x6c, 0xc8));
+        p.drawRect(QRectF(r.left() + 0.5, r.top() + 0.5, r.width() - 1, 2));
+    }
 }
+
+// A map pin, leaning when loose, upright and pressed in when checked.
+QPixmap PinPixmap(bool Down)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!Down) {
+        p.translate(8, 8);
+        p.rotate(35);
+        p.translate(-8, -8);
+    }
+    const qreal drop = Down ? 2 : 0;
+    p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 8 + drop), QPointF(8, Down ? 14.5 : 15));
+    p.setPen(QPen(QColor(0x80, 0x10, 0x10), 1));
+    p.setBrush(QColor(0xe0, 0x30, 0x30));
+    p.drawEllipse(QRectF(4.5, 1.5 + drop, 7, 7));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0xb0, 0xb0));
+    p.drawEllipse(QRectF(6, 3 + drop, 2.5, 2.5));
+    return pm;
+}
+
+QIcon PinIcon()
+{
+    QIcon icon(PinPixmap(false));
+    icon.addPixmap(PinPixmap(true), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
+void DrawClose(QPainter &p)
+{
+    // Drawn on the red square of its panel.
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
+    p.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
+}
+} // namespace
 
 QIcon TImageList::Icon(int Index) const
 {
@@ -86,6 +134,13 @@ QIcon TImageList::Icon(int Index) const
 
 const TImageList &MainImageList()
 {
-    static const TImageList list;
+    static const TImageList list(
+        {Glyph(DrawStart), Glyph(DrawStop), Glyph(DrawUpdate), Glyph(DrawHelp), Glyph(DrawSave)});
+    return list;
+}
+
+const TImageList &ButtonImageList()
+{
+    static const TImageList list({Glyph(DrawClone), PinIcon(), Glyph(DrawStop), Glyph(DrawClose)});
     return list;
 }

@@ -80,6 +80,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     FTimers = new TWindowTimers(this, [this](int id) { OnTimer(id); });
     CreateControls();
     CreateMenus();
+    ConnectCompactControls();
     qApp->installEventFilter(this);
 
     FTotalThreadsRunedCount = -1;
@@ -155,15 +156,18 @@ void TfmMain::CreateControls()
     sbClone = new QToolButton(pnButs);
     sbClone->setGeometry(Bounds(0, 0, 43, 22).toQRect());
     sbClone->setAutoRaise(true);
+    sbClone->setIcon(ButtonImageList().Icon(biClone));
     QObject::connect(sbClone, &QToolButton::clicked, this, [this] { sbCloneClick(); });
     sbPin = new QToolButton(pnButs);
     sbPin->setGeometry(Bounds(43, 0, 43, 22).toQRect());
     sbPin->setAutoRaise(true);
     sbPin->setCheckable(true);
+    sbPin->setIcon(ButtonImageList().Icon(biPin));
 
     sbStop = new QToolButton(client);
     sbStop->setGeometry(Bounds(0, 0, 43, 22).toQRect());
     sbStop->setAutoRaise(true);
+    sbStop->setIcon(ButtonImageList().Icon(biStop));
     sbStop->hide();
     pnClose = MakePanel(client, Bounds(0, 0, 22, 22));
     pnClose->setAutoFillBackground(true);
@@ -173,6 +177,7 @@ void TfmMain::CreateControls()
     sbClose = new QToolButton(pnClose);
     sbClose->setGeometry(0, 0, 22, 22);
     sbClose->setAutoRaise(true);
+    sbClose->setIcon(ButtonImageList().Icon(biClose));
     pnClose->hide();
 }
 

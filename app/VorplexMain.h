@@ -25,6 +25,7 @@ class QToolButton;
 class TUpDown;
 class TPan;
 struct TCloneParams;
+class TZorLabel;
 
 enum TStressCurState : uint8_t { scsNone, scsWaitStart, scsDoing };
 
@@ -219,9 +220,64 @@ private:
 
     // --- Compact mode and pin ---
 public:
-    bool isCompact = false; // public so that tests can put the window in that state
+    bool isCompact = false; // the window is compact or on its way there; tests may set it
+    // A window's place: Left and Top of its frame, Width and Height of its client area (menu bar included).
+    struct TWindowBounds {
+        Integer Left = 0, Top = 0, Width = 0, Height = 0;
+        bool operator==(const TWindowBounds &) const = default;
+    };
+    // W x H placed at Corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left, other: centred) of
+    // Window, then moved inside WorkArea.
+    static TWindowBounds CompactTargetRect(const TWindowBounds &Window, Integer Corner, const TRect &WorkArea,
+                                           Integer W, Integer H);
+    TWindowBounds WindowBounds() const;
+
+    // Starts the change to the compact panel (True) or back to the normal window (False), also halfway.
+    void ToggleCompact(bool ToCompact);
+    // The quarter of the window's monitor that the window overlaps most, -1 for none or the centre.
+    Integer GetCompactCorner() const;
+    // compactEndRect := W x H anchored at the window's corner, inside the work area.
+    void CalcTargetRect(Integer W, Integer H);
+    const TWindowBounds &CompactEndRect() const { return compactEndRect; }
+    bool IsCompact() const { return isCompact; }
+    bool IsInCompactUncompact() const { return isInCompactUncompact; }
+    // Ends the process at once with exit code 1; nothing is saved.
+    void EmergencyClose();
+    void sbPinClick();
+    void SetPinDown(bool Value);
+    void miCompactClick();
+    void miAutoPinClick();
+
+    QPointer<TZorLabel> lbCompact1, lbCompact2, lbCompact3, lbCompact4, lbCompact5;
 
 private:
+    static constexpr int TimerCompact = 2;    // the window timer of the animation
+    static constexpr DWORD CompactTime = 250; // ms for a whole change
+    static constexpr DWORD CompactStep = 40;  // ms between its steps
+    void ConnectCompactControls();
+    void CompactTimerTick();
+    void AnimateStep(DWORD Remaining, bool IsFirst);
+    static TPoint InterpolatePoint(const TPoint &Start, const TPoint &End, DWORD Remaining);
+    static void MovePanel(QWidget *Panel, const TPoint &Start, const TPoint &End, const TPoint &Shift,
+                          DWORD Remaining);
+    void FinishCompact();
+    void FinishNormal();
+    void AddCompactLabel(QPointer<TZorLabel> &Label, Integer X, QString Text, Integer Width, Integer &Y);
+    void FreeCompactItems();
+    void SetSettingsVisible(bool Visible);
+    void RemoveMenuAndBorder();
+    void SetBorder(bool HasBorder);
+    void SetWindowBounds(const TWindowBounds &B);
+    void PaintCompactFrame(QWidget *Client);
+
+    bool isInCompactUncompact = false;
+    DWORD compactEndTime = 0;
+    TWindowBounds compactStartRect, compactEndRect;
+    TPoint compactShift, compactShift_Start, compactShift_End;
+    TPoint compactDiag_StartPoint, compactDiag_EndPoint;
+    TPoint compactButs_StartPoint, compactButs_EndPoint;
+    TPoint compactProgress_StartPoint, compactProgress_EndPoint;
+    QPointer<QObject> FCompactFramePainter; // paints the frame while it exists
 
     // --- Clone command line ---
 public:

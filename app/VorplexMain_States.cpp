@@ -26,7 +26,6 @@
 
 namespace {
 constexpr int TimerPause = 1;
-constexpr int TimerCompact = 2;
 constexpr int TimerMouseUp = 3;
 
 // The edit's text as a number; text that is not one gives Default.
@@ -42,6 +41,7 @@ void TfmMain::OnTimer(int id)
 {
     switch (id) {
     case TimerPause: PauseTick(); break;
+    case TimerCompact: CompactTimerTick(); break;
     case TimerMouseUp: StartWhenMouseUp(); break;
     default: break;
     }
@@ -50,10 +50,14 @@ void TfmMain::OnTimer(int id)
 void TfmMain::bGoButClick_Start()
 {
     // A new run waits until the previous run's threads are all reaped.
-    if (FInStopPoll)
+    if (FInStopPoll || isInCompactUncompact)
         return;
     SavePosition();
-    StartPause();
+    // An already compact window (idle while it waits for the mouse button) starts its pause as it is.
+    if (miCompact->isChecked() && !isCompact)
+        ToggleCompact(true);
+    else
+        StartPause();
 }
 
 void TfmMain::StartPause()
@@ -144,6 +148,15 @@ void TfmMain::ShowState(const QString &text)
 
 void TfmMain::SetState(TStressCurState NewState)
 {
+    // Auto-pin holds the window on top for a run; a pin set before the run stays.
+    if (miAutoPin->isChecked() && (FCurState == scsNone) != (NewState == scsNone)) {
+        if (FCurState == scsNone) {
+            isWasPinBeforeLoad = sbPin->isChecked();
+            SetPinDown(true);
+        } else {
+            SetPinDown(sbPin->isChecked() && isWasPinBeforeLoad);
+        }
+    }
     FCurState = NewState;
     switch (NewState) {
     case scsNone:
@@ -163,6 +176,8 @@ void TfmMain::SetState(TStressCurState NewState)
         setWindowIconText(windowTitle());
         if (FColor != clBtnFace)
             FlashAndColor(clBtnFace, clBtnFace);
+        if (isCompact)
+            ToggleCompact(false);
         break;
     case scsWaitStart:
         SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
@@ -267,7 +282,7 @@ bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         bGoButClick_Start();
         return true;
     }
-    if (key == Qt::Key_Escape && FCurState != scsNone) {
+    if (key == Qt::Key_Escape && (FCurState != scsNone || (isInCompactUncompact && isCompact))) {
         bGoButClick_Stop();
         return true;
     }

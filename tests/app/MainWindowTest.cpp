@@ -37,6 +37,7 @@ protected:
         FWindow->edTime->setText(time);
         FWindow->edThreads->setText(threads);
         FWindow->cbStyle->setCurrentIndex(0);
+        FWindow->miCompact->setChecked(false); // the normal window runs the load itself
     }
     // Enter is handled by the window before its controls; a run returns when it is over.
     void PressEnter() { QTest::keyClick(FWindow->edThreads, Qt::Key_Return); }
