@@ -1,6 +1,7 @@
 #pragma once
 // A main window over a settings store of its own: XDG_CONFIG_HOME points into a temporary folder for the
 // length of a test. The window is destroyed first, so what its destruction saves lands in that store too.
+#include "Graphics.h"
 #include "ProgramRecorder.h"
 #include "SettingsStore.h"
 #include "VorplexMain.h"
@@ -28,6 +29,15 @@ protected:
     QTemporaryDir Dir;
     ProgramRecorder::EnvOverride ConfigHome{"XDG_CONFIG_HOME", QFile::encodeName(Dir.path())};
     std::unique_ptr<TfmMain> Main = std::make_unique<TfmMain>();
+
+    // Shows the window and lets it finish its start-up (the settings load after the first show).
+    void ShowAsAfterStart()
+    {
+        RegisterFormFont();
+        Main->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
 
     static SettingsStore Store() { return SettingsStore::CurrentUser(); }
 

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include "MainWindowFixture.h"
+
 #include <gtest/gtest.h>
 
 using TWindowBounds = TfmMain::TWindowBounds;
@@ -28,70 +30,57 @@ static void PrintTo(const TWindowBounds &b, std::ostream *os)
 
 namespace {
 // The window, shown and set up as after start-up, with its settings in a folder of its own and compact mode on.
-class CompactModeTest : public testing::Test {
+class CompactModeTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FConfig.isValid());
-        qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
-        RegisterFormFont();
-        FWindow = std::make_unique<TfmMain>();
-        FWindow->show();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        FWindow->miCompact->setChecked(true);
-        FWindow->cbStyle->setCurrentIndex(0);
-    }
-    void TearDown() override
-    {
-        FWindow.reset();
-        qunsetenv("XDG_CONFIG_HOME");
+        ShowAsAfterStart();
+        Main->miCompact->setChecked(true);
+        Main->cbStyle->setCurrentIndex(0);
     }
     void SetRun(const char *pause, const char *time)
     {
-        FWindow->edStPause->setText(pause);
-        FWindow->edTime->setText(time);
-        FWindow->edThreads->setText("1");
+        Main->edStPause->setText(pause);
+        Main->edTime->setText(time);
+        Main->edThreads->setText("1");
     }
-    void PressKey(Qt::Key key) { QTest::keyClick(FWindow->edThreads, key); }
+    void PressKey(Qt::Key key) { QTest::keyClick(Main->edThreads, key); }
     static bool WaitFor(const std::function<bool()> &done) { return QTest::qWaitFor(done, 20000); }
     bool WaitAnimationEnd()
     {
-        return WaitFor([&] { return !FWindow->IsInCompactUncompact(); });
+        return WaitFor([&] { return !Main->IsInCompactUncompact(); });
     }
     // Enter with a long start pause: the window shrinks, then waits in the pause.
     void Compact()
     {
         SetRun("100", "1");
         PressKey(Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([&] { return FWindow->CurState() == scsWaitStart; }));
+        ASSERT_TRUE(WaitFor([&] { return Main->CurState() == scsWaitStart; }));
     }
-    bool Frameless() const { return FWindow->windowFlags().testFlag(Qt::FramelessWindowHint); }
-    bool OnTop() const { return FWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+    bool Frameless() const { return Main->windowFlags().testFlag(Qt::FramelessWindowHint); }
+    bool OnTop() const { return Main->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
     TRect Screen() const { return TRect::fromQRect(QGuiApplication::primaryScreen()->availableGeometry()); }
     // The normal window looks as it did at start-up.
     void ExpectNormalWindow(const TWindowBounds &before)
     {
-        EXPECT_EQ(FWindow->WindowBounds(), before);
-        EXPECT_EQ(FWindow->centralWidget()->size(), QSize(493, 275));
-        EXPECT_FALSE(FWindow->menuBar()->isHidden());
+        EXPECT_EQ(Main->WindowBounds(), before);
+        EXPECT_EQ(Main->centralWidget()->size(), QSize(493, 275));
+        EXPECT_FALSE(Main->menuBar()->isHidden());
         EXPECT_FALSE(Frameless());
-        EXPECT_TRUE(FWindow->isVisible());
-        EXPECT_EQ(FWindow->pnDiag->geometry(), QRect(8, 162, 130, 106));
-        EXPECT_EQ(FWindow->pnButs->pos(), QPoint(396, 8));
-        EXPECT_EQ(FWindow->pnPrg->pos(), QPoint(186, 241));
-        EXPECT_EQ(FWindow->pnBg->pos(), QPoint(0, 0));
-        EXPECT_TRUE(FWindow->pnBg->isVisible());
-        EXPECT_TRUE(FWindow->edTime->isVisible());
-        EXPECT_TRUE(FWindow->bDo->isVisible());
-        EXPECT_FALSE(FWindow->sbStop->isVisible());
-        EXPECT_FALSE(FWindow->pnClose->isVisible());
-        EXPECT_TRUE(FWindow->lbCompact1.isNull());
-        EXPECT_TRUE(FWindow->lbCompact5.isNull());
+        EXPECT_TRUE(Main->isVisible());
+        EXPECT_EQ(Main->pnDiag->geometry(), QRect(8, 162, 130, 106));
+        EXPECT_EQ(Main->pnButs->pos(), QPoint(396, 8));
+        EXPECT_EQ(Main->pnPrg->pos(), QPoint(186, 241));
+        EXPECT_EQ(Main->pnBg->pos(), QPoint(0, 0));
+        EXPECT_TRUE(Main->pnBg->isVisible());
+        EXPECT_TRUE(Main->edTime->isVisible());
+        EXPECT_TRUE(Main->bDo->isVisible());
+        EXPECT_FALSE(Main->sbStop->isVisible());
+        EXPECT_FALSE(Main->pnClose->isVisible());
+        EXPECT_TRUE(Main->lbCompact1.isNull());
+        EXPECT_TRUE(Main->lbCompact5.isNull());
     }
 
-    QTemporaryDir FConfig;
-    std::unique_ptr<TfmMain> FWindow;
 };
 
 // The text that a label's mark-up shows, and the colour of its cut at Index.
@@ -140,7 +129,7 @@ TEST(CompactTargetRect, AnchorsAtTheCornerAndStaysInTheWorkArea)
 TEST_F(CompactModeTest, CornerOfTheMonitorAndTargetOfTheWindow)
 {
     const TRect s = Screen();
-    const Integer W = FWindow->WindowBounds().Width, H = FWindow->WindowBounds().Height;
+    const Integer W = Main->WindowBounds().Width, H = Main->WindowBounds().Height;
     const struct {
         TPoint At;
         Integer Corner;
@@ -157,10 +146,10 @@ TEST_F(CompactModeTest, CornerOfTheMonitorAndTargetOfTheWindow)
         {{s.Left - 100, s.Top - 50}, 0, {s.Left, s.Top}},
     };
     for (const auto &c : cases) {
-        FWindow->move(c.At.X, c.At.Y);
-        EXPECT_EQ(FWindow->GetCompactCorner(), c.Corner) << "at " << c.At.X << "," << c.At.Y;
-        FWindow->CalcTargetRect(176, 171);
-        EXPECT_EQ(FWindow->CompactEndRect(), (TWindowBounds{c.Compact.X, c.Compact.Y, 176, 171}))
+        Main->move(c.At.X, c.At.Y);
+        EXPECT_EQ(Main->GetCompactCorner(), c.Corner) << "at " << c.At.X << "," << c.At.Y;
+        Main->CalcTargetRect(176, 171);
+        EXPECT_EQ(Main->CompactEndRect(), (TWindowBounds{c.Compact.X, c.Compact.Y, 176, 171}))
             << "at " << c.At.X << "," << c.At.Y;
     }
 }
@@ -168,40 +157,40 @@ TEST_F(CompactModeTest, CornerOfTheMonitorAndTargetOfTheWindow)
 TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
 {
     const TRect s = Screen();
-    FWindow->move(s.Right - FWindow->width() - 40, s.Bottom - FWindow->height() - 30);
-    const TWindowBounds before = FWindow->WindowBounds();
-    FWindow->edTime->setText("20");
-    FWindow->edStPause->setText("100");
+    Main->move(s.Right - Main->width() - 40, s.Bottom - Main->height() - 30);
+    const TWindowBounds before = Main->WindowBounds();
+    Main->edTime->setText("20");
+    Main->edStPause->setText("100");
     PressKey(Qt::Key_Return);
-    EXPECT_TRUE(FWindow->IsCompact());
-    EXPECT_EQ(FWindow->CurState(), scsNone) << "the pause waits for the end of the shrink";
+    EXPECT_TRUE(Main->IsCompact());
+    EXPECT_EQ(Main->CurState(), scsNone) << "the pause waits for the end of the shrink";
     ASSERT_TRUE(WaitAnimationEnd());
 
     // The form's sizes give a 176 x 171 panel, its bottom-right corner where the window's was.
-    EXPECT_EQ(FWindow->CurState(), scsWaitStart);
-    EXPECT_EQ(FWindow->WindowBounds(),
+    EXPECT_EQ(Main->CurState(), scsWaitStart);
+    EXPECT_EQ(Main->WindowBounds(),
               (TWindowBounds{before.Left + before.Width - 176, before.Top + before.Height - 171, 176, 171}));
-    EXPECT_EQ(FWindow->centralWidget()->size(), QSize(176, 171));
-    EXPECT_TRUE(FWindow->menuBar()->isHidden());
+    EXPECT_EQ(Main->centralWidget()->size(), QSize(176, 171));
+    EXPECT_TRUE(Main->menuBar()->isHidden());
     EXPECT_TRUE(Frameless());
-    EXPECT_EQ(FWindow->pnButs->pos(), QPoint(4, 4));
-    EXPECT_EQ(FWindow->pnDiag->pos(), QPoint(4, 30));
-    EXPECT_EQ(FWindow->pnPrg->pos(), QPoint(4, 140));
-    EXPECT_FALSE(FWindow->pnBg->isVisible());
-    EXPECT_FALSE(FWindow->edTime->isVisible());
-    EXPECT_FALSE(FWindow->bDo->isVisible());
-    EXPECT_TRUE(FWindow->pbTime->isVisible());
-    EXPECT_EQ(FWindow->sbStop->geometry(), QRect(90, 4, 43, 22));
-    EXPECT_TRUE(FWindow->sbStop->isVisible());
-    EXPECT_EQ(FWindow->pnClose->geometry(), QRect(150, 4, 22, 22));
-    EXPECT_EQ(FWindow->sbClose->geometry(), QRect(0, 0, 22, 22));
-    EXPECT_TRUE(FWindow->pnClose->isVisible());
+    EXPECT_EQ(Main->pnButs->pos(), QPoint(4, 4));
+    EXPECT_EQ(Main->pnDiag->pos(), QPoint(4, 30));
+    EXPECT_EQ(Main->pnPrg->pos(), QPoint(4, 140));
+    EXPECT_FALSE(Main->pnBg->isVisible());
+    EXPECT_FALSE(Main->edTime->isVisible());
+    EXPECT_FALSE(Main->bDo->isVisible());
+    EXPECT_TRUE(Main->pbTime->isVisible());
+    EXPECT_EQ(Main->sbStop->geometry(), QRect(90, 4, 43, 22));
+    EXPECT_TRUE(Main->sbStop->isVisible());
+    EXPECT_EQ(Main->pnClose->geometry(), QRect(150, 4, 22, 22));
+    EXPECT_EQ(Main->sbClose->geometry(), QRect(0, 0, 22, 22));
+    EXPECT_TRUE(Main->pnClose->isVisible());
 
     // Five summary lines beside the chart, 36 pixels wide, spread down its height in order.
-    const QPointer<TZorLabel> lines[] = {FWindow->lbCompact1, FWindow->lbCompact2, FWindow->lbCompact3,
-                                         FWindow->lbCompact4, FWindow->lbCompact5};
-    const QString texts[] = {"20 seconds", FWindow->cbPriority->currentText(), FWindow->cbPriorClass->currentText(),
-                             FWindow->cbStyle->currentText(), "1 threads"};
+    const QPointer<TZorLabel> lines[] = {Main->lbCompact1, Main->lbCompact2, Main->lbCompact3,
+                                         Main->lbCompact4, Main->lbCompact5};
+    const QString texts[] = {"20 seconds", Main->cbPriority->currentText(), Main->cbPriorClass->currentText(),
+                             Main->cbStyle->currentText(), "1 threads"};
     for (int i = 0; i < 5; ++i) {
         ASSERT_FALSE(lines[i].isNull());
         EXPECT_EQ(lines[i]->x(), 138);
@@ -212,125 +201,125 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
             EXPECT_GE(lines[i]->y(), lines[i - 1]->y() + lines[i - 1]->height());
         }
     }
-    EXPECT_EQ(FWindow->lbCompact1->Caption(), "20[f Gray; seconds]");
-    EXPECT_EQ(FWindow->lbCompact1->ColorCuts()->GetItem(1)->Prop.Color, clGray);
-    EXPECT_GE(FWindow->lbCompact1->y(), FWindow->pnDiag->y() + 5);
-    EXPECT_LE(FWindow->lbCompact5->y() + FWindow->lbCompact5->height(),
-              FWindow->pnDiag->y() + FWindow->pnDiag->height());
+    EXPECT_EQ(Main->lbCompact1->Caption(), "20[f Gray; seconds]");
+    EXPECT_EQ(Main->lbCompact1->ColorCuts()->GetItem(1)->Prop.Color, clGray);
+    EXPECT_GE(Main->lbCompact1->y(), Main->pnDiag->y() + 5);
+    EXPECT_LE(Main->lbCompact5->y() + Main->lbCompact5->height(),
+              Main->pnDiag->y() + Main->pnDiag->height());
 
     // The one-pixel frame around the panel.
-    const QImage img = FWindow->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage img = Main->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const TColor frame = MixColors(ColorToRGB(clBtnShadow), ColorToRGB(clBtnFace), 1, 2);
     EXPECT_EQ(img.pixel(0, 0), ColorToQColor(frame).rgb());
     EXPECT_EQ(img.pixel(175, 100), ColorToQColor(frame).rgb());
     EXPECT_NE(img.pixel(2, 100), ColorToQColor(frame).rgb());
 
     PressKey(Qt::Key_Escape);
-    EXPECT_EQ(FWindow->CurState(), scsNone);
-    EXPECT_FALSE(FWindow->IsCompact());
+    EXPECT_EQ(Main->CurState(), scsNone);
+    EXPECT_FALSE(Main->IsCompact());
     ASSERT_TRUE(WaitAnimationEnd());
     ExpectNormalWindow(before);
-    const QImage normal = FWindow->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage normal = Main->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_NE(normal.pixel(0, 0), ColorToQColor(frame).rgb()) << "no frame on the normal window";
 }
 
 TEST_F(CompactModeTest, ACompactRunEndsInTheNormalWindowAtItsOldPlace)
 {
-    const TWindowBounds before = FWindow->WindowBounds();
+    const TWindowBounds before = Main->WindowBounds();
     SetRun("0", "1");
     PressKey(Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] {
-        return FWindow->lbState->text() == "Fulfilled threads: 1" && !FWindow->IsInCompactUncompact();
+        return Main->lbState->text() == "Fulfilled threads: 1" && !Main->IsInCompactUncompact();
     }));
-    EXPECT_EQ(FWindow->CurState(), scsNone);
-    EXPECT_FALSE(FWindow->IsCompact());
+    EXPECT_EQ(Main->CurState(), scsNone);
+    EXPECT_FALSE(Main->IsCompact());
     ExpectNormalWindow(before);
     // The menus work again.
-    EXPECT_TRUE(FWindow->miSettings->menuAction()->isEnabled());
+    EXPECT_TRUE(Main->miSettings->menuAction()->isEnabled());
 }
 
 TEST_F(CompactModeTest, EscapeDuringTheShrinkReversesItAndStartIsIgnoredMeanwhile)
 {
-    const TWindowBounds before = FWindow->WindowBounds();
+    const TWindowBounds before = Main->WindowBounds();
     SetRun("100", "1");
     PressKey(Qt::Key_Return); // the first step is taken at once, the rest waits for the timer
-    ASSERT_TRUE(FWindow->IsInCompactUncompact());
-    EXPECT_LT(FWindow->WindowBounds().Width, before.Width);
+    ASSERT_TRUE(Main->IsInCompactUncompact());
+    EXPECT_LT(Main->WindowBounds().Width, before.Width);
     PressKey(Qt::Key_Return); // ignored while the window changes
     PressKey(Qt::Key_Escape);
-    EXPECT_FALSE(FWindow->IsCompact());
-    EXPECT_EQ(FWindow->CurState(), scsNone);
+    EXPECT_FALSE(Main->IsCompact());
+    EXPECT_EQ(Main->CurState(), scsNone);
     ASSERT_TRUE(WaitAnimationEnd());
     ExpectNormalWindow(before);
-    EXPECT_EQ(FWindow->lbState->text(), "") << "no pause and no run took place";
+    EXPECT_EQ(Main->lbState->text(), "") << "no pause and no run took place";
 }
 
 TEST_F(CompactModeTest, AMovedPanelGrowsBackAtTheCornerWhereItLies)
 {
     const TRect s = Screen();
-    FWindow->move(s.Right - FWindow->width(), s.Bottom - FWindow->height());
-    const TWindowBounds before = FWindow->WindowBounds();
+    Main->move(s.Right - Main->width(), s.Bottom - Main->height());
+    const TWindowBounds before = Main->WindowBounds();
     Compact();
     ASSERT_TRUE(WaitAnimationEnd());
-    FWindow->move(s.Left + 10, s.Top + 20); // dragged to the top-left quarter
+    Main->move(s.Left + 10, s.Top + 20); // dragged to the top-left quarter
     PressKey(Qt::Key_Escape);
     ASSERT_TRUE(WaitAnimationEnd());
-    EXPECT_EQ(FWindow->WindowBounds(), (TWindowBounds{s.Left + 10, s.Top + 20, before.Width, before.Height}));
+    EXPECT_EQ(Main->WindowBounds(), (TWindowBounds{s.Left + 10, s.Top + 20, before.Width, before.Height}));
     EXPECT_FALSE(Frameless());
 }
 
 TEST_F(CompactModeTest, SummaryLinesShowOutsideTextAsItIs)
 {
     // Typed and translated text holds mark-up characters that must not open or close a piece.
-    FWindow->edTime->setText("2]0;^");
-    FWindow->edThreads->setText("[fRed;1] &x");
-    FWindow->edStPause->setText("100");
+    Main->edTime->setText("2]0;^");
+    Main->edThreads->setText("[fRed;1] &x");
+    Main->edStPause->setText("100");
     PressKey(Qt::Key_Return);
     ASSERT_TRUE(WaitAnimationEnd());
-    ASSERT_FALSE(FWindow->lbCompact1.isNull());
-    EXPECT_EQ(ShownText(*FWindow->lbCompact1), "2]0;^ seconds");
-    EXPECT_EQ(ShownText(*FWindow->lbCompact5), "[fRed;1] &x threads");
-    EXPECT_EQ(FWindow->lbCompact5->ColorCuts()->GetItem(0)->Prop.Color, clDefault);
-    EXPECT_FALSE(FWindow->lbCompact5->ShowAccelChar());
+    ASSERT_FALSE(Main->lbCompact1.isNull());
+    EXPECT_EQ(ShownText(*Main->lbCompact1), "2]0;^ seconds");
+    EXPECT_EQ(ShownText(*Main->lbCompact5), "[fRed;1] &x threads");
+    EXPECT_EQ(Main->lbCompact5->ColorCuts()->GetItem(0)->Prop.Color, clDefault);
+    EXPECT_FALSE(Main->lbCompact5->ShowAccelChar());
 }
 
 TEST_F(CompactModeTest, PinSetsAndClearsStayOnTop)
 {
-    FWindow->sbPin->click();
-    EXPECT_TRUE(FWindow->sbPin->isChecked());
+    Main->sbPin->click();
+    EXPECT_TRUE(Main->sbPin->isChecked());
     EXPECT_TRUE(OnTop());
-    EXPECT_TRUE(FWindow->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    FWindow->sbPin->click();
-    EXPECT_FALSE(FWindow->sbPin->isChecked());
+    EXPECT_TRUE(Main->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    Main->sbPin->click();
+    EXPECT_FALSE(Main->sbPin->isChecked());
     EXPECT_FALSE(OnTop());
-    EXPECT_FALSE(FWindow->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(Main->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 
-    FWindow->SetPinDown(true);
-    EXPECT_TRUE(FWindow->sbPin->isChecked());
+    Main->SetPinDown(true);
+    EXPECT_TRUE(Main->sbPin->isChecked());
     EXPECT_TRUE(OnTop());
-    FWindow->SetPinDown(true);
+    Main->SetPinDown(true);
     EXPECT_TRUE(OnTop());
-    FWindow->SetPinDown(false);
+    Main->SetPinDown(false);
     EXPECT_FALSE(OnTop());
 }
 
 TEST_F(CompactModeTest, PinStaysThroughThePanelAndItsStopButton)
 {
-    FWindow->SetPinDown(true);
+    Main->SetPinDown(true);
     Compact();
     ASSERT_TRUE(WaitAnimationEnd());
     EXPECT_TRUE(OnTop());
-    FWindow->sbStop->click(); // the panel's own stop button
-    EXPECT_EQ(FWindow->CurState(), scsNone);
+    Main->sbStop->click(); // the panel's own stop button
+    EXPECT_EQ(Main->CurState(), scsNone);
     ASSERT_TRUE(WaitAnimationEnd());
     EXPECT_FALSE(Frameless());
     EXPECT_TRUE(OnTop());
-    EXPECT_TRUE(FWindow->sbPin->isChecked());
+    EXPECT_TRUE(Main->sbPin->isChecked());
 }
 
 TEST_F(CompactModeTest, AutoPinPinsForARunOnly)
 {
-    FWindow->miCompact->setChecked(false);
+    Main->miCompact->setChecked(false);
     const struct {
         bool AutoPin, PinnedBefore, PinnedDuring, PinnedAfter;
     } cases[] = {
@@ -339,23 +328,23 @@ TEST_F(CompactModeTest, AutoPinPinsForARunOnly)
         {false, false, false, false},
     };
     for (const auto &c : cases) {
-        FWindow->miAutoPin->setChecked(c.AutoPin);
-        FWindow->SetPinDown(c.PinnedBefore);
+        Main->miAutoPin->setChecked(c.AutoPin);
+        Main->SetPinDown(c.PinnedBefore);
         SetRun("100", "1");
         PressKey(Qt::Key_Return);
-        ASSERT_EQ(FWindow->CurState(), scsWaitStart);
+        ASSERT_EQ(Main->CurState(), scsWaitStart);
         EXPECT_EQ(OnTop(), c.PinnedDuring) << c.AutoPin << c.PinnedBefore;
-        EXPECT_EQ(FWindow->sbPin->isChecked(), c.PinnedDuring);
+        EXPECT_EQ(Main->sbPin->isChecked(), c.PinnedDuring);
         PressKey(Qt::Key_Escape);
         EXPECT_EQ(OnTop(), c.PinnedAfter) << c.AutoPin << c.PinnedBefore;
-        EXPECT_EQ(FWindow->sbPin->isChecked(), c.PinnedAfter);
+        EXPECT_EQ(Main->sbPin->isChecked(), c.PinnedAfter);
     }
 }
 
 TEST_F(CompactModeTest, MenuOptionsFlipTheirMarkAndStoreItAtOnce)
 {
     for (const auto &[item, name] :
-         {std::pair{FWindow->miCompact, "Compact"}, std::pair{FWindow->miAutoPin, "AutoPin"}}) {
+         {std::pair{Main->miCompact, "Compact"}, std::pair{Main->miAutoPin, "AutoPin"}}) {
         item->setChecked(false);
         item->trigger();
         EXPECT_TRUE(item->isChecked());
@@ -375,8 +364,8 @@ TEST_F(CompactModeDeathTest, TheRedSquareEndsTheProcessWithExitCode1)
         {
             Compact();
             WaitAnimationEnd();
-            FWindow->sbClose->click();
+            Main->sbClose->click();
         },
         testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(FWindow->EmergencyClose(), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(Main->EmergencyClose(), testing::ExitedWithCode(1), "");
 }
