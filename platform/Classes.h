@@ -2,6 +2,10 @@
 // The class library's root of copyable objects: Assign copies another object's content into this one.
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 class TPersistent {
 public:
     virtual ~TPersistent() = default;
@@ -17,3 +21,9 @@ protected:
     // Raises EConvertError "Cannot assign a <source class> to a <this class>" ("nil" without a source).
     [[noreturn]] void AssignError(const TPersistent *Source) const;
 };
+
+// How a control aligns its text horizontally.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// An event without arguments but its sender.
+using TNotifyEvent = std::function<void(QObject *Sender)>;

@@ -206,15 +206,17 @@ void TCanvas::FillSpan(const TRect &rect, const TBrush &brush)
 
 void TCanvas::FillRect(const TRect &rect) { FillSpan(rect, Brush); }
 
-void TCanvas::FrameRect(const TRect &rect)
+void TCanvas::FrameSpan(const TRect &rect, const TBrush &brush)
 {
     if (IsEmpty(rect))
         return;
-    FillSpan({rect.Left, rect.Top, rect.Right, rect.Top + 1}, Brush);
-    FillSpan({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, Brush);
-    FillSpan({rect.Left, rect.Top + 1, rect.Left + 1, rect.Bottom - 1}, Brush);
-    FillSpan({rect.Right - 1, rect.Top + 1, rect.Right, rect.Bottom - 1}, Brush);
+    FillSpan({rect.Left, rect.Top, rect.Right, rect.Top + 1}, brush);
+    FillSpan({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, brush);
+    FillSpan({rect.Left, rect.Top + 1, rect.Left + 1, rect.Bottom - 1}, brush);
+    FillSpan({rect.Right - 1, rect.Top + 1, rect.Right, rect.Bottom - 1}, brush);
 }
+
+void TCanvas::FrameRect(const TRect &rect) { FrameSpan(rect, Brush); }
 
 void TCanvas::PenLine(TPoint from, TPoint to)
 {
@@ -285,11 +287,7 @@ void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2)
         painter.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
         return;
     }
-    const TBrush outline{Pen.Color, bsSolid, nullptr};
-    const TBrush saved = Brush;
-    Brush = outline;
-    FrameRect(r);
-    Brush = saved;
+    FrameSpan(r, TBrush{Pen.Color, bsSolid, nullptr});
 }
 
 void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2)

@@ -215,7 +215,8 @@ inline constexpr Integer TRANSPARENT = 1;
 inline constexpr Integer OPAQUE = 2;
 
 // Drawing on an image that the canvas does not own. Images of other formats than ARGB32, RGB32 and BGR888 are
-// converted to ARGB32 when the canvas is made.
+// converted to ARGB32 when the canvas is made. Calls that need a QPainter open their own, so no other painter may
+// be active on the image while the canvas draws.
 class TCanvas {
 public:
     explicit TCanvas(QImage *image);
@@ -275,6 +276,7 @@ private:
     void PutPixel(Integer x, Integer y, uint32_t pixel);
     uint32_t GetPixel(Integer x, Integer y) const;
     void FillSpan(const TRect &rect, const TBrush &brush);
+    void FrameSpan(const TRect &rect, const TBrush &brush);
     void PenLine(TPoint from, TPoint to);
 
     QImage *FImage;

@@ -1,5 +1,6 @@
 #pragma once
-// Key states, the cursor position and queued input, over Qt and the X server.
+// Key states, the cursor position and queued input, over Qt and the X server. For the
+// user-interface thread.
 #include "WinGeometry.h"
 #include "WinTypes.h"
 

@@ -11,5 +11,6 @@ using Byte = uint8_t;
 using Int64 = int64_t;
 using BOOL = int32_t;
 using HANDLE = intptr_t;
-using HWND = intptr_t;
+class QWidget;
+using HWND = QWidget *; // a window is its widget; 0 is no window
 using HMODULE = intptr_t;

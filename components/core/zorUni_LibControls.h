@@ -13,6 +13,9 @@
 
 class QWidget;
 
+// How a control aligns its text vertically.
+enum TVAlignment { vaTop, vaCenter, vaBottom };
+
 // Focus and state tests. A control's Visible flag is HasVisibleStyle, its Enabled flag that it
 // was not disabled itself; the walks go up the Parent chain to a form.
 bool CanFocusControl(QWidget *Control, bool CheckSize);

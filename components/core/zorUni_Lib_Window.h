@@ -44,8 +44,9 @@ bool IsWindowOrChild(const QWidget *Ancestor, const QWidget *Wnd);
 QWidget *GetTopLevelWindow(QWidget *Wnd);
 
 // Puts a window into or out of the topmost band. The window is neither re-created nor shown nor
-// activated: a hidden window stays hidden and keeps the flag for its first show. A child control
-// has no band of its own and is left alone.
+// activated: a hidden window stays hidden and keeps the flag for its next show. (On X, Qt gives a
+// window whose band was changed a new native window at its next show; ask windowHandle() for the
+// id, not QWidget::winId().) A child control has no band of its own and is left alone.
 void SetWindowTopmost(QWidget *Wnd, bool OnTop);
 
 // The version level of the platform: 10.0, at which every feature that the library tests the

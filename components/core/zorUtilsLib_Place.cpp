@@ -104,10 +104,12 @@ void GetFormPlaceEntry(const QWidget *Form, bool IsMaximized, QString &Key, QStr
         monitor = PrimaryMonitor();
     const TRect bounds = MonitorBoundsRect(monitor);
     Key = MakePlaceKey(MonitorNum(monitor), bounds.Width(), bounds.Height());
-    if (IsMaximized || !Form)
+    // Without a form the bounds are empty, an entry that FindPlaceEntry does not use.
+    const QRect place = Form ? QRect(Form->pos(), Form->size()) : QRect(0, 0, 0, 0);
+    if (IsMaximized)
         Value = QStringLiteral("M");
     else
-        Value = QStringLiteral("Nl%1t%2w%3h%4").arg(Form->x()).arg(Form->y()).arg(Form->width()).arg(Form->height());
+        Value = QStringLiteral("Nl%1t%2w%3h%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
 }
 
 void SetPlaceEntry(QString &Places, const QString &Key, const QString &Value)

@@ -20,7 +20,8 @@ QString AddNumPrefix(Integer Number, const QString &Text);
 
 QString MakePlaceKey(Integer MonitorNum, Integer Width, Integer Height);
 
-// The key of the form's monitor (nearest to it) and the value of its bounds, or "M".
+// The key of the form's monitor (nearest to it; the primary one without a form) and the value of
+// its bounds (Left and Top are x() and y(): the frame's position, which move() restores), or "M".
 void GetFormPlaceEntry(const QWidget *Form, bool IsMaximized, QString &Key, QString &Value);
 
 // Replaces the value of the first entry with that key, or appends the entry. Places is the text

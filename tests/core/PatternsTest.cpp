@@ -180,8 +180,9 @@ TEST(PatternCells, EachStyleKeepsToItsCell)
                 EXPECT_EQ(s.At(edge, i), Sentinel) << style << " " << edge << "," << i;
                 EXPECT_EQ(s.At(i, edge), Sentinel) << style << " " << i << "," << edge;
             }
-        if (style == psCircle)
+        if (style == psCircle) {
             EXPECT_EQ(s.At(4, 4), Sentinel); // the corner is outside the circle
+        }
         if (style == psRing) {
             EXPECT_EQ(s.At(9, 9), Sentinel);
             EXPECT_EQ(s.canvas.Brush.Style, bsClear);
@@ -189,8 +190,9 @@ TEST(PatternCells, EachStyleKeepsToItsCell)
         } else {
             EXPECT_EQ(s.At(9, 9), fill) << style;
         }
-        if (style == psCircleBevel || style == psRoundSquare)
+        if (style == psCircleBevel || style == psRoundSquare) {
             EXPECT_EQ(s.At(4, 9), ChangeColorLuminance(fill, 1.15f)) << style; // the lighter rim
+        }
     }
 }
 

@@ -160,6 +160,10 @@ TEST(PlaceString, AFormsEntryIsFoundAgain)
 
     GetFormPlaceEntry(&form, true, key, value);
     EXPECT_EQ(value, "M");
+    GetFormPlaceEntry(nullptr, false, key, value);
+    EXPECT_EQ(key, MakePlaceKey(0, screen.width(), screen.height()));
+    places = key + value;
+    EXPECT_FALSE(Find(places, screen.width(), screen.height(), 0).result);
 }
 
 QString RandomText(std::mt19937 &rng, int maxLength)

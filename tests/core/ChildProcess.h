@@ -1,0 +1,39 @@
+#pragma once
+// Runs some of this test program's own tests in a child process with another environment: a real
+// X server, or a screen layout that the offscreen platform is given at start. The child tests skip
+// unless ChildMarker is set, so they run only where a parent test started them.
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
+
+inline constexpr const char *ChildMarker = "VORPLEX_CHILD_TEST";
+
+struct ChildResult {
+    int ExitCode = -1;
+    QString Output;
+};
+
+// Runs the tests that the gtest filter selects; the environment gets ChildMarker and no leak
+// checking (the platform plugins keep caches to the end of the process).
+ChildResult RunChildTests(const QString &filter, QProcessEnvironment env);
+
+bool IsChildRun();
+
+// True when a program of that name is on the PATH.
+bool HaveProgram(const QString &name);
+
+// An Xvfb of our own on a display number it picks itself; stopped with the object.
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer &) = delete;
+    XvfbServer &operator=(const XvfbServer &) = delete;
+    // ":N", or empty when the server did not start.
+    QString Display() const { return FDisplay; }
+
+private:
+    class QProcess *FProcess;
+    QString FDisplay;
+};
