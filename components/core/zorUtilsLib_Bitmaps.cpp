@@ -688,8 +688,7 @@ HICON RecolorIcon(HICON Icon, const TRecolorParams &Params, TColor Color, float 
         }
         qToLittleEndian(colour | (uint32_t(alpha) << 24), bits + at);
     }
-    return CreateIconFromResourceEx(reinterpret_cast<const Byte *>(mem.constData()), size, true, 0x30000, w, h,
-                                    LR_DEFAULTCOLOR);
+    return IconFromDib(mem, w, h);
 }
 
 HICON MakeDisabledIcon(HICON Icon)
