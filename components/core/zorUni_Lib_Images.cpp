@@ -5,7 +5,6 @@
 #include "zorUni_Lib_Strings.h"
 #include "zorUtilsLib_Url.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 void AssignFontRec(TFont &Font, const TFontRec &FontRec)
 {
