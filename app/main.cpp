@@ -1,7 +1,15 @@
-#include <cstdio>
+#include "Graphics.h"
+#include "VorplexMain.h"
 
-int main()
+#include <QApplication>
+
+int main(int argc, char **argv)
 {
-    std::puts("Vorplex: the main window is not built yet.");
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vorplex"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vorplex"));
+    RegisterFormFont();
+    TfmMain fmMain;
+    fmMain.show();
+    return app.exec();
 }

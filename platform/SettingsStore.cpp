@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "WholeFile.h"
 #include "WinRegistry.h"
 
 #include <QByteArray>
@@ -366,80 +367,6 @@ ParsedFile Parse(const QByteArray &bytes)
     return parsed;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : FFd(fd) {}
-    ~FileDescriptor()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int Get() const { return FFd; }
-    // Closes now and reports the error a deferred write would show only here.
-    bool Close()
-    {
-        const int fd = FFd;
-        FFd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int FFd;
-};
-
-enum class FileState { Missing, Read, Unreadable };
-
-struct FileContents {
-    FileState State = FileState::Missing;
-    QByteArray Bytes;
-    int Error = 0;
-};
-
-FileContents ReadWholeFile(const QByteArray &path)
-{
-    FileContents contents;
-    // Without O_NONBLOCK a pipe in the file's place would hang the program; a regular file ignores it.
-    FileDescriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.Get() < 0) {
-        contents.Error = errno;
-        contents.State = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
-        return contents;
-    }
-    contents.State = FileState::Unreadable;
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        contents.Error = errno;
-        return contents;
-    }
-    if (!S_ISREG(info.st_mode) || info.st_size > MaxFileSize) {
-        contents.Error = S_ISREG(info.st_mode) ? EFBIG : EISDIR;
-        return contents;
-    }
-    QByteArray bytes;
-    char buffer[65536];
-    while (true) {
-        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            contents.Error = errno;
-            return contents;
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-        if (bytes.size() > MaxFileSize) {
-            contents.Error = EFBIG;
-            return contents;
-        }
-    }
-    contents.State = FileState::Read;
-    contents.Bytes = bytes;
-    return contents;
-}
-
 Integer RegistryError(int error)
 {
     switch (error) {
@@ -458,14 +385,6 @@ Integer RegistryError(int error)
     }
 }
 
-QByteArray FolderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return ".";
-    return slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
 // Creates the folder and its parents, private to the user as the XDG folders are; 0 or an errno.
 int MakeFolders(const QByteArray &folder)
 {
@@ -476,40 +395,6 @@ int MakeFolders(const QByteArray &folder)
         if (slash < 0)
             return 0;
     }
-}
-
-bool WriteAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += put;
-    }
-    return true;
-}
-
-// Replaces the file so that a reader or a crash sees either the old or the new contents, and the new
-// contents are on disk before this returns; 0 or an errno.
-int ReplaceFileDurably(const QByteArray &path, const QByteArray &bytes)
-{
-    const QByteArray temporary = path + ".tmp";
-    FileDescriptor fd(::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (fd.Get() < 0)
-        return errno;
-    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()
-        || ::rename(temporary.constData(), path.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return error;
-    }
-    FileDescriptor folder(::open(FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0 || ::fsync(folder.Get()) != 0)
-        return errno;
-    return 0;
 }
 
 enum class Change { Made, NotNeeded, KeyMissing };
@@ -528,7 +413,7 @@ Integer ModifyFile(const QString &filePath, Changer change)
     while (::flock(lock.Get(), LOCK_EX) != 0)
         if (errno != EINTR)
             return RegistryError(errno);
-    const FileContents contents = ReadWholeFile(path);
+    const FileContents contents = ReadWholeFile(path, MaxFileSize);
     if (contents.State == FileState::Unreadable)
         return RegistryError(contents.Error); // never replace what could not be read
     ParsedFile parsed = Parse(contents.Bytes);
@@ -540,7 +425,7 @@ Integer ModifyFile(const QString &filePath, Changer change)
     case Change::Made:
         break;
     }
-    if (const int error = ReplaceFileDurably(path, parsed.Tree.Serialise(parsed.KeptLines)))
+    if (const int error = ReplaceFileDurably(path, parsed.Tree.Serialise(parsed.KeptLines), path + ".tmp", 0600))
         return RegistryError(error);
     return ERROR_SUCCESS;
 }
@@ -554,7 +439,7 @@ std::shared_ptr<const KeyTree> ReadTree(const QString &filePath)
     static QByteArray cachedBytes;
     static std::shared_ptr<const KeyTree> cachedTree;
 
-    const FileContents contents = ReadWholeFile(QFile::encodeName(filePath));
+    const FileContents contents = ReadWholeFile(QFile::encodeName(filePath), MaxFileSize);
     if (contents.State != FileState::Read)
         return std::make_shared<const KeyTree>();
     const QMutexLocker locker(&cacheLock);

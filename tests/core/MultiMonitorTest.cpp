@@ -1,6 +1,6 @@
 // Monitor lookups and placement keys over two screens: a parent test starts the MultiMonitorChild
 // tests in a child process whose offscreen platform gets a layout of two screens.
-#include "ChildProcess.h"
+#include "ChildTests.h"
 #include "WinMonitors.h"
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_Place.h"

@@ -1,6 +1,6 @@
 // Key states, queued input and the topmost band on a real X server: a parent test starts Xvfb and
 // runs the X11Child tests in a child process on it.
-#include "ChildProcess.h"
+#include "ChildTests.h"
 #include "EventLoopWait.h"
 #include "WinInput.h"
 #include "zorUni_Lib_Window.h"

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "ChildTests.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,0 +1,91 @@
+#include "VorplexImages.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <functional>
+
+namespace {
+QIcon Glyph(const std::function<void(QPainter &)> &draw)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return QIcon(pm);
+}
+
+void DrawStart(QPainter &p)
+{
+    QPainterPath path;
+    path.moveTo(4, 2);
+    path.lineTo(14, 8);
+    path.lineTo(4, 14);
+    path.closeSubpath();
+    p.fillPath(path, QColor(0x2e, 0xa0, 0x3c));
+    p.setPen(QPen(QColor(0x1b, 0x60, 0x24), 1));
+    p.drawPath(path);
+}
+
+void DrawStop(QPainter &p)
+{
+    p.setPen(QPen(QColor(0x80, 0x18, 0x18), 1));
+    p.setBrush(QColor(0xd8, 0x30, 0x30));
+    p.drawRoundedRect(QRectF(3.5, 3.5, 9, 9), 1.5, 1.5);
+}
+
+void DrawUpdate(QPainter &p)
+{
+    const QColor c(0x20, 0x70, 0xc0);
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(3, 3, 10, 10), 30 * 16, 270 * 16);
+    QPainterPath head;
+    head.moveTo(15, 3);
+    head.lineTo(15, 9);
+    head.lineTo(9, 7);
+    head.closeSubpath();
+    p.fillPath(head, c);
+}
+
+void DrawHelp(QPainter &p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2a, 0x62, 0xc8));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    QFont f;
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
+}
+
+void DrawSave(QPainter &p)
+{
+    p.setPen(QPen(QColor(0x30, 0x40, 0x70), 1));
+    p.setBrush(QColor(0x50, 0x70, 0xb8));
+    p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf0, 0xf0, 0xf0));
+    p.drawRect(QRectF(5, 3, 6, 4));
+    p.setBrush(QColor(0x30, 0x40, 0x70));
+    p.drawRect(QRectF(5, 10, 6, 3));
+}
+} // namespace
+
+TImageList::TImageList()
+    : FIcons{Glyph(DrawStart), Glyph(DrawStop), Glyph(DrawUpdate), Glyph(DrawHelp), Glyph(DrawSave)}
+{
+}
+
+QIcon TImageList::Icon(int Index) const
+{
+    return Index >= 0 && Index < Count() ? FIcons[size_t(Index)] : QIcon();
+}
+
+const TImageList &MainImageList()
+{
+    static const TImageList list;
+    return list;
+}

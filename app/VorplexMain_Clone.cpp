@@ -1,0 +1,77 @@
+// Main window: starting a clone with this window's settings, and reading a clone's command line back.
+#include "VorplexMain.h"
+
+#include "VorplexMain_CloneParams.h"
+#include "WinError.h"
+#include "WinShell.h"
+#include "zorUni_LibControls.h"
+#include "zorUni_Lib_Program.h"
+#include "zorUtilsLib_Geometry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QToolButton>
+
+QStringList TfmMain::CommandLineParams()
+{
+    return QCoreApplication::arguments().mid(1);
+}
+
+void TfmMain::sbCloneClick()
+{
+    // A failure to start is not reported.
+    StartClone(GetExePath());
+}
+
+DWORD TfmMain::StartClone(const QString &Program) const
+{
+    if (Program.isEmpty())
+        return ERROR_FILE_NOT_FOUND;
+    // An argument vector, so no folder name or character in it is ever read as a command.
+    return ShellStartProgram(QStringList{Program} + BuildCloneParams(), QString());
+}
+
+TPoint TfmMain::ClonePosition() const
+{
+    // Beside a 48 x 1 anchor below the window's top-left corner, inside the work area of the anchor's monitor.
+    const QRect Frame = frameGeometry();
+    const TRect Anchor = Rect(Frame.x(), Frame.y() + 48, Frame.x() + 48, Frame.y() + 49);
+    return CalcPopupPos(TSize{Frame.width(), Frame.height()}, Anchor, true, true, true, false, 0, 0);
+}
+
+QStringList TfmMain::BuildCloneParams() const
+{
+    TCloneParams P;
+    P.StartPause = EditInteger(edStPause);
+    P.Time = EditInteger(edTime);
+    P.Priority = cbPriority->currentIndex();
+    P.PriorClass = cbPriorClass->currentIndex();
+    P.Style = cbStyle->currentIndex();
+    P.Threads = GetThreadsCount();
+    P.Compact = miCompact->isChecked();
+    P.AutoPin = miAutoPin->isChecked();
+    P.Pin = sbPin->isChecked();
+    const TPoint At = ClonePosition();
+    P.X = At.X;
+    P.Y = At.Y;
+    return FormatCloneParams(P);
+}
+
+bool TfmMain::ParseCloneParams(TCloneParams &P) const
+{
+    return ParseCloneParams(FInstanceParams, P);
+}
+
+bool TfmMain::ParseCloneParams(const QStringList &Args, TCloneParams &P) const
+{
+    if (Args.size() != CloneParamsCount)
+        return false;
+    TCloneLimits Limits;
+    Limits.PriorityCount = cbPriority->count();
+    Limits.PriorClassCount = cbPriorClass->count();
+    Limits.StyleCount = cbStyle->count();
+    Limits.ThreadsMax = GetThreadsMax();
+    GetMonitorBoundsOfWindow(this, Limits.Monitor);
+    return ReadCloneParams(Args, Limits, P);
+}

@@ -1,0 +1,275 @@
+// Main window: run settings in the settings store, the Templates menu, restore defaults and the window position.
+#include "VorplexMain.h"
+
+#include "VclApplication.h"
+#include "VorplexLngs.h"
+#include "VorplexMain_CloneParams.h"
+#include "VorplexSettings.h"
+#include "VorplexTempl.h"
+#include "WinMonitors.h"
+#include "zorUni_LibArrStr.h"
+#include "zorUni_Lib_Program.h"
+#include "zorUtilsLib_Place.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace {
+
+const QString TemplatesKey = QStringLiteral("\\Templates\\");
+constexpr int FirstTemplItem = 4; // after Save, Delete, the separator and "(empty list)"
+
+// The subkey of a template. A name is one key of the store: an empty one, or one with a backslash, would
+// address the Templates key itself or a key below another template, so it has none.
+bool TemplSubKey(const QString &Name, QString &SubKey)
+{
+    if (Name.isEmpty() || Name.contains(u'\\'))
+        return false;
+    SubKey = TemplatesKey + Name;
+    return true;
+}
+
+// A name shown as a menu caption as it is: "&" would mark an accelerator and a tab would start the
+// shortcut column.
+QString TemplCaption(const QString &Name)
+{
+    QString Caption = Name;
+    for (QChar &c : Caption)
+        if (c.unicode() < 32)
+            c = u' ';
+    return Caption.replace(u'&', QStringLiteral("&&"));
+}
+
+void SetBold(QAction *Item, bool Bold)
+{
+    QFont f = Item->font();
+    f.setBold(Bold);
+    Item->setFont(f);
+}
+
+// On when the value's lowest byte is not 0.
+bool SwitchOn(Integer Value) { return (Value & 0xFF) != 0; }
+
+} // namespace
+
+Integer TfmMain::EditInteger(const QLineEdit *Edit)
+{
+    Integer Value;
+    return TryDecimalToInt(Edit->text().trimmed(), Value) ? Value : 0;
+}
+
+void TfmMain::LoadSettings(const QString &SubKey)
+{
+    TCloneParams Clone;
+    if (SubKey.isEmpty() && ParseCloneParams(Clone)) {
+        edStPause->setText(QString::number(quint32(Clone.StartPause)));
+        edTime->setText(QString::number(quint32(Clone.Time)));
+        cbPriority->setCurrentIndex(Clone.Priority);
+        cbPriorClass->setCurrentIndex(Clone.PriorClass);
+        cbStyle->setCurrentIndex(Clone.Style);
+        edThreads->setText(QString::number(Clone.Threads));
+        miCompact->setChecked(Clone.Compact);
+        miAutoPin->setChecked(Clone.AutoPin);
+        // A click runs the pin button's handler, which makes the window topmost.
+        if (sbPin->isChecked() != Clone.Pin)
+            sbPin->click();
+        return;
+    }
+    edStPause->setText(QString::number(ReadSettingInt(QStringLiteral("PauseBefore"), 3, SubKey)));
+    edTime->setText(QString::number(ReadSettingInt(QStringLiteral("Time"), 20, SubKey)));
+    cbPriority->setCurrentIndex(
+        ClampListIndex(ReadSettingInt(QStringLiteral("Priority"), 5, SubKey), cbPriority->count()));
+    cbPriorClass->setCurrentIndex(
+        ClampListIndex(ReadSettingInt(QStringLiteral("ClassPriority"), 3, SubKey), cbPriorClass->count()));
+    cbStyle->setCurrentIndex(ClampListIndex(ReadSettingInt(QStringLiteral("Rhythm"), 0, SubKey), cbStyle->count()));
+    edThreads->setText(
+        QString::number(std::clamp(ReadSettingInt(QStringLiteral("Threads"), 1, SubKey), 1, GetThreadsMax())));
+    // The two switches belong to the settings key, also while a template is loaded.
+    miCompact->setChecked(SwitchOn(ReadSettingInt(QStringLiteral("Compact"), 1)));
+    miAutoPin->setChecked(SwitchOn(ReadSettingInt(QStringLiteral("AutoPin"), 1)));
+}
+
+bool TfmMain::SaveSettingsTo(const QString &SubKey)
+{
+    return WriteSettingInt(QStringLiteral("PauseBefore"), EditInteger(edStPause), SubKey) &&
+           WriteSettingInt(QStringLiteral("Time"), EditInteger(edTime), SubKey) &&
+           WriteSettingInt(QStringLiteral("Priority"), cbPriority->currentIndex(), SubKey) &&
+           WriteSettingInt(QStringLiteral("ClassPriority"), cbPriorClass->currentIndex(), SubKey) &&
+           WriteSettingInt(QStringLiteral("Rhythm"), cbStyle->currentIndex(), SubKey) &&
+           WriteSettingInt(QStringLiteral("Threads"), GetThreadsCount(), SubKey);
+}
+
+void TfmMain::SaveSettings(const QString &TemplName)
+{
+    SaveSettingsTo(QString());
+    // Without a name only the settings key is written: the latest template and the menu stay as they are.
+    if (TemplName.isEmpty())
+        return;
+    QString SubKey;
+    if (!TemplSubKey(TemplName, SubKey) || !SaveSettingsTo(SubKey))
+        ShowMessage(GetMes(96));
+    SetLatestTempl(TemplName);
+    RebuildTemplatesMenu();
+}
+
+void TfmMain::SaveAllSettings()
+{
+    SaveSettings(QString());
+    SavePosition();
+}
+
+void TfmMain::miRestoreClick()
+{
+    edStPause->setText(QStringLiteral("3"));
+    edTime->setText(QStringLiteral("20"));
+    cbPriority->setCurrentIndex(ClampListIndex(5, cbPriority->count()));
+    cbPriorClass->setCurrentIndex(ClampListIndex(3, cbPriorClass->count()));
+    cbStyle->setCurrentIndex(ClampListIndex(0, cbStyle->count()));
+    edThreads->setText(QStringLiteral("1"));
+    SetLatestTempl(QString());
+}
+
+void TfmMain::SavePosition()
+{
+    if (isCompact)
+        return;
+    Integer StoredMonitor;
+    QString Places;
+    ExtractNumPrefix(ReadSettingStr(QStringLiteral("Place"), QString()), StoredMonitor, Places);
+    QString Key, Value;
+    GetFormPlaceEntry(this, false, Key, Value);
+    SetPlaceEntry(Places, Key, Value);
+    const QScreen *Monitor = MonitorFromWindow(this);
+    WriteSettingStr(QStringLiteral("Place"), AddNumPrefix(MonitorNum(Monitor ? Monitor : PrimaryMonitor()), Places));
+}
+
+void TfmMain::RestorePosition()
+{
+    TCloneParams Clone;
+    if (ParseCloneParams(Clone)) {
+        move(Clone.X, Clone.Y);
+        return;
+    }
+    const QString Stored = ReadSettingStr(QStringLiteral("Place"), QString());
+    if (Stored.isEmpty())
+        return;
+    Integer Number;
+    QString Places;
+    ExtractNumPrefix(Stored, Number, Places);
+    const QList<QScreen *> Monitors = QGuiApplication::screens();
+    if (Number < 0 || Number >= Monitors.size())
+        Number = MonitorNum(PrimaryMonitor());
+    const QScreen *Monitor = Monitors.value(Number);
+    if (!Monitor)
+        return;
+    const TRect Bounds = MonitorBoundsRect(Monitor);
+    bool IsMaximized;
+    Integer Left, Top, Width, Height;
+    if (FindPlaceEntry(Places, Bounds.Width(), Bounds.Height(), Number, IsMaximized, Left, Top, Width, Height) &&
+        !IsMaximized)
+        move(Left, Top); // the stored size is not applied: the window keeps its own
+}
+
+// --- Templates menu ---
+
+QString TfmMain::MakeTemplName(const QString &Text)
+{
+    QString Name = Text;
+    MakeValidFileName(Name);
+    return Name;
+}
+
+void TfmMain::FillTemplCombo(QComboBox *Combo, const QStringList &Names)
+{
+    const QSignalBlocker Blocker(Combo);
+    const int Index = Combo->currentIndex();
+    const QString Typed = Combo->currentText();
+    Combo->clear();
+    Combo->addItems(Names);
+    Combo->setCurrentIndex(Index < Combo->count() ? Index : -1);
+    if (Combo->isEditable())
+        Combo->setEditText(Typed);
+}
+
+void TfmMain::checkRefreshTemplates()
+{
+    if (!FTemplatesBuilt)
+        RebuildTemplatesMenu();
+}
+
+void TfmMain::RebuildTemplatesMenu()
+{
+    const QList<QAction *> Items = miTempls->actions();
+    for (qsizetype i = Items.size() - 1; i >= FirstTemplItem; --i) {
+        miTempls->removeAction(Items[i]);
+        delete Items[i];
+    }
+    FTemplNames.clear();
+    AddTemplateItems(ReadSettingStr(QStringLiteral("LatestTempl"), QString()));
+    FTemplatesBuilt = true;
+}
+
+void TfmMain::AddTemplateItems(const QString &LatestName)
+{
+    const QStringList Names = GetSettingsSubKeyNames(TemplatesKey).value_or(QStringList());
+    miEmptyList->setVisible(Names.isEmpty());
+    for (const QString &Name : Names) {
+        QAction *Item = miTempls->addAction(TemplCaption(Name));
+        Item->setData(int(FTemplNames.size()));
+        FTemplNames.append(Name);
+        SetBold(Item, EqualNoCaseW(Name, LatestName));
+        QObject::connect(Item, &QAction::triggered, this, [this, Item] { TemplItemClick(Item); });
+    }
+}
+
+void TfmMain::TemplItemClick(QAction *Sender)
+{
+    bool ok = false;
+    const int Index = Sender->data().toInt(&ok);
+    if (!ok || Index < 0 || Index >= FTemplNames.size())
+        return;
+    const QString Name = FTemplNames[Index];
+    QString SubKey;
+    SetLatestTempl(Name);
+    if (TemplSubKey(Name, SubKey))
+        LoadSettings(SubKey);
+}
+
+void TfmMain::SetLatestTempl(const QString &Name)
+{
+    WriteSettingStr(QStringLiteral("LatestTempl"), Name);
+    const QList<QAction *> Items = miTempls->actions();
+    for (qsizetype i = FirstTemplItem; i < Items.size(); ++i) {
+        bool ok = false;
+        const int Index = Items[i]->data().toInt(&ok);
+        const QString ItemName = ok ? FTemplNames.value(Index) : QString();
+        SetBold(Items[i], EqualNoCaseW(ItemName, Name));
+    }
+}
+
+void TfmMain::DeleteTemplate(const QString &Name)
+{
+    QString SubKey;
+    if (TemplSubKey(Name, SubKey))
+        DeleteSettingsKey(SubKey);
+    RebuildTemplatesMenu();
+}
+
+void TfmMain::settingsSaveOrDel(bool iIsSave)
+{
+    TfmTempl Dialog(this);
+    Dialog.isAddTempl = iIsSave;
+    if (Dialog.exec() != QDialog::Accepted)
+        return;
+    const QString Text = Dialog.cbTempls->currentText();
+    if (iIsSave)
+        SaveSettings(MakeTemplName(Text));
+    else
+        DeleteTemplate(Text);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The platform thread class: an operating-system thread that runs a subclass's Execute once its owner
+// starts it, with a handle whose exit status outlives the thread object.
+#include "WinHandle.h"
+#include "WinTypes.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+constexpr DWORD STILL_ACTIVE = 259;
+
+// The stack a thread gets. Without a guard page an overflow goes unnoticed, so only bodies that need next to
+// no stack and recurse nowhere take the small stack; it lets tens of thousands of threads exist, since every
+// guard page costs a memory mapping and mappings are capped per process.
+struct TThreadStack {
+    size_t Size = 0; // 0: the system's default size
+    bool GuardPage = true;
+};
+inline constexpr TThreadStack DefaultThreadStack{};
+inline constexpr TThreadStack SmallThreadStack{64 * 1024, false};
+
+class TThreadEnd;
+
+class TThread {
+public:
+    // The operating-system thread is made here and waits at a start gate until Resume: a constructor
+    // cannot start a body that a subclass has not finished building. Raises EThread when the system
+    // refuses the thread; nothing is left behind then.
+    explicit TThread(TThreadStack Stack = DefaultThreadStack);
+    TThread(const TThread &) = delete;
+    TThread &operator=(const TThread &) = delete;
+
+    // A thread that has not ended is asked to terminate and waited for; one that never started ends
+    // without running Execute. A subclass whose Execute may still be running when it is destroyed must
+    // call Terminate and WaitFor in its own destructor, before its members go. A thread with
+    // FreeOnTerminate destroys itself; once started, its owner must not destroy it.
+    virtual ~TThread();
+
+    // Opens the start gate; later calls do nothing.
+    void Resume();
+    void Terminate() { FTerminated.store(true, std::memory_order_relaxed); }
+    // Waits until Execute has returned (and a self-freeing thread has been destroyed); the exit code.
+    DWORD WaitFor();
+
+    // The thread's handle, valid while the object lives. Duplicate it to read the exit status after a
+    // self-freeing thread is gone.
+    HANDLE Handle() const { return FHandle; }
+
+    // Read by the thread after Execute returns: set it before Resume.
+    bool FreeOnTerminate = false;
+
+protected:
+    // The thread body. An exception that escapes it ends the thread, as a return would.
+    virtual void Execute() = 0;
+    bool Terminated() const { return FTerminated.load(std::memory_order_relaxed); }
+
+private:
+    static void *ThreadProc(void *self);
+
+    enum TGate : uint32_t { gClosed, gRun, gSkip };
+    std::atomic<uint32_t> FGate{gClosed};
+    std::atomic<bool> FTerminated{false};
+    bool FFreesItself = false;
+    std::shared_ptr<TThreadEnd> FEnd;
+    HANDLE FHandle = 0;
+};
+
+// STILL_ACTIVE while the thread has not ended, else its exit code (0). False for a handle that is closed,
+// unknown or not a thread's.
+BOOL GetExitCodeThread(HANDLE thread, DWORD *exitCode);

@@ -1,0 +1,108 @@
+#include "WholeFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FileDescriptor::~FileDescriptor()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+bool FileDescriptor::Close()
+{
+    const int fd = FFd;
+    FFd = -1;
+    return ::close(fd) == 0;
+}
+
+FileContents ReadWholeFile(const QByteArray &path, qint64 maxSize)
+{
+    FileContents contents;
+    // Without O_NONBLOCK a pipe in the file's place would hang the program; a regular file ignores it.
+    FileDescriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        contents.Error = errno;
+        contents.State = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+        return contents;
+    }
+    contents.State = FileState::Unreadable;
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        contents.Error = errno;
+        return contents;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size > maxSize) {
+        contents.Error = S_ISREG(info.st_mode) ? EFBIG : EISDIR;
+        return contents;
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            contents.Error = errno;
+            return contents;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+        if (bytes.size() > maxSize) {
+            contents.Error = EFBIG;
+            return contents;
+        }
+    }
+    contents.State = FileState::Read;
+    contents.Bytes = bytes;
+    return contents;
+}
+
+QByteArray FolderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+namespace {
+
+bool WriteAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += put;
+    }
+    return true;
+}
+
+} // namespace
+
+int ReplaceFileDurably(const QByteArray &path, const QByteArray &bytes, const QByteArray &temporaryPath,
+                       mode_t createMode)
+{
+    struct stat existing {};
+    const bool keepMode = ::stat(path.constData(), &existing) == 0;
+    FileDescriptor fd(::open(temporaryPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, createMode));
+    if (fd.Get() < 0)
+        return errno;
+    if ((keepMode && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0) || !WriteAll(fd.Get(), bytes)
+        || ::fsync(fd.Get()) != 0 || !fd.Close() || ::rename(temporaryPath.constData(), path.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporaryPath.constData());
+        return error;
+    }
+    FileDescriptor folder(::open(FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0 || ::fsync(folder.Get()) != 0)
+        return errno;
+    return 0;
+}

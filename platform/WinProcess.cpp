@@ -1,0 +1,349 @@
+#include "WinProcess.h"
+
+#include "WinPriorityLevels.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <mutex>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+constexpr HANDLE CurrentProcessHandle = -1;
+constexpr HANDLE CurrentThreadHandle = -2;
+
+constexpr DWORD PriorityClasses[] = {IDLE_PRIORITY_CLASS,         BELOW_NORMAL_PRIORITY_CLASS,
+                                     NORMAL_PRIORITY_CLASS,       ABOVE_NORMAL_PRIORITY_CLASS,
+                                     HIGH_PRIORITY_CLASS,         REALTIME_PRIORITY_CLASS};
+constexpr Integer ThreadPriorities[] = {THREAD_PRIORITY_IDLE,   THREAD_PRIORITY_LOWEST,
+                                        THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+                                        THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
+                                        THREAD_PRIORITY_TIME_CRITICAL};
+
+constexpr TSchedLevel Idle{TSchedLevel::skIdle, 0};
+constexpr TSchedLevel Nice(Integer value) { return {TSchedLevel::skNice, value}; }
+constexpr TSchedLevel RoundRobin(Integer value) { return {TSchedLevel::skRoundRobin, value}; }
+
+// Rows follow PriorityClasses, columns ThreadPriorities. Each entry is the Windows base priority level of
+// that pair in Linux terms: level 1 is SCHED_IDLE; levels 2 to 15 are nice 3 x (8 - level), held to -20
+// (so normal/normal is nice 0 and each level about doubles a thread's share against the level below);
+// the real-time levels 16 to 31 are SCHED_RR at level - 15, below the kernel's own real-time threads.
+constexpr TSchedLevel LevelTable[6][7] = {
+    {Idle, Nice(18), Nice(15), Nice(12), Nice(9), Nice(6), Nice(-20)},
+    {Idle, Nice(12), Nice(9), Nice(6), Nice(3), Nice(0), Nice(-20)},
+    {Idle, Nice(6), Nice(3), Nice(0), Nice(-3), Nice(-6), Nice(-20)},
+    {Idle, Nice(0), Nice(-3), Nice(-6), Nice(-9), Nice(-12), Nice(-20)},
+    {Idle, Nice(-9), Nice(-12), Nice(-15), Nice(-18), Nice(-20), Nice(-20)},
+    {RoundRobin(1), RoundRobin(7), RoundRobin(8), RoundRobin(9), RoundRobin(10), RoundRobin(11),
+     RoundRobin(16)},
+};
+
+template <class T, size_t N> int IndexOf(const T (&values)[N], T value)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (values[i] == value)
+            return int(i);
+    return -1;
+}
+
+bool IsRealTime(int policy)
+{
+    return policy == SCHED_RR || policy == SCHED_FIFO;
+}
+
+bool InInitialUserNamespace()
+{
+    static const bool initial = [] {
+        const int fd = open("/proc/self/uid_map", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return true; // no user namespaces in this kernel
+        char text[128] = {};
+        const ssize_t size = read(fd, text, sizeof text - 1);
+        close(fd);
+        if (size <= 0)
+            return false;
+        unsigned long inside = 1, outside = 1, count = 0;
+        return sscanf(text, "%lu %lu %lu", &inside, &outside, &count) == 3 && inside == 0 && outside == 0 &&
+               count == 4294967295UL;
+    }();
+    return initial;
+}
+
+// The kernel's test for lowering a nice value to `nice` (a raise of priority).
+bool CanNice(const TRaiseRights &rights, int nice)
+{
+    return rights.CapSysNice || rights.NiceLimit == RLIM_INFINITY || rlim_t(20 - nice) <= rights.NiceLimit;
+}
+
+} // namespace
+
+bool SchedLevelFor(DWORD priorityClass, Integer threadPriority, TSchedLevel &level)
+{
+    const int row = IndexOf(PriorityClasses, priorityClass);
+    const int column = IndexOf(ThreadPriorities, threadPriority);
+    if (row < 0 || column < 0)
+        return false;
+    level = LevelTable[row][column];
+    return true;
+}
+
+int SchedRank(const TThreadSched &sched)
+{
+    if (sched.Policy == SCHED_IDLE)
+        return 0;
+    if (IsRealTime(sched.Policy))
+        return 40 + sched.RtPriority;
+    if (sched.Policy == SCHED_OTHER || sched.Policy == SCHED_BATCH)
+        return 20 - sched.Nice;
+    return 1000; // deadline: above anything this table sets
+}
+
+int SchedRank(const TSchedLevel &level)
+{
+    switch (level.Kind) {
+    case TSchedLevel::skIdle:
+        return 0;
+    case TSchedLevel::skNice:
+        return 20 - level.Value;
+    case TSchedLevel::skRoundRobin:
+        return 40 + level.Value;
+    }
+    return 0;
+}
+
+TRaiseRights ReadRaiseRights()
+{
+    TRaiseRights rights;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    // The capability counts only against the initial namespace, which is where the scheduler checks it.
+    if (syscall(SYS_capget, &header, data) == 0)
+        rights.CapSysNice = (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0 &&
+                            InInitialUserNamespace();
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) == 0)
+        rights.NiceLimit = limit.rlim_cur;
+    if (getrlimit(RLIMIT_RTPRIO, &limit) == 0)
+        rights.RtPriorityLimit = limit.rlim_cur;
+    return rights;
+}
+
+bool CanUndoLowering(const TThreadSched &now, const TSchedLevel &target, const TRaiseRights &rights)
+{
+    if (rights.CapSysNice)
+        return true;
+    const int niceAfter = target.Kind == TSchedLevel::skNice ? target.Value : now.Nice;
+    const bool idleAfter = target.Kind == TSchedLevel::skIdle;
+    if (IsRealTime(now.Policy)) {
+        const bool rtAllowed =
+            rights.RtPriorityLimit == RLIM_INFINITY || rlim_t(now.RtPriority) <= rights.RtPriorityLimit;
+        // Leaving SCHED_IDLE is judged by the nice value the thread has while idle.
+        return rtAllowed && (!idleAfter || CanNice(rights, niceAfter));
+    }
+    if (now.Policy == SCHED_OTHER || now.Policy == SCHED_BATCH) {
+        // Back means setting the old nice value, then leaving SCHED_IDLE at that value.
+        if ((now.Nice < niceAfter || idleAfter) && !CanNice(rights, now.Nice))
+            return false;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// False when the thread is gone or cannot be read.
+bool ReadSched(pid_t tid, TThreadSched &sched)
+{
+    const int policy = sched_getscheduler(tid);
+    if (policy < 0)
+        return false;
+    sched.Policy = policy & ~SCHED_RESET_ON_FORK;
+    errno = 0;
+    sched.Nice = getpriority(PRIO_PROCESS, id_t(tid));
+    if (sched.Nice == -1 && errno != 0)
+        return false;
+    sched_param param{};
+    if (sched_getparam(tid, &param) != 0)
+        return false;
+    sched.RtPriority = param.sched_priority;
+    return true;
+}
+
+bool Apply(pid_t tid, const TSchedLevel &target, const TThreadSched &now)
+{
+    sched_param param{};
+    switch (target.Kind) {
+    case TSchedLevel::skIdle:
+        return sched_setscheduler(tid, SCHED_IDLE, &param) == 0;
+    case TSchedLevel::skRoundRobin:
+        param.sched_priority = target.Value;
+        return sched_setscheduler(tid, SCHED_RR, &param) == 0;
+    case TSchedLevel::skNice:
+        // The nice value first: leaving SCHED_IDLE or real time is then judged at the new value, and a
+        // refused nice value leaves the thread untouched.
+        if (setpriority(PRIO_PROCESS, id_t(tid), target.Value) != 0)
+            return false;
+        return now.Policy == SCHED_OTHER || sched_setscheduler(tid, SCHED_OTHER, &param) == 0;
+    }
+    return false;
+}
+
+// True when the thread runs at the level afterwards or has ended meanwhile.
+bool ChangeThread(pid_t tid, const TSchedLevel &target, const TRaiseRights &rights)
+{
+    TThreadSched now;
+    if (!ReadSched(tid, now))
+        return errno == ESRCH;
+    if (SchedRank(now) == SchedRank(target))
+        return true;
+    if (SchedRank(target) < SchedRank(now) && !CanUndoLowering(now, target, rights))
+        return false;
+    return Apply(tid, target, now) || errno == ESRCH;
+}
+
+// Class and per-thread priorities as last set; all changes go one at a time, so a class change and a
+// thread's own change cannot cross. Never destroyed: threads leave their record as they exit, also while
+// the process ends.
+struct TPriorityState {
+    std::mutex Lock;
+    DWORD PriorityClass = NORMAL_PRIORITY_CLASS;
+    std::unordered_map<pid_t, Integer> ThreadPriorities;
+};
+
+TPriorityState &State()
+{
+    static TPriorityState *state = new TPriorityState;
+    return *state;
+}
+
+Integer RecordedPriority(const TPriorityState &state, pid_t tid)
+{
+    const auto it = state.ThreadPriorities.find(tid);
+    return it == state.ThreadPriorities.end() ? THREAD_PRIORITY_NORMAL : it->second;
+}
+
+// Drops the calling thread's record when the thread ends, so that a reused thread id starts afresh.
+struct TPriorityRecordOwner {
+    pid_t Tid = 0;
+    ~TPriorityRecordOwner()
+    {
+        if (Tid == 0)
+            return;
+        TPriorityState &state = State();
+        std::lock_guard lock(state.Lock);
+        state.ThreadPriorities.erase(Tid);
+    }
+};
+thread_local TPriorityRecordOwner PriorityRecordOwner;
+
+} // namespace
+
+HANDLE GetCurrentProcess()
+{
+    return CurrentProcessHandle;
+}
+
+HANDLE GetCurrentThread()
+{
+    return CurrentThreadHandle;
+}
+
+BOOL SetPriorityClass(HANDLE process, DWORD priorityClass)
+{
+    if (process != CurrentProcessHandle || IndexOf(PriorityClasses, priorityClass) < 0)
+        return false;
+    TPriorityState &state = State();
+    std::lock_guard lock(state.Lock);
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return false;
+    const TRaiseRights rights = ReadRaiseRights();
+    bool allAccepted = true;
+    while (const dirent *entry = readdir(tasks)) {
+        char *end = nullptr;
+        const long tid = strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || tid <= 0)
+            continue;
+        TSchedLevel level;
+        SchedLevelFor(priorityClass, RecordedPriority(state, pid_t(tid)), level);
+        if (!ChangeThread(pid_t(tid), level, rights))
+            allAccepted = false;
+    }
+    closedir(tasks);
+    if (allAccepted)
+        state.PriorityClass = priorityClass;
+    return allAccepted;
+}
+
+DWORD GetPriorityClass(HANDLE process)
+{
+    if (process != CurrentProcessHandle)
+        return 0;
+    TPriorityState &state = State();
+    std::lock_guard lock(state.Lock);
+    return state.PriorityClass;
+}
+
+BOOL SetThreadPriority(HANDLE thread, Integer priority)
+{
+    if (thread != CurrentThreadHandle)
+        return false;
+    TPriorityState &state = State();
+    std::lock_guard lock(state.Lock);
+    TSchedLevel level;
+    if (!SchedLevelFor(state.PriorityClass, priority, level))
+        return false;
+    const pid_t tid = gettid();
+    if (!ChangeThread(tid, level, ReadRaiseRights()))
+        return false;
+    state.ThreadPriorities[tid] = priority;
+    PriorityRecordOwner.Tid = tid;
+    return true;
+}
+
+Integer GetThreadPriority(HANDLE thread)
+{
+    if (thread != CurrentThreadHandle)
+        return THREAD_PRIORITY_ERROR_RETURN;
+    TPriorityState &state = State();
+    std::lock_guard lock(state.Lock);
+    return RecordedPriority(state, gettid());
+}
+
+BOOL GetProcessTimes(HANDLE process, FILETIME *creationTime, FILETIME *exitTime, FILETIME *kernelTime,
+                     FILETIME *userTime)
+{
+    if (process != CurrentProcessHandle)
+        return false;
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return false;
+    const auto units = [](const timeval &time) {
+        return FILETIME(time.tv_sec) * 10000000u + FILETIME(time.tv_usec) * 10u;
+    };
+    if (creationTime)
+        *creationTime = 0;
+    if (exitTime)
+        *exitTime = 0;
+    if (kernelTime)
+        *kernelTime = units(usage.ru_stime);
+    if (userTime)
+        *userTime = units(usage.ru_utime);
+    return true;
+}
+
+BOOL TerminateProcess(HANDLE process, UINT exitCode)
+{
+    if (process != CurrentProcessHandle)
+        return false;
+    _exit(int(exitCode));
+}

@@ -1,0 +1,27 @@
+#include "WinTimers.h"
+
+#include <QTimerEvent>
+
+void TWindowTimers::SetTimer(int id, int intervalMs)
+{
+    KillTimer(id);
+    FQtIds[id] = startTimer(intervalMs, Qt::PreciseTimer);
+}
+
+void TWindowTimers::KillTimer(int id)
+{
+    auto it = FQtIds.find(id);
+    if (it == FQtIds.end())
+        return;
+    killTimer(it->second);
+    FQtIds.erase(it);
+}
+
+void TWindowTimers::timerEvent(QTimerEvent *event)
+{
+    for (const auto &[id, qtId] : FQtIds)
+        if (qtId == event->timerId()) {
+            FOnTimer(id);
+            return;
+        }
+}

@@ -1,0 +1,436 @@
+#include "MainWindowFixture.h"
+#include "VorplexLngs.h"
+#include "VorplexTempl.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <variant>
+
+namespace {
+
+using MainSettings = MainWindowFixture;
+
+const QString Templates = QStringLiteral("\\Templates\\");
+
+TEST_F(MainSettings, EmptyStoreGivesTheDefaults)
+{
+    SetRunControls("9", "9", 0, 0, 6, "9");
+    Main->miCompact->setChecked(false);
+    Main->miAutoPin->setChecked(false);
+    Main->LoadSettings(QString());
+    EXPECT_EQ(RunControls(), "3 20 5 3 0 1");
+    EXPECT_TRUE(Main->miCompact->isChecked());
+    EXPECT_TRUE(Main->miAutoPin->isChecked());
+}
+
+// One stored value of the settings key and what the window shows for it.
+struct StoredCase {
+    const char *Name;
+    std::variant<Integer, const char *> Stored;
+    const char *Shown; // the run controls, or the two switches as "compact autopin"
+};
+
+void PrintTo(const StoredCase &c, std::ostream *os)
+{
+    *os << c.Name << " = ";
+    if (const Integer *n = std::get_if<Integer>(&c.Stored))
+        *os << *n;
+    else
+        *os << '"' << std::get<const char *>(c.Stored) << '"';
+}
+
+class StoredValues : public MainSettings, public testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredValues, AreClampedOrReplacedByTheirDefault)
+{
+    const StoredCase &c = GetParam();
+    if (const Integer *n = std::get_if<Integer>(&c.Stored))
+        StoreInt(c.Name, *n);
+    else
+        StoreStr(c.Name, QString::fromUtf8(std::get<const char *>(c.Stored)));
+    Main->LoadSettings(QString());
+    const QString Switches =
+        QStringLiteral("%1 %2").arg(Main->miCompact->isChecked()).arg(Main->miAutoPin->isChecked());
+    const std::string Shown = c.Shown;
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), ' ') == 1 ? Switches.toStdString() : RunControls(), Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainSettings, StoredValues,
+    testing::Values(StoredCase{"Priority", 9, "3 20 6 3 0 1"}, StoredCase{"Priority", -2, "3 20 0 3 0 1"},
+                    StoredCase{"ClassPriority", 6, "3 20 5 5 0 1"}, StoredCase{"Rhythm", 7, "3 20 5 3 6 1"},
+                    StoredCase{"Rhythm", std::numeric_limits<Integer>::min(), "3 20 5 3 0 1"},
+                    StoredCase{"Threads", 0, "3 20 5 3 0 1"}, StoredCase{"Threads", -40, "3 20 5 3 0 1"},
+                    StoredCase{"Threads", 250000, "3 20 5 3 0 100000"},
+                    StoredCase{"Threads", 100000, "3 20 5 3 0 100000"},
+                    StoredCase{"PauseBefore", -5, "-5 20 5 3 0 1"},
+                    StoredCase{"Time", 2147483647, "3 2147483647 5 3 0 1"},
+                    StoredCase{"Compact", 0, "0 1"}, StoredCase{"Compact", 256, "0 1"},
+                    StoredCase{"Compact", 2, "1 1"}, StoredCase{"AutoPin", 0x200, "1 0"},
+                    StoredCase{"AutoPin", 0x1FF, "1 1"},
+                    // Values of the wrong type count as missing.
+                    StoredCase{"Priority", "2", "3 20 5 3 0 1"}, StoredCase{"PauseBefore", "7", "3 20 5 3 0 1"},
+                    StoredCase{"Threads", "50", "3 20 5 3 0 1"}, StoredCase{"Compact", "0", "1 1"},
+                    StoredCase{"AutoPin", "", "1 1"}));
+
+TEST_F(MainSettings, SavedValuesLoadBackInANewWindow)
+{
+    SetRunControls("7", "45", 2, 1, 4, "64");
+    Main->SaveAllSettings();
+    for (const char *Name : {"PauseBefore", "Time", "Priority", "ClassPriority", "Rhythm", "Threads"}) {
+        ASSERT_TRUE(Stored(Name)) << Name;
+        EXPECT_EQ(Stored(Name)->Type, SettingsStore::ValueType::Integer) << Name;
+    }
+    Main = std::make_unique<TfmMain>();
+    Main->LoadSettings(QString());
+    EXPECT_EQ(RunControls(), "7 45 2 1 4 64");
+}
+
+TEST_F(MainSettings, EditTextsAreSavedAsTheRunReadsThem)
+{
+    struct Case {
+        const char *Pause, *Time, *Threads;
+        Integer SavedPause, SavedTime, SavedThreads;
+    };
+    const Case Cases[] = {
+        {"abc", "1.5", "x", 0, 0, 1},
+        {" 12 ", "-30", "200000", 12, -30, 100000},
+        {"2147483648", "", "-3", 0, 0, 1},
+    };
+    for (const Case &c : Cases) {
+        SetRunControls(c.Pause, c.Time, 0, 0, 0, c.Threads);
+        ASSERT_TRUE(Main->SaveSettingsTo(QString()));
+        EXPECT_EQ(Stored("PauseBefore")->Number, c.SavedPause) << c.Pause;
+        EXPECT_EQ(Stored("Time")->Number, c.SavedTime) << c.Time;
+        EXPECT_EQ(Stored("Threads")->Number, c.SavedThreads) << c.Threads;
+    }
+}
+
+// --- Templates ---
+
+TEST_F(MainSettings, WithoutTemplatesTheMenuShowsTheEmptyListItem)
+{
+    emit Main->miTempls->aboutToShow();
+    EXPECT_TRUE(Main->miEmptyList->isVisible());
+    EXPECT_TRUE(TemplItems().isEmpty());
+    Main->SaveSettings(QStringLiteral("first"));
+    EXPECT_FALSE(Main->miEmptyList->isVisible());
+    ASSERT_EQ(TemplItems().size(), 1);
+    EXPECT_EQ(TemplItems()[0]->text(), "first");
+}
+
+TEST_F(MainSettings, TemplateIsStoredUnderItsValidNameAndMarkedLatest)
+{
+    SetRunControls("4", "30", 1, 2, 3, "8");
+    Main->SaveSettings(TfmMain::MakeTemplName(QStringLiteral("a/b:c")));
+    EXPECT_EQ(Main->TemplNames(), QStringList{"a b c"});
+    ASSERT_TRUE(TemplItem("a b c"));
+    EXPECT_EQ(TemplItem("a b c")->text(), "a b c");
+    EXPECT_EQ(BoldItems(), QStringList{"a b c"});
+    EXPECT_EQ(Stored("LatestTempl")->Text, "a b c");
+    const QString SubKey = Templates + "a b c";
+    EXPECT_EQ(Stored("Threads", SubKey)->Number, 8);
+    EXPECT_FALSE(Stored("Compact", SubKey));
+    EXPECT_FALSE(Stored("Place", SubKey));
+    // The settings key got the same values.
+    EXPECT_EQ(Stored("Rhythm")->Number, 3);
+}
+
+TEST_F(MainSettings, ChoosingATemplateLoadsItsValuesAndKeepsTheSwitchesOfTheSettingsKey)
+{
+    SetRunControls("4", "30", 1, 2, 3, "8");
+    Main->SaveSettings(QStringLiteral("fast"));
+    SetRunControls("0", "5", 6, 5, 0, "2");
+    Main->SaveSettings(QStringLiteral("slow"));
+    StoreInt("Compact", 0);
+    StoreInt("AutoPin", 1, Templates + "fast"); // a template's own switch is not read
+    StoreInt("AutoPin", 0);
+    Main->miCompact->setChecked(true);
+    Main->miAutoPin->setChecked(true);
+
+    TemplItem("fast")->trigger();
+    EXPECT_EQ(RunControls(), "4 30 1 2 3 8");
+    EXPECT_FALSE(Main->miCompact->isChecked());
+    EXPECT_FALSE(Main->miAutoPin->isChecked());
+    EXPECT_EQ(BoldItems(), QStringList{"fast"});
+    EXPECT_EQ(Stored("LatestTempl")->Text, "fast");
+
+    TemplItem("slow")->trigger();
+    EXPECT_EQ(RunControls(), "0 5 6 5 0 2");
+    EXPECT_EQ(BoldItems(), QStringList{"slow"});
+}
+
+TEST_F(MainSettings, NamesThatDifferOnlyInCaseAreOneTemplate)
+{
+    SetRunControls("1", "10", 0, 0, 0, "1");
+    Main->SaveSettings(QStringLiteral("Fast"));
+    SetRunControls("2", "20", 1, 1, 1, "2");
+    Main->SaveSettings(QStringLiteral("FAST"));
+    EXPECT_EQ(Main->TemplNames(), QStringList{"Fast"});
+    EXPECT_EQ(BoldItems(), QStringList{"Fast"});
+    SetRunControls("9", "9", 6, 5, 6, "9");
+    TemplItem("Fast")->trigger();
+    EXPECT_EQ(RunControls(), "2 20 1 1 1 2");
+}
+
+TEST_F(MainSettings, AnyCharactersAndLongNamesReachTheirOwnKey)
+{
+    const QString Long = QString(3000, u'x') + u'y';
+    const QString Typed[] = {
+        Long,
+        QStringLiteral("R&D\t1"),
+        QStringLiteral("back\\slash"),
+        QStringLiteral(".."),
+        QStringLiteral(" "),
+        QStringLiteral("\"quoted\" *?<>|"),
+        QString::fromUtf8("ünï¢ødé 🚀"),
+        QString(QChar(0xD800)) + QStringLiteral("lone"),
+        QStringLiteral("x\\..\\..\\Vorplex"),
+    };
+    QStringList Names;
+    for (int i = 0; i < int(std::size(Typed)); ++i) {
+        SetRunControls(QString::number(100 + i), "20", 5, 3, 0, "1");
+        Main->SaveSettings(TfmMain::MakeTemplName(Typed[i]));
+        Names << TfmMain::MakeTemplName(Typed[i]);
+    }
+    EXPECT_EQ(Names[2], "back slash");
+    EXPECT_EQ(Names[5], "'quoted'      ");
+    ASSERT_EQ(Main->TemplNames().size(), Names.size());
+    for (int i = 0; i < Names.size(); ++i) {
+        ASSERT_TRUE(TemplItem(Names[i])) << i;
+        TemplItem(Names[i])->trigger();
+        EXPECT_EQ(Main->edStPause->text(), QString::number(100 + i)) << i;
+    }
+    // A caption shows the name as it is.
+    EXPECT_EQ(TemplItem("R&D 1")->text(), "R&&D 1");
+    // The settings key itself holds only what the last save wrote there.
+    EXPECT_EQ(Stored("PauseBefore")->Number, 100 + int(std::size(Typed)) - 1);
+
+    for (const QString &Name : Names) {
+        Main->DeleteTemplate(Name);
+        EXPECT_FALSE(Main->TemplNames().contains(Name));
+    }
+    EXPECT_TRUE(Main->TemplNames().isEmpty());
+    EXPECT_TRUE(Stored("PauseBefore"));
+}
+
+TEST_F(MainSettings, DeleteRemovesThatTemplateOnly)
+{
+    Main->SaveSettings(QStringLiteral("one"));
+    Main->SaveSettings(QStringLiteral("two"));
+    Main->DeleteTemplate(QStringLiteral("one"));
+    EXPECT_EQ(Main->TemplNames(), QStringList{"two"});
+    EXPECT_EQ(Stored("LatestTempl")->Text, "two");
+    // Names that are gone, empty, or would address another key delete nothing.
+    for (const char *Name : {"gone", "", "two\\", "\\two", "two\\x", "\\"}) {
+        Main->DeleteTemplate(QString::fromUtf8(Name));
+        EXPECT_EQ(Main->TemplNames(), QStringList{"two"}) << Name;
+    }
+    EXPECT_FALSE(Main->miEmptyList->isVisible());
+}
+
+TEST_F(MainSettings, RestoreDefaultsResetsTheControlsAndOnlyTheLatestTemplate)
+{
+    StoreInt("PauseBefore", 9);
+    StoreInt("Compact", 0);
+    Main->SaveSettings(QStringLiteral("t"));
+    StoreInt("PauseBefore", 9);
+    ASSERT_EQ(BoldItems(), QStringList{"t"});
+    SetRunControls("77", "88", 0, 0, 6, "99");
+    Main->miCompact->setChecked(false);
+
+    Main->miRestore->trigger();
+    EXPECT_EQ(RunControls(), "3 20 5 3 0 1");
+    EXPECT_TRUE(BoldItems().isEmpty());
+    ASSERT_TRUE(Stored("LatestTempl"));
+    EXPECT_EQ(Stored("LatestTempl")->Text, QString());
+    EXPECT_EQ(Stored("PauseBefore")->Number, 9);
+    EXPECT_EQ(Stored("Compact")->Number, 0);
+    EXPECT_FALSE(Main->miCompact->isChecked());
+}
+
+TEST_F(MainSettings, FailedTemplateSaveIsReported)
+{
+    struct Case {
+        bool BrokenStore;
+        const char *Name;
+    };
+    for (const Case &c : {Case{true, "t"}, Case{false, "a\\b"}}) {
+        QFile Blocker(Dir.filePath("not-a-folder"));
+        ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
+        std::optional<ProgramRecorder::EnvOverride> Broken;
+        if (c.BrokenStore)
+            Broken.emplace("XDG_CONFIG_HOME", QFile::encodeName(Blocker.fileName()));
+        QString Shown;
+        WithModal<QMessageBox>([&] { Main->SaveSettings(QString::fromUtf8(c.Name)); },
+                               [&](QMessageBox *Box) {
+                                   Shown = Box->text();
+                                   Box->accept();
+                               });
+        EXPECT_EQ(Shown, GetMes(96)) << c.Name;
+        EXPECT_TRUE(Main->TemplNames().isEmpty()) << c.Name;
+    }
+    EXPECT_FALSE(Store().KeyExists(SettingsKey + Templates + "a"));
+}
+
+// --- Template dialog ---
+
+TEST_F(MainSettings, SaveDialogPresetsTheLatestNameAndSavesTheTypedOne)
+{
+    Main->SaveSettings(QStringLiteral("first"));
+    SetRunControls("6", "60", 2, 2, 2, "6");
+    WithModal<TfmTempl>([&] { Main->miSaveSet->trigger(); },
+                        [&](TfmTempl *D) {
+                            EXPECT_EQ(D->windowTitle(), "Save the stress template ...");
+                            EXPECT_EQ(D->lbMes->text(), GetMes(69));
+                            EXPECT_EQ(D->bOk->text(), GetMes(0));
+                            EXPECT_EQ(D->bCancel->text(), GetMes(1));
+                            EXPECT_TRUE(D->cbTempls->isEditable());
+                            EXPECT_EQ(D->cbTempls->currentText(), "first");
+                            EXPECT_EQ(D->cbTempls->count(), 1);
+                            EXPECT_EQ(D->cbTempls->y(), D->lbMes->y() + D->lbMes->height() + 8);
+                            D->cbTempls->setEditText(QStringLiteral("x:y"));
+                            QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                            QApplication::sendEvent(D->cbTempls->lineEdit(), &Enter);
+                        });
+    EXPECT_EQ(Main->TemplNames(), (QStringList{"first", "x y"}));
+    EXPECT_EQ(BoldItems(), QStringList{"x y"});
+    EXPECT_EQ(Stored("PauseBefore", Templates + "x y")->Number, 6);
+}
+
+TEST_F(MainSettings, SaveDialogWithNoNameSavesOnlyTheSettingsKey)
+{
+    Main->SaveSettings(QStringLiteral("first"));
+    SetRunControls("6", "60", 2, 2, 2, "6");
+    WithModal<TfmTempl>([&] { Main->settingsSaveOrDel(true); },
+                        [&](TfmTempl *D) {
+                            D->cbTempls->setEditText(QString());
+                            D->bOk->click();
+                        });
+    EXPECT_EQ(Main->TemplNames(), QStringList{"first"});
+    EXPECT_EQ(Stored("PauseBefore")->Number, 6);
+    EXPECT_NE(Stored("PauseBefore", Templates + "first")->Number, 6);
+    // The latest template stays marked, also after the window's close saved its settings.
+    EXPECT_EQ(BoldItems(), QStringList{"first"});
+    Main.reset();
+    EXPECT_EQ(Stored("LatestTempl")->Text, "first");
+}
+
+TEST_F(MainSettings, CancelledDialogChangesNothing)
+{
+    Main->SaveSettings(QStringLiteral("first"));
+    SetRunControls("6", "60", 2, 2, 2, "6");
+    for (bool Save : {true, false})
+        WithModal<TfmTempl>([&] { Main->settingsSaveOrDel(Save); },
+                            [&](TfmTempl *D) {
+                                D->cbTempls->setEditText(QStringLiteral("other"));
+                                D->bCancel->click();
+                            });
+    EXPECT_EQ(Main->TemplNames(), QStringList{"first"});
+    EXPECT_NE(Stored("PauseBefore")->Number, 6);
+}
+
+TEST_F(MainSettings, DeleteDialogOffersOnlyTheStoredNames)
+{
+    Main->SaveSettings(QStringLiteral("one"));
+    Main->SaveSettings(QStringLiteral("two"));
+    WithModal<TfmTempl>([&] { Main->miDelSet->trigger(); },
+                        [&](TfmTempl *D) {
+                            EXPECT_EQ(D->windowTitle(), "Delete template ...");
+                            EXPECT_EQ(D->lbMes->text(), GetMes(70));
+                            EXPECT_FALSE(D->cbTempls->isEditable());
+                            EXPECT_EQ(D->cbTempls->currentIndex(), -1);
+                            ASSERT_EQ(D->cbTempls->count(), 2);
+                            D->cbTempls->setCurrentIndex(D->cbTempls->findText(QStringLiteral("one")));
+                            D->bOk->click();
+                        });
+    EXPECT_EQ(Main->TemplNames(), QStringList{"two"});
+}
+
+TEST(FillTemplCombo, KeepsTheIndexAndTheTypedTextWithoutChangeEvents)
+{
+    QComboBox Combo;
+    Combo.addItems({"a", "b", "c"});
+    Combo.setCurrentIndex(1);
+    int Changes = 0;
+    QObject::connect(&Combo, &QComboBox::currentIndexChanged, [&] { ++Changes; });
+    TfmMain::FillTemplCombo(&Combo, {"x", "y"});
+    EXPECT_EQ(Combo.currentIndex(), 1);
+    EXPECT_EQ(Combo.currentText(), "y");
+    TfmMain::FillTemplCombo(&Combo, {"only"});
+    EXPECT_EQ(Combo.currentIndex(), -1);
+    EXPECT_EQ(Changes, 0);
+
+    QComboBox Editable;
+    Editable.setEditable(true);
+    Editable.setEditText(QStringLiteral("typed"));
+    TfmMain::FillTemplCombo(&Editable, {"x", "y"});
+    EXPECT_EQ(Editable.count(), 2);
+    EXPECT_EQ(Editable.currentText(), "typed");
+}
+
+// --- Window position ---
+
+QString ScreenKey()
+{
+    const QRect G = QGuiApplication::primaryScreen()->geometry();
+    return QStringLiteral("%1x%2=").arg(G.width()).arg(G.height());
+}
+
+TEST_F(MainSettings, PositionComesBackOnAMonitorOfTheSameSize)
+{
+    Main->move(120, 90);
+    Main->SavePosition();
+    EXPECT_EQ(Stored("Place")->Text,
+              ScreenKey() + QStringLiteral("Nl120t90w%1h%2").arg(Main->width()).arg(Main->height()));
+    Main = std::make_unique<TfmMain>();
+    EXPECT_EQ(Main->pos(), QPoint(120, 90));
+}
+
+TEST_F(MainSettings, SavingKeepsTheEntriesOfOtherMonitors)
+{
+    StoreStr("Place", "#1#1:1280x1024=Nl5t5w100h100;" + ScreenKey() + "M");
+    Main->move(40, 30);
+    Main->SavePosition();
+    EXPECT_EQ(Stored("Place")->Text, "1:1280x1024=Nl5t5w100h100;" + ScreenKey() +
+                                         QStringLiteral("Nl40t30w%1h%2").arg(Main->width()).arg(Main->height()));
+}
+
+TEST_F(MainSettings, PlacesWithoutAUsableEntryKeepTheWindowWhereItIs)
+{
+    const QPoint Designed = Main->pos();
+    const QString Key = ScreenKey();
+    const QString Cases[] = {
+        "1x1=Nl120t90w493h300",         "1:" + Key + "Nl120t90w493h300", Key + "M",
+        Key + "Nl120t90w0h300",         Key + "Nlxt90w493h300",          "#x#junk;;==",
+        "#0#",                          "#-1#" + Key + "Nl120t9",        Key,
+    };
+    for (const QString &Place : Cases) {
+        StoreStr("Place", Place);
+        Main->move(Designed);
+        Main->RestorePosition();
+        EXPECT_EQ(Main->pos(), Designed) << Place.toStdString();
+    }
+    // A monitor number that is not (or no longer) there means the primary monitor.
+    StoreStr("Place", "#7#" + Key + "Nl120t90w493h300");
+    Main->RestorePosition();
+    EXPECT_EQ(Main->pos(), QPoint(120, 90));
+}
+
+TEST_F(MainSettings, NoPositionIsSavedInCompactMode)
+{
+    Main->isCompact = true;
+    Main->move(120, 90);
+    Main->SavePosition();
+    EXPECT_FALSE(Stored("Place"));
+    Main->isCompact = false;
+    Main->SavePosition();
+    EXPECT_TRUE(Stored("Place"));
+}
+
+} // namespace

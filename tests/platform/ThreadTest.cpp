@@ -1,0 +1,194 @@
+#include "ChildProcess.h"
+#include "SysUtils.h"
+#include "Thread.h"
+#include "WinTime.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+// Waits (with a bound, so a fault fails instead of hanging) until the thread behind a handle has ended.
+bool WaitUntilEnded(HANDLE handle)
+{
+    for (int i = 0; i < 10000; ++i) {
+        DWORD code = 0;
+        if (!GetExitCodeThread(handle, &code) || code != STILL_ACTIVE)
+            return true;
+        Sleep(1);
+    }
+    return false;
+}
+
+// A body that records that it ran and, when held, waits until the test lets it go or it is terminated.
+class TProbeThread : public TThread {
+public:
+    TProbeThread(std::atomic<int> &runs, std::atomic<bool> *destroyed = nullptr, bool hold = false,
+                 TThreadStack stack = DefaultThreadStack)
+        : TThread(stack), FRuns(runs), FDestroyed(destroyed), FHold(hold)
+    {
+    }
+    ~TProbeThread() override
+    {
+        if (FDestroyed)
+            FDestroyed->store(true);
+    }
+    std::atomic<bool> Release{false};
+
+protected:
+    void Execute() override
+    {
+        ++FRuns;
+        while (FHold && !Release.load() && !Terminated())
+            Sleep(1);
+    }
+
+private:
+    std::atomic<int> &FRuns;
+    std::atomic<bool> *FDestroyed;
+    const bool FHold;
+};
+
+// Touches nothing of its own class, so the base destructor may stop it after the subclass is gone.
+std::atomic<bool> UntilTerminatedStarted{false};
+class TUntilTerminatedThread : public TThread {
+protected:
+    void Execute() override
+    {
+        UntilTerminatedStarted.store(true);
+        while (!Terminated())
+            Sleep(1);
+    }
+};
+
+class TThrowingThread : public TThread {
+protected:
+    void Execute() override { throw Exception("body failed"); }
+};
+
+} // namespace
+
+TEST(Thread, CreatedThreadRunsNothingUntilResumed)
+{
+    std::atomic<int> runs{0};
+    auto *thread = new TProbeThread(runs);
+    Sleep(20);
+    EXPECT_EQ(runs.load(), 0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(thread->Handle(), &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+
+    thread->Resume();
+    thread->Resume(); // a second start changes nothing
+    EXPECT_EQ(thread->WaitFor(), 0u);
+    EXPECT_EQ(runs.load(), 1);
+    ASSERT_TRUE(GetExitCodeThread(thread->Handle(), &code));
+    EXPECT_EQ(code, 0u);
+    delete thread;
+}
+
+TEST(Thread, ExitStatusOutlivesASelfFreeingThread)
+{
+    const size_t handlesBefore = OpenHandleCount();
+    std::atomic<int> runs{0};
+    std::atomic<bool> destroyed{false};
+    auto *thread = new TProbeThread(runs, &destroyed, true, SmallThreadStack);
+    thread->FreeOnTerminate = true;
+    HANDLE handle = 0;
+    ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
+    thread->Resume();
+    while (runs.load() == 0)
+        Sleep(1);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(handle, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_FALSE(destroyed.load());
+
+    thread->Release.store(true); // the object may be gone from here on
+    ASSERT_TRUE(WaitUntilEnded(handle));
+    // The end is reported only once the object has been destroyed.
+    EXPECT_TRUE(destroyed.load());
+    ASSERT_TRUE(GetExitCodeThread(handle, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(WaitForSingleObject(handle, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(handle));
+    EXPECT_FALSE(GetExitCodeThread(handle, &code));
+    EXPECT_EQ(OpenHandleCount(), handlesBefore);
+}
+
+TEST(Thread, DestroyingANeverStartedThreadSkipsItsBody)
+{
+    const size_t handlesBefore = OpenHandleCount();
+    for (const bool freeOnTerminate : {false, true}) {
+        std::atomic<int> runs{0};
+        std::atomic<bool> destroyed{false};
+        auto *thread = new TProbeThread(runs, &destroyed);
+        thread->FreeOnTerminate = freeOnTerminate;
+        HANDLE handle = 0;
+        ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
+        delete thread;
+        EXPECT_EQ(runs.load(), 0);
+        EXPECT_TRUE(destroyed.load());
+        EXPECT_EQ(WaitForSingleObject(handle, 0), WAIT_OBJECT_0);
+        CloseHandle(handle);
+    }
+    EXPECT_EQ(OpenHandleCount(), handlesBefore);
+}
+
+TEST(Thread, DestroyingARunningThreadTerminatesItAndWaits)
+{
+    auto *thread = new TUntilTerminatedThread;
+    HANDLE handle = 0;
+    ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
+    thread->Resume();
+    while (!UntilTerminatedStarted.load())
+        Sleep(1);
+    delete thread; // returns only after the body saw Terminated and returned
+    EXPECT_EQ(WaitForSingleObject(handle, 0), WAIT_OBJECT_0);
+    CloseHandle(handle);
+}
+
+TEST(Thread, AnExceptionInTheBodyEndsOnlyThatThread)
+{
+    auto *thread = new TThrowingThread;
+    thread->Resume();
+    EXPECT_EQ(thread->WaitFor(), 0u);
+    delete thread;
+}
+
+TEST(Thread, GetExitCodeThreadRefusesHandlesThatAreNotThreads)
+{
+    DWORD code = 1;
+    const HANDLE event = CreateEventW(nullptr, true, true, nullptr);
+    EXPECT_FALSE(GetExitCodeThread(event, &code));
+    EXPECT_FALSE(GetExitCodeThread(0, &code));
+    EXPECT_EQ(code, 1u);
+    CloseHandle(event);
+}
+
+TEST(Thread, ARefusedThreadRaisesEThreadAndLeavesNoHandle)
+{
+    // The system refuses new threads once the user's process limit is reached, as it does at pid_max.
+    EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            report = "SKIP: cannot switch to an unprivileged user";
+            return;
+        }
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0) {
+            report = "SKIP: cannot lower the process limit";
+            return;
+        }
+        const size_t handlesBefore = OpenHandleCount();
+        std::atomic<int> runs{0};
+        try {
+            delete new TProbeThread(runs);
+            report += "the thread was created despite the limit\n";
+        } catch (const EThread &error) {
+            if (!error.Message().startsWith("Thread creation error: "))
+                report += "unexpected message: " + error.Message().toStdString() + "\n";
+        }
+        if (OpenHandleCount() != handlesBefore)
+            report += "a handle was left open\n";
+    }));
+}
