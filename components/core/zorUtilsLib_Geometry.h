@@ -77,7 +77,7 @@ std::unique_ptr<TBitmap> RenderPieBitmap(const std::vector<TDiagValue> &Values, 
                                          uint32_t RimColor, const TCanvas *DeviceContext, Integer OriginX,
                                          Integer OriginY);
 // A pie as wide as Rect at its top-left corner, the share Fraction (kept to 0..1) in DoneColor from nine o'clock
-// clockwise and the rest in RestColor, blending into what the canvas shows around it. BackColor counts only
-// where the canvas cannot be read.
+// clockwise and the rest in RestColor, blending into what the canvas shows around it (the canvas is always read,
+// so BackColor, the background of a pie drawn without one, does not show).
 void DrawProgressPie(TCanvas &Canvas, const TRect &Rect, TColor BackColor, TColor RestColor, TColor DoneColor,
                      TColor RimColor, double Fraction);

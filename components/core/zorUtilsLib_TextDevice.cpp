@@ -1,5 +1,7 @@
 #include "zorUtilsLib_TextDevice.h"
 
+#include "zorUtilsLib_Bitmaps.h"
+
 Integer TTextDevice::CharWidth(const TCanvas &Canvas, QChar Ch) const { return Canvas.TextWidth(QString(Ch)); }
 
 TTextMetric TTextDevice::FontMetrics(const TCanvas &Canvas) const { return Canvas.Font.Metrics(); }
@@ -11,15 +13,13 @@ void TTextDevice::TextOut(TCanvas &Canvas, Integer X, Integer Y, const QString &
 
 void TTextDevice::DrawTextAligned(TCanvas &Canvas, const QString &Text, TRect &Rect, UINT Flags) const
 {
-    DrawTextW(Canvas, Text, Rect, Flags);
+    ::DrawTextAligned(Canvas, Text, Rect, Flags);
 }
 
 void TTextDevice::DrawTextWithEffect(TCanvas &Canvas, const QString &Text, TRect Rect, UINT Flags,
-                                     TTextEffect Effect, TColor Color2, TColor, Integer) const
+                                     TTextEffect Effect, TColor Color2, TColor Color1, Integer CloudOpaque) const
 {
-    if (Effect == teShadow && !(Flags & DT_CALCRECT))
-        Canvas.Font.SetColor(Color2);
-    DrawTextAligned(Canvas, Text, Rect, Flags);
+    ::DrawTextWithEffect(Canvas, Text, Rect, Flags, Effect, Color2, Color1, CloudOpaque);
 }
 
 const TTextDevice &DefaultTextDevice()

@@ -26,9 +26,6 @@ public:
     // teShadow: the text in Color2 over a copy in Color1 at +1, +1 (the font colour ends as Color2);
     // teCloud: the text in the font colour with a halo in Color2 blended by CloudOpaque (0..100);
     // otherwise plain. DT_CALCRECT only measures.
-    //
-    // The shadow and halo pixels belong to the drawing toolbox; until it supplies them this device
-    // draws the text plainly in the colour it would have.
     virtual void DrawTextWithEffect(TCanvas &Canvas, const QString &Text, TRect Rect, UINT Flags, TTextEffect Effect,
                                     TColor Color2, TColor Color1, Integer CloudOpaque) const;
 };

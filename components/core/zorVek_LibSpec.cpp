@@ -1,6 +1,7 @@
 #include "zorVek_LibSpec.h"
 
 #include "zorUni_LibArrStr.h"
+#include "zorUni_Lib_Images.h"
 #include "zorUni_Lib_Strings.h"
 
 #include <algorithm>
@@ -9,52 +10,6 @@
 namespace {
 
 bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-
-int HexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-// The platform's integer syntax: an optional sign, then "$", "0x" or "0X" and up to 32 bits of
-// hexadecimal digits (wrapping into the sign bit), or decimal digits within the Integer range.
-bool TryReadPlatformInteger(const QString &Text, Integer &Value)
-{
-    qsizetype i = 0;
-    const qsizetype n = Text.size();
-    bool negative = false;
-    if (i < n && (Text[i] == u'+' || Text[i] == u'-'))
-        negative = Text[i++] == u'-';
-    bool hex = false;
-    if (i < n && Text[i] == u'$') {
-        hex = true;
-        ++i;
-    } else if (i + 1 < n && Text[i] == u'0' && (Text[i + 1] == u'x' || Text[i + 1] == u'X')) {
-        hex = true;
-        i += 2;
-    }
-    if (i >= n)
-        return false;
-    uint64_t magnitude = 0;
-    const uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    for (; i < n; ++i) {
-        const int digit = hex ? HexDigitValue(Text[i]) : (IsAsciiDigit(Text[i]) ? Text[i].unicode() - '0' : -1);
-        if (digit < 0)
-            return false;
-        magnitude = magnitude * (hex ? 16 : 10) + uint64_t(digit);
-        if (magnitude > limit)
-            return false;
-    }
-    const uint32_t bits = uint32_t(magnitude);
-    Value = Integer(negative ? 0u - bits : bits);
-    return true;
-}
 
 // A finite number after the first character of a size token, "." as the decimal separator.
 bool ReadSizeNumber(const QString &Text, double &Value)
@@ -138,11 +93,10 @@ TColorCorrespondsW &ExtraColorNamesW()
 
 TColor ColorByName(const QString &Text)
 {
-    Integer value = 0;
-    if (TryReadPlatformInteger(Text, value)) {
-        const uint32_t v = uint32_t(value);
-        return (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-    }
+    Integer error = 0;
+    const Integer value = ColorTextToColor(Text, error);
+    if (error == 0)
+        return TColor(value);
     for (const TColorCorrespondW &row : BuiltInColorNamesW())
         if (EqualLowerW(row.LowNameW, Text))
             return row.Value;

@@ -1,0 +1,125 @@
+#pragma once
+// Pixel-level drawing: images with a drop shadow or a shadow below them, with a changed luminance, tinted, or
+// mirrored downward into a fading reflection; text with a shadow, a cloud halo or an outline, placed as a block
+// or rotated; small pixel glyphs; icons recoloured or greyed. Pixel work runs on 32-bit bitmaps through their
+// scan lines, where a pixel value is $RRGGBB (blue in the low byte): platform colours are turned into pixel values
+// with SwapRedBlue before they are compared with pixels or written.
+//
+// The images drawn here treat one colour as transparent, their key: the bitmap's bottom-left pixel, or its
+// transparent colour where said.
+#include "Graphics.h"
+#include "ImgList.h"
+#include "WinGeometry.h"
+#include "WinIcons.h"
+#include "WinTypes.h"
+#include "zorUtilsLib_TextDevice.h"
+
+#include <QImage>
+#include <QString>
+
+enum TVerTextOrient { voDownToUp, voUpToDown, voVertLetters };
+
+// A font as name, size in points and style.
+struct TFontRec {
+    QString Name;
+    Integer Size = 8;
+    TFontStyles Style;
+};
+void AssignFontRec(TFont &Font, const TFontRec &FontRec);
+
+// ---- Bitmaps ----
+
+// A frame of alternating black and white pixels (a 2 x 2 checker brush from the canvas origin); the canvas keeps
+// its brush.
+void DrawDottedFrame(TCanvas &Canvas, const TRect &Rect);
+// The outline of Rect in Color (its right and bottom edges inside) with each corner cut diagonally by Corner
+// pixels (1 or 2), the pixels beside each cut blended into what the canvas shows there.
+void DrawCutCornerFrame(TCanvas &Canvas, const TRect &Rect, TColor Color, Integer Corner);
+// The bitmap upside down at X, Y, fading from about 47 % over the canvas at the top to nothing at the bottom; its
+// key pixels are left out.
+void DrawBitmapMirrorDown(const TBitmap &Bitmap, TCanvas &Canvas, Integer X, Integer Y);
+// The bitmap at X, Y with every pixel but the key passed through ChangeColorLuminance.
+void DrawLumBitmap(TCanvas &Canvas, Integer X, Integer Y, const TBitmap &Bitmap, float LumFactor);
+// A plain Draw when both offsets are 0 (also with IsShadowBelow), else DrawWithShadow.
+void DrawBitmapWithShadow(const TBitmap &Bitmap, TCanvas &Canvas, Integer X, Integer Y, Integer ShadowDX,
+                          Integer ShadowDY, bool IsShadowBelow);
+// ImageList_DrawEx of the list image in Width x Height with BkColor, FgColor and Style when there is no shadow and
+// LumFactor is 1; else DrawWithShadow.
+void DrawImageListWithShadow(const TCustomImageList &ImageList, Integer Index, TCanvas &Canvas, Integer X,
+                             Integer Y, Integer Width, Integer Height, TColor BkColor, TColor FgColor, UINT Style,
+                             Integer ShadowDX, Integer ShadowDY, bool IsShadowBelow, float LumFactor);
+// The bitmap (or, when Bitmap is nullptr, image Index of ImageList) at X, Y over its shadow: with IsShadowBelow an
+// elliptic shadow under its bottom rows, ShadowDY lower; otherwise a soft-edged drop shadow ShadowDX, ShadowDY
+// away that darkens only what lies outside the image. Offsets below 0 count as 0. LumFactor other than 1 changes
+// the image's luminance.
+void DrawWithShadow(const TBitmap *Bitmap, const TCustomImageList *ImageList, Integer Index, TCanvas &Canvas,
+                    Integer X, Integer Y, Integer ShadowDX, Integer ShadowDY, bool IsShadowBelow, float LumFactor);
+// The bitmap at X, Y, tinted to TintColor's hue (and with IsTintSat its saturation) when IsTint, and with
+// ImageWeight 0 or more mixed with the canvas by ImageWeight : BackWeight. A transparent bitmap leaves its
+// transparent colour out.
+void DrawBitmapTinted(TCanvas &Canvas, Integer X, Integer Y, const TBitmap &Bitmap, Integer ImageWeight,
+                      Integer BackWeight, bool IsTint, TColor TintColor, bool IsTintSat);
+
+// ---- Text ----
+
+// DrawTextW that places a block of lines itself by DT_CENTER, DT_RIGHT, DT_VCENTER and DT_BOTTOM, each line
+// aligned within the block. A text wider than Rect starts at its left (single-line text then also loses
+// DT_CENTER); a taller one starts at its top. With DT_CALCRECT nothing is drawn and Rect receives the placed
+// rectangle.
+void DrawTextAligned(TCanvas &Canvas, const QString &Text, TRect &Rect, UINT Flags);
+// teShadow: the text in Color2 over a copy in Color1 one pixel right and down (the font colour ends as Color2);
+// teCloud: the text in the font colour with a halo of Color2 mixed into the background by CloudOpaque percent
+// (100 or more: an eight-way outline for single-line text without prefixes); otherwise DrawTextAligned.
+// DT_CALCRECT only measures.
+void DrawTextWithEffect(TCanvas &Canvas, const QString &Text, const TRect &Rect, UINT Flags, TTextEffect Effect,
+                        TColor Color2, TColor Color1, Integer CloudOpaque);
+// The text with its cell's top-left at X, Y in TextColor, over copies in OutlineColor around it: Mode 1 four
+// copies (left, up, right, down), 2 those and the four diagonals, 3 one at +1, +1, 4 the four and (-1, -1) and
+// (+1, +1); others none. The canvas's background mode becomes transparent and its font colour TextColor.
+void DrawTextOutline(TCanvas &Canvas, const QString &Text, Integer X, Integer Y, TColor TextColor,
+                     TColor OutlineColor, Integer Mode);
+// For each pixel of Target but the last row and column: TextColor where the mask byte is not 0; where it is 0
+// but one of its eight neighbours is not, CloudColor mixed into the pixel by CloudOpaque percent (100 or more,
+// or below 0: CloudColor itself). Mask is an 8-bit greyscale image.
+void DrawCloudHalo(TBitmap &Target, const QImage &Mask, TColor TextColor, TColor CloudColor, Integer CloudOpaque);
+// Text turned a quarter to the left (voDownToUp) or right (voUpToDown), or upright letters running down
+// (voVertLetters), centred in Rect. Mode 0 draws, 1 measures, 2 both; Size receives the text's extent, with the
+// sides exchanged for the turned orientations when Mode is not 0 (its size on the screen). An empty text draws
+// nothing and, with Mode not 0, has size 0 x 0.
+void DrawVertText(TCanvas &Canvas, const TRect &Rect, const QString &Text, TVerTextOrient Orient, Integer Mode,
+                  TSize &Size);
+
+// ---- Glyphs (pen and brush of the canvas set to the colours given) ----
+
+// A check mark 8 x 8 from X, Y + 2, or a question mark.
+void DrawCheckOrQuestionMark(TCanvas &Canvas, Integer X, Integer Y, TColor Color, bool IsCheck);
+void DrawCheckMarkOutlined(TCanvas &Canvas, Integer X, Integer Y, TColor Color, TColor OutlineColor);
+// A filled triangle pointing right: (X, Y - Size), (X + Size, Y), (X, Y + Size).
+void DrawTriangleMark(TCanvas &Canvas, Integer X, Integer Y, Integer Size, TColor Color);
+void DrawBallMark(TCanvas &Canvas, Integer X, Integer Y, TColor ShadeColor, TColor LightColor, TColor CenterColor);
+void DrawEmptyBallMark(TCanvas &Canvas, Integer X, Integer Y, TColor Color);
+void DrawRoundQuadMark(TCanvas &Canvas, Integer X, Integer Y, Integer Size, TColor FillColor, TColor FrameColor,
+                       bool IsFilled);
+void DrawRoundedRect(TCanvas &Canvas, const TRect &Rect, TColor FillColor, TColor FrameColor);
+void DrawCrossMark(TCanvas &Canvas, Integer X, Integer Y, Integer Size, TColor Color);
+
+// ---- Icons ----
+
+// How RecolorIcon treats each pixel: a weight below 0 keeps the pixel's value, 0 takes the colour's, W above 0
+// gives (W * colour value + 100 * pixel value) div (W + 100). LumFactor above 0 moves the luminance towards
+// white (240 - (240 - L) / LumFactor), below 0 towards black (L / -LumFactor); 0 leaves it.
+struct TRecolorParams {
+    Integer HueWeight = -1;
+    Integer LumWeight = -1;
+    Integer SatWeight = -1;
+    float LumFactor = 0;
+};
+
+// A new icon (the caller destroys it) with the pixels recoloured towards Color and, with AlphaFactor above 0,
+// their alpha multiplied by it; 0 for an unknown handle.
+HICON RecolorIcon(HICON Icon, const TRecolorParams &Params, TColor Color, float AlphaFactor);
+// The icon grey and 30 % opaque.
+HICON MakeDisabledIcon(HICON Icon);
+void DrawIconDisabled(TCanvas &Canvas, Integer X, Integer Y, HICON Icon, Integer Width, Integer Height);
+// The icon scaled smoothly into (X, Y, Width, Height).
+void DrawIconGdiPlus(TCanvas &Canvas, Integer X, Integer Y, Integer Width, Integer Height, HICON Icon);
