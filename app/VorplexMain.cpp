@@ -5,6 +5,7 @@
 #include "VclApplication.h"
 #include "VclControls.h"
 #include "VorplexImages.h"
+#include "VorplexLng.h"
 #include "VorplexLngs.h"
 #include "ControlEvents.h"
 #include "WinMessages.h"
@@ -82,6 +83,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     qApp->installEventFilter(this);
 
     FTotalThreadsRunedCount = -1;
+    LoadLanguage();
+    BuildLanguageMenu();
     SetState(scsNone);
     udThreads->Max = GetThreadsMax();
     CreateChartPanel();

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -180,8 +181,12 @@ private:
     // --- Settings, templates and window position ---
 
     // --- Language ---
+    void BuildLanguageMenu();
+    void UpdateLangMenuChecks();
+    void LangItemClick(QAction *Sender);
     void ApplyLanguage(bool IsFirst);
     static void FillComboItems(QComboBox *Combo, const QStringList &Texts);
+    QStringList FLangCodesList; // the code of Language menu item i + 1 is entry i; item 0 is the built-in English
 
     // --- Compact mode and pin ---
 
