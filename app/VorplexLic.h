@@ -27,6 +27,7 @@ private:
 // Text file bytes as text: a byte-order mark (UTF-8, UTF-16 LE or BE) decides the encoding and is dropped;
 // without one the bytes are in the ANSI code page.
 QString DecodeTextFileBytes(const QByteArray &Bytes);
-// The decoded text of a file of at most LicenseTextMaxBytes; EFOpenError naming the file when it cannot be read.
+// A licence text is short; a larger file is refused rather than read into the window.
 inline constexpr qint64 LicenseTextMaxBytes = 4 << 20;
+// The decoded text of a file of at most LicenseTextMaxBytes; EFOpenError naming the file when it cannot be read.
 QString LoadTextFile(const QString &FileName);
