@@ -81,6 +81,11 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     CreateControls();
     CreateMenus();
     ConnectCompactControls();
+    QObject::connect(miHelpHelp, &QAction::triggered, this, [this] { miHelpHelpClick(); });
+    QObject::connect(miCautions, &QAction::triggered, this, [this] { miCautionsClick(); });
+    QObject::connect(miLic, &QAction::triggered, this, [this] { miLicClick(); });
+    QObject::connect(miAbout, &QAction::triggered, this, [this] { miAboutClick(); });
+    QObject::connect(miUpdates, &QAction::triggered, this, [this] { miUpdatesClick(); });
     qApp->installEventFilter(this);
 
     FTotalThreadsRunedCount = -1;

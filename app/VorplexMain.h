@@ -298,6 +298,30 @@ private:
     QStringList FInstanceParams = CommandLineParams();
 
     // --- Help, licence, About, update check ---
+public:
+    // The version of the running program: Version and ShortText "major.minor", LongText
+    // "major.minor.release (build <build>)" with the translated word "build"; a product text behind the
+    // version goes after both texts. A program without a version note gives "CRASH" (see GetFileVersionParts).
+    static void GetProgramVersionText(QString &Version, QString &ShortText, QString &LongText, bool &IsDebug,
+                                      Integer &Build);
+    // The same for any program file.
+    static void GetFileVersionText(const QString &FileName, QString &Version, QString &ShortText, QString &LongText,
+                                   bool &IsDebug, Integer &Build);
+    // LongText up to its first blank with "." as "_", then "~" and the build: "2_0_2~179".
+    static QString UpdateCheckToken(const QString &LongText, Integer Build);
+    // The maker's page that tells whether a newer version than the token's exists.
+    static QString UpdateCheckAddress(const QString &LongText, Integer Build);
+
+private:
+    void miHelpHelpClick();
+    void miCautionsClick();
+    void miLicClick();
+    void miAboutClick();
+    void miUpdatesClick();
+    // Docs/ beside the program: "Vorplex (<code>).chm", "Vorplex (en).chm", "Vorplex.chm", then the HTML help
+    // "Vorplex (<code>)/index.html" and so on; the first that opens ends the search, and none opening is no error.
+    void OpenHelp(const QString &iDefPage);
+    bool TryOpenHelp(const QString &iFileName, const QString &iDefPage);
 
     // --- Hints ---
 };

@@ -1,0 +1,86 @@
+#include "VorplexMain.h"
+
+#include "TestProgramFiles.h"
+#include "VorplexLng.h"
+#include "WinShell.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Chm = QStringLiteral("application/vnd.ms-htmlhelp");
+
+struct HelpCase {
+    const char *What;
+    QString LangCode;
+    QStringList Files;         // beside the program
+    QStringList TypesNoViewer; // types the desktop has no application for
+    bool Cautions;             // the Cautions! item instead of the help index
+    QString Expected;          // opened, beside the program
+};
+
+void PrintTo(const HelpCase &C, std::ostream *Out) { *Out << C.What; }
+
+class HelpFiles : public ProgramFilesTest, public testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpFiles, TheFirstThatCanOpenIsOpened)
+{
+    const HelpCase &C = GetParam();
+    for (const QString &File : C.Files)
+        WriteFile(File);
+    SetNoViewerFor(C.TypesNoViewer);
+    TfmMain Window;
+    CurLangCode = C.LangCode; // the window has loaded the stored language, none
+    (C.Cautions ? Window.miCautions : Window.miHelpHelp)->trigger();
+    EXPECT_EQ(Joined(WaitOpened(1)), (GetExeFolder() + C.Expected).toStdString());
+}
+
+const QStringList AllChm = {"Docs/Vorplex (de).chm", "Docs/Vorplex (en).chm", "Docs/Vorplex.chm"};
+const QStringList Html = {"Docs/Vorplex (en)/index.html", "Docs/Vorplex (en)/cautions.html"};
+
+INSTANTIATE_TEST_SUITE_P(Help, HelpFiles, testing::Values(
+    HelpCase{"the chosen language first", "de", AllChm, {}, false, "Docs/Vorplex (de).chm"},
+    HelpCase{"then English", "de", AllChm.mid(1), {}, false, "Docs/Vorplex (en).chm"},
+    HelpCase{"then the plain name", "de", AllChm.mid(2), {}, false, "Docs/Vorplex.chm"},
+    HelpCase{"without a chosen language English comes first", "", AllChm, {}, false, "Docs/Vorplex (en).chm"},
+    HelpCase{"a language code that names another folder is passed over", "../x",
+             {"Docs/Vorplex (../x).chm", "Docs/Vorplex.chm"}, {}, false, "Docs/Vorplex.chm"},
+    HelpCase{"the compiled help before the pages", "", AllChm + Html, {}, false, "Docs/Vorplex (en).chm"},
+    HelpCase{"the pages when no application opens the compiled help", "de", AllChm + Html, {Chm}, false,
+             "Docs/Vorplex (en)/index.html"},
+    HelpCase{"the pages in the chosen language", "de", {"Docs/Vorplex (de)/index.html", "Docs/Vorplex.chm"}, {Chm},
+             false, "Docs/Vorplex (de)/index.html"},
+    HelpCase{"the cautions page of the HTML help", "", Html, {}, true, "Docs/Vorplex (en)/cautions.html"},
+    HelpCase{"the HTML help's index when it has no such page", "", Html.mid(0, 1), {}, true,
+             "Docs/Vorplex (en)/index.html"},
+    HelpCase{"the compiled help opens at its start for a page", "", AllChm + Html, {}, true,
+             "Docs/Vorplex (en).chm"}));
+
+class HelpMissing : public ProgramFilesTest {};
+
+TEST_F(HelpMissing, NothingIsOpenedAndNothingBreaks)
+{
+    WriteFile("Docs/Vorplex (en).chm/x"); // a folder of that name is no help file
+    WriteFile("Docs/Vorplex (de)/cautions.html"); // pages without their index are no help
+    SetNoViewerFor({"text/html"});
+    WriteFile("Docs/Vorplex (en)/index.html"); // and this one no application opens
+    TfmMain Window;
+    CurLangCode = "de";
+    Window.miHelpHelp->trigger();
+    Window.miCautions->trigger();
+    // The opener is started once more on purpose: a start for the help would have come first.
+    ASSERT_EQ(ShellStartProgram({"xdg-open", "marker"}, QString()), 0u);
+    EXPECT_EQ(Joined(WaitOpened(1)), "marker");
+}
+
+TEST_F(HelpMissing, WithoutAnOpenerNothingHappens)
+{
+    WriteFile("Docs/Vorplex (en).chm");
+    const ProgramRecorder::EnvOverride NoPrograms("PATH", QByteArray("/nonexistent"));
+    TfmMain Window;
+    Window.miHelpHelp->trigger(); // no type lookup, no opener: returns quietly
+    EXPECT_TRUE(Opened().isEmpty());
+}
+
+} // namespace
