@@ -79,6 +79,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     FTimers = new TWindowTimers(this, [this](int id) { OnTimer(id); });
     CreateControls();
     CreateMenus();
+    QObject::connect(edThreads, &QLineEdit::textChanged, this, [this] { edThreadsChange(); });
     qApp->installEventFilter(this);
 
     FTotalThreadsRunedCount = -1;
