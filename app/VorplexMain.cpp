@@ -86,6 +86,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     QObject::connect(miLic, &QAction::triggered, this, [this] { miLicClick(); });
     QObject::connect(miAbout, &QAction::triggered, this, [this] { miAboutClick(); });
     QObject::connect(miUpdates, &QAction::triggered, this, [this] { miUpdatesClick(); });
+    QObject::connect(edThreads, &QLineEdit::textChanged, this, [this] { edThreadsChange(); });
     qApp->installEventFilter(this);
 
     FTotalThreadsRunedCount = -1;

@@ -6,6 +6,7 @@
 #include "Graphics.h"
 #include "WinProcess.h"
 #include "WinTimers.h"
+#include "zorHintApp.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -324,4 +325,16 @@ private:
     bool TryOpenHelp(const QString &iFileName, const QString &iDefPage);
 
     // --- Hints ---
+public:
+    // The hint font of a message font given by its face name and character height (pixels, below 0) at
+    // PPI pixels per inch: Tahoma at -11 for an empty name, 8 points for a PPI below 1.
+    static TFontRec HintFontFromMessageFont(const QString &FaceName, Integer Height, Integer PPI);
+    // Fills HintFontRec from the desktop's font; run once at start, before any window exists.
+    static void InitHintFont();
+
+private:
+    void edThreadsChange();
+    // Shows or updates a frequent hint whose bottom edge stands just above the control's top-left corner.
+    void ShowLimitHint(QWidget *Control, QPointer<TZorFreqHintWindow> &HintWin, const QString &Text);
+    QPointer<TZorFreqHintWindow> FHintWin2; // the thread-limit hint; cleared when it goes
 };

@@ -1,5 +1,6 @@
 #include "Graphics.h"
 #include "VorplexMain.h"
+#include "zorHintApp.h"
 
 #include <QApplication>
 
@@ -9,7 +10,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vorplex"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vorplex"));
     RegisterFormFont();
+    InstallHintHandler();
+    TfmMain::InitHintFont();
     TfmMain fmMain;
     fmMain.show();
-    return app.exec();
+    const int code = app.exec();
+    UninstallHintHandler();
+    return code;
 }
