@@ -118,6 +118,8 @@ private:
     void SetPanelsColor(TColor Color, QWidget *Parent);
     void FlashAndColor(TColor FlashColor, TColor FinalColor);
     void RedrawAll();
+    // The edit's text as a number; text that is not one gives Default.
+    static qint64 EditNumber(const QLineEdit *edit, qint64 Default);
     DWORD GetStressTime() const;
     Integer GetThreadsCount() const;
     void SetBDoStart(bool isStart);

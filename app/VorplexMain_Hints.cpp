@@ -39,9 +39,7 @@ void TfmMain::InitHintFont()
 void TfmMain::edThreadsChange()
 {
     // Read as GetThreadsCount reads it, so the hint shows exactly when a run would limit the count.
-    bool ok = false;
-    const qint64 typed = edThreads->text().trimmed().toLongLong(&ok);
-    const qint64 N = ok ? typed : 1;
+    const qint64 N = EditNumber(edThreads, 1);
     // An empty text frees the hint and clears the field.
     ShowLimitHint(edThreads, FHintWin2, N <= GetThreadsMax() ? QString() : FormatMes(73, Thousands(GetThreadsMax())));
 }

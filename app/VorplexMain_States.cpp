@@ -27,15 +27,14 @@
 namespace {
 constexpr int TimerPause = 1;
 constexpr int TimerMouseUp = 3;
+} // namespace
 
-// The edit's text as a number; text that is not one gives Default.
-qint64 EditNumber(const QLineEdit *edit, qint64 Default)
+qint64 TfmMain::EditNumber(const QLineEdit *edit, qint64 Default)
 {
     bool ok = false;
     const qint64 n = edit->text().trimmed().toLongLong(&ok);
     return ok ? n : Default;
 }
-} // namespace
 
 void TfmMain::OnTimer(int id)
 {
