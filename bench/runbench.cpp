@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QTimer>
@@ -67,6 +68,7 @@ int main(int argc, char **argv)
     window.cbStyle->setCurrentIndex(0);
     window.cbPriority->setCurrentIndex(3);
     window.cbPriorClass->setCurrentIndex(2);
+    window.miCompact->setChecked(false); // the normal window runs the load itself
 
     // Watches the event loop: every turn of a nested loop runs this timer when it is due.
     Clock::time_point lastTurn = Clock::now(), runStart, created{}, allStarted{}, stopAt{};
