@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -103,6 +104,10 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
                            {typeid(QLineEdit), typeid(QComboBox), typeid(TUpDown), typeid(QToolButton),
                             typeid(QPushButton)},
                            {pnClose, pnButs});
+    // The designed placement: centred on the screen; a stored position moves it.
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     RestorePosition();
 }
 

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -51,6 +52,9 @@ TEST_F(MainWindowTest, LaysOutTheFormAndStartsIdleWithDefaults)
     EXPECT_EQ(Main->cbPriorClass->currentIndex(), 3);
     EXPECT_EQ(Main->edThreads->text(), "1");
     EXPECT_EQ(Main->bDo->text(), "Run CPU Stressing!");
+    // No stored position: centred on the screen.
+    const QPoint offCentre = Main->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2);
 }
 
 TEST_F(MainWindowTest, ChartFrameAndEmptyPlotArePainted)
