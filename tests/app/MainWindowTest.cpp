@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, LaysOutTheFormAndStartsIdleWithDefaults)
     EXPECT_EQ(Main->bDo->text(), "Run CPU Stressing!");
     // No stored position: centred on the screen.
     const QPoint offCentre = Main->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
-    EXPECT_LE(offCentre.manhattanLength(), 2);
+    EXPECT_LE(offCentre.manhattanLength(), 4); // halves of odd sizes
 }
 
 TEST_F(MainWindowTest, ChartFrameAndEmptyPlotArePainted)
