@@ -1,6 +1,8 @@
 // The real program under an X server of its own, driven with keys as a user would, its settings
 // store in a temporary folder. Screenshots of the idle window and of a run go to build/artifacts.
 #include "ChildTests.h"
+#include "SettingsStore.h"
+#include "VorplexSettings.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -152,4 +154,26 @@ TEST_F(EndToEndTest, EscapeStopsARunAtOnceAndClosingDuringARunEndsWithCodeOne)
     ASSERT_TRUE(FApp.waitForFinished(10000));
     EXPECT_EQ(FApp.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(FApp.exitCode(), 1);
+}
+
+TEST_F(EndToEndTest, ANormalCloseSavesTheSettingsAndTheNextStartFindsThem)
+{
+    StartProgram(CloneParams(7, 33, 5));
+    Key("alt+F4");
+    ASSERT_TRUE(FApp.waitForFinished(10000));
+    EXPECT_EQ(FApp.exitCode(), 0);
+    const SettingsStore store(FConfig.path() + "/vorplex/settings.txt");
+    for (const auto &[name, value] : {std::pair{"PauseBefore", 7}, {"Time", 33}, {"Threads", 5}, {"Priority", 3}}) {
+        const auto stored = store.ReadValue(SettingsKey, name);
+        ASSERT_TRUE(stored) << name;
+        EXPECT_EQ(stored->Number, value) << name;
+    }
+    EXPECT_FALSE(store.ReadValue(SettingsKey, "Place").value_or(SettingsStore::Value{}).Text.isEmpty());
+    // Started again without a command line, it runs from the stored values: a 7 s pause first.
+    FWindow.clear();
+    StartProgram({});
+    Key("Return");
+    EXPECT_TRUE(WaitForTitle("About to start stressing ...", 5000));
+    Key("Escape");
+    EXPECT_TRUE(WaitForTitle(IdleTitle, 3000));
 }
