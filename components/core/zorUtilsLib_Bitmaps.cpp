@@ -9,13 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-void AssignFontRec(TFont &Font, const TFontRec &FontRec)
-{
-    Font.SetName(FontRec.Name);
-    Font.SetSize(FontRec.Size);
-    Font.SetStyle(FontRec.Style);
-}
-
 namespace {
 
 constexpr uint32_t Opaque = 0xFF000000u;

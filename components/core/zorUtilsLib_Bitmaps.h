@@ -8,6 +8,7 @@
 // The images drawn here treat one colour as transparent, their key: the bitmap's bottom-left pixel, or its
 // transparent colour where said.
 #include "Graphics.h"
+#include "zorUtilsLib_FontRec.h"
 #include "ImgList.h"
 #include "WinGeometry.h"
 #include "WinIcons.h"
@@ -20,12 +21,6 @@
 enum TVerTextOrient { voDownToUp, voUpToDown, voVertLetters };
 
 // A font as name, size in points and style.
-struct TFontRec {
-    QString Name;
-    Integer Size = 8;
-    TFontStyles Style;
-};
-void AssignFontRec(TFont &Font, const TFontRec &FontRec);
 
 // ---- Bitmaps ----
 

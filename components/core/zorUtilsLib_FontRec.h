@@ -8,7 +8,7 @@
 
 struct TFontRec {
     QString Name;
-    Integer Size = 0; // points
+    Integer Size = 8; // points
     TFontStyles Style;
     friend bool operator==(const TFontRec &, const TFontRec &) = default;
 };
