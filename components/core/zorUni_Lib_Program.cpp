@@ -4,6 +4,7 @@
 #include "WinError.h"
 #include "WinShell.h"
 #include "zorUni_Lib_Files.h"
+#include "zorUni_Lib_Strings.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -202,18 +203,6 @@ Integer FindBlankOutsideQuotes(const QString &S, Integer FromPos)
     return Integer(S.size() + 1);
 }
 
-namespace {
-
-// S without its enclosing double quotes when it holds no other one.
-QString Unquoted(const QString &S)
-{
-    if (S.size() >= 2 && S.startsWith(u'"') && S.endsWith(u'"') && S.count(u'"') == 2)
-        return S.mid(1, S.size() - 2);
-    return S;
-}
-
-} // namespace
-
 QString ExtractCommandPath(const QString &S)
 {
     qsizetype start = 0;
@@ -225,7 +214,7 @@ QString ExtractCommandPath(const QString &S)
     QString path = S.mid(start, blank - 1 - start);
     if (blank <= S.size() && path.endsWith(u','))
         path.chop(1);
-    return Unquoted(path);
+    return UnquoteStr(path);
 }
 
 QStringList SplitCommandArgs(const QString &S)
