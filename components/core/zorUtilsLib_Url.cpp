@@ -1,6 +1,8 @@
 #include "zorUtilsLib_Url.h"
 
 #include "WinShell.h"
+#include "zorUni_LibArrStr.h"
+#include "zorUni_Lib_Strings.h"
 
 #include <QFile>
 #include <QCursor>
@@ -34,7 +36,9 @@ bool IsAccelKey(QChar Key, const QString &Caption)
 
 bool IsImageFileExt(const QString &Ext)
 {
-    return QStringLiteral("|jpg|bmp|png|gif|tif|").contains(u'|' + Ext.toLower() + u'|');
+    QString low;
+    LowerCaseTableW(low, Ext);
+    return QStringLiteral("|jpg|bmp|png|gif|tif|").contains(u'|' + low + u'|');
 }
 
 namespace {
@@ -109,7 +113,9 @@ QByteArray EncodeUrlBytes(const QByteArray &Bytes)
 
 QString EncodeUrlQueryText(const QString &Text)
 {
-    return QString::fromLatin1(EncodeUrlBytes(Text.toUtf8()));
+    QByteArray utf8;
+    StrToUtf8(Text, utf8);
+    return QString::fromLatin1(EncodeUrlBytes(utf8));
 }
 
 bool IsFileExist(const QString &FileName)
