@@ -97,7 +97,6 @@ QByteArray EncodeUrlBytes(const QByteArray &Bytes)
         length += (isKept(c) || c == ' ') ? 1 : 3;
     QByteArray result;
     result.reserve(length);
-    static constexpr char Hex[] = "0123456789ABCDEF";
     for (char c : Bytes) {
         if (c == ' ') {
             result += '+';
@@ -105,7 +104,7 @@ QByteArray EncodeUrlBytes(const QByteArray &Bytes)
             result += c;
         } else {
             const uchar b = uchar(c);
-            result.append('%').append(Hex[b >> 4]).append(Hex[b & 15]);
+            result.append('%').append(HexDigitChar(b >> 4)).append(HexDigitChar(b));
         }
     }
     return result;
