@@ -129,7 +129,7 @@ bool FolderExists(const QString &Path)
 void DecodeTextBytes(const QByteArray &Bytes, QString &S)
 {
     if (Bytes.size() > 2 && Bytes.startsWith("\xEF\xBB\xBF"))
-        S = QString::fromUtf8(Bytes.mid(3));
+        Utf8ToStr(Bytes.mid(3), S);
     else
         S = QString::fromLocal8Bit(Bytes);
 }
