@@ -1,15 +1,10 @@
 #include "VorplexMain_CloneParams.h"
 
+#include "zorUni_LibSimple.h"
+
 #include <algorithm>
-#include <limits>
 
 namespace {
-
-Integer NumberOrDefault(const QString &S, Integer Default)
-{
-    Integer Value;
-    return TryDecimalToInt(S, Value) ? Value : Default;
-}
 
 // The monitor's edge wins over the limit 5 pixels before its far edge when the monitor is that narrow.
 Integer KeepOnMonitor(Integer V, Integer NearEdge, Integer FarEdge)
@@ -20,28 +15,6 @@ Integer KeepOnMonitor(Integer V, Integer NearEdge, Integer FarEdge)
 }
 
 } // namespace
-
-bool TryDecimalToInt(QStringView S, Integer &Value)
-{
-    qsizetype i = 0;
-    const bool negative = !S.isEmpty() && S[0] == u'-';
-    if (!S.isEmpty() && (S[0] == u'-' || S[0] == u'+'))
-        ++i;
-    if (i == S.size())
-        return false;
-    const Int64 limit = negative ? -Int64(std::numeric_limits<Integer>::min()) : std::numeric_limits<Integer>::max();
-    Int64 n = 0;
-    for (; i < S.size(); ++i) {
-        const char16_t c = S[i].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        n = n * 10 + (c - u'0');
-        if (n > limit)
-            return false;
-    }
-    Value = Integer(negative ? -n : n);
-    return true;
-}
 
 Integer ClampListIndex(Integer Index, Integer Count)
 {
@@ -65,16 +38,16 @@ bool ReadCloneParams(const QStringList &Args, const TCloneLimits &Limits, TClone
         return false;
     const TCloneParams Defaults;
     const auto IsOn = [](const QString &S) { return S == u"1"; };
-    P.StartPause = NumberOrDefault(Args[0], Defaults.StartPause);
-    P.Time = NumberOrDefault(Args[1], Defaults.Time);
-    P.Priority = ClampListIndex(NumberOrDefault(Args[2], Defaults.Priority), Limits.PriorityCount);
-    P.PriorClass = ClampListIndex(NumberOrDefault(Args[3], Defaults.PriorClass), Limits.PriorClassCount);
-    P.Style = ClampListIndex(NumberOrDefault(Args[4], Defaults.Style), Limits.StyleCount);
-    P.Threads = std::clamp(NumberOrDefault(Args[5], Defaults.Threads), 1, std::max(Limits.ThreadsMax, 1));
+    P.StartPause = DecimalToIntDef(Args[0], Defaults.StartPause);
+    P.Time = DecimalToIntDef(Args[1], Defaults.Time);
+    P.Priority = ClampListIndex(DecimalToIntDef(Args[2], Defaults.Priority), Limits.PriorityCount);
+    P.PriorClass = ClampListIndex(DecimalToIntDef(Args[3], Defaults.PriorClass), Limits.PriorClassCount);
+    P.Style = ClampListIndex(DecimalToIntDef(Args[4], Defaults.Style), Limits.StyleCount);
+    P.Threads = std::clamp(DecimalToIntDef(Args[5], Defaults.Threads), 1, std::max(Limits.ThreadsMax, 1));
     P.Compact = IsOn(Args[6]);
     P.AutoPin = IsOn(Args[7]);
     P.Pin = IsOn(Args[8]);
-    P.X = KeepOnMonitor(NumberOrDefault(Args[9], Defaults.X), Limits.Monitor.Left, Limits.Monitor.Right);
-    P.Y = KeepOnMonitor(NumberOrDefault(Args[10], Defaults.Y), Limits.Monitor.Top, Limits.Monitor.Bottom);
+    P.X = KeepOnMonitor(DecimalToIntDef(Args[9], Defaults.X), Limits.Monitor.Left, Limits.Monitor.Right);
+    P.Y = KeepOnMonitor(DecimalToIntDef(Args[10], Defaults.Y), Limits.Monitor.Top, Limits.Monitor.Bottom);
     return true;
 }

@@ -6,7 +6,6 @@
 #include "WinTypes.h"
 
 #include <QStringList>
-#include <QStringView>
 
 inline constexpr qsizetype CloneParamsCount = 11;
 
@@ -36,8 +35,6 @@ struct TCloneLimits {
     TRect Monitor;
 };
 
-// A decimal integer with an optional sign that fits 32 bits, nothing else (no blanks, no other base).
-bool TryDecimalToInt(QStringView S, Integer &Value);
 // 0 .. Count - 1; -1 (no item) for a list without items.
 Integer ClampListIndex(Integer Index, Integer Count);
 

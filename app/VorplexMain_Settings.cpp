@@ -8,6 +8,7 @@
 #include "VorplexTempl.h"
 #include "WinMonitors.h"
 #include "zorUni_LibArrStr.h"
+#include "zorUni_LibSimple.h"
 #include "zorUni_Lib_Program.h"
 #include "zorUtilsLib_Place.h"
 

@@ -77,6 +77,21 @@ bool IsUsableFolder(const QString &WorkDir)
     return WorkDir.isEmpty() || (stat(QFile::encodeName(WorkDir).constData(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
+// Clears what the caller gets back, then checks what every start needs: a name to start or open and a usable
+// working folder.
+DWORD CheckStart(const QString &Name, const QString &WorkDir, DWORD *ProcessId, HANDLE *ProcessHandle)
+{
+    if (ProcessId)
+        *ProcessId = 0;
+    if (ProcessHandle)
+        *ProcessHandle = 0;
+    if (Name.isEmpty())
+        return ERROR_FILE_NOT_FOUND;
+    if (!IsUsableFolder(WorkDir))
+        return ERROR_DIRECTORY;
+    return ERROR_SUCCESS;
+}
+
 // Frees the spawned child's process entry once it ends, so that no zombie stays behind.
 void ReapWhenEnded(pid_t Pid)
 {
@@ -119,14 +134,8 @@ DWORD OpenWithOpener(const QString &Argument, const QString &WorkDir, DWORD *Pro
 
 DWORD ShellStartProgram(const QStringList &Argv, const QString &WorkDir, DWORD *ProcessId, HANDLE *ProcessHandle)
 {
-    if (ProcessId)
-        *ProcessId = 0;
-    if (ProcessHandle)
-        *ProcessHandle = 0;
-    if (Argv.isEmpty() || Argv[0].isEmpty())
-        return ERROR_FILE_NOT_FOUND;
-    if (!IsUsableFolder(WorkDir))
-        return ERROR_DIRECTORY;
+    if (const DWORD error = CheckStart(Argv.value(0), WorkDir, ProcessId, ProcessHandle); error != ERROR_SUCCESS)
+        return error;
 
     QString program;
     if (Argv[0].contains(u'/')) {
@@ -185,14 +194,8 @@ DWORD ShellStartProgram(const QStringList &Argv, const QString &WorkDir, DWORD *
 
 DWORD ShellOpenDocument(const QString &Target, const QString &WorkDir, DWORD *ProcessId, HANDLE *ProcessHandle)
 {
-    if (ProcessId)
-        *ProcessId = 0;
-    if (ProcessHandle)
-        *ProcessHandle = 0;
-    if (Target.isEmpty())
-        return ERROR_FILE_NOT_FOUND;
-    if (!IsUsableFolder(WorkDir))
-        return ERROR_DIRECTORY;
+    if (const DWORD error = CheckStart(Target, WorkDir, ProcessId, ProcessHandle); error != ERROR_SUCCESS)
+        return error;
     // An existing path goes to the opener in full, so that it can never be read as one of the opener's options.
     const QString local = InFolder(Target, WorkDir);
     if (QFileInfo::exists(local))
@@ -205,14 +208,8 @@ DWORD ShellOpenDocument(const QString &Target, const QString &WorkDir, DWORD *Pr
 DWORD ShellExecuteOpen(const QString &File, const QStringList &Params, const QString &WorkDir, DWORD *ProcessId,
                        HANDLE *ProcessHandle)
 {
-    if (ProcessId)
-        *ProcessId = 0;
-    if (ProcessHandle)
-        *ProcessHandle = 0;
-    if (File.isEmpty())
-        return ERROR_FILE_NOT_FOUND;
-    if (!IsUsableFolder(WorkDir))
-        return ERROR_DIRECTORY;
+    if (const DWORD error = CheckStart(File, WorkDir, ProcessId, ProcessHandle); error != ERROR_SUCCESS)
+        return error;
     if (!File.contains(u'/')) {
         const QString program = SearchPath(File);
         if (!program.isEmpty())

@@ -1,5 +1,6 @@
 #include "zorFilterLib.h"
 
+#include "zorUni_LibArrStr.h"
 #include "zorUni_Lib_Program.h"
 
 #include <QStringList>
@@ -12,15 +13,6 @@ namespace {
 bool IsWildcard(QChar C)
 {
     return C == u'*' || C == u'?';
-}
-
-// Lower case code unit by code unit, without locale rules.
-QString LowerCodeUnits(const QString &S)
-{
-    QString result = S;
-    for (QChar &c : result)
-        c = c.toLower();
-    return result;
 }
 
 // The backtracking search over the cuts of a mask. A floating search of a cut that failed from some position fails
@@ -84,20 +76,23 @@ void CompileMask(const QString &Mask, TFilterData &Data, bool IsWhole)
         Data.SearchType = IsWhole ? stAll : stEqual;
         return;
     }
+    // Lower-casing goes code unit by code unit, so the literal parts can be cut from the lower-cased mask.
+    QString lowMask;
+    LowerCaseTableW(lowMask, Mask);
     QString literal;
     bool endsWithRun = false;
     qsizetype i = 0;
-    while (i < Mask.size()) {
-        if (!IsWildcard(Mask[i])) {
-            literal += Mask[i++];
+    while (i < lowMask.size()) {
+        if (!IsWildcard(lowMask[i])) {
+            literal += lowMask[i++];
             endsWithRun = false;
             continue;
         }
         const qsizetype runStart = i;
         Integer questions = 0;
         bool hasStar = false;
-        for (; i < Mask.size() && IsWildcard(Mask[i]); ++i) {
-            if (Mask[i] == u'?')
+        for (; i < lowMask.size() && IsWildcard(lowMask[i]); ++i) {
+            if (lowMask[i] == u'?')
                 ++questions;
             else
                 hasStar = true;
@@ -107,23 +102,23 @@ void CompileMask(const QString &Mask, TFilterData &Data, bool IsWhole)
             Data.StartCharInd = qMax(count, 0) + 1;
             Data.IsFixStart = !hasStar;
         } else {
-            Data.Cuts.append({LowerCodeUnits(literal), count, !hasStar});
+            Data.Cuts.append({literal, count, !hasStar});
             literal.clear();
         }
         endsWithRun = true;
     }
-    const bool beginsWithRun = IsWildcard(Mask[0]);
+    const bool beginsWithRun = IsWildcard(lowMask[0]);
     if (endsWithRun) {
         if (!Data.Cuts.isEmpty())
             Data.SearchType = stByArray;
         else
             Data.SearchType = Data.StartCharInd < 2 ? stAll : stMinLen;
     } else if (!Data.Cuts.isEmpty() || beginsWithRun) {
-        Data.Cuts.append({LowerCodeUnits(literal), 0, false});
+        Data.Cuts.append({literal, 0, false});
         Data.SearchType = stByArray;
     } else {
         Data.SearchType = IsWhole ? stSimple : stEqual;
-        Data.LowSimpleStrW = LowerCodeUnits(Mask);
+        Data.LowSimpleStrW = lowMask;
     }
 }
 
@@ -165,14 +160,19 @@ bool MatchMask(const QString &Text, const TFilterData &Data)
 {
     switch (Data.SearchType) {
     case stAll: return true;
-    case stEqual: return LowerCodeUnits(Text) == Data.LowSimpleStrW;
-    case stSimple: return LowerCodeUnits(Text).contains(Data.LowSimpleStrW);
+    case stEqual: return EqualLowerW(Data.LowSimpleStrW, Text);
+    case stSimple: {
+        QString low;
+        LowerCaseTableW(low, Text);
+        return low.contains(Data.LowSimpleStrW);
+    }
     case stMinLen:
         return Data.IsFixStart ? Text.size() + 1 == Data.StartCharInd : Text.size() + 1 >= Data.StartCharInd;
     case stByArray: {
         if (Data.Cuts.isEmpty())
             return false;
-        const QString low = LowerCodeUnits(Text);
+        QString low;
+        LowerCaseTableW(low, Text);
         return CutMatcher(low, Data.Cuts).Match(0, qMax<Integer>(Data.StartCharInd, 1) - 1, Data.IsFixStart);
     }
     }

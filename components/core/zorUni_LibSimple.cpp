@@ -1,6 +1,7 @@
 #include "zorUni_LibSimple.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -124,4 +125,32 @@ Integer DigitsToIntDef(const QString &S, Integer Default)
         value = value * 10u + uint32_t(c.unicode() - '0');
     }
     return Integer(value);
+}
+
+bool TryDecimalToInt(QStringView S, Integer &Value)
+{
+    qsizetype i = 0;
+    const bool negative = !S.isEmpty() && S[0] == u'-';
+    if (!S.isEmpty() && (S[0] == u'-' || S[0] == u'+'))
+        ++i;
+    if (i == S.size())
+        return false;
+    const Int64 limit = negative ? -Int64(std::numeric_limits<Integer>::min()) : std::numeric_limits<Integer>::max();
+    Int64 n = 0;
+    for (; i < S.size(); ++i) {
+        const char16_t c = S[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        n = n * 10 + (c - u'0');
+        if (n > limit)
+            return false;
+    }
+    Value = Integer(negative ? -n : n);
+    return true;
+}
+
+Integer DecimalToIntDef(QStringView S, Integer Default)
+{
+    Integer value;
+    return TryDecimalToInt(S, value) ? value : Default;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Character search, range replace, the backslash unescaper of language files, line and token readers.
+// Character search, range replace, the backslash unescaper of language files, line and token readers,
+// decimal numbers.
 // Positions are 1-based; 0 means "not found". "A" routines take bytes, "W" routines UTF-16 text.
 #include "WinTypes.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // First Ch in S.
 Integer FindCharA(char Ch, const QByteArray &S);
@@ -34,3 +36,8 @@ bool GetTokenW(QString &Token, const QString &S, Integer &Pos, QChar Sep);
 // Decimal value of a non-empty run of digits (no sign, no blanks), else Default. Too many digits wrap
 // modulo 2^32, as a signed 32-bit accumulator would.
 Integer DigitsToIntDef(const QString &S, Integer Default);
+// A decimal integer with an optional sign that fits 32 bits, nothing else (no blanks, no other base):
+// True with Value set, else False with Value untouched.
+bool TryDecimalToInt(QStringView S, Integer &Value);
+// That number, or Default when S is none.
+Integer DecimalToIntDef(QStringView S, Integer Default);

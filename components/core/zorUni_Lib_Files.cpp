@@ -1,7 +1,9 @@
 #include "zorUni_Lib_Files.h"
 
 #include "zorFilterLib.h"
+#include "zorUni_LibSimple.h"
 #include "zorUni_Lib_Program.h"
+#include "zorUni_Lib_Strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +129,7 @@ bool FolderExists(const QString &Path)
 void DecodeTextBytes(const QByteArray &Bytes, QString &S)
 {
     if (Bytes.size() > 2 && Bytes.startsWith("\xEF\xBB\xBF"))
-        S = QString::fromUtf8(Bytes.mid(3));
+        Utf8ToStr(Bytes.mid(3), S);
     else
         S = QString::fromLocal8Bit(Bytes);
 }
@@ -464,43 +466,17 @@ void PidlsToStrings(const TPidlArr &Pidls, QStringList &Strings)
 
 // ---- Key=value lists ----
 
-namespace {
-
-// The item at Pos (0-based) up to the next Sep; Pos moves behind that Sep, or to the end. With an escape character
-// the run of them before a Sep is halved, and an odd run keeps the Sep in the item.
-QString ReadItem(const QString &S, qsizetype &Pos, QChar Sep, bool UseEscapes)
-{
-    constexpr QChar Esc = u'\\';
-    QString item;
-    qsizetype run = 0;
-    while (Pos < S.size()) {
-        const QChar c = S[Pos++];
-        if (c == Sep) {
-            if (!UseEscapes)
-                return item;
-            item.chop(run);
-            item += QString(run / 2, Esc);
-            if (run % 2 == 0)
-                return item;
-            item += c;
-            run = 0;
-        } else {
-            item += c;
-            run = (UseEscapes && c == Esc) ? run + 1 : 0;
-        }
-    }
-    return item;
-}
-
-} // namespace
-
 void GetKeyValueFromList(const QString &List, const QString &Key, bool UseEscapes, QChar Sep, bool KeepRaw,
                          Integer *PPos, QString &Value)
 {
     Value.clear();
-    qsizetype pos = (PPos ? qMax<Integer>(*PPos, 1) : 1) - 1;
-    while (pos < List.size()) {
-        const QString item = ReadItem(List, pos, Sep, UseEscapes);
+    Integer pos = PPos ? qMax<Integer>(*PPos, 1) : 1;
+    QString item;
+    while (pos <= List.size()) {
+        if (UseEscapes)
+            GetTokenEscW(item, List, pos, Sep, u'\\');
+        else
+            GetTokenW(item, List, pos, Sep);
         const qsizetype eq = item.indexOf(u'=');
         if (eq < 0 || item.left(eq).trimmed().compare(Key, Qt::CaseInsensitive) != 0)
             continue;
@@ -511,7 +487,7 @@ void GetKeyValueFromList(const QString &List, const QString &Key, bool UseEscape
                 Value = Value.mid(1, Value.size() - 2);
         }
         if (PPos)
-            *PPos = Integer(pos + 1);
+            *PPos = pos;
         return;
     }
 }

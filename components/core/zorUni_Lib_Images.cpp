@@ -151,15 +151,15 @@ public:
             return 0;
         Word magic = 0, count = 0;
         uint32_t directory = 0;
-        if (!U16(2, magic) || magic != 42 || !U32(4, directory) || !U16(directory, count))
+        if (!Number(2, magic) || magic != 42 || !Number(4, directory) || !Number(directory, count))
             return 0;
         for (uint32_t i = 0; i < count; ++i) {
             const qint64 entry = qint64(directory) + 2 + 12 * qint64(i);
             Word tag = 0, type = 0, value = 0;
-            if (!U16(entry, tag) || !U16(entry + 2, type))
+            if (!Number(entry, tag) || !Number(entry + 2, type))
                 return 0;
             if (tag == 274)
-                return type == 3 && U16(entry + 8, value) ? value : 0;
+                return type == 3 && Number(entry + 8, value) ? value : 0;
         }
         return 0;
     }
@@ -170,20 +170,14 @@ private:
         const qint64 at = FBegin + Offset;
         return Offset >= 0 && at + N <= FEnd && FDevice.seek(at) && FDevice.read(reinterpret_cast<char *>(Out), N) == N;
     }
-    bool U16(qint64 Offset, Word &V)
+    // An unsigned number as wide as V, in the block's byte order.
+    template <class T>
+    bool Number(qint64 Offset, T &V)
     {
-        uchar b[2];
-        if (!Read(Offset, b, 2))
+        uchar b[sizeof(T)];
+        if (!Read(Offset, b, sizeof(T)))
             return false;
-        V = FLittleEndian ? qFromLittleEndian<Word>(b) : qFromBigEndian<Word>(b);
-        return true;
-    }
-    bool U32(qint64 Offset, uint32_t &V)
-    {
-        uchar b[4];
-        if (!Read(Offset, b, 4))
-            return false;
-        V = FLittleEndian ? qFromLittleEndian<uint32_t>(b) : qFromBigEndian<uint32_t>(b);
+        V = FLittleEndian ? qFromLittleEndian<T>(b) : qFromBigEndian<T>(b);
         return true;
     }
 

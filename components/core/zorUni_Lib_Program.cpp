@@ -4,6 +4,7 @@
 #include "WinError.h"
 #include "WinShell.h"
 #include "zorUni_Lib_Files.h"
+#include "zorUni_Lib_Strings.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -202,18 +203,6 @@ Integer FindBlankOutsideQuotes(const QString &S, Integer FromPos)
     return Integer(S.size() + 1);
 }
 
-namespace {
-
-// S without its enclosing double quotes when it holds no other one.
-QString Unquoted(const QString &S)
-{
-    if (S.size() >= 2 && S.startsWith(u'"') && S.endsWith(u'"') && S.count(u'"') == 2)
-        return S.mid(1, S.size() - 2);
-    return S;
-}
-
-} // namespace
-
 QString ExtractCommandPath(const QString &S)
 {
     qsizetype start = 0;
@@ -225,7 +214,7 @@ QString ExtractCommandPath(const QString &S)
     QString path = S.mid(start, blank - 1 - start);
     if (blank <= S.size() && path.endsWith(u','))
         path.chop(1);
-    return Unquoted(path);
+    return UnquoteStr(path);
 }
 
 QStringList SplitCommandArgs(const QString &S)
@@ -430,18 +419,8 @@ private:
         const quint64 minEntry = FIs64 ? 64 : 40;
         if (count == 0 && offset != 0 && entrySize >= minEntry) // many sections: the count is in entry 0
             count = Address(Read(offset, entrySize), FIs64 ? 32 : 20);
-        const QByteArray table = Table(offset, entrySize, minEntry, count);
-        for (quint64 i = 0; !table.isEmpty() && i < count; ++i) {
-            const quint64 at = i * entrySize;
-            if (Field(table, at + 4, 4) != SectionTypeNote)
-                continue;
-            const quint64 start = Address(table, at + (FIs64 ? 24 : 16));
-            const quint64 size = Address(table, at + (FIs64 ? 32 : 20));
-            const quint64 align = Address(table, at + (FIs64 ? 48 : 32));
-            if (auto parts = FromNotes(start, size, align))
-                return parts;
-        }
-        return std::nullopt;
+        return FromNoteEntries(Table(offset, entrySize, minEntry, count), entrySize, count, 4, SectionTypeNote,
+                               FIs64 ? 24 : 16, FIs64 ? 32 : 20, FIs64 ? 48 : 32);
     }
 
     std::optional<std::array<uint32_t, 4>> FromSegments()
@@ -449,15 +428,22 @@ private:
         const quint64 offset = Address(FHeader, FIs64 ? 32 : 28);
         const quint64 entrySize = Field(FHeader, FIs64 ? 54 : 42, 2);
         const quint64 count = Field(FHeader, FIs64 ? 56 : 44, 2);
-        const QByteArray table = Table(offset, entrySize, FIs64 ? 56 : 32, count);
-        for (quint64 i = 0; !table.isEmpty() && i < count; ++i) {
-            const quint64 at = i * entrySize;
-            if (Field(table, at, 4) != SegmentTypeNote)
+        return FromNoteEntries(Table(offset, entrySize, FIs64 ? 56 : 32, count), entrySize, count, 0, SegmentTypeNote,
+                               FIs64 ? 8 : 4, FIs64 ? 32 : 16, FIs64 ? 48 : 28);
+    }
+
+    // The first version note in the entries of a section or program header table whose 4-byte type at TypeAt is
+    // NoteType; each such entry gives the file offset, size and alignment of its notes at StartAt, SizeAt, AlignAt.
+    std::optional<std::array<uint32_t, 4>> FromNoteEntries(const QByteArray &Table, quint64 EntrySize, quint64 Count,
+                                                           quint64 TypeAt, uint32_t NoteType, quint64 StartAt,
+                                                           quint64 SizeAt, quint64 AlignAt)
+    {
+        for (quint64 i = 0; !Table.isEmpty() && i < Count; ++i) {
+            const quint64 at = i * EntrySize;
+            if (Field(Table, at + TypeAt, 4) != NoteType)
                 continue;
-            const quint64 start = Address(table, at + (FIs64 ? 8 : 4));
-            const quint64 size = Address(table, at + (FIs64 ? 32 : 16));
-            const quint64 align = Address(table, at + (FIs64 ? 48 : 28));
-            if (auto parts = FromNotes(start, size, align))
+            if (auto parts = FromNotes(Address(Table, at + StartAt), Address(Table, at + SizeAt),
+                                       Address(Table, at + AlignAt)))
                 return parts;
         }
         return std::nullopt;

@@ -1,40 +1,15 @@
 #include "zorUtilsLib_Place.h"
 
 #include "WinMonitors.h"
+#include "zorUni_LibSimple.h"
 
 #include <QWidget>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
 constexpr Integer NoPosition = -2147483647;
-
-// A decimal number with an optional sign that fits 32 bits; Default for anything else.
-Integer ToIntDef(QStringView s, Integer Default)
-{
-    qsizetype i = 0;
-    const bool negative = !s.isEmpty() && s[0] == u'-';
-    if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+'))
-        ++i;
-    if (i == s.size())
-        return Default;
-    Int64 value = 0;
-    for (; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return Default;
-        value = value * 10 + (c - u'0');
-        if (value > Int64(std::numeric_limits<Integer>::max()) + 1)
-            return Default;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<Integer>::max())
-        return Default;
-    return Integer(value);
-}
 
 // 0-based index of the first entry that begins with Key, or -1.
 qsizetype FindEntryStart(const QString &Places, const QString &Key)
@@ -82,7 +57,7 @@ void ExtractNumPrefix(const QString &Text, Integer &Number, QString &Rest)
     const qsizetype second = Text.indexOf(u'#', 1);
     if (second < 0)
         return;
-    Number = ToIntDef(QStringView(Text).mid(1, second - 1), 0);
+    Number = DecimalToIntDef(QStringView(Text).mid(1, second - 1), 0);
     Rest = Text.mid(second + 1);
 }
 
@@ -146,9 +121,9 @@ bool FindPlaceEntry(const QString &Places, Integer MonWidth, Integer MonHeight, 
         return false;
     // Past "N" and the "l" that follows it; a missing separator makes that number and the rest unreadable.
     qsizetype from = std::min(valueStart + 2, Places.size());
-    Left = ToIntDef(TakeUntil(Places, from, u't'), NoPosition);
-    Top = ToIntDef(TakeUntil(Places, from, u'w'), NoPosition);
-    Width = ToIntDef(TakeUntil(Places, from, u'h'), 0);
-    Height = ToIntDef(TakeUntil(Places, from, u';', true), 0);
+    Left = DecimalToIntDef(TakeUntil(Places, from, u't'), NoPosition);
+    Top = DecimalToIntDef(TakeUntil(Places, from, u'w'), NoPosition);
+    Width = DecimalToIntDef(TakeUntil(Places, from, u'h'), 0);
+    Height = DecimalToIntDef(TakeUntil(Places, from, u';', true), 0);
     return Left > NoPosition && Top > NoPosition && Width > 0 && Height > 0;
 }

@@ -1,6 +1,8 @@
 #include "zorUtilsLib_Url.h"
 
 #include "WinShell.h"
+#include "zorUni_LibArrStr.h"
+#include "zorUni_Lib_Strings.h"
 
 #include <QFile>
 #include <QCursor>
@@ -34,7 +36,9 @@ bool IsAccelKey(QChar Key, const QString &Caption)
 
 bool IsImageFileExt(const QString &Ext)
 {
-    return QStringLiteral("|jpg|bmp|png|gif|tif|").contains(u'|' + Ext.toLower() + u'|');
+    QString low;
+    LowerCaseTableW(low, Ext);
+    return QStringLiteral("|jpg|bmp|png|gif|tif|").contains(u'|' + low + u'|');
 }
 
 namespace {
@@ -93,7 +97,6 @@ QByteArray EncodeUrlBytes(const QByteArray &Bytes)
         length += (isKept(c) || c == ' ') ? 1 : 3;
     QByteArray result;
     result.reserve(length);
-    static constexpr char Hex[] = "0123456789ABCDEF";
     for (char c : Bytes) {
         if (c == ' ') {
             result += '+';
@@ -101,7 +104,7 @@ QByteArray EncodeUrlBytes(const QByteArray &Bytes)
             result += c;
         } else {
             const uchar b = uchar(c);
-            result.append('%').append(Hex[b >> 4]).append(Hex[b & 15]);
+            result.append('%').append(HexDigitChar(b >> 4)).append(HexDigitChar(b));
         }
     }
     return result;
@@ -109,7 +112,9 @@ QByteArray EncodeUrlBytes(const QByteArray &Bytes)
 
 QString EncodeUrlQueryText(const QString &Text)
 {
-    return QString::fromLatin1(EncodeUrlBytes(Text.toUtf8()));
+    QByteArray utf8;
+    StrToUtf8(Text, utf8);
+    return QString::fromLatin1(EncodeUrlBytes(utf8));
 }
 
 bool IsFileExist(const QString &FileName)

@@ -205,4 +205,38 @@ TEST(LibSimple, DigitsToIntDefTakesPlainDigitsOnlyAndWraps)
     }
 }
 
+TEST(LibSimple, TryDecimalToIntTakesSignedThirtyTwoBitDecimalsOnly)
+{
+    struct Case {
+        const char16_t *Text;
+        bool Ok;
+        Integer Value;
+    };
+    const Case Cases[] = {
+        {u"0", true, 0},
+        {u"-0", true, 0},
+        {u"+12", true, 12},
+        {u"007", true, 7},
+        {u"2147483647", true, 2147483647},
+        {u"-2147483648", true, INT_MIN},
+        {u"2147483648", false, 0},
+        {u"-2147483649", false, 0},
+        {u"00000000000000000000042", true, 42},
+        {u"99999999999999999999999", false, 0},
+        {u"", false, 0},
+        {u"-", false, 0},
+        {u"+-1", false, 0},
+        {u"1-", false, 0},
+        {u" 1", false, 0},
+        {u"1 ", false, 0},
+        {u"\uFF11", false, 0}, // a full-width digit
+    };
+    for (const Case &c : Cases) {
+        Integer Value = -12345;
+        EXPECT_EQ(TryDecimalToInt(QStringView(c.Text), Value), c.Ok) << QString::fromUtf16(c.Text).toStdString();
+        EXPECT_EQ(Value, c.Ok ? c.Value : -12345) << QString::fromUtf16(c.Text).toStdString();
+        EXPECT_EQ(DecimalToIntDef(QStringView(c.Text), -12345), Value) << QString::fromUtf16(c.Text).toStdString();
+    }
+}
+
 } // namespace
