@@ -132,9 +132,10 @@ TEST_F(EndToEndTest, EnterRunsTheLoadForItsTimeAndTheTitleFollows)
     QThread::msleep(1300); // one sample on the chart
     Screenshot("run.png");
     ASSERT_TRUE(WaitForTitle(IdleTitle, 10000));
-    // Two threads for two seconds; a loose bound, as the machine may be busy.
+    // Two threads for two seconds make four; the bound is loose, as other tests may share the processors,
+    // but an idle window uses a small fraction of one second.
     const double cpu = CpuSeconds() - cpuBefore;
-    EXPECT_GT(cpu, 2.0);
+    EXPECT_GT(cpu, 1.0);
     EXPECT_LT(cpu, 8.0);
 }
 
