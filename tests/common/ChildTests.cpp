@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -28,6 +31,24 @@ ChildResult RunChildTests(const QString &filter, QProcessEnvironment env)
 }
 
 bool IsChildRun() { return qEnvironmentVariableIsSet(ChildMarker); }
+
+void ExpectChildTestsPassOnTwoScreens(const QString &filter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile config(dir.filePath("screens.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens": [
+        {"name": "main", "x": 0, "y": 0, "width": 1600, "height": 900},
+        {"name": "side", "x": 1600, "y": -100, "width": 1280, "height": 1024}]})");
+    config.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    const ChildResult child = RunChildTests(filter, env);
+    EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
+    EXPECT_FALSE(child.Output.contains("SKIPPED")) << child.Output.toStdString();
+    EXPECT_TRUE(child.Output.contains("[  PASSED  ]")) << child.Output.toStdString();
+}
 
 bool HaveProgram(const QString &name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 

@@ -20,6 +20,11 @@ ChildResult RunChildTests(const QString &filter, QProcessEnvironment env);
 
 bool IsChildRun();
 
+// Runs the tests that the filter selects in a child whose offscreen platform has two screens: "main"
+// (0,0)-(1600,900), the primary, and "side" (1600,-100)-(2880,924) to its right, higher. Checks that they
+// ran and passed.
+void ExpectChildTestsPassOnTwoScreens(const QString &filter);
+
 // True when a program of that name is on the PATH.
 bool HaveProgram(const QString &name);
 

@@ -23,20 +23,7 @@ TEST(MultiMonitor, LookupsOverTwoScreens)
 {
     if (IsChildRun())
         GTEST_SKIP() << "the parent of the MultiMonitorChild tests";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile config(dir.filePath("screens.json"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"screens": [
-        {"name": "main", "x": 0, "y": 0, "width": 1600, "height": 900},
-        {"name": "side", "x": 1600, "y": -100, "width": 1280, "height": 1024}]})");
-    config.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-    const ChildResult child = RunChildTests("MultiMonitorChild.*", env);
-    EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
-    EXPECT_FALSE(child.Output.contains("SKIPPED")) << child.Output.toStdString();
-    EXPECT_TRUE(child.Output.contains("[  PASSED  ]")) << child.Output.toStdString();
+    ExpectChildTestsPassOnTwoScreens("MultiMonitorChild.*");
 }
 
 class MultiMonitorChild : public testing::Test {
