@@ -1,7 +1,10 @@
 #include "zorUni_Lib_Images.h"
 
+#include "DesktopEntry.h"
 #include "Icon_Handle.h"
 #include "Icon_Tools.h"
+#include "zorUni_LibArrStr.h"
+#include "zorUni_Lib_Program.h"
 #include "zorUni_Lib_Strings.h"
 #include "zorUtilsLib_Url.h"
 
@@ -10,6 +13,8 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QPainter>
+#include <QPolygonF>
 #include <QTransform>
 #include <QtEndian>
 
@@ -386,20 +391,95 @@ HICON IconFromIconFile(const QString &FileName, Integer Size)
     }
 }
 
-// The desktop theme's icon of a file type in Size x Size; 0 when the theme has none.
-HICON ThemeIconOfType(const QMimeType &Type, Integer Size)
+// An icon of the image in Size x Size: scaled to fit, keeping its proportions, in the middle of the square.
+HICON IconOfImageInSize(const QImage &Image, Integer Size)
 {
-    QIcon icon = QIcon::fromTheme(Type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(Type.genericIconName());
-    if (icon.isNull())
+    if (Image.size() == QSize(Size, Size))
+        return IconOfImage(Image);
+    const QImage scaled = ToArgb32(Image.scaled(Size, Size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QImage square(Size, Size, QImage::Format_ARGB32);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage((Size - scaled.width()) / 2, (Size - scaled.height()) / 2, scaled);
+    painter.end();
+    return IconOfImage(square);
+}
+
+// The icon in Size x Size; a handle of another size is replaced by a new one.
+HICON IconInSize(HICON Icon, Integer Size)
+{
+    const QImage image = IconImage(Icon);
+    if (image.isNull() || image.size() == QSize(Size, Size))
+        return Icon;
+    const HICON sized = IconOfImageInSize(image, Size);
+    DestroyIcon(Icon);
+    return sized;
+}
+
+// A theme looks a name up as a file name of its own.
+constexpr qsizetype MaxThemeNameLength = 255;
+
+// A white page with a folded corner, outlined in grey.
+QImage DrawnFileImage(Integer Size)
+{
+    QImage image(Size, Size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = Size, fold = s * 0.3;
+    const QPolygonF page({{s * 0.18, s * 0.05}, {s * 0.82 - fold, s * 0.05}, {s * 0.82, s * 0.05 + fold},
+                          {s * 0.82, s * 0.95}, {s * 0.18, s * 0.95}});
+    painter.setPen(QPen(QColor(112, 112, 112), std::max(1.0, s / 16)));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(page);
+    painter.setBrush(QColor(208, 208, 208));
+    painter.drawPolygon(QPolygonF({{s * 0.82 - fold, s * 0.05}, {s * 0.82 - fold, s * 0.05 + fold},
+                                   {s * 0.82, s * 0.05 + fold}}));
+    return image;
+}
+
+// A yellow folder with a tab on its upper left.
+QImage DrawnFolderImage(Integer Size)
+{
+    QImage image(Size, Size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = Size;
+    painter.setPen(QPen(QColor(160, 120, 24), std::max(1.0, s / 16)));
+    painter.setBrush(QColor(232, 184, 64));
+    painter.drawPolygon(QPolygonF({{s * 0.05, s * 0.15}, {s * 0.4, s * 0.15}, {s * 0.5, s * 0.27},
+                                   {s * 0.95, s * 0.27}, {s * 0.95, s * 0.88}, {s * 0.05, s * 0.88}}));
+    painter.setBrush(QColor(248, 208, 96));
+    painter.drawRect(QRectF(s * 0.05, s * 0.38, s * 0.9, s * 0.5));
+    return image;
+}
+
+// The theme's icon of that name in Size x Size; the generic file and folder icons are drawn when the theme
+// has none. 0 for any other name the theme does not have.
+HICON ThemeIconByName(const QString &Name, Integer Size)
+{
+    if (Name.isEmpty() || Name.size() > MaxThemeNameLength)
         return 0;
-    const QImage image = icon.pixmap(Size, Size).toImage();
-    if (image.isNull())
-        return 0;
-    return IconOfImage(image.size() == QSize(Size, Size)
-                           ? image
-                           : image.scaled(Size, Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QIcon icon = QIcon::fromTheme(Name);
+    const QImage image = icon.isNull() ? QImage() : icon.pixmap(Size, Size).toImage();
+    if (!image.isNull())
+        return IconOfImageInSize(image, Size);
+    if (Name == GenericFileIconName)
+        return IconOfImage(DrawnFileImage(Size));
+    if (Name == FolderIconName)
+        return IconOfImage(DrawnFolderImage(Size));
+    return 0;
+}
+
+HICON ThemeIconOfType(const QMimeType &Type, Integer Size) { return ThemeIconByName(ThemeIconNameOfType(Type), Size); }
+
+// Picture formats that icon files of the desktop come in.
+bool IsIconPictureType(const QMimeType &Type)
+{
+    return Type.inherits(QStringLiteral("image/png")) || Type.inherits(QStringLiteral("image/x-xpixmap")) ||
+           Type.inherits(QStringLiteral("image/svg+xml")) || Type.inherits(QStringLiteral("image/svg+xml-compressed"));
 }
 
 Integer ShellIconSize(Integer Size) { return Size > 16 ? SystemIconSize : 16; }
@@ -450,20 +530,63 @@ bool HexToBitmap(const QChar *Hex, Integer Len, std::unique_ptr<TBitmap> &Bitmap
 
 // ---- Icons of files ----
 
+namespace {
+
+// The icon of a regular file as ExtractIconFromFile gives it; 0 for any other path.
+HICON IconOfRegularFile(const QString &FileName, Integer Size)
+{
+    const QFileInfo info(FileName);
+    if (!info.isFile())
+        return 0;
+    if (IsIconFileName(FileName))
+        if (const HICON handle = IconFromIconFile(FileName, Size))
+            return IconInSize(handle, Size);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    if (IsIconPictureType(type)) {
+        std::unique_ptr<TIcon> picture;
+        if (LoadIconFromImageFile(FileName, picture, true, Size))
+            return IconInSize(picture->ReleaseHandle(), Size);
+    }
+    return ThemeIconOfType(type, Size);
+}
+
+HICON IconOfNameOrFile(const QString &Location, Integer Size)
+{
+    return Location.contains(PathDelim) ? IconOfRegularFile(Location, Size) : ThemeIconByName(Location, Size);
+}
+
+} // namespace
+
 HICON ExtractIconFromFile(const QString &FileName, Integer Index, Integer Size)
 {
     if (Index != 0 || FileName.isEmpty())
         return 0;
     const Integer size = ShellIconSize(Size);
-    if (IsIconFileName(FileName))
-        if (const HICON handle = IconFromIconFile(FileName, size))
-            return handle;
-    return ThemeIconOfType(QMimeDatabase().mimeTypeForFile(FileName), size);
+    if (!FileName.contains(PathDelim) || !QFileInfo(FileName).isDir())
+        return IconOfNameOrFile(FileName, size);
+    // What a folder's entry names is never taken as a folder again, so entries that name each other end here.
+    const QString location = ReadDesktopEntryIcon(WithTrailingBackslash(FileName) + FolderEntryFileName);
+    const HICON own = IconOfNameOrFile(location, size);
+    return own ? own : GetFolderDefaultIcon(size);
+}
+
+HICON GetFileTypeIcon(const QString &FileName, Integer Size)
+{
+    return FileName.isEmpty() ? 0 : ThemeIconOfType(QMimeDatabase().mimeTypeForFile(FileName), ShellIconSize(Size));
+}
+
+QString ThemeIconNameOfType(const QMimeType &Type)
+{
+    for (const QString &name : {Type.iconName(), Type.genericIconName()})
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+            return name;
+    return QString();
 }
 
 HICON GetFolderDefaultIcon(Integer Size)
 {
-    return ThemeIconOfType(QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")), ShellIconSize(Size));
+    const QString name = ThemeIconNameOfType(QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")));
+    return ThemeIconByName(name.isEmpty() ? FolderIconName : name, ShellIconSize(Size));
 }
 
 namespace {
@@ -530,11 +653,24 @@ void SplitIconLocation(const QString &Location, QString &Path, Integer &Index)
     Index = number;
 }
 
-void ResolveShortcutIcon(const QString &LinkFile, QString &IconFile, Integer &IconIndex)
+bool ReadShortcutLink(const QString &LinkFile, QString &Target, QString &IconLocation, Integer &IconIndex)
 {
     const QFileInfo link(LinkFile);
-    IconFile = link.isSymLink() ? link.symLinkTarget() : QString();
+    Target = link.isSymLink() ? link.symLinkTarget() : QString();
+    IconLocation = !link.isSymLink() && EqualNoCaseW(GetPathExt(LinkFile), DesktopEntryExt)
+                       ? ReadDesktopEntryIcon(LinkFile)
+                       : QString();
     IconIndex = 0;
+    return !Target.isEmpty() || !IconLocation.isEmpty();
+}
+
+void ResolveShortcutIcon(const QString &LinkFile, QString &IconFile, Integer &IconIndex)
+{
+    QString target, location;
+    Integer index = 0;
+    ReadShortcutLink(LinkFile, target, location, index);
+    IconFile = location.isEmpty() ? target : location;
+    IconIndex = location.isEmpty() ? 0 : index;
 }
 
 // ---- Derived icons ----

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMimeType>
 #include <QString>
 
 #include <memory>
@@ -44,16 +45,36 @@ bool HexToBitmap(const QChar *Hex, Integer Len, std::unique_ptr<TBitmap> &Bitmap
 
 // ---- Icons of files ----
 
-// The icon of a file: an ".ico" file's image nearest the size (Index 0 only), else the desktop theme's icon for
-// the file's type; 32 x 32 when Size is above 16, else 16 x 16. 0 when there is none.
+// An icon location is an icon file's path and an index, or the name of a theme icon (a text without "/") and
+// index 0. The theme names of the system's generic file icon and of its folder icon; when the theme has none,
+// both are drawn.
+inline const QString GenericFileIconName = QStringLiteral("text-x-generic");
+inline const QString FolderIconName = QStringLiteral("folder");
+
+// The icon at a location (Index 0 only), 32 x 32 when Size is above 16, else 16 x 16: for a theme icon's name
+// the theme's icon; for a folder the icon that its ".directory" file names, else the folder icon; for a regular
+// file an ".ico" file's image nearest the size, a PNG, XPM or SVG picture, else the theme's icon of the file's
+// type. An image of another size is scaled to fit, keeping its proportions, in the middle of the square. 0 when
+// there is none, and for a path that is missing or neither folder nor regular file: pipes and devices are never
+// read.
 HICON ExtractIconFromFile(const QString &FileName, Integer Index, Integer Size);
-// The theme's folder icon in that size; 0 when the theme has none.
+// The theme's icon of a file's type, found by its name and content (through a symbolic link; pipes and devices
+// have types of their own and are not read), in the size ExtractIconFromFile gives; 0 when the theme has none.
+HICON GetFileTypeIcon(const QString &FileName, Integer Size);
+// The name of the theme's icon for a type: the type's own icon name, else its generic one; empty when the theme
+// has neither.
+QString ThemeIconNameOfType(const QMimeType &Type);
+// The theme's folder icon in that size, drawn when the theme has none.
 HICON GetFolderDefaultIcon(Integer Size);
 // A location "path,index": Path the trimmed part before the last comma without one pair of enclosing quotes,
 // Index the trimmed number after it. Without a comma, or with no number after it, Path := Location, Index := 0.
 void SplitIconLocation(const QString &Location, QString &Path, Integer &Index);
-// A shortcut here is a symbolic link: IconFile := its target, IconIndex := 0. For anything else both empty
-// and 0.
+// A shortcut here is a symbolic link, whose Target is where it points (made absolute), or a desktop entry file
+// (".desktop"), whose IconLocation is its Icon= entry (IconIndex 0). False, with all empty and 0, for anything
+// else and for a shortcut that names nothing.
+bool ReadShortcutLink(const QString &LinkFile, QString &Target, QString &IconLocation, Integer &IconIndex);
+// IconFile, IconIndex := the shortcut's icon location when it has one, else its target and 0; empty and 0 when
+// the file is no shortcut.
 void ResolveShortcutIcon(const QString &LinkFile, QString &IconFile, Integer &IconIndex);
 
 // The real size of an icon: each side the larger of its colour image's and its mask's (a mask without colour
