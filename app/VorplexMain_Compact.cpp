@@ -152,7 +152,8 @@ void TfmMain::ToggleCompact(bool ToCompact)
 {
     // A reversal takes as long as the part already done; the first step is taken at once.
     const DWORD Now = GetTickCount();
-    const DWORD Rem = isInCompactUncompact ? TicksLeft(compactEndTime, Now) : 0;
+    const bool WasChanging = isInCompactUncompact;
+    const DWORD Rem = WasChanging ? TicksLeft(compactEndTime, Now) : 0;
     compactEndTime = Now + CompactTime - Rem - CompactStep;
     isInCompactUncompact = true;
     isCompact = ToCompact;
@@ -169,8 +170,9 @@ void TfmMain::ToggleCompact(bool ToCompact)
 
     const TWindowBounds R0 = WindowBounds();
     if (!ToCompact) {
-        // Left where it shrank to: back to the old place; moved: the normal window anchors where it now lies.
-        if (R0.Left == compactEndRect.Left && R0.Top == compactEndRect.Top)
+        // Left where it shrank to, or stopped while still shrinking: back to the old place (anchoring it at
+        // a corner could lose a pixel to rounding); moved: the normal window anchors where it now lies.
+        if (WasChanging || (R0.Left == compactEndRect.Left && R0.Top == compactEndRect.Top))
             compactEndRect = compactStartRect;
         else
             CalcTargetRect(compactStartRect.Width, compactStartRect.Height);
