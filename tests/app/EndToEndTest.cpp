@@ -163,14 +163,16 @@ TEST_F(EndToEndTest, ANormalCloseSavesTheSettingsAndTheNextStartFindsThem)
     Key("alt+F4");
     ASSERT_TRUE(FApp.waitForFinished(10000));
     EXPECT_EQ(FApp.exitCode(), 0);
-    const SettingsStore store(FConfig.path() + "/vorplex/settings.txt");
+    SettingsStore store(FConfig.path() + "/vorplex/settings.txt");
     for (const auto &[name, value] : {std::pair{"PauseBefore", 7}, {"Time", 33}, {"Threads", 5}, {"Priority", 3}}) {
         const auto stored = store.ReadValue(SettingsKey, name);
         ASSERT_TRUE(stored) << name;
         EXPECT_EQ(stored->Number, value) << name;
     }
     EXPECT_FALSE(store.ReadValue(SettingsKey, "Place").value_or(SettingsStore::Value{}).Text.isEmpty());
-    // Started again without a command line, it runs from the stored values: a 7 s pause first.
+    // Started again without a command line, it runs from the stored values: a 7 s pause first. (In the
+    // normal window: the compact one is another X window.)
+    store.WriteInteger(SettingsKey, "Compact", 0);
     FWindow.clear();
     StartProgram({});
     Key("Return");
