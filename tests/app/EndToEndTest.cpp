@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 namespace {
+const QString IdleTitle = QStringLiteral("Vorplex - Emulator of CPU load");
+const QString BusyTitle = QStringLiteral("CPU STRESSING!!!");
+
 class EndToEndTest : public testing::Test {
 protected:
     void SetUp() override
@@ -61,19 +64,27 @@ protected:
         FApp.start(QStringLiteral(VORPLEX_APP_PATH), cloneParams);
         ASSERT_TRUE(FApp.waitForStarted());
         QDeadlineTimer deadline(30000);
-        // The program's windows include a hidden group leader: take the one that carries the title.
+        // The program has other windows (a group leader, hint windows named after the program): take the one
+        // with the main window's idle title.
         while (FWindow.isEmpty() && !deadline.hasExpired()) {
             const QStringList ids =
                 Run("xdotool", {"search", "--pid", QString::number(FApp.processId())}).split('\n', Qt::SkipEmptyParts);
             for (const QString &id : ids)
-                if (Run("xdotool", {"getwindowname", id}).contains("Vorplex"))
+                if (Run("xdotool", {"getwindowname", id}) == IdleTitle)
                     FWindow = id;
             if (FWindow.isEmpty())
                 QThread::msleep(100);
         }
         ASSERT_FALSE(FWindow.isEmpty()) << "no window; program running: " << (FApp.state() == QProcess::Running);
         QThread::msleep(500); // the settings load after the first show
+        Focus();
+    }
+
+    // The window manager may leave a newly started window without the focus; keys go to the focused window.
+    void Focus()
+    {
         Run("xdotool", {"windowactivate", "--sync", FWindow});
+        Run("xdotool", {"windowfocus", "--sync", FWindow});
     }
 
     QString Title() { return Run("xdotool", {"getwindowname", FWindow}); }
@@ -110,8 +121,6 @@ protected:
     QString FWindow;
 };
 
-const QString IdleTitle = QStringLiteral("Vorplex - Emulator of CPU load");
-const QString BusyTitle = QStringLiteral("CPU STRESSING!!!");
 
 // pause, time, priority, class, rhythm, threads, compact, auto-pin, pin, x, y
 QStringList CloneParams(int pause, int time, int threads)
@@ -170,13 +179,19 @@ TEST_F(EndToEndTest, ANormalCloseSavesTheSettingsAndTheNextStartFindsThem)
         EXPECT_EQ(stored->Number, value) << name;
     }
     EXPECT_FALSE(store.ReadValue(SettingsKey, "Place").value_or(SettingsStore::Value{}).Text.isEmpty());
-    // Started again without a command line, it runs from the stored values: a 7 s pause first. (In the
-    // normal window: the compact one is another X window.)
+    // Started again without a command line, it runs from the stored values: a 7 s pause first. (Unpinned and
+    // not compact: both give the window another X window, which the test would lose.)
     store.WriteInteger(SettingsKey, "Compact", 0);
+    store.WriteInteger(SettingsKey, "AutoPin", 0);
     FWindow.clear();
     StartProgram({});
-    Key("Return");
-    EXPECT_TRUE(WaitForTitle("About to start stressing ...", 5000));
+    bool paused = false;
+    for (int attempt = 0; attempt < 3 && !paused; ++attempt) { // Enter acts only while idle, so a retry is safe
+        Focus();
+        Key("Return");
+        paused = WaitForTitle("About to start stressing ...", 3000);
+    }
+    EXPECT_TRUE(paused) << Title().toStdString();
     Key("Escape");
     EXPECT_TRUE(WaitForTitle(IdleTitle, 3000));
 }
