@@ -1,6 +1,7 @@
 // Fonts, text metrics and text drawing of the canvas.
 #include "Graphics.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
@@ -16,6 +17,10 @@
 QString RegisterFormFont(const QString &fontFile)
 {
     const int id = QFontDatabase::addApplicationFont(fontFile);
+    // The bold face lies beside the regular one ("tahomabd.ttf"); without it Qt thickens the regular glyphs
+    // and bold text keeps the regular widths.
+    const QFileInfo regular(fontFile);
+    QFontDatabase::addApplicationFont(regular.path() + "/" + regular.completeBaseName() + "bd." + regular.suffix());
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.contains(FormFontName, Qt::CaseInsensitive))
         return FormFontName;

@@ -321,3 +321,16 @@ TEST_F(TextCanvas, PrefixUnderlinesItsCharacterOnTheRowBelowTheBaseline)
 }
 
 } // namespace
+
+TEST(FormFont, BoldTextHasTheBoldFacesWidths)
+{
+    if (FormFamily() != FormFontName || !QFileInfo::exists("/usr/share/wine/fonts/tahomabd.ttf"))
+        GTEST_SKIP() << "needs Tahoma and its bold face (fonts-wine)";
+    QImage image(10, 10, QImage::Format_ARGB32);
+    TCanvas canvas(&image);
+    const QString text = QStringLiteral("Too many threads!");
+    const Integer regular = canvas.TextWidth(text);
+    canvas.Font.SetStyle({fsBold});
+    // Tahoma Bold is a wider design; a thickened regular face would keep the regular advance widths.
+    EXPECT_GT(canvas.TextWidth(text), regular + 5);
+}
