@@ -277,7 +277,6 @@ TEST(WinProcess, ProcessTimesCountHundredsOfNanoseconds)
     // The kernel splits user and system time by sampling, so only the scale is checked: 100-ns units.
     EXPECT_GT(double(reported), double(cpuSpent) * 0.5);
     EXPECT_LT(double(reported), double(cpuSpent) * 2.0);
-    EXPECT_GT(userAfter - userBefore, 0u);
     EXPECT_EQ(creation, 0u);
     EXPECT_EQ(exit, 0u);
 }
