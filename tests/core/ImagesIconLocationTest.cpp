@@ -2,6 +2,7 @@
 // shortcut reader take them.
 #include "zorUni_Lib_Images.h"
 
+#include "IconFileTree.h"
 #include "IconResources.h"
 #include "TestIconTheme.h"
 
@@ -19,35 +20,13 @@ using namespace icontest;
 
 const QRgb Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255), Grey = qRgb(128, 128, 128);
 
-class IconLocations : public testing::Test {
+class IconLocations : public IconFileTree {
 protected:
-    QString Path(const QString &name) const { return dir.filePath(name); }
-    QString Write(const QString &name, const QByteArray &bytes) const
-    {
-        QDir().mkpath(QFileInfo(Path(name)).path());
-        QFile f(Path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return Path(name);
-    }
-    QString Folder(const QString &name) const
-    {
-        QDir().mkpath(Path(name));
-        return Path(name);
-    }
-    QString Ico(const QString &name, QRgb colour) const
-    {
-        icontest::Entry image;
-        image.Data = SolidDib(32, 32, colour);
-        image.Width = image.Height = 32;
-        return Write(name, IconFile({image}));
-    }
     QString Fifo(const QString &name) const
     {
         EXPECT_EQ(::mkfifo(QFile::encodeName(Path(name)).constData(), 0600), 0);
         return Path(name);
     }
-    QTemporaryDir dir;
 };
 
 // The icon's size and the colour at its centre; the icon is destroyed. An empty size for no icon.

@@ -1,6 +1,7 @@
 #include "zorUni_LibControls_FileIcons.h"
 
 #include "DesktopEntry.h"
+#include "IconFileTree.h"
 #include "IconResources.h"
 #include "TestIconTheme.h"
 #include "zorUni_Lib_Files.h"
@@ -88,29 +89,8 @@ Found Icons(bool isFile, const QString &path, bool resolveLinks = true, bool use
     return f;
 }
 
-class FileIcons : public testing::Test {
+class FileIcons : public IconFileTree {
 protected:
-    QString Path(const QString &name) const { return QDir::cleanPath(dir.filePath(name)); }
-    QString Write(const QString &name, const QByteArray &bytes) const
-    {
-        QDir().mkpath(QFileInfo(Path(name)).path());
-        QFile f(Path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return Path(name);
-    }
-    QString Folder(const QString &name) const
-    {
-        QDir().mkpath(Path(name));
-        return Path(name);
-    }
-    QString Ico(const QString &name, QRgb colour) const
-    {
-        icontest::Entry image;
-        image.Data = SolidDib(32, 32, colour);
-        image.Width = image.Height = 32;
-        return Write(name, IconFile({image}));
-    }
     QString Link(const QString &target, const QString &name) const
     {
         EXPECT_TRUE(QFile::link(target, Path(name)));
@@ -126,7 +106,6 @@ protected:
         return "[Desktop Entry]\nType=Application\nIcon=" + icon.toUtf8() + "\n";
     }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(FileIcons, ExtensionsByTheMimeDatabaseAndTheTheme)
