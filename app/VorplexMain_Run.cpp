@@ -35,6 +35,8 @@ void TfmMain::RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer Prior
     InitUsage(FUP);
     SetPriorityClass(GetCurrentProcess(), PriorityClass);
     SetThreadPriority(GetCurrentThread(), ThreadPriorityTable[PriorityIndex]);
+    // Without this the window and Stop would wait seconds for a turn among thousands of load threads.
+    const TOwnThreadsAhead WindowAheadOfLoad;
     FIsRunEmulation.store(true, std::memory_order_relaxed);
     FRealThreadsCount = ThreadsCount;
     const bool Continue =

@@ -1,6 +1,6 @@
 // The real main window under the offscreen platform, driven through its Start and Stop commands:
-// how long the event loop goes without a turn while threads are created, released and waited for,
-// how fast Stop reaps them, and how much of a core the window's own thread uses while the run waits.
+// how long the event loop goes without a turn while threads are created, released and waited for (and,
+// apart, while Stop reaps them), how fast Stop reaps them, and how much of a core the window's own thread uses while the run waits.
 //   runbench --threads N --seconds S
 #include "Graphics.h"
 #include "VorplexMain.h"
@@ -72,12 +72,14 @@ int main(int argc, char **argv)
 
     // Watches the event loop: every turn of a nested loop runs this timer when it is due.
     Clock::time_point lastTurn = Clock::now(), runStart, created{}, allStarted{}, stopAt{};
-    double maxGap = 0, uiCpuAtBusy = 0, cpuAtBusy = 0, uiCpuAtStop = 0, cpuAtStop = 0;
+    double maxGap = 0, maxStopGap = 0, uiCpuAtBusy = 0, cpuAtBusy = 0, uiCpuAtStop = 0, cpuAtStop = 0;
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const auto now = Clock::now();
-        maxGap = std::max(maxGap, Ms(now - lastTurn));
+        // The stop poll pumps only after its first second, so its gaps are counted apart.
+        double &gap = stopAt == Clock::time_point{} ? maxGap : maxStopGap;
+        gap = std::max(gap, Ms(now - lastTurn));
         lastTurn = now;
         const QString state = window.lbState->text();
         if (created == Clock::time_point{} && !state.startsWith("Threads prepared") && !state.isEmpty())
@@ -125,6 +127,7 @@ int main(int argc, char **argv)
         std::printf("fidelity: %.3f\n", busyCores / double(std::min<long>(released, long(cores))));
         std::printf("ui_cpu_share: %.4f\n", (uiCpuAtStop - uiCpuAtBusy) / busy);
         std::printf("stop_ms: %.1f\n", Ms(reaped - stopAt));
+        std::printf("stop_ui_max_gap_ms: %.1f\n", maxStopGap);
     }
     return 0;
 }

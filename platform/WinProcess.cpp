@@ -2,6 +2,7 @@
 
 #include "WinPriorityLevels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -161,12 +162,14 @@ bool CanUndoLowering(const TThreadSched &now, const TSchedLevel &target, const T
 namespace {
 
 // False when the thread is gone or cannot be read.
-bool ReadSched(pid_t tid, TThreadSched &sched)
+bool ReadSched(pid_t tid, TThreadSched &sched, bool *resetOnFork = nullptr)
 {
     const int policy = sched_getscheduler(tid);
     if (policy < 0)
         return false;
     sched.Policy = policy & ~SCHED_RESET_ON_FORK;
+    if (resetOnFork)
+        *resetOnFork = (policy & SCHED_RESET_ON_FORK) != 0;
     errno = 0;
     sched.Nice = getpriority(PRIO_PROCESS, id_t(tid));
     if (sched.Nice == -1 && errno != 0)
@@ -178,36 +181,66 @@ bool ReadSched(pid_t tid, TThreadSched &sched)
     return true;
 }
 
-bool Apply(pid_t tid, const TSchedLevel &target, const TThreadSched &now)
+TSchedLevel LevelOf(const TThreadSched &sched)
 {
+    if (sched.Policy == SCHED_IDLE)
+        return Idle;
+    if (IsRealTime(sched.Policy))
+        return RoundRobin(sched.RtPriority);
+    return Nice(sched.Nice);
+}
+
+// `resetOnFork` sets the kernel's flag that starts the thread's new threads and processes at the normal
+// level instead of its own. A thread without CAP_SYS_NICE may not clear the flag again, so it is kept.
+bool Apply(pid_t tid, const TSchedLevel &target, bool resetOnFork = false)
+{
+    TThreadSched now;
+    bool hadReset = false;
+    if (!ReadSched(tid, now, &hadReset))
+        return false;
+    const int flag = resetOnFork || hadReset ? SCHED_RESET_ON_FORK : 0;
     sched_param param{};
     switch (target.Kind) {
     case TSchedLevel::skIdle:
-        return sched_setscheduler(tid, SCHED_IDLE, &param) == 0;
+        return sched_setscheduler(tid, SCHED_IDLE | flag, &param) == 0;
     case TSchedLevel::skRoundRobin:
         param.sched_priority = target.Value;
-        return sched_setscheduler(tid, SCHED_RR, &param) == 0;
+        return sched_setscheduler(tid, SCHED_RR | flag, &param) == 0;
     case TSchedLevel::skNice:
         // The nice value first: leaving SCHED_IDLE or real time is then judged at the new value, and a
         // refused nice value leaves the thread untouched.
         if (setpriority(PRIO_PROCESS, id_t(tid), target.Value) != 0)
             return false;
-        return now.Policy == SCHED_OTHER || sched_setscheduler(tid, SCHED_OTHER, &param) == 0;
+        return (now.Policy == SCHED_OTHER && flag == (hadReset ? SCHED_RESET_ON_FORK : 0)) ||
+               sched_setscheduler(tid, SCHED_OTHER | flag, &param) == 0;
     }
     return false;
 }
 
-// True when the thread runs at the level afterwards or has ended meanwhile.
-bool ChangeThread(pid_t tid, const TSchedLevel &target, const TRaiseRights &rights)
+// True when the thread runs at the level afterwards or has ended meanwhile. `own` judges the change from
+// the level the thread has of its own while it is raised ahead (and is updated); null: from the kernel's.
+bool ChangeThread(pid_t tid, const TSchedLevel &target, const TRaiseRights &rights, TThreadSched *own = nullptr)
 {
     TThreadSched now;
     if (!ReadSched(tid, now))
         return errno == ESRCH;
-    if (SchedRank(now) == SchedRank(target))
+    const TThreadSched &from = own ? *own : now;
+    if (SchedRank(from) == SchedRank(target))
         return true;
-    if (SchedRank(target) < SchedRank(now) && !CanUndoLowering(now, target, rights))
+    if (SchedRank(target) < SchedRank(from) && !CanUndoLowering(from, target, rights))
         return false;
-    return Apply(tid, target, now) || errno == ESRCH;
+    if (!own)
+        return Apply(tid, target) || errno == ESRCH;
+    // The kernel judges the change at the thread's own level; the caller puts the thread ahead again.
+    if (!Apply(tid, LevelOf(*own)))
+        return errno == ESRCH;
+    if (!Apply(tid, target)) {
+        const bool gone = errno == ESRCH;
+        Apply(tid, LevelOf(*own));
+        return gone;
+    }
+    ReadSched(tid, *own);
+    return true;
 }
 
 // Class and per-thread priorities as last set; all changes go one at a time, so a class change and a
@@ -217,6 +250,10 @@ struct TPriorityState {
     std::mutex Lock;
     DWORD PriorityClass = NORMAL_PRIORITY_CLASS;
     std::unordered_map<pid_t, Integer> ThreadPriorities;
+    // While own threads run ahead: the level they run at, and each one's own level beneath it.
+    bool AheadActive = false;
+    TSchedLevel AheadLevel;
+    std::unordered_map<pid_t, TThreadSched> Ahead;
 };
 
 TPriorityState &State()
@@ -229,6 +266,57 @@ Integer RecordedPriority(const TPriorityState &state, pid_t tid)
 {
     const auto it = state.ThreadPriorities.find(tid);
     return it == state.ThreadPriorities.end() ? THREAD_PRIORITY_NORMAL : it->second;
+}
+
+// The own level of a thread that runs ahead, or null. A new thread that reuses the id of one that ended
+// starts at the normal level and so is not taken for it.
+TThreadSched *AheadOwnLevel(TPriorityState &state, pid_t tid)
+{
+    const auto it = state.Ahead.find(tid);
+    TThreadSched now;
+    if (it == state.Ahead.end() || !ReadSched(tid, now) || !(LevelOf(now) == state.AheadLevel))
+        return nullptr;
+    return &it->second;
+}
+
+bool ChangeThreadOf(TPriorityState &state, pid_t tid, const TSchedLevel &target, const TRaiseRights &rights)
+{
+    TThreadSched *own = AheadOwnLevel(state, tid);
+    const bool done = ChangeThread(tid, target, rights, own);
+    if (own)
+        Apply(tid, state.AheadLevel, true);
+    return done;
+}
+
+// The highest level the rights allow for threads that must run ahead of the table's levels: round-robin
+// above its highest entry, else the highest round-robin priority or nice value within the limits.
+bool LevelAhead(const TRaiseRights &rights, TSchedLevel &level)
+{
+    constexpr Integer aboveTable = 17;
+    if (rights.CapSysNice || rights.RtPriorityLimit == RLIM_INFINITY || rights.RtPriorityLimit >= rlim_t(aboveTable))
+        level = RoundRobin(aboveTable);
+    else if (rights.RtPriorityLimit > 0)
+        level = RoundRobin(Integer(rights.RtPriorityLimit));
+    else if (rights.NiceLimit > 20)
+        level = Nice(std::max(-20, 20 - int(std::min<rlim_t>(rights.NiceLimit, 40))));
+    else
+        return false;
+    return true;
+}
+
+template <class F> bool ForEachThread(F &&each)
+{
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return false;
+    while (const dirent *entry = readdir(tasks)) {
+        char *end = nullptr;
+        const long tid = strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && tid > 0)
+            each(pid_t(tid));
+    }
+    closedir(tasks);
+    return true;
 }
 
 // Drops the calling thread's record when the thread ends, so that a reused thread id starts afresh.
@@ -263,25 +351,47 @@ BOOL SetPriorityClass(HANDLE process, DWORD priorityClass)
         return false;
     TPriorityState &state = State();
     std::lock_guard lock(state.Lock);
-    DIR *tasks = opendir("/proc/self/task");
-    if (!tasks)
-        return false;
     const TRaiseRights rights = ReadRaiseRights();
     bool allAccepted = true;
-    while (const dirent *entry = readdir(tasks)) {
-        char *end = nullptr;
-        const long tid = strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || tid <= 0)
-            continue;
+    const bool listed = ForEachThread([&](pid_t tid) {
         TSchedLevel level;
-        SchedLevelFor(priorityClass, RecordedPriority(state, pid_t(tid)), level);
-        if (!ChangeThread(pid_t(tid), level, rights))
+        SchedLevelFor(priorityClass, RecordedPriority(state, tid), level);
+        if (!ChangeThreadOf(state, tid, level, rights))
             allAccepted = false;
-    }
-    closedir(tasks);
+    });
+    if (!listed)
+        return false;
     if (allAccepted)
         state.PriorityClass = priorityClass;
     return allAccepted;
+}
+
+TOwnThreadsAhead::TOwnThreadsAhead()
+{
+    TPriorityState &state = State();
+    std::lock_guard lock(state.Lock);
+    if (state.AheadActive || !LevelAhead(ReadRaiseRights(), state.AheadLevel))
+        return;
+    state.AheadActive = FActive = true;
+    ForEachThread([&](pid_t tid) {
+        TThreadSched own;
+        if (ReadSched(tid, own) && SchedRank(own) < SchedRank(state.AheadLevel) &&
+            Apply(tid, state.AheadLevel, true))
+            state.Ahead[tid] = own;
+    });
+}
+
+TOwnThreadsAhead::~TOwnThreadsAhead()
+{
+    if (!FActive)
+        return;
+    TPriorityState &state = State();
+    std::lock_guard lock(state.Lock);
+    for (const auto &[tid, own] : state.Ahead)
+        if (AheadOwnLevel(state, tid))
+            Apply(tid, LevelOf(own));
+    state.Ahead.clear();
+    state.AheadActive = false;
 }
 
 DWORD GetPriorityClass(HANDLE process)
@@ -303,7 +413,7 @@ BOOL SetThreadPriority(HANDLE thread, Integer priority)
     if (!SchedLevelFor(state.PriorityClass, priority, level))
         return false;
     const pid_t tid = gettid();
-    if (!ChangeThread(tid, level, ReadRaiseRights()))
+    if (!ChangeThreadOf(state, tid, level, ReadRaiseRights()))
         return false;
     state.ThreadPriorities[tid] = priority;
     PriorityRecordOwner.Tid = tid;

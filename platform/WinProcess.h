@@ -41,6 +41,25 @@ BOOL SetThreadPriority(HANDLE thread, Integer priority);
 // The calling thread's priority as last set, THREAD_PRIORITY_ERROR_RETURN for any other handle.
 Integer GetThreadPriority(HANDLE thread);
 
+// Windows lifts a thread that wakes for window input above threads that only burn; Linux has no such
+// boost, and among thousands of busy threads at its own level a window's thread gets a thousandth of a
+// core. While an object of this class lives, every thread the process had when it was made runs ahead of
+// every level of the table where the rights allow (round-robin 17; without CAP_SYS_NICE the highest
+// round-robin priority or nice value the limits give; without any right nothing changes). Priority
+// changes of those threads meanwhile are judged and recorded as usual and take effect when it ends.
+// Threads and processes they start meanwhile begin at the normal level, not ahead. One at a time: a
+// second object made while one lives changes nothing.
+class TOwnThreadsAhead {
+public:
+    TOwnThreadsAhead();
+    ~TOwnThreadsAhead();
+    TOwnThreadsAhead(const TOwnThreadsAhead &) = delete;
+    TOwnThreadsAhead &operator=(const TOwnThreadsAhead &) = delete;
+
+private:
+    bool FActive = false;
+};
+
 // Counts of 100-nanosecond units.
 using FILETIME = uint64_t;
 // The own process's processor time in kernel and user mode (all its threads). The creation and exit

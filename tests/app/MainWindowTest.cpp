@@ -1,9 +1,11 @@
 #include "Graphics.h"
 #include "VorplexChart.h"
 #include "MainWindowFixture.h"
+#include "SchedTestSupport.h"
 #include "VorplexMain.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 class MainWindowTest : public MainWindowFixture {
@@ -97,6 +100,41 @@ TEST_F(MainWindowTest, EscapeStopsARunningLoad)
     EXPECT_EQ(titleDuringRun, "CPU STRESSING!!!");
     EXPECT_EQ(Main->CurState(), scsNone);
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 2");
+}
+
+namespace {
+std::set<pid_t> ThreadsAt(const TSchedLevel &level)
+{
+    std::set<pid_t> tids;
+    for (const QString &name : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (KernelLevel(name.toInt()) == level)
+            tids.insert(name.toInt());
+    return tids;
+}
+} // namespace
+
+TEST_F(MainWindowTest, DuringARunTheWindowRunsAheadAndTheLoadAtItsOwnLevel)
+{
+    if (!ReadRaiseRights().CapSysNice)
+        GTEST_SKIP() << "needs CAP_SYS_NICE";
+    const TSchedLevel ahead{TSchedLevel::skRoundRobin, 17};
+    SetRun("0", "60", "4");
+    Main->cbPriorClass->setCurrentIndex(3); // Above normal
+    Main->cbPriority->setCurrentIndex(5);   // Highest
+    TSchedLevel loadLevel;
+    ASSERT_TRUE(SchedLevelFor(ABOVE_NORMAL_PRIORITY_CLASS, THREAD_PRIORITY_HIGHEST, loadLevel));
+    std::set<pid_t> aheadDuringRun, atLoadLevel;
+    QTimer::singleShot(400, Main.get(), [&] {
+        aheadDuringRun = ThreadsAt(ahead);
+        atLoadLevel = ThreadsAt(loadLevel);
+        QTest::keyClick(Main.get(), Qt::Key_Escape);
+    });
+    PressEnter();
+    EXPECT_TRUE(aheadDuringRun.contains(gettid())) << "the window's thread";
+    EXPECT_EQ(atLoadLevel.size(), 4u) << "load threads at the level asked for";
+    EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 4");
+    EXPECT_TRUE(ThreadsAt(ahead).empty()) << "still ahead after the run";
+    EXPECT_EQ(KernelLevel(), (TSchedLevel{TSchedLevel::skNice, 0}));
 }
 
 TEST_F(MainWindowTest, EnterDuringARunAndEscapeInThePauseRunNothing)

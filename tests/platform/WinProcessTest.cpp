@@ -243,6 +243,119 @@ TEST(WinProcess, WithinTheLimitsLoweringIsMadeAndUndone)
     }));
 }
 
+namespace {
+const TSchedLevel Ahead{TSchedLevel::skRoundRobin, 17};
+
+// A thread that waits until told to end, and says its id.
+class TWaitingThread {
+public:
+    explicit TWaitingThread(Integer priority = THREAD_PRIORITY_NORMAL)
+        : FThread([this, priority] {
+              FStartLevel = KernelLevel();
+              SetThreadPriority(GetCurrentThread(), priority);
+              FTid = gettid();
+              while (!FDone)
+                  usleep(1000);
+          })
+    {
+        while (FTid == 0)
+            usleep(1000);
+    }
+    ~TWaitingThread()
+    {
+        FDone = true;
+        FThread.join();
+    }
+    pid_t Tid() const { return FTid; }
+    TSchedLevel StartLevel() const { return FStartLevel; }
+
+private:
+    TSchedLevel FStartLevel;
+    std::atomic<pid_t> FTid{0};
+    std::atomic<bool> FDone{false};
+    std::thread FThread;
+};
+} // namespace
+
+TEST(WinProcess, OwnThreadsRunAheadAndComeBackToTheirRecordedLevels)
+{
+    EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
+        if (!ReadRaiseRights().CapSysNice || !StartsAtNormalLevel()) {
+            report = "SKIP: needs CAP_SYS_NICE and a normal start";
+            return;
+        }
+        SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+        TWaitingThread helper; // exists before: runs ahead too
+        {
+            const TOwnThreadsAhead ahead;
+            CheckLevel(report, 0, Ahead, "caller while ahead");
+            CheckLevel(report, helper.Tid(), Ahead, "earlier thread while ahead");
+            {
+                // A thread started meanwhile is not ahead and takes its own level.
+                TWaitingThread later(THREAD_PRIORITY_HIGHEST);
+                // Not the caller's nice -9 either: reset to normal as a new thread leaves real time.
+                Check(report, later.StartLevel() == NiceZero, "later thread starts at " + LevelText(later.StartLevel()));
+                CheckLevel(report, later.Tid(), LevelFor(HIGH_PRIORITY_CLASS, THREAD_PRIORITY_HIGHEST),
+                           "later thread");
+                Check(report, SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS), "class refused");
+                CheckLevel(report, later.Tid(), LevelFor(NORMAL_PRIORITY_CLASS, THREAD_PRIORITY_HIGHEST),
+                           "later thread after the class change");
+            }
+            Check(report, SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL), "priority refused");
+            Check(report, GetThreadPriority(GetCurrentThread()) == THREAD_PRIORITY_NORMAL, "priority read");
+            CheckLevel(report, 0, Ahead, "caller stays ahead");
+            CheckLevel(report, helper.Tid(), Ahead, "earlier thread stays ahead");
+            const TOwnThreadsAhead second; // changes nothing, and its end ends nothing
+        }
+        CheckLevel(report, 0, NiceZero, "caller after");
+        CheckLevel(report, helper.Tid(), NiceZero, "earlier thread after");
+    }));
+}
+
+TEST(WinProcess, RunningAheadKeepsWithinTheLimits)
+{
+    const TSchedLevel NiceSix{TSchedLevel::skNice, 6};
+    // Lowest (nice 6) is judged at the thread's own level, nice 0, as it is when not ahead: allowed only
+    // where the limits let it come back.
+    const struct {
+        const char *what;
+        rlim_t nice, rtPriority;
+        TSchedLevel ahead;
+        bool lowestAllowed;
+    } cases[] = {
+        {"no right", 0, 0, NiceZero, false},
+        {"round-robin limit", 0, 10, {TSchedLevel::skRoundRobin, 10}, false},
+        {"nice limit", 30, 0, {TSchedLevel::skNice, -10}, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_CHILD_PASSES(RunInChild([&](std::string &report) {
+            if (!StartsAtNormalLevel() || !SetRaiseLimits(c.nice, c.rtPriority) || !DropNiceCapability()) {
+                report = "SKIP: cannot set the priority limits";
+                return;
+            }
+            std::string failures;
+            {
+                const TOwnThreadsAhead ahead;
+                CheckLevel(failures, 0, c.ahead, "ahead");
+                Check(failures, bool(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST)) == c.lowestAllowed,
+                      "Lowest judged wrongly");
+                CheckLevel(failures, 0, c.ahead, "still ahead");
+            }
+            CheckLevel(failures, 0, c.lowestAllowed ? NiceSix : NiceZero, "after");
+            Check(failures, SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL), "normal refused");
+            // A reset-on-fork flag kept from running ahead does not block later changes within the limits.
+            if (c.rtPriority >= 9) {
+                Check(failures, SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS), "real time refused");
+                CheckLevel(failures, 0, LevelFor(REALTIME_PRIORITY_CLASS, THREAD_PRIORITY_NORMAL), "real time");
+                Check(failures, SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS), "normal class refused");
+                CheckLevel(failures, 0, NiceZero, "back to normal");
+            }
+            if (!failures.empty())
+                report = std::string(c.what) + ":\n" + failures;
+        }));
+}
+
 TEST(WinProcess, OnlyTheOwnProcessAndThreadAndKnownValuesAreAccepted)
 {
     const HANDLE other = 4;
