@@ -1,0 +1,231 @@
+#pragma once
+// A container with a caption strip: a gradient strip whose caption has a text effect and an optional picture
+// (icon or bitmap, with shadow and reflection), above or below a framed client area. The frame is a plain
+// cut-corner frame, an etched double frame, or the glass frame of a colour set; given an array of colour sets,
+// the box steps through them, one every 20 ms, towards the last set when the mouse enters and back to the first
+// when it leaves. Every paint is composed off the screen over the parent's background.
+#include "Classes.h"
+#include "ControlEvents.h"
+#include "Graphics.h"
+#include "WinGeometry.h"
+#include "WinIcons.h"
+#include "WinTimers.h"
+#include "WinTypes.h"
+#include "zorButLib.h"
+#include "zorUtilsLib_Gradients.h"
+#include "zorUtilsLib_TextDevice.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+using TOnChangeAnimationTimer = std::function<void(QObject *Sender, Integer iCurOffice2007Ind)>;
+// iIsInControl starts as the box's own verdict.
+using TOnCheckMouseInControl = std::function<void(QObject *Sender, bool &iIsInControl)>;
+
+// Window timers of the group box.
+inline constexpr Integer GroupBoxLeaveWatchTimer = 1; // a leave the platform did not report
+inline constexpr Integer GroupBoxAnimationTimer = 2;  // one colour-set step
+inline constexpr Integer GroupBoxLeaveWatchInterval = 200;
+inline constexpr Integer GroupBoxAnimationInterval = 20;
+// MirrorDown of a picture without reflection.
+inline constexpr Integer GroupBoxNoMirror = -1000;
+
+class TCustomZorGroupBox : public QWidget {
+public:
+    // Owner is the parent widget. 185 x 105, white, flat, a cut-corner frame in $CE7422, a centre gradient
+    // caption strip with a clouded bold caption.
+    explicit TCustomZorGroupBox(QWidget *AOwner = nullptr);
+    ~TCustomZorGroupBox() override;
+
+    // Setters store the value and repaint when it changed.
+    TColor BorderColor() const { return FBorderColor; } // clNone: no plain frame
+    void SetBorderColor(TColor Value);
+    TColor CapColor1() const { return FCapColor1; }
+    void SetCapColor1(TColor Value);
+    TColor CapColor2() const { return FCapColor2; }
+    void SetCapColor2(TColor Value);
+    TGradientKind CapGradKind() const { return FCapGradKind; }
+    void SetCapGradKind(TGradientKind Value);
+    Integer CapGradDensity() const { return FCapGradDensity; }
+    void SetCapGradDensity(Integer Value);
+    TTextEffect CapEffect() const { return FCapEffect; }
+    void SetCapEffect(TTextEffect Value);
+    TColor CapCloudColor() const { return FCapCloudColor; } // the shadow or the cloud
+    void SetCapCloudColor(TColor Value);
+    Integer CapCloudOpaque() const { return FCapCloudOpaque; }
+    void SetCapCloudOpaque(Integer Value);
+    // The caption picture when there is no icon; the box keeps its own copy (nullptr removes it).
+    const TBitmap *Bitmap() const { return FBitmap.get(); }
+    void SetBitmap(const TBitmap *Value);
+    // The client area is not filled with Color.
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    Integer SpaceLeft() const { return FSpaceLeft; }
+    void SetSpaceLeft(Integer Value);
+    Integer SpacePicRight() const { return FSpacePicRight; }
+    void SetSpacePicRight(Integer Value);
+    Integer SpaceRight() const { return FSpaceRight; }
+    void SetSpaceRight(Integer Value);
+    Integer SpaceBottom() const { return FSpaceBottom; }
+    void SetSpaceBottom(Integer Value);
+    Integer Shadow() const { return FShadow; } // picture shadow offset
+    void SetShadow(Integer Value);
+    bool ShadowBelow() const { return FShadowBelow; }
+    void SetShadowBelow(bool Value);
+    Integer MirrorDown() const { return FMirrorDown; } // where the reflection starts; GroupBoxNoMirror: none
+    void SetMirrorDown(Integer Value);
+    const TFont &CapFont() const { return FCapFont; }
+    void SetCapFont(const TFont &Value);
+    // The owner declares the box hot: the last colour set and PDirectlyMouseCapColors show at once.
+    bool MouseInControl_Directly() const { return FMouseInControl_Directly; }
+    void SetMouseInControl_Directly(bool Value);
+    const QString &Caption() const { return FCaption; }
+    void SetCaption(const QString &Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    // The etched look: a double frame in Color lightened and darkened.
+    bool Ctl3D() const { return FCtl3D; }
+    void SetCtl3D(bool Value);
+
+    TNotifyEvent OnPaint; // draws on BackBmp before it goes on the screen
+    TNotifyEvent OnMouseLeave;
+    TNotifyEvent OnMouseEnter;
+    TOnChangeAnimationTimer OnChangeAnimationTimer;
+    TOnCheckMouseInControl OnCheckMouseInControl;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    // The platform's mouse-down event of the box.
+    void SetOnMouseDown(TMouseEvent Handler);
+
+    // The surface of the paint in progress (BackBmp's), else a canvas for measuring.
+    TCanvas &Canvas();
+
+    // Height of the caption strip with SpaceBottom; CapYStart: how far a picture taller than the caption
+    // reaches beyond it; CapTextXOffset: where the text starts. Sets Canvas()'s font to CapFont.
+    Integer GetCapHeight(Integer &CapYStart, Integer &CapTextXOffset);
+    // The icon's size, else the bitmap's, else 0 x 0.
+    void GetImageSize(Integer &iWidth, Integer &iHeight) const;
+    // The colour set in use: nullptr without sets, the last one while MouseInControl_Directly, else entry
+    // CurOffice2007Ind, the first when that is out of range.
+    TPGroupBoxOffice20007Colors GetCurOffice2007Ptr() const;
+    // The caption strip, the frame and (when iIsDrawClient) the glass client rectangle, with the sizes they
+    // come from. iClientR is set only when iIsDrawClient.
+    void GetGroupRects(TPGroupBoxOffice20007Colors &pStyle2007, TRect &iCapR, TRect &iBrdR, TRect &iClientR,
+                       bool &iIsDrawClient, Integer &hCap, Integer &CapYStart, Integer &CapTextXOffset,
+                       Integer &wdBrd, Integer &wdBrd_RightBot);
+    void GetCapRect(TRect &iCapR);
+    // The strip from CapTextXOffset to SpaceRight before its right edge.
+    void GetCapTextRect(TRect &iCapR);
+    // The cursor lies in the box's screen rectangle (children count as part of the box).
+    bool CheckMouseInGroupBox_OnlyInThis() const;
+    void KillAllTimers();
+    // The area left to the children: without the caption strip and the frame.
+    virtual void AdjustClientRect(TRect &Rect);
+    // Gives the children the area AdjustClientRect leaves (Qt's layouts then place them in it).
+    void Realign();
+
+    // The caption's accelerator Key was typed: the first child that takes the focus gets it. True when handled.
+    bool DialogChar(QChar Key);
+    // The mouse came in or went out (Qt's enter and leave events come here).
+    void CMMouseEnter();
+    void CMMouseLeave();
+    // A window timer of the box went off.
+    void WMTimer(Integer TimerId);
+    const TWindowTimers &Timers() const { return *FTimers; }
+
+    // The device that measures and draws the caption (the default one unless set; not owned).
+    void SetTextDevice(const TTextDevice *Device);
+
+    Integer CapTopBotMarg = 0; // extra caption margin above and below
+    // The parent's background: a bitmap to copy from (its area under the box), or a pattern to tile. Set to a
+    // variable that holds nullptr, PParentBmp leaves the background alone.
+    TBitmap **PParentBmp = nullptr;
+    TBitmap **PParentPattern = nullptr;
+    // The off-screen surface; kept between paints only while OnPaint is set.
+    std::unique_ptr<TBitmap> BackBmp;
+    bool *PIsAnimateHot = nullptr; // pointing to False: no colour-set animation
+    TPPGroupBoxOffice20007Colors_Arr PPOffice2007Colors_Arr = nullptr; // the host's colour sets
+    Integer CurOffice2007Ind = 0;
+    Integer CurOffice2007Step = 0; // +1 towards the last set, -1 towards the first
+    Integer GlassHeightTop = 0;    // bottom of the upper glass band, in box coordinates
+    TPDirectlyMouseCapColors PDirectlyMouseCapColors = nullptr;
+    bool IsCapDown = false;
+    bool IsCapCenterAlignment = false;
+    HICON IconHandle = 0;
+    Integer IconWidth = 0;
+    Integer IconHeight = 0;
+    bool IsDestroyIcon = true; // the box destroys IconHandle
+    bool IsDrawLeftSide = true;
+    bool IsDrawRightSide = true;
+    bool IsDrawTopBottomSides = true;
+    // The classic look: no caption gradient, the frame starts halfway down the caption.
+    bool IsSimpleBorder = false;
+    // CapFont's colour stays also with a colour set.
+    bool IsUseSelfFontColor = false;
+
+protected:
+    virtual void Paint();
+
+    void paintEvent(QPaintEvent *Event) override;
+    void enterEvent(QEnterEvent *Event) override;
+    void leaveEvent(QEvent *Event) override;
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
+    bool event(QEvent *Event) override;
+
+private:
+    bool IsMouseIn();
+    bool IsAnimationOff() const;
+    Integer ColorSetCount() const;
+    void RunLeaveSteps();
+    void StartAnimation(Integer Step);
+    void AnimationStep();
+    void DrawCaption(TCanvas &Canvas, TPGroupBoxOffice20007Colors Style, const TRect &CapR, Integer CapTextXOffset);
+    void DrawPicture(TCanvas &Canvas, Integer X, Integer Y);
+    void UpdateAccelShortcut();
+    template <class T>
+    void StoreAndRepaint(T &Field, const T &Value);
+
+    TWindowTimers *FTimers;
+    TColor FBorderColor = 0xCE7422;
+    TColor FCapColor1 = 0xF7E0CC;
+    TColor FCapColor2 = 0xEAB482;
+    TGradientKind FCapGradKind = gkCenterHor;
+    Integer FCapGradDensity = 50;
+    TTextEffect FCapEffect = teCloud;
+    TColor FCapCloudColor = 0xDA833A;
+    Integer FCapCloudOpaque = 50;
+    std::unique_ptr<TBitmap> FBitmap;
+    bool FTransparent = false;
+    Integer FSpaceLeft = 4;
+    Integer FSpacePicRight = 4;
+    Integer FSpaceRight = 4;
+    Integer FSpaceBottom = 1;
+    Integer FShadow = 3;
+    bool FShadowBelow = false;
+    Integer FMirrorDown = GroupBoxNoMirror;
+    TFont FCapFont;
+    bool FMouseInControl_Directly = false;
+    QString FCaption;
+    TColor FColor = clWhite;
+    bool FCtl3D = false;
+    QImage FMeasureImage;
+    std::unique_ptr<TCanvas> FMeasureCanvas;
+    const TTextDevice *FDevice = &DefaultTextDevice();
+    int FAccelShortcutId = 0;
+    bool FClickPending = false;
+};
+
+class TZorGroupBox : public TCustomZorGroupBox {
+public:
+    using TCustomZorGroupBox::TCustomZorGroupBox;
+};
