@@ -370,11 +370,12 @@ void TCustomZorGroupBox::Paint()
     GetGroupRects(style, capR, brdR, clientR, drawClient, hCap, capYStart, textX, wdBrd, wdRightBot);
 
     if (!FTransparent) {
-        // Below a caption strip at the bottom the client area starts right inside the frame.
-        const Integer top = IsCapDown ? wdBrd : hCap;
+        // With the caption strip at the bottom the client area lies above it, right inside the frame.
+        const TRect client = IsCapDown ? Rect(wdBrd, wdBrd, W - wdRightBot, H - hCap)
+                                       : Rect(wdBrd, hCap, W - wdRightBot, H - wdRightBot);
         canvas.Brush.Style = bsSolid;
         canvas.Brush.Color = FColor;
-        canvas.FillRect(Rect(wdBrd, top, W - wdRightBot, H - wdRightBot));
+        canvas.FillRect(client);
     }
 
     // Sides that are not drawn let the strip, the glass and the frame run on under the neighbours.
