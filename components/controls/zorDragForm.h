@@ -301,9 +301,8 @@ private:
     const std::shared_ptr<TAniView> FView;
 };
 
-// The user-interface side of an animation; starters wait on it for the first frame.
-// Waits up to Milliseconds for the animation's first frame and shows it before returning; false when it did
-// not come in time.
+// On the user-interface thread: waits up to Milliseconds for the animation's first frame and shows it before
+// returning; false when it did not come in time.
 bool WaitForFirstAniFrame(TAniView &View, DWORD Milliseconds);
 
 // ---- Starters (user-interface thread; each returns the animation's thread id) ----
