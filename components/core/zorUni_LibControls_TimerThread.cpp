@@ -32,6 +32,8 @@ public:
 };
 TTimerDispatcher *TTimerDispatcher::Current = nullptr;
 
+} // namespace
+
 void EnsureDispatcher()
 {
     const std::lock_guard Lock(DispatchLock());
@@ -44,15 +46,12 @@ void EnsureDispatcher()
     TTimerDispatcher::Current = Dispatcher;
 }
 
-// False when there is no application object (any more) to run Call.
 bool PostToUserInterface(std::function<void()> Call)
 {
     const std::lock_guard Lock(DispatchLock());
     return TTimerDispatcher::Current
         && QMetaObject::invokeMethod(TTimerDispatcher::Current, std::move(Call), Qt::QueuedConnection);
 }
-
-} // namespace
 
 std::recursive_mutex &TimerThreadLock()
 {

@@ -28,6 +28,12 @@
 // Recursive: an end notification may start the owner's next shot, which cancels under the same lock.
 std::recursive_mutex &TimerThreadLock();
 
+// Calls that worker threads hand to the user-interface thread. EnsureDispatcher makes the receiver; call it
+// on that thread while the application object exists. PostToUserInterface queues Call there from any
+// thread; false when there is no application object (any more) to run it.
+void EnsureDispatcher();
+bool PostToUserInterface(std::function<void()> Call);
+
 // Where the wait reads the time: the system's tick count and sleep unless a shot is given another.
 class TTimerClock {
 public:

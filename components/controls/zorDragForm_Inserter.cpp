@@ -1,0 +1,96 @@
+#include "zorDragForm.h"
+
+#include <QPolygon>
+#include <QRect>
+#include <QRegion>
+
+TInserterV *CurInserter = nullptr;
+
+TInserterV::TInserterV(QObject *Owner, QWidget *Parent, TInserterV **PVarPtr)
+    : TZorPanel(Parent), PVarPtr(PVarPtr), FOwner(Owner)
+{
+    // Neither the mouse nor a drag may ever land on the marker instead of the control below it.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (Owner && Owner != Parent)
+        QObject::connect(Owner, &QObject::destroyed, this, [this] { delete this; });
+}
+
+TInserterV::~TInserterV()
+{
+    if (PVarPtr && *PVarPtr == this)
+        *PVarPtr = nullptr;
+}
+
+QRegion InserterRegion(Integer Height)
+{
+    const Integer h = Height;
+    const QPolygon shape({QPoint(0, 0), QPoint(9, 0), QPoint(5, 4), QPoint(5, h - 6), QPoint(9, h - 1),
+                          QPoint(-1, h - 1), QPoint(4, h - 7), QPoint(4, 4)});
+    // The polygon alone leaves its right edges out, which would make the line one pixel wide.
+    return QRegion(shape, Qt::WindingFill).united(QRect(4, 4, 2, h - 9));
+}
+
+void DrawInserterMarks(TCanvas &Canvas, Integer Height)
+{
+    const Integer h = Height;
+    Canvas.Pen.Color = clWhite;
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Width = 1;
+    Canvas.MoveTo(2, 1);
+    Canvas.Polyline({Canvas.PenPos, Point(6, 1), Point(4, 3), Point(3, 2), Point(5, 2)});
+    Canvas.MoveTo(2, h - 3);
+    Canvas.Polyline({Canvas.PenPos, Point(6, h - 3), Point(4, h - 5), Point(3, h - 4), Point(5, h - 4)});
+    // The dotted centre line: every other pixel.
+    for (Integer y = 6; y < h - 7; y += 2)
+        Canvas.SetPixel(4, y, clWhite);
+}
+
+void CreateInserter(QObject *Owner, QWidget *Parent, Integer Height)
+{
+    FreeInserter();
+    if (!Parent)
+        return;
+    auto *marker = new TInserterV(Owner, Parent, &CurInserter);
+    marker->hide();
+    marker->resize(InserterWidth, Height);
+    marker->SetColor(clBlack);
+    marker->OnDraw = [Height](TCanvas &Canvas) { DrawInserterMarks(Canvas, Height); };
+    marker->setMask(InserterRegion(Height));
+    CurInserter = marker;
+}
+
+void SetInserterParent(QWidget *Control)
+{
+    if (CurInserter && Control && CurInserter->parentWidget() != Control)
+        CreateInserter(CurInserter->Owner(), Control, CurInserter->height());
+}
+
+void FreeInserter() { delete CurInserter; }
+
+void ShowInserter(Integer X, Integer Y, Integer Height)
+{
+    if (!CurInserter)
+        return;
+    if (!CurInserter->isHidden() && CurInserter->x() == X - 4 && CurInserter->y() == Y &&
+        (Height <= 0 || Height == CurInserter->height()))
+        return;
+    HideInserter();
+    if (Height >= 0 && Height != CurInserter->height())
+        CreateInserter(CurInserter->Owner(), CurInserter->parentWidget(), Height);
+    if (!CurInserter)
+        return;
+    TInserterV *marker = CurInserter;
+    marker->setGeometry(X - 4, Y, marker->width(), marker->height());
+    marker->show();
+    marker->raise();
+    marker->repaint();
+}
+
+void HideInserter()
+{
+    if (!CurInserter || CurInserter->isHidden())
+        return;
+    CurInserter->hide();
+    if (QWidget *parent = CurInserter->parentWidget())
+        parent->update();
+}
