@@ -602,7 +602,8 @@ void TZorBut::LayoutPartContent(const TRect &R, const TButtonTextDesc &Desc, con
             content.Right = xTr - 1;
     }
 
-    if (PCurShine) {
+    // The shine is centred on the picture, so a part without one keeps the picture's place.
+    if (PCurShine && (L.PicW > 0 || L.PicH > 0)) {
         SavePic_X = xPic;
         SavePic_Y = yPic;
         SavePic_W = L.PicW;
