@@ -1,0 +1,131 @@
+// The widget's events, forwarded to the button's handlers.
+#include "ZorBut.h"
+
+#include "WinKeys.h"
+#include "zorUtilsLib_Url.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcutEvent>
+
+namespace {
+
+TShiftState KeyShiftState(Qt::KeyboardModifiers Modifiers)
+{
+    TShiftState shift = 0;
+    if (Modifiers & Qt::ShiftModifier) shift |= ssShift;
+    if (Modifiers & Qt::AltModifier) shift |= ssAlt;
+    if (Modifiers & Qt::ControlModifier) shift |= ssCtrl;
+    return shift;
+}
+
+} // namespace
+
+void TZorBut::paintEvent(QPaintEvent *)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    TBitmap bmp;
+    ComposeButton(bmp);
+    QPainter(this).drawImage(0, 0, bmp.Image());
+}
+
+void TZorBut::enterEvent(QEnterEvent *Event)
+{
+    QWidget::enterEvent(Event);
+    CMMouseEnter();
+}
+
+void TZorBut::leaveEvent(QEvent *Event)
+{
+    QWidget::leaveEvent(Event);
+    CMMouseLeave();
+}
+
+void TZorBut::mousePressEvent(QMouseEvent *Event)
+{
+    TMouseButton button;
+    if (MouseButtonOf(*Event, button)) {
+        const QPoint p = Event->position().toPoint();
+        MouseDown(button, MouseShiftState(*Event), p.x(), p.y());
+    }
+    // Taken here, so that the release comes back here and the parent does not see the press as its own.
+    Event->accept();
+}
+
+void TZorBut::mouseMoveEvent(QMouseEvent *Event)
+{
+    const QPoint p = Event->position().toPoint();
+    MouseMove(MouseShiftState(*Event), p.x(), p.y());
+    Event->accept();
+}
+
+void TZorBut::mouseReleaseEvent(QMouseEvent *Event)
+{
+    TMouseButton button;
+    if (MouseButtonOf(*Event, button)) {
+        const QPoint p = Event->position().toPoint();
+        MouseUp(button, MouseShiftState(*Event), p.x(), p.y());
+    }
+    Event->accept();
+}
+
+void TZorBut::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    // The second press of a double click is a press too, then the double click.
+    TMouseButton button;
+    if (MouseButtonOf(*Event, button)) {
+        const QPoint p = Event->position().toPoint();
+        MouseDown(button, MouseShiftState(*Event), p.x(), p.y());
+        if (button == mbLeft)
+            DblClick();
+    }
+    Event->accept();
+}
+
+void TZorBut::keyPressEvent(QKeyEvent *Event)
+{
+    const Integer vk = QtKeyToVirtualKey(Event->key(), Event->modifiers());
+    const TShiftState shift = KeyShiftState(Event->modifiers());
+    bool used = KeyDown(vk, shift);
+    if (!used && (vk == VK_RETURN || vk == VK_SPACE))
+        used = DialogKey(vk, shift);
+    else if (!used && !Event->text().isEmpty() && !(shift & (ssCtrl | ssAlt)))
+        used = DialogChar(Event->text().front(), shift);
+    if (used)
+        Event->accept();
+    else
+        QWidget::keyPressEvent(Event);
+}
+
+void TZorBut::focusInEvent(QFocusEvent *Event)
+{
+    update();
+    QWidget::focusInEvent(Event);
+}
+
+void TZorBut::focusOutEvent(QFocusEvent *Event)
+{
+    update();
+    QWidget::focusOutEvent(Event);
+}
+
+void TZorBut::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::EnabledChange)
+        update();
+}
+
+bool TZorBut::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::Shortcut) {
+        auto *shortcut = static_cast<QShortcutEvent *>(Event);
+        if (shortcut->shortcutId() == FAccelShortcutId && FAccelShortcutId != 0) {
+            DialogChar(GetAccelChar(FCaption), 0);
+            return true;
+        }
+    }
+    return QWidget::event(Event);
+}

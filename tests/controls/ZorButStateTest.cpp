@@ -1,0 +1,523 @@
+// The two-part button's states, hot blending, mouse-leave watch, mouse and keyboard input. Timers are
+// delivered by the test itself, so nothing waits.
+#include "ZorButTestSupport.h"
+
+#include "WinKeys.h"
+#include "WinTime.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(ButParts, RectanglesAndHitTestFollowTheZone)
+{
+    const struct {
+        const char *name;
+        TTriangleZone zone;
+        TRect main, tri; // with margins (1, 2, 3, 4) on a 60 x 30 button
+        TPoint inTri, inMain;
+        bool mainExists, triExists;
+    } cases[] = {
+        {"no zone", ZoneNone, {1, 2, 57, 26}, {}, {-1, -1}, {58, 28}, true, false},
+        {"zone at the right", ZoneRight, {1, 2, 44, 26}, {44, 2, 57, 26}, {47, 0}, {46, 0}, true, true},
+        {"zone at the bottom", ZoneBottom, {1, 2, 57, 16}, {1, 16, 57, 26}, {0, 20}, {0, 19}, true, true},
+        {"whole button", ZoneWhole, {0, 0, 0, 0}, {1, 2, 57, 26}, {0, 0}, {-1, -1}, false, true},
+    };
+    TButLooks looks;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestBut but;
+        but.resize(60, 30);
+        looks.ApplyTo(but, c.zone);
+        but.Margs = Rect(1, 2, 3, 4);
+        TRect main, tri;
+        but.GetPartRects(main, tri, true);
+        EXPECT_EQ(main, c.main);
+        if (c.triExists) {
+            EXPECT_EQ(tri, c.tri);
+        }
+        EXPECT_EQ(but.PartExists(true), c.mainExists);
+        EXPECT_EQ(but.PartExists(false), c.triExists);
+        // The hit test ignores the margins.
+        if (c.triExists) {
+            EXPECT_TRUE(but.GetIsMouse_OverTrianglePartOfButton(c.inTri));
+        }
+        EXPECT_FALSE(but.GetIsMouse_OverTrianglePartOfButton(c.inMain));
+    }
+}
+
+TEST(ButParts, MainPartNeedsItsLookAndIsNotAWholeDropPart)
+{
+    TTestBut but;
+    EXPECT_FALSE(but.PartExists(true)) << "no colours, no forms";
+    TButLooks looks;
+    looks.ApplyTo(but, ZoneNone);
+    EXPECT_TRUE(but.PartExists(true));
+}
+
+TEST(ButStates, SurfaceStatePerPart)
+{
+    enum { Mouse = 1, OnMain = 2, Pressed = 4, PressOnMain = 8, Down = 16, List = 32, Directly = 64,
+           MainOff = 128, TriOff = 256, ButOff = 512 };
+    const struct {
+        int flags;
+        TDrawSurfaceState main, tri;
+    } cases[] = {
+        {0, dssSimple, dssSimple},
+        {Mouse | OnMain, dssHot, dssHotPas},
+        {Mouse, dssHotPas, dssHot},
+        {List, dssHotPas, dssHotPas},
+        {Directly | OnMain, dssHotPas, dssHotPas},
+        {Mouse | OnMain | Pressed | PressOnMain, dssUnderClick, dssHotPas},
+        {Mouse | Pressed, dssHotPas, dssUnderClick},
+        // Pressed on one part, now over the other: neither shows the press.
+        {Mouse | OnMain | Pressed, dssHotPas, dssHotPas},
+        // A press without the hot look shows nothing.
+        {Pressed | PressOnMain | OnMain, dssSimple, dssSimple},
+        {Down, dssDown, dssSimple},
+        {Down | Mouse | OnMain, dssHotDown, dssHotPas},
+        {Down | Mouse, dssHotDownPas, dssHot},
+        {Down | List, dssHotDownPas, dssHotPas},
+        {Down | List | OnMain, dssHotDown, dssHotPas},
+        {MainOff | Mouse | OnMain, dssDisabledHot, dssHotPas},
+        {TriOff, dssSimple, dssDisabled},
+        {ButOff | Mouse, dssDisabledHot, dssDisabledHot},
+        {ButOff | Down, dssDisabled, dssDisabled},
+    };
+    TButLooks looks;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        TTestBut but;
+        looks.ApplyTo(but, ZoneRight);
+        but.FMouseInControl = c.flags & Mouse;
+        but.FIsMouseOnMainPart = c.flags & OnMain;
+        but.FIsMouseDown = c.flags & Pressed;
+        but.FIsMouseDownOnMainPart = c.flags & PressOnMain;
+        but.SetDown(c.flags & Down);
+        but.SetListOpen(c.flags & List);
+        but.SetMouseInControl_Directly(c.flags & Directly);
+        but.SetEnabledPartMain(!(c.flags & MainOff));
+        but.SetEnabledPartTriangle(!(c.flags & TriOff));
+        if (c.flags & ButOff)
+            but.SetEnabled(false);
+        EXPECT_EQ(but.GetDrawSurfaceState(true), c.main);
+        EXPECT_EQ(but.GetDrawSurfaceState(false), c.tri);
+        const auto down = [](TDrawSurfaceState s) {
+            return s == dssDown || s == dssHotDown || s == dssHotDownPas || s == dssUnderClick;
+        };
+        EXPECT_EQ(but.IsButNowDown(true), down(c.main));
+        EXPECT_EQ(but.IsButNowDown(false), down(c.tri));
+    }
+}
+
+// A shown form with the button at (10, 10), 60 x 24, its drop part the 13 pixels at the right.
+class ButInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.setGeometry(300, 200, 200, 100);
+        but->setGeometry(10, 10, 60, 24);
+        looks.ApplyTo(*but, ZoneRight);
+        but->OnClick = [this](QObject *sender) {
+            EXPECT_EQ(sender, but);
+            ++clicks;
+        };
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        FarAway();
+    }
+    void TearDown() override { QCursor::setPos(0, 0); }
+
+    void CursorAt(QPoint p) { QCursor::setPos(but->mapToGlobal(p)); }
+    void FarAway() { QCursor::setPos(form.mapToGlobal(QPoint(150, 80))); }
+    void Move(QPoint p)
+    {
+        CursorAt(p);
+        QTest::mouseMove(but, p);
+    }
+    void Press(QPoint p) { QTest::mousePress(but, Qt::LeftButton, Qt::NoModifier, p); }
+    void Release(QPoint p) { QTest::mouseRelease(but, Qt::LeftButton, Qt::NoModifier, p); }
+    bool Timer(int id) const { return but->Timers().IsActive(id); }
+
+    const QPoint Main{5, 5};
+    const QPoint Tri{52, 5};
+    const QPoint Outside{100, 50};
+    QWidget form;
+    TButLooks looks;
+    TTestBut *but = new TTestBut(&form);
+    int clicks = 0;
+};
+
+TEST_F(ButInput, FadesInByStepsAndOutFromBetweenStepsOntoTheGrid)
+{
+    Move(Main);
+    ASSERT_TRUE(but->FMouseInControl);
+    EXPECT_TRUE(but->FIsMouseOnMainPart);
+    EXPECT_EQ(but->FDrawState, TZorBut::dsMouseEnter);
+    EXPECT_EQ(but->FTimerBlendPercent, 0);
+    EXPECT_TRUE(Timer(ButBlendTimer));
+    for (int expected : {15, 30, 45, 60, 75, 90, 100}) {
+        but->WMTimer(ButBlendTimer);
+        ASSERT_EQ(but->FTimerBlendPercent, expected);
+        EXPECT_EQ(but->FSaveTimerBlendPercent_ForEnterLeave, expected);
+    }
+    EXPECT_FALSE(Timer(ButBlendTimer));
+    EXPECT_TRUE(Timer(ButLeaveWatchTimer)) << "the mouse is still over the button";
+
+    but->FSaveTimerBlendPercent_ForEnterLeave = 37;
+    but->CMMouseLeave();
+    EXPECT_EQ(but->FDrawState, TZorBut::dsMouseLeave);
+    EXPECT_EQ(but->FTimerBlendPercent, 37);
+    FarAway();
+    for (int expected : {30, 15, 0}) {
+        but->WMTimer(ButBlendTimer);
+        ASSERT_EQ(but->FTimerBlendPercent, expected);
+    }
+    EXPECT_FALSE(Timer(ButBlendTimer));
+    EXPECT_FALSE(Timer(ButLeaveWatchTimer));
+}
+
+TEST_F(ButInput, BlendSpeedComesFromTheRecordAndAZeroStepStopsAtOnce)
+{
+    TBlendSpeed speed{30, 40};
+    but->PBlendSpeed = &speed;
+    Move(Main);
+    EXPECT_EQ(but->FTimerBlendStep, 40);
+    for (int expected : {40, 80, 100}) {
+        but->WMTimer(ButBlendTimer);
+        EXPECT_EQ(but->FTimerBlendPercent, expected);
+    }
+
+    speed = TBlendSpeed{0, 0};
+    FarAway();
+    but->CMMouseLeave();
+    EXPECT_EQ(but->FTimerBlendStep, 0);
+    but->WMTimer(ButBlendTimer);
+    EXPECT_EQ(but->FTimerBlendPercent, 100) << "a zero step does not move";
+    EXPECT_FALSE(Timer(ButBlendTimer));
+}
+
+TEST_F(ButInput, ImmediateHotLookNeedsNoTimerTick)
+{
+    but->IsImmediatelyShowHot = true;
+    Move(Main);
+    EXPECT_EQ(but->FTimerBlendPercent, 100);
+    EXPECT_FALSE(Timer(ButBlendTimer));
+    FarAway();
+    but->CMMouseLeave();
+    EXPECT_EQ(but->FTimerBlendPercent, 0);
+}
+
+TEST_F(ButInput, TheWatchEndsAHotLookWhoseLeaveNeverCame)
+{
+    const struct {
+        const char *name;
+        bool captureElsewhere;
+    } cases[] = {{"the mouse moved away", false}, {"another window took the capture", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int leaves = 0;
+        but->OnMouseLeave = [&](QObject *) { ++leaves; };
+        Move(Main);
+        but->WMTimer(ButBlendTimer);
+        ASSERT_TRUE(Timer(ButLeaveWatchTimer));
+        but->WMTimer(ButLeaveWatchTimer);
+        EXPECT_TRUE(but->FMouseInControl);
+        EXPECT_TRUE(Timer(ButLeaveWatchTimer));
+        QWidget other(&form);
+        other.setGeometry(100, 50, 20, 20);
+        other.show();
+        if (c.captureElsewhere)
+            other.grabMouse();
+        else
+            FarAway();
+        but->WMTimer(ButLeaveWatchTimer);
+        if (c.captureElsewhere)
+            other.releaseMouse();
+        EXPECT_FALSE(but->FMouseInControl);
+        EXPECT_EQ(leaves, 1);
+        EXPECT_FALSE(Timer(ButLeaveWatchTimer));
+        but->CMMouseLeave();
+        FarAway();
+        but->WMTimer(ButBlendTimer);
+    }
+}
+
+TEST_F(ButInput, ClickOnTheMainPartAndLatchingDown)
+{
+    but->SetAllowDown(true);
+    Move(Main);
+    Press(Main);
+    EXPECT_TRUE(but->FIsMouseDown);
+    EXPECT_EQ(but->GetDrawSurfaceState(true), dssUnderClick);
+    Release(Main);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(but->Down());
+    Press(Main);
+    Release(Main);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(but->Down());
+    EXPECT_EQ(but->Drops, 0);
+}
+
+TEST_F(ButInput, PressOnTheDropPartOpensTheListBeforeTheReleaseAndNeverClicks)
+{
+    Move(Tri);
+    Press(Tri);
+    EXPECT_EQ(but->Drops, 1);
+    EXPECT_FALSE(but->LastDirect);
+    EXPECT_TRUE(but->PressedWhenDropped);
+    Release(Tri);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ButInput, WholeButtonDropPartNeverClicks)
+{
+    looks.ApplyTo(*but, ZoneWhole);
+    Move(Main);
+    Press(Main);
+    EXPECT_EQ(but->Drops, 1);
+    Release(Main);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ButInput, ADropPartPressRightAfterTheListClosedDoesNotReopenIt)
+{
+    const struct {
+        const char *name;
+        bool listOpen;
+        DWORD closedAgo;
+        int drops;
+    } cases[] = {
+        {"list open", true, 100000, 0},
+        {"closed just now", false, 5, 0},
+        {"closed long ago", false, 1000, 1},
+    };
+    Move(Tri);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        but->Drops = 0;
+        but->SetListOpen(c.listOpen);
+        but->FTimeClose = GetTickCount() - c.closedAgo;
+        Press(Tri);
+        EXPECT_EQ(but->Drops, c.drops);
+        EXPECT_EQ(but->WhenPressDown_DownListExisted, c.drops == 0);
+        Release(Tri);
+    }
+}
+
+TEST_F(ButInput, DisabledDropPartOrSkippedPressDoesNothing)
+{
+    Move(Tri);
+    but->SetEnabledPartTriangle(false);
+    Press(Tri);
+    Release(Tri);
+    EXPECT_EQ(but->Drops, 0);
+
+    int downs = 0;
+    but->OnMouseDown = [&](QWidget *, TMouseButton, TShiftState, Integer, Integer) {
+        ++downs;
+        but->IsSkipMouseDown = true;
+    };
+    for (QPoint p : {Main, Tri}) {
+        Move(p);
+        Press(p);
+        EXPECT_FALSE(but->FIsMouseDown);
+        Release(p);
+    }
+    but->SetEnabledPartTriangle(true);
+    Move(Tri);
+    Press(Tri);
+    Release(Tri);
+    EXPECT_EQ(downs, 3);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(but->Drops, 0);
+}
+
+TEST_F(ButInput, ReleaseOutsideDoesNotClickAndAForeignCaptureForgetsThePress)
+{
+    Move(Main);
+    Press(Main);
+    Release(Outside);
+    EXPECT_EQ(clicks, 0);
+
+    Press(Main);
+    QTest::mouseMove(but, Outside);
+    QTest::mouseMove(but, Main);
+    Release(Main);
+    EXPECT_EQ(clicks, 1) << "out and back in while holding keeps the press";
+
+    Press(Main);
+    QWidget other(&form);
+    other.setGeometry(100, 50, 20, 20);
+    other.show();
+    other.grabMouse();
+    QMouseEvent move(QEvent::MouseMove, QPointF(Main), but->mapToGlobal(QPointF(Main)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(but, &move);
+    other.releaseMouse();
+    EXPECT_FALSE(but->FIsMouseDown);
+    Release(Main);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButInput, MovingBetweenThePartsFollowsTheMouse)
+{
+    Move(Main);
+    EXPECT_TRUE(but->FIsMouseOnMainPart);
+    Move(Tri);
+    EXPECT_FALSE(but->FIsMouseOnMainPart);
+    EXPECT_EQ(but->GetDrawSurfaceState(false), dssHot);
+    EXPECT_EQ(but->GetDrawSurfaceState(true), dssHotPas);
+}
+
+TEST_F(ButInput, DisablingKeepsThePlainButtonsWindowWhileItShowsHints)
+{
+    const struct {
+        const char *name;
+        bool focusable, showHint, windowEnabled;
+    } cases[] = {
+        {"plain, hints", false, true, true},
+        {"plain, no hints", false, false, false},
+        {"focusable, hints", true, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestBut b(&form);
+        looks.ApplyTo(b, ZoneRight);
+        b.setGeometry(10, 50, 60, 24);
+        b.show();
+        if (c.focusable)
+            b.MakeFocusable();
+        b.SetShowHint(c.showHint);
+        b.FIsMouseDown = true;
+        b.SetEnabled(false);
+        EXPECT_EQ(b.isEnabled(), c.windowEnabled);
+        EXPECT_FALSE(b.FIsMouseDown);
+        EXPECT_EQ(b.GetDrawSurfaceState(true), dssDisabled);
+        EXPECT_EQ(b.GetDrawSurfaceState(false), dssDisabled);
+        b.SetEnabled(true);
+        EXPECT_TRUE(b.isEnabled());
+    }
+
+    // A disabled button whose window still takes the mouse does not press.
+    but->SetShowHint(true);
+    but->SetEnabled(false);
+    Move(Main);
+    EXPECT_TRUE(but->FMouseInControl);
+    EXPECT_EQ(but->GetDrawSurfaceState(true), dssDisabledHot);
+    EXPECT_FALSE(Timer(ButBlendTimer)) << "no fade while disabled";
+    Press(Main);
+    Release(Main);
+    EXPECT_EQ(clicks, 0);
+    FarAway();
+    but->CMMouseLeave();
+    CursorAt(Main);
+    but->SetEnabled(true);
+    EXPECT_TRUE(but->FMouseInControl) << "re-enabling under the mouse makes it hot";
+}
+
+TEST_F(ButInput, DirectlyHotButtonLightsWithoutTheMouse)
+{
+    but->SetMouseInControl_Directly(true);
+    EXPECT_FALSE(but->FMouseInControl);
+    EXPECT_EQ(but->GetDrawSurfaceState(true), dssHotPas);
+}
+
+class ButKeys : public ButInput {
+protected:
+    void SetUp() override
+    {
+        ButInput::SetUp();
+        but->MakeFocusable();
+        QApplication::setActiveWindow(&form);
+        but->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return but->hasFocus(); }));
+    }
+    bool Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, mods, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QApplication::sendEvent(but, &e);
+        return e.isAccepted();
+    }
+};
+
+TEST_F(ButKeys, EnterAndSpaceClickTheFocusedPart)
+{
+    but->SetAllowDown(true);
+    EXPECT_TRUE(Key(Qt::Key_Return));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(but->Down());
+    EXPECT_TRUE(Key(Qt::Key_Space));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(but->Down());
+    EXPECT_FALSE(Key(Qt::Key_Return, Qt::ControlModifier));
+    EXPECT_EQ(clicks, 2);
+
+    but->isSkipProcEnter_WhenDownState = true;
+    but->SetDown(true);
+    EXPECT_FALSE(Key(Qt::Key_Return)) << "left to the dialog";
+    EXPECT_EQ(clicks, 2);
+
+    but->SetDown(false);
+    but->OnClick = nullptr;
+    EXPECT_FALSE(Key(Qt::Key_Return)) << "nothing to click";
+    EXPECT_TRUE(but->Down()) << "but the latch still toggles";
+
+    EXPECT_TRUE(Key(Qt::Key_Right));
+    EXPECT_FALSE(but->FIsFocusOnMainPart);
+    EXPECT_FALSE(Key(Qt::Key_Right)) << "already there";
+    EXPECT_TRUE(Key(Qt::Key_Space));
+    EXPECT_EQ(but->Drops, 1);
+    EXPECT_TRUE(Key(Qt::Key_Up));
+    EXPECT_TRUE(but->FIsFocusOnMainPart);
+}
+
+TEST_F(ButKeys, ArrowsStayWithoutADropPartAndScrollAsCombo)
+{
+    looks.ApplyTo(*but, ZoneNone);
+    EXPECT_FALSE(Key(Qt::Key_Right));
+    EXPECT_TRUE(but->FIsFocusOnMainPart);
+
+    std::vector<int> scrolls;
+    but->OnScrollAsCombo = [&](QObject *, int8_t s) { scrolls.push_back(s); };
+    for (Qt::Key k : {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home, Qt::Key_Up, Qt::Key_Down})
+        EXPECT_TRUE(Key(k));
+    EXPECT_FALSE(Key(Qt::Key_Up, Qt::ShiftModifier));
+    EXPECT_EQ(scrolls, (std::vector<int>{-2, 2, 3, -3, -1, 1}));
+}
+
+TEST_F(ButKeys, AcceleratorClicksAfterTheOwnerSuppliedTheCaption)
+{
+    but->OnGetCaption = [](QObject *, QString &caption) { caption = QStringLiteral("&Go"); };
+    EXPECT_TRUE(but->DialogChar(u'g', 0));
+    EXPECT_EQ(but->Caption(), QStringLiteral("&Go"));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(but->DialogChar(u'x', 0));
+    EXPECT_EQ(clicks, 1);
+
+    TTestBut plain(&form);
+    plain.SetCaption(QStringLiteral("&Go"));
+    plain.OnClick = [&](QObject *) { ++clicks; };
+    EXPECT_FALSE(plain.DialogChar(u'g', 0)) << "a button that cannot take the focus";
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButKeys, FocusFrameIsDottedThreePixelsIn)
+{
+    TBitmap pic;
+    but->ComposeButton(pic);
+    const TColor surface = StateColor(dssSimple);
+    EXPECT_EQ(pic.Canvas().Pixels(2, 2), surface);
+    for (TPoint p : {Point(3, 3), Point(10, 3), Point(3, 10), Point(43, 20)}) {
+        const TColor c = pic.Canvas().Pixels(p.X, p.Y);
+        EXPECT_TRUE(c == clBlack || c == clWhite) << p.X << "," << p.Y;
+    }
+    EXPECT_EQ(pic.Canvas().Pixels(44, 3), surface) << "the main part ends at 47";
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// Appearance records and a button whose drop list is only counted, for the two-part button's tests.
+#include "ZorBut.h"
+
+#include <QCursor>
+#include <QWidget>
+
+// Flat, opaque, borderless looks: state S paints colour 0x10 * (S + 1) in red and S in green.
+inline TColor StateColor(TDrawSurfaceState S) { return RGB(Byte(0x10 * (S + 1)), Byte(S), 0); }
+
+struct TButLooks {
+    TButtonColorsRec Colors;
+    TBordersFormRec Forms{};
+    TButtonGlassSizes Sizes{};
+    TTriangleColors TriColors{};
+    TButtonTrianglePos TriPos{true, -1, -1, 0, 0, 0, 3};
+    TButLooks()
+    {
+        for (int s = 0; s < DrawSurfaceStateCount; ++s) {
+            const TColor c = StateColor(TDrawSurfaceState(s));
+            Colors.SurfaceColors[s] = TGlassRec3{c, c, c, c, c, c};
+            TriColors[s] = TTriangleColor{RGB(0, 0, Byte(0x80 + s)), clNone};
+            Sizes[s] = TGlassSizes{3, 2};
+        }
+    }
+    void ApplyTo(TZorBut &But, TTriangleZone Zone, TColor *ParentColor = nullptr)
+    {
+        But.SetZorButAllDescs(nullptr, ParentColor, &Colors, &Forms, Zone, &TriPos, &Colors, &Forms, &TriColors,
+                              TButtonTextDesc{}, TButtonTextDesc{}, nullptr, nullptr, &Sizes, nullptr, nullptr,
+                              nullptr);
+    }
+};
+
+inline constexpr TTriangleZone ZoneNone{0, false, true};
+inline constexpr TTriangleZone ZoneRight{13, false, true};
+inline constexpr TTriangleZone ZoneBottom{10, false, false};
+inline constexpr TTriangleZone ZoneWhole{1, true, true};
+
+class TTestBut : public TZorBut {
+public:
+    using TZorBut::TZorBut;
+    void DropList(bool iIsDirectlyDrop) override
+    {
+        ++Drops;
+        LastDirect = iIsDirectlyDrop;
+        PressedWhenDropped = FIsMouseDown;
+    }
+    void MakeFocusable() { SetCanFocusing(true); }
+    void SetListOpen(bool Open) { FDownListExist = Open; }
+    int Drops = 0;
+    bool LastDirect = true;
+    bool PressedWhenDropped = false;
+};
