@@ -8,9 +8,9 @@ bool IsVirtualStyle(TListBoxStyle Style)
     return Style == lbVirtual || Style == lbVirtualOwnerDraw;
 }
 
-TZorCustomListBox::TZorCustomListBox(QWidget *AOwner) : QWidget(AOwner), FItems(std::make_unique<TZorListBoxStrings>())
+TZorCustomListBox::TZorCustomListBox(QWidget *AOwner)
+    : QWidget(AOwner), FItems(std::make_unique<TZorListBoxStrings>(this))
 {
-    FItems->ListBox = this;
 }
 
 TZorCustomListBox::~TZorCustomListBox() = default;

@@ -22,6 +22,8 @@ class TZorCustomListBox;
 
 class TZorListBoxStrings : public TStringList {
 public:
+    explicit TZorListBoxStrings(TZorCustomListBox *AListBox) : ListBox(AListBox) {}
+
     Integer Add(const QString &S) override;
     Integer AddObject(const QString &S, TObject *AObject) override;
     void Clear() override;
@@ -41,10 +43,9 @@ protected:
     void SetUpdateState(bool Updating) override;
 
 private:
-    friend class TZorCustomListBox;
     bool IsVirtual() const;
 
-    TZorCustomListBox *ListBox = nullptr;
+    TZorCustomListBox *const ListBox;
 };
 
 class TZorCustomListBox : public QWidget {
@@ -53,7 +54,6 @@ public:
     ~TZorCustomListBox() override;
 
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
-    bool HandleAllocated() const { return FWindow != nullptr; }
     QString Name() const { return objectName(); }
 
     TListBoxStyle Style() const { return FStyle; }
