@@ -18,4 +18,5 @@ class EListError : public Exception { using Exception::Exception; };
 class EThread : public Exception { using Exception::Exception; };
 class EConvertError : public Exception { using Exception::Exception; };
 class EStreamError : public Exception { using Exception::Exception; };
+class EOutOfResources : public Exception { using Exception::Exception; };
 class EFOpenError : public EStreamError { using EStreamError::EStreamError; };

@@ -18,9 +18,18 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 
+inline constexpr UINT WM_SETREDRAW = 0x000B;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 inline constexpr UINT LastMessage = 0xBFFF;
+
+// A message handed straight to a control's window procedure (a control's Perform).
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
 
 class TMessageEvent : public QEvent {
 public:

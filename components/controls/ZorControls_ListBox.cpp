@@ -1,0 +1,223 @@
+#include "ZorControls_ListBox.h"
+
+#include "SysUtils.h"
+#include "SysUtils_Format.h"
+
+bool IsVirtualStyle(TListBoxStyle Style)
+{
+    return Style == lbVirtual || Style == lbVirtualOwnerDraw;
+}
+
+TZorCustomListBox::TZorCustomListBox(QWidget *AOwner)
+    : QWidget(AOwner), FItems(std::make_unique<TZorListBoxStrings>(this))
+{
+}
+
+TZorCustomListBox::~TZorCustomListBox() = default;
+
+LRESULT TZorCustomListBox::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    TMessage Message{Msg, WParam, LParam, 0};
+    WndProc(Message);
+    return Message.Result;
+}
+
+void TZorCustomListBox::WndProc(TMessage &Message)
+{
+    if (IsVirtual() && (Message.Msg == LB_GETTEXT || Message.Msg == LB_GETTEXTLEN))
+        AnswerVirtualText(Message);
+    else
+        DefaultHandler(Message);
+}
+
+void TZorCustomListBox::AnswerVirtualText(TMessage &Message)
+{
+    const auto Index = Integer(Message.WParam);
+    auto *Dest = reinterpret_cast<QString *>(Message.LParam);
+    if (!OnData || Index < 0 || Index >= Count() || (Message.Msg == LB_GETTEXT && !Dest)) {
+        Message.Result = LB_ERR;
+        return;
+    }
+    QString S;
+    GetVirtualText(Index, S);
+    if (Message.Msg == LB_GETTEXT)
+        *Dest = S;
+    Message.Result = S.size();
+}
+
+void TZorCustomListBox::DefaultHandler(TMessage &Message)
+{
+    if (Message.Msg == WM_SETREDRAW) {
+        setUpdatesEnabled(Message.WParam != 0);
+        return;
+    }
+    HandleNeeded();
+    Message.Result = FWindow->DefWindowProc(Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TZorCustomListBox::HandleNeeded()
+{
+    if (!FWindow)
+        CreateWnd();
+}
+
+DWORD TZorCustomListBox::CreateParams() const
+{
+    DWORD Style = IsVirtual() ? LBS_NODATA : LBS_HASSTRINGS;
+    if (FSorted)
+        Style |= LBS_SORT;
+    return Style;
+}
+
+void TZorCustomListBox::CreateWnd()
+{
+    FWindow = std::make_unique<TListBoxWindow>(CreateParams());
+    FCount = 0;
+    if (FOldCount == -1 && !FSaveItems)
+        return;
+    if (IsVirtual() && FOldCount != -1)
+        SetCount(FOldCount);
+    if (FSaveItems) {
+        FItems->Assign(FSaveItems.get());
+        FSaveItems.reset();
+    }
+    SetItemIndex(FSaveItemIndex);
+    FOldCount = -1;
+}
+
+void TZorCustomListBox::DestroyWnd()
+{
+    // What the window holds decides what is kept: a style change has already stored the new style.
+    const Integer WindowCount = FItems->Count();
+    if (WindowCount > 0) {
+        if (FWindow->IsNoData())
+            FOldCount = WindowCount;
+        else {
+            FSaveItems = std::make_unique<TStringList>();
+            FSaveItems->Assign(FItems.get());
+        }
+    }
+    FSaveItemIndex = ItemIndex();
+    FWindow.reset();
+}
+
+void TZorCustomListBox::RecreateWnd()
+{
+    if (!FWindow)
+        return;
+    DestroyWnd();
+    CreateWnd();
+}
+
+void TZorCustomListBox::SetStyle(TListBoxStyle Value)
+{
+    if (Value == FStyle)
+        return;
+    if (IsVirtualStyle(Value)) {
+        FItems->Clear();
+        FSorted = false;
+    }
+    FStyle = Value;
+    RecreateWnd();
+}
+
+void TZorCustomListBox::SetSorted(bool Value)
+{
+    if (IsVirtual() || Value == FSorted)
+        return;
+    FSorted = Value;
+    RecreateWnd();
+}
+
+void TZorCustomListBox::SetItemsW(const TStrings *Value)
+{
+    if (FStyle == lbVirtual)
+        SetStyle(lbStandard);
+    else if (FStyle == lbVirtualOwnerDraw)
+        SetStyle(lbOwnerDrawFixed);
+    FItems->Assign(Value);
+}
+
+Integer TZorCustomListBox::Count() const
+{
+    return IsVirtual() ? FCount : FItems->Count();
+}
+
+void TZorCustomListBox::SetCount(Integer Value)
+{
+    if (!IsVirtual())
+        throw Exception(Format(QStringLiteral("Listbox (%s) style must be virtual in order to set Count"), Name()));
+    const LRESULT Result = Perform(LB_SETCOUNT, WPARAM(Value));
+    if (Result == LB_ERR || Result == LB_ERRSPACE)
+        throw Exception(Format(QStringLiteral("Error setting %s.Count"), Name()));
+    FCount = Value;
+}
+
+Integer TZorCustomListBox::ItemIndex()
+{
+    return Integer(Perform(LB_GETCURSEL));
+}
+
+void TZorCustomListBox::SetItemIndex(Integer Value)
+{
+    if (ItemIndex() != Value)
+        Perform(LB_SETCURSEL, WPARAM(Value));
+}
+
+LPARAM TZorCustomListBox::ReadItemData_Inner(Integer Index)
+{
+    return ReadItemData(Index);
+}
+
+void TZorCustomListBox::WriteItemData_Inner(Integer Index, LPARAM AData)
+{
+    WriteItemData(Index, AData);
+}
+
+LPARAM TZorCustomListBox::ReadItemData(Integer Index)
+{
+    return Perform(LB_GETITEMDATA, WPARAM(Index));
+}
+
+void TZorCustomListBox::WriteItemData(Integer Index, LPARAM AData)
+{
+    Perform(LB_SETITEMDATA, WPARAM(Index), AData);
+}
+
+void TZorCustomListBox::ResetAllItems()
+{
+    if (!IsVirtual())
+        Perform(LB_RESETCONTENT);
+}
+
+void TZorCustomListBox::DeleteItemString(Integer Index)
+{
+    const LRESULT Left = Perform(LB_DELETESTRING, WPARAM(Index));
+    // A virtual list's count follows its window, so a recreated window gets the right count.
+    if (IsVirtual() && Left != LB_ERR)
+        FCount = Integer(Left);
+}
+
+void TZorCustomListBox::GetVirtualText(Integer Index, QString &S)
+{
+    if (OnData)
+        OnData(this, Index, S);
+}
+
+TObject *TZorCustomListBox::GetVirtualObject(Integer Index)
+{
+    TObject *Result = nullptr;
+    if (OnDataObject)
+        OnDataObject(this, Index, Result);
+    return Result;
+}
+
+Integer TZorCustomListBox::FindVirtualText(const QString &S)
+{
+    return OnDataFind ? OnDataFind(this, S) : -1;
+}
+
+void TZorCustomListBox::Refresh()
+{
+    repaint();
+}
