@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -543,4 +544,53 @@ TEST(ListDrawLibIcons, IconSharedByTwoItemsIsDestroyedOnce)
     DestroyListerIcons(lister, true);
     EXPECT_FALSE(IsLive(icon));
     EXPECT_EQ(LiveIconCount(), liveBefore);
+}
+
+// ---- Random descriptions ----
+
+TEST(ListDrawLibRandom, IndexesFromAnyFillerNeverLeadOutsideTheLister)
+{
+    std::mt19937 random(20240611);
+    const auto pick = [&](Integer Low, Integer High) { return std::uniform_int_distribution<Integer>(Low, High)(random); };
+    const int16_t markers[] = {OtherList_IfExists, OtherList_OnDemand, -1, -32768, 32765};
+    for (int round = 0; round < 200; ++round) {
+        TListsDescription lister;
+        lister.Lists.resize(size_t(pick(1, 5)));
+        lister.Buttons.resize(size_t(pick(0, 3)));
+        for (TItemButtonDescs &set : lister.Buttons) {
+            set.resize(size_t(pick(0, 3)));
+            for (TItemButtonDesc &b : set) {
+                b.Left = pick(-50, 50);
+                b.Top = pick(-20, 20);
+                b.Width = pick(-5, 40);
+                b.Height = pick(-25, 25);
+                b.ButEnabled = pick(0, 1);
+                b.ButCanFocus = pick(0, 1);
+            }
+        }
+        for (TListDescription &list : lister.Lists) {
+            list.ItemDescs.resize(size_t(pick(0, 4)));
+            for (TItemDescription &item : list.ItemDescs) {
+                item.FOtherListInd = pick(0, 1) ? markers[pick(0, 4)] : int16_t(pick(-3, 8));
+                item.ButtonsListInd = int16_t(pick(-2, 4));
+                item.StyleInd = pick(-2, 2);
+                item.Flags = TItemFlags{TItemFlag(pick(0, 19)), TItemFlag(pick(0, 19))};
+            }
+        }
+        lister.OnCheckExists_OtherList = [&](TListsDescription &, Integer, Integer) { return pick(0, 1) == 1; };
+
+        for (int call = 0; call < 20; ++call) {
+            const Integer listInd = pick(-1, Integer(lister.Lists.size()));
+            const Integer itemInd = pick(-1, 4);
+            const Integer sub = lister.GetOtherListInd_MaybeAddList(listInd, itemInd);
+            ASSERT_TRUE(sub == -1 || lister.ListAt(sub)) << sub;
+            if (const TItemDescription *item = lister.ItemAt(listInd, itemInd)) {
+                IsItemDescEnabled(*item, &lister);
+                if (const TItemButtonDescs *buttons = lister.ItemButtons(*item)) {
+                    const Integer hit = ItemButtonAtPoint({0, 0, 100, 20}, *buttons, {pick(-5, 105), pick(-5, 25)});
+                    ASSERT_TRUE(hit == -1 || (hit < Integer(buttons->size()) && (*buttons)[size_t(hit)].ButEnabled));
+                }
+            }
+        }
+    }
 }
