@@ -107,33 +107,37 @@ bool IsMouseEvent(QEvent::Type t)
            t == QEvent::MouseButtonDblClick || t == QEvent::Wheel;
 }
 
-// Swallows one kind of input while it is installed.
+// Swallows queued input while it is installed: the keyboard events, the mouse events of one widget, or both
+// for every receiver.
+enum class TDroppedInput { Keyboard, MouseOfTarget, All };
+
 class InputDropper : public QObject {
 public:
-    explicit InputDropper(QWidget *mouseTarget) : FMouseTarget(mouseTarget) {}
+    InputDropper(TDroppedInput kind, QWidget *mouseTarget) : FKind(kind), FMouseTarget(mouseTarget) {}
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
-        if (!FMouseTarget) {
-            if (!IsKeyboardEvent(e->type()))
-                return false;
+        if (FKind != TDroppedInput::MouseOfTarget && IsKeyboardEvent(e->type())) {
             if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && Tracker())
                 Tracker()->Note(static_cast<const QKeyEvent *>(e));
             return true;
         }
-        return receiver == FMouseTarget && IsMouseEvent(e->type());
+        if (FKind == TDroppedInput::Keyboard || !IsMouseEvent(e->type()))
+            return false;
+        return FKind == TDroppedInput::All || receiver == FMouseTarget;
     }
 
 private:
+    TDroppedInput FKind;
     QWidget *FMouseTarget;
 };
 
-void DropPendingInput(QWidget *mouseTarget)
+void DropPendingInput(TDroppedInput kind, QWidget *mouseTarget)
 {
     if (!qGuiApp)
         return;
-    InputDropper dropper(mouseTarget);
+    InputDropper dropper(kind, mouseTarget);
     qGuiApp->installEventFilter(&dropper);
     QGuiApplication::sync();
 }
@@ -179,10 +183,12 @@ bool GetCursorPos(TPoint &p)
     return true;
 }
 
-void RemoveQueuedKeyboardInput() { DropPendingInput(nullptr); }
+void RemoveQueuedKeyboardInput() { DropPendingInput(TDroppedInput::Keyboard, nullptr); }
 
 void RemoveQueuedMouseInput(QWidget *target)
 {
     if (target)
-        DropPendingInput(target);
+        DropPendingInput(TDroppedInput::MouseOfTarget, target);
 }
+
+void RemoveQueuedInput() { DropPendingInput(TDroppedInput::All, nullptr); }

@@ -31,3 +31,6 @@ void RemoveQueuedKeyboardInput();
 
 // The same for the mouse events (moves, presses, releases, double clicks, wheel) of one widget.
 void RemoveQueuedMouseInput(QWidget *target);
+
+// Both in one pass: the keyboard events and the mouse events of every receiver.
+void RemoveQueuedInput();

@@ -108,4 +108,24 @@ TEST(WinInput, QueuedMouseInputIsThrownAwayForOneWidgetOnly)
     EXPECT_EQ(target->Presses, 1);
 }
 
+TEST(WinInput, AllQueuedInputIsThrownAwayInOnePass)
+{
+    QWidget parent;
+    auto *a = new Clickable;
+    auto *b = new Clickable;
+    a->setParent(&parent);
+    b->setParent(&parent);
+    auto *edit = new QLineEdit(&parent);
+    PostPress(a);
+    PostPress(b);
+    PostKey(edit, QEvent::KeyPress, Qt::Key_D, "d");
+    RemoveQueuedInput();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(a->Presses + b->Presses, 0);
+    EXPECT_EQ(edit->text(), "");
+    PostPress(a);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(a->Presses, 1);
+}
+
 } // namespace
