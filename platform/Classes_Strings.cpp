@@ -18,7 +18,7 @@ void TStrings::CheckIndex(Integer Index, Integer Limit) const
         Error(SListIndexError, Index);
 }
 
-QString TStrings::Text() const
+QString TStrings::GetTextStr() const
 {
     QString Result;
     const Integer N = GetCount();
@@ -29,7 +29,7 @@ QString TStrings::Text() const
     return Result;
 }
 
-void TStrings::SetText(const QString &Value)
+void TStrings::SetTextStr(const QString &Value)
 {
     Updating([&] {
         Clear();

@@ -31,9 +31,9 @@ public:
     void SetObjects(Integer Index, TObject *AObject) { PutObject(Index, AObject); }
 
     // Every line followed by sLineBreak.
-    QString Text() const;
+    QString Text() const { return GetTextStr(); }
     // Replaces the lines: split at LF, CR LF and CR; a final line break ends the last line.
-    void SetText(const QString &Value);
+    void SetText(const QString &Value) { SetTextStr(Value); }
 
     virtual Integer Add(const QString &S);
     virtual Integer AddObject(const QString &S, TObject *AObject);
@@ -85,6 +85,9 @@ protected:
     virtual void Put(Integer Index, const QString &S);
     virtual void PutObject(Integer Index, TObject *AObject);
     virtual void SetUpdateState(bool Updating);
+    // A list whose store holds the whole text (an edit window) reads and writes it at once.
+    virtual QString GetTextStr() const;
+    virtual void SetTextStr(const QString &Value);
 
 private:
     Integer FUpdateCount = 0;

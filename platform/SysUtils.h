@@ -17,6 +17,7 @@ private:
 class EListError : public Exception { using Exception::Exception; };
 class EThread : public Exception { using Exception::Exception; };
 class EConvertError : public Exception { using Exception::Exception; };
+class EInvalidOperation : public Exception { using Exception::Exception; };
 class EStreamError : public Exception { using Exception::Exception; };
 class EOutOfResources : public Exception { using Exception::Exception; };
 class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
