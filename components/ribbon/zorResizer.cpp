@@ -1,0 +1,427 @@
+#include "zorResizer.h"
+
+#include "Graphics.h"
+#include "WinWindows.h"
+#include "ZorSep.h"
+#include "zorDragForm.h"
+#include "zorUni_LibControls.h"
+#include "zorUtilsLib_Geometry.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int DragCheckTimer = 1;
+constexpr int DragCheckMs = 20;
+constexpr TColor GripGray = clGray;
+// The preview's background: what the anchor leaves unpainted shows through.
+constexpr TColor PreviewKeyColor = 0x123456;
+
+TRect Grown(const TRect &R, const TRect &By)
+{
+    return Rect(R.Left - By.Left, R.Top - By.Top, R.Right + By.Right, R.Bottom + By.Bottom);
+}
+
+TRect Shrunk(const TRect &R, const TRect &By)
+{
+    return Rect(R.Left + By.Left, R.Top + By.Top, R.Right - By.Right, R.Bottom - By.Bottom);
+}
+
+// From one widget's client coordinates to another's; nullptr stands for the screen.
+TRect MapRect(const TRect &R, const QWidget *From, const QWidget *To)
+{
+    QPoint offset;
+    if (From)
+        offset = From->mapToGlobal(QPoint(0, 0));
+    if (To)
+        offset -= To->mapToGlobal(QPoint(0, 0));
+    return Rect(R.Left + offset.x(), R.Top + offset.y(), R.Right + offset.x(), R.Bottom + offset.y());
+}
+
+// Moves the edge Moving by Delta and keeps the span between it and the edge Fixed within Min and Max (Max < 0:
+// none); Sign is +1 for a far edge (right, bottom), -1 for a near one. The minimum wins over the maximum.
+Integer MovedEdge(Integer Moving, Integer Fixed, Integer Delta, Integer Sign, Integer Min, Integer Max)
+{
+    Integer span = (Moving + Delta - Fixed) * Sign;
+    if (Max >= 0)
+        span = std::min(span, Max);
+    span = std::max(span, Min);
+    return Fixed + span * Sign;
+}
+
+void PaintCornerGrip(TCanvas &Canvas, const TRect &R, Integer Round, const TGlassRec *BrdGlass,
+                     const TGlassRec *BackGlass)
+{
+    Canvas.Brush.Style = bsSolid;
+    if (BackGlass) {
+        DrawGlassRect(Canvas, Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1), (R.Height() - 2) / 2,
+                      *BackGlass);
+        Canvas.Brush.Style = bsClear;
+    } else {
+        Canvas.Brush.Color = clWhite;
+    }
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Color = BrdGlass ? BrdGlass->Color3 : GripGray;
+    Canvas.RoundRect(R.Left, R.Top, R.Right - 1, R.Bottom - 1, Round, Round);
+}
+
+void PaintSideGrip(TCanvas &Canvas, const TRect &R, const TGlassRec *BrdGlass, const TGlassRec *BackGlass)
+{
+    const Integer half = R.Height() / 2;
+    Canvas.Brush.Style = bsSolid; // a glass of one colour fills with the brush
+    if (BrdGlass) {
+        DrawGlassVLine(Canvas, Point(R.Left, R.Top), half, R.Height(), *BrdGlass);
+        DrawGlassVLine(Canvas, Point(R.Right - 1, R.Top), half, R.Height(), *BrdGlass);
+        Canvas.Pen.Style = psSolid;
+        Canvas.Pen.Color = BrdGlass->Color1;
+        Canvas.MoveTo(R.Left, R.Top);
+        Canvas.LineTo(R.Right, R.Top);
+        Canvas.Pen.Color = BrdGlass->Color4;
+        Canvas.MoveTo(R.Left, R.Bottom - 1);
+        Canvas.LineTo(R.Right, R.Bottom - 1);
+    } else {
+        Canvas.Brush.Style = bsSolid;
+        Canvas.Brush.Color = GripGray;
+        Canvas.FrameRect(R);
+    }
+    const TRect inside = Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+    if (BackGlass) {
+        DrawGlassRect(Canvas, inside, half, *BackGlass);
+    } else {
+        Canvas.Brush.Style = bsSolid;
+        Canvas.Brush.Color = clWhite;
+        Canvas.FillRect(inside);
+    }
+}
+
+} // namespace
+
+TZorResizer::TZorResizer(QObject *AOwner, QWidget *iAnchorControl, const TRect *pControlAddMargs,
+                         const TRect *pRealSizeDeltas, TResizeType iResizeType, QWidget *iParent,
+                         TPGlassRec iPBrdGlass, TPGlassRec iPBackGlass)
+    : QWidget(iParent), PBrdGlass(iPBrdGlass), PBackGlass(iPBackGlass), AnchorControl(iAnchorControl),
+      ResizeType(iResizeType), ControlAddMargs(pControlAddMargs ? *pControlAddMargs : TRect{}),
+      FTimers(this, [this](int id) { OnTimer(id); })
+{
+    if (AOwner && AOwner != iParent)
+        QObject::connect(AOwner, &QObject::destroyed, this, [this] { delete this; });
+    setMouseTracking(true); // the cursor follows the grip under the mouse
+    CalcDeltas();
+    if (pRealSizeDeltas)
+        RealSizeDeltas = *pRealSizeDeltas;
+    if (AnchorControl)
+        SetSizeOverControl(iParent);
+    RecreateRegions();
+    if (iParent)
+        show();
+}
+
+TZorResizer::~TZorResizer()
+{
+    if (FIsStartStretchBmp)
+        EndDragImage();
+}
+
+void TZorResizer::CalcDeltas()
+{
+    Integer a;
+    if (PinSideSize < PinCornerSize) {
+        FDeltaCorner = 0;
+        FDeltaSide = (PinCornerSize - PinSideSize) >> 1;
+        a = PinCornerSize >> 1;
+    } else {
+        FDeltaCorner = (PinSideSize - PinCornerSize) >> 1;
+        FDeltaSide = 0;
+        a = PinSideSize >> 1;
+    }
+    RealSizeDeltas = Rect(a, a, a, a);
+    FRound = PinCornerSize - PinCornerSize / 4;
+}
+
+void TZorResizer::SetSizeOverControl(QWidget *iParent)
+{
+    if (!AnchorControl)
+        return;
+    QWidget *coords = iParent ? iParent : ParentControl(this);
+    const TRect client = MapRect(TRect::fromQRect(AnchorControl->rect()), AnchorControl, coords);
+    setGeometry(Grown(Grown(client, ControlAddMargs), RealSizeDeltas).toQRect());
+}
+
+void TZorResizer::RecreateRegions()
+{
+    const Integer W = width(), H = height();
+    const Integer c = PinCornerSize, s = PinSideSize, a = c + 1, kc = FDeltaCorner, ks = FDeltaSide;
+    FRLT = Rect(kc, kc, kc + a, kc + a);
+    FRRT = Rect(W + 1 - a - kc, kc, W + 1 - kc, a + kc);
+    FRRB = Rect(W + 1 - a - kc, H + 1 - a - kc, W + 1 - kc, H + 1 - kc);
+    FRLB = Rect(kc, H + 1 - a - kc, a + kc, H + 1 - kc);
+    FIsExistsLR = H - 2 * c - s >= 2;
+    if (IsSideGripsLR()) {
+        const Integer y = H / 2 - s / 2;
+        FRL = Rect(ks, y, s + ks, y + s);
+        FRR = Rect(W - s - ks, y, W - ks, y + s);
+    }
+    FIsExistsTB = W - 2 * c - s >= 2;
+    if (IsSideGripsTB()) {
+        const Integer x = W / 2 - s / 2;
+        FRT = Rect(x, ks, x + s, s + ks);
+        FRB = Rect(x, H - s - ks, x + s, H - ks);
+    }
+
+    // A corner grip's rectangle reaches one pixel beyond its rounded shape on the right and at the bottom.
+    QRegion region;
+    for (const TRect &r : {FRLT, FRRT, FRRB, FRLB})
+        region += RoundRectRegion(r.Left, r.Top, r.Right - 1, r.Bottom - 1, FRound, FRound);
+    if (IsSideGripsLR())
+        region += QRegion(FRL.toQRect()) + QRegion(FRR.toQRect());
+    if (IsSideGripsTB())
+        region += QRegion(FRT.toQRect()) + QRegion(FRB.toQRect());
+    setMask(region);
+}
+
+TWhatSide TZorResizer::GetWhatSideAt(Integer X, Integer Y) const
+{
+    const TPoint p = Point(X, Y);
+    const auto in = [&p](const TRect &r) { return IsPointInRect(p, r); };
+    if (in(FRRT))
+        return wsRT;
+    if (in(FRLT))
+        return wsLT;
+    if (in(FRRB))
+        return wsRB;
+    if (in(FRLB))
+        return wsLB;
+    if (IsSideGripsLR()) {
+        if (in(FRR))
+            return wsR;
+        if (in(FRL))
+            return wsL;
+    }
+    if (IsSideGripsTB()) {
+        if (in(FRB))
+            return wsB;
+        if (in(FRT))
+            return wsT;
+    }
+    return wsNoSize;
+}
+
+void TZorResizer::PaintGrips(TCanvas &Canvas) const
+{
+    for (const TRect &r : {FRLT, FRRT, FRRB, FRLB})
+        PaintCornerGrip(Canvas, r, FRound, PBrdGlass, PBackGlass);
+    if (IsSideGripsLR())
+        for (const TRect &r : {FRL, FRR})
+            PaintSideGrip(Canvas, r, PBrdGlass, PBackGlass);
+    if (IsSideGripsTB())
+        for (const TRect &r : {FRT, FRB})
+            PaintSideGrip(Canvas, r, PBrdGlass, PBackGlass);
+}
+
+void TZorResizer::paintEvent(QPaintEvent *)
+{
+    QImage image(width(), height(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        TCanvas canvas(&image);
+        PaintGrips(canvas);
+    }
+    QPainter(this).drawImage(0, 0, image);
+}
+
+void TZorResizer::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    RecreateRegions();
+}
+
+TRect TZorResizer::AnchorRectOfFrame(const TRect &Frame) const
+{
+    const QWidget *anchorParent = AnchorControl ? ParentControl(AnchorControl) : ParentControl(this);
+    return MapRect(Shrunk(Frame, RealSizeDeltas), ParentControl(this), anchorParent);
+}
+
+TRect TZorResizer::FrameRectOfAnchor(const TRect &Anchor) const
+{
+    const QWidget *anchorParent = AnchorControl ? ParentControl(AnchorControl) : ParentControl(this);
+    return Grown(MapRect(Anchor, anchorParent, ParentControl(this)), RealSizeDeltas);
+}
+
+TRect TZorResizer::DraggedRect(const TPoint &Mouse) const
+{
+    const Integer dx = Mouse.X - FStartPoint.X;
+    const Integer dy = Mouse.Y - FStartPoint.Y;
+    const TWhatSide s = FWhatSideChanging;
+    TRect r = FStartRect;
+    if (IsResizeHor) {
+        if (s == wsLT || s == wsLB || s == wsL)
+            r.Left = MovedEdge(r.Left, r.Right, dx, -1, MinWidth, MaxWidth);
+        if (s == wsRT || s == wsR || s == wsRB)
+            r.Right = MovedEdge(r.Right, r.Left, dx, 1, MinWidth, MaxWidth);
+    }
+    if (IsResizeVer) {
+        if (s == wsLT || s == wsT || s == wsRT)
+            r.Top = MovedEdge(r.Top, r.Bottom, dy, -1, MinHeight, MaxHeight);
+        if (s == wsRB || s == wsB || s == wsLB)
+            r.Bottom = MovedEdge(r.Bottom, r.Top, dy, 1, MinHeight, MaxHeight);
+    }
+    return r;
+}
+
+void TZorResizer::ResizeTo(TRect Frame)
+{
+    TRect anchorRect = AnchorRectOfFrame(Frame);
+    bool doResize = true;
+    if (BeforeResize)
+        BeforeResize(this, anchorRect, ControlAddMargs, doResize);
+    Frame = FrameRectOfAnchor(anchorRect);
+    if (!doResize)
+        return;
+    FResizedType = rtResized;
+    setGeometry(Frame.toQRect());
+    if (!AnchorControl)
+        return;
+    switch (ResizeType) {
+    case rtAuto: {
+        // A frame smaller than its deltas and margins leaves the anchor empty, never of a negative size.
+        const TRect bounds = Shrunk(anchorRect, ControlAddMargs);
+        AnchorControl->setGeometry(bounds.Left, bounds.Top, std::max(0, bounds.Width()), std::max(0, bounds.Height()));
+        break;
+    }
+    case rtShowStretchPic: ShowStretchPic(Frame); break;
+    case rtHandle: break;
+    }
+}
+
+void TZorResizer::ShowStretchPic(const TRect &Frame)
+{
+    const TRect r = MapRect(Shrunk(Frame, RealSizeDeltas), ParentControl(this), nullptr);
+    if (!FIsStartStretchBmp) {
+        TBitmap bmp(AnchorControl->width(), AnchorControl->height());
+        bmp.Canvas().Brush.Style = bsSolid;
+        bmp.Canvas().Brush.Color = PreviewKeyColor;
+        bmp.Canvas().FillRect(Rect(0, 0, bmp.Width(), bmp.Height()));
+        AnchorControl->render(&bmp.Canvas().Image(), QPoint(), QRegion(), QWidget::DrawChildren);
+        BeginDragImage(bmp, PreviewKeyColor, 0, 0, nullptr);
+        FIsStartStretchBmp = true;
+    }
+    DragImageWidth = r.Width();
+    DragImageHeight = r.Height();
+    MoveDragImage(r.Left, r.Top, 0, 0, 0, 0);
+}
+
+bool TZorResizer::CheckDrag()
+{
+    const bool holds = IsControlFormForeground(this) && QWidget::mouseGrabber() == this;
+    if (!holds && FWhatSideChanging != wsNoSize) {
+        if (QWidget::mouseGrabber() == this)
+            releaseMouse();
+        EndDrag(rtCancelResize);
+    }
+    return holds;
+}
+
+void TZorResizer::EndDrag(TResizedType iResizedType)
+{
+    // Cleared first, so that whatever the handler sets off cannot end this drag twice.
+    const TWhatSide side = FWhatSideChanging;
+    FWhatSideChanging = wsNoSize;
+    if (AfterResize) {
+        TRect anchorRect = AnchorRectOfFrame(TRect::fromQRect(geometry()));
+        AfterResize(this, anchorRect, iResizedType, side, ControlAddMargs);
+    }
+    if (FIsStartStretchBmp) {
+        EndDragImage();
+        FIsStartStretchBmp = false;
+    }
+}
+
+void TZorResizer::UpdateCursor(TWhatSide Side)
+{
+    if (!IsResizeHor && !IsResizeVer)
+        Side = wsNoSize;
+    Qt::CursorShape shape;
+    switch (Side) {
+    case wsLT:
+    case wsRB: shape = Qt::SizeFDiagCursor; break;
+    case wsRT:
+    case wsLB: shape = Qt::SizeBDiagCursor; break;
+    case wsT:
+    case wsB: shape = Qt::SizeVerCursor; break;
+    case wsR:
+    case wsL: shape = Qt::SizeHorCursor; break;
+    default: unsetCursor(); return;
+    }
+    if (shape == Qt::SizeFDiagCursor || shape == Qt::SizeBDiagCursor) {
+        if (!IsResizeHor)
+            shape = Qt::SizeVerCursor;
+        else if (!IsResizeVer)
+            shape = Qt::SizeHorCursor;
+    }
+    setCursor(shape);
+}
+
+void TZorResizer::OnTimer(int id)
+{
+    if (id != DragCheckTimer)
+        return;
+    FTimers.KillTimer(DragCheckTimer);
+    if (CheckDrag())
+        FTimers.SetTimer(DragCheckTimer, DragCheckMs);
+}
+
+void TZorResizer::mousePressEvent(QMouseEvent *Event)
+{
+    const QPoint pos = Event->position().toPoint();
+    if (Event->button() == Qt::LeftButton) {
+        FStartPoint = TPoint::fromQPoint(Event->globalPosition().toPoint());
+        FResizedType = rtNoResized;
+        FWhatSideChanging = GetWhatSideAt(pos.x(), pos.y());
+        FStartRect = TRect::fromQRect(geometry());
+        grabMouse();
+        FTimers.SetTimer(DragCheckTimer, DragCheckMs);
+    }
+    TMouseButton button;
+    if (OnMouseDown && MouseButtonOf(*Event, button))
+        OnMouseDown(this, button, MouseShiftState(*Event), pos.x(), pos.y());
+}
+
+void TZorResizer::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    mousePressEvent(Event);
+    if (Event->button() == Qt::LeftButton && OnDblClick)
+        OnDblClick(this);
+}
+
+void TZorResizer::mouseMoveEvent(QMouseEvent *Event)
+{
+    CheckDrag();
+    const QPoint pos = Event->position().toPoint();
+    if (FWhatSideChanging != wsNoSize) {
+        const TRect r = DraggedRect(TPoint::fromQPoint(Event->globalPosition().toPoint()));
+        if (r != TRect::fromQRect(geometry()))
+            ResizeTo(r);
+    } else {
+        UpdateCursor(GetWhatSideAt(pos.x(), pos.y()));
+    }
+    if (OnMouseMove)
+        OnMouseMove(this, MouseShiftState(*Event), pos.x(), pos.y());
+}
+
+void TZorResizer::mouseReleaseEvent(QMouseEvent *Event)
+{
+    if (Event->button() == Qt::LeftButton) {
+        if (QWidget::mouseGrabber() == this)
+            releaseMouse();
+        if (FWhatSideChanging != wsNoSize)
+            EndDrag(FResizedType);
+    }
+    const QPoint pos = Event->position().toPoint();
+    TMouseButton button;
+    if (OnMouseUp && MouseButtonOf(*Event, button))
+        OnMouseUp(this, button, MouseShiftState(*Event), pos.x(), pos.y());
+}
