@@ -411,6 +411,9 @@ TEST_F(ResizerTest, ALostCaptureOrAnotherActiveWindowCancelsTheDrag)
         Resizer &frame = *Make(rtAuto);
         Drag(wsRB, 10, 10);
         ASSERT_EQ(frame.Bounds(), Rect(47, 37, 163, 113)) << c.Name;
+        QTest::qWait(70); // the checks keep running while the drag holds, and leave it alone
+        ASSERT_TRUE(FAfter.empty()) << c.Name;
+        ASSERT_EQ(frame.WhatSideChanging(), wsRB) << c.Name;
         c.Interrupt();
         if (c.ByMove) {
             MoveBy(10, 10);
