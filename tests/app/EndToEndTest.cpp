@@ -89,6 +89,13 @@ protected:
 
     QString Title() { return Run("xdotool", {"getwindowname", FWindow}); }
     void Key(const QString &key) { Run("xdotool", {"key", "--window", FWindow, key}); }
+    // A key the window manager acts on (alt+F4) goes to the focused window as a plain press: sent to a given
+    // window, its release could miss the manager's grab, and the next window would get no keys.
+    void WindowManagerKey(const QString &key)
+    {
+        Focus();
+        Run("xdotool", {"key", key});
+    }
     void Screenshot(const QString &name) { Run("import", {"-window", "root", ArtifactDir() + "/" + name}); }
 
     // Waits until the title is the one wanted; false after the time is up.
@@ -160,7 +167,7 @@ TEST_F(EndToEndTest, EscapeStopsARunAtOnceAndClosingDuringARunEndsWithCodeOne)
     QThread::msleep(500); // a start is refused until the stopped run's threads are reaped
     Key("Return");
     ASSERT_TRUE(WaitForTitle(BusyTitle, 5000));
-    Key("alt+F4");
+    WindowManagerKey("alt+F4");
     ASSERT_TRUE(FApp.waitForFinished(10000));
     EXPECT_EQ(FApp.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(FApp.exitCode(), 1);
@@ -169,7 +176,7 @@ TEST_F(EndToEndTest, EscapeStopsARunAtOnceAndClosingDuringARunEndsWithCodeOne)
 TEST_F(EndToEndTest, ANormalCloseSavesTheSettingsAndTheNextStartFindsThem)
 {
     StartProgram(CloneParams(7, 33, 5));
-    Key("alt+F4");
+    WindowManagerKey("alt+F4");
     ASSERT_TRUE(FApp.waitForFinished(10000));
     EXPECT_EQ(FApp.exitCode(), 0);
     SettingsStore store(FConfig.path() + "/vorplex/settings.txt");
