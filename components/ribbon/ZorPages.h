@@ -10,7 +10,6 @@
 #include "Graphics.h"
 #include "WinGeometry.h"
 #include "WinIcons.h"
-#include "WinMessages.h"
 #include "WinTimers.h"
 #include "WinTypes.h"
 #include "ZorBut.h"

@@ -1,7 +1,6 @@
 // The page control's creation, its cluster array and the activation of a page.
 #include "ZorPages.h"
 
-#include "WinKeys.h"
 #include "WinTime.h"
 #include "ZorControls_Memo.h"
 #include "zorUtilsLib_Gradients.h"

@@ -2,7 +2,6 @@
 // placing of the tabs, the back panels and the sheets.
 #include "ZorPages.h"
 
-#include "ZorControls_Memo.h"
 #include "zorUtilsLib_Gradients.h"
 
 #include <algorithm>

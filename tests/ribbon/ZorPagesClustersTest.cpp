@@ -1,5 +1,9 @@
 #include "ZorPagesTestSupport.h"
 
+#include "ZorControls_Memo.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 
 namespace {
@@ -235,6 +239,34 @@ TEST_F(PagesActivation, APendingActivationStopsForItsTabAndOnLayout)
             FPages->StopActiveTabAfterPause(c.stopFor >= 0 ? Tab(c.stopFor) : nullptr);
         EXPECT_EQ(FPages->Timers().IsActive(PagesActivateAfterPauseTimer), c.stillActive) << c.stopFor;
     }
+}
+
+// Counts the Escape presses that reach the object it watches.
+class EscapeCounter : public QObject {
+public:
+    Integer Count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+            ++Count;
+        return false;
+    }
+};
+
+TEST_F(PagesActivation, APageChangeCancelsARenameAndALayoutFreesTheEditor)
+{
+    QPointer<TZorMemo> memo = new TZorMemo(Tab(0));
+    EscapeCounter escapes;
+    memo->installEventFilter(&escapes);
+    FPages->FRenamingMemo = memo.data();
+    FPages->SetActivePageIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(escapes.Count, 1);
+    FPages->SetTabSizesAndCoords(0);
+    EXPECT_TRUE(memo.isNull());
+    FPages->SetActivePageIndex(2); // no editor: nothing to cancel
 }
 
 TEST_F(PagesActivation, NextVisibleTabsSkipHiddenOnes)

@@ -244,6 +244,24 @@ TEST_F(PagesLayout, NothingHappensWhileTabsAreUpdated)
     EXPECT_EQ(Tab(1)->geometry(), QRect(50, 0, 1, TabH));
 }
 
+TEST_F(PagesLayout, AHeldResizeLaysNothingOut)
+{
+    AddTabs({1});
+    Integer layouts = 0;
+    FPages->OnAfterSetTabSizes = [&](QObject *) { ++layouts; };
+    bool enabled = false;
+    PIsPagesResizeEnabled = &enabled;
+    FPages->setGeometry(0, 0, 300, 200);
+    const QSize sheetHeld = FPages->Tabs()[0].FSheetPanel->size();
+    EXPECT_EQ(layouts, 0);
+    enabled = true;
+    FPages->setGeometry(0, 0, 250, 200);
+    PIsPagesResizeEnabled = nullptr;
+    EXPECT_EQ(layouts, 1);
+    EXPECT_EQ(sheetHeld.width(), 400);
+    EXPECT_EQ(FPages->Tabs()[0].FSheetPanel->width(), 250);
+}
+
 TEST_F(PagesLayout, TabHeightFollowsTheSettings)
 {
     EXPECT_EQ(FPages->CalcTabsHeight(false), 23); // no tab to measure: 22 and the separator
