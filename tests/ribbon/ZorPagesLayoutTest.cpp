@@ -331,7 +331,7 @@ TEST_F(PagesLayout, SheetsStandInsideTheBorderByTabPosition)
     }
 }
 
-TEST_F(PagesLayout, SheetsOfTheSpecimenSize)
+TEST_F(PagesLayout, SheetsOfASmallBackPanel)
 {
     AddTabs({1});
     FPages->SetBorderSheetWidth(2);
