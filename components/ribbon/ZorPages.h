@@ -1,0 +1,544 @@
+#pragma once
+// The page control: a strip of tabs and a stack of sheets, one sheet per tab, of which only the active one
+// shows. It is made of painted panels: the main tab back panel (TTabsExt) on the side of the tab position holds
+// the strip (TTabs), which holds the tabs (TTab); the sheet back panel (TSheetsB) holds the sheets (TSheet).
+// A tab and its sheet form a cluster; the control keeps the clusters in tab order. Tabs, sheet background and
+// strip corners are painted by the procedures a host installs (zorDrawPlug.h); the control fills the drawing
+// record D before each call. User-interface thread only.
+#include "Classes.h"
+#include "ControlEvents.h"
+#include "Graphics.h"
+#include "WinGeometry.h"
+#include "WinIcons.h"
+#include "WinTimers.h"
+#include "WinTypes.h"
+#include "ZorBut.h"
+#include "zorDrawPlug.h"
+#include "zorPanel.h"
+#include "zorUtilsLib_TextDevice.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class TZorMemo;
+class TZorPages;
+class TTimerThread;
+class TFileDropTarget;
+class TDragDropInfo;
+class TTab;
+class TSheet;
+class TTabsExt;
+class TTabs;
+class TSheetsB;
+
+enum TTabStyle { ppsTabs, ppsMenu };
+enum TTabWidthStyle { twsFix, twsByVal, twsAllVisible, twsAllVisibleAndByVal };
+enum TDragTabsType { dttNone, dttInner, dttOuter };
+enum TButPagesType { bpUp, bpDown, bpList };
+
+struct TTabCluster {
+    TTab *FTabPanel = nullptr;
+    TSheet *FSheetPanel = nullptr;
+};
+using TPTabCluster = TTabCluster *; // valid until the cluster array changes
+using TTabClusters = std::vector<TTabCluster>;
+
+struct TWidthItem {
+    bool IsFix = false;
+    Integer Proportional = 0; // the tab's natural width
+    Integer Calculated = 0;   // its width in the layout
+};
+struct TWidthItemsRec {
+    std::vector<TWidthItem> Items;
+};
+
+// A tab's own width limits; 0 stands for "the control's" (TabSizeMin, TabSizeMax).
+struct TTabConstraints {
+    Integer MinWidth = 0;
+    Integer MaxWidth = 0;
+};
+
+// The limits that apply to one tab, 0 = none.
+struct TTabWidthLimits {
+    Integer Min = 0;
+    Integer Max = 0;
+};
+// A maximum above 0 cuts the width; only when it did not, a minimum above 0 raises it.
+Integer ApplyTabWidthLimits(Integer Width, const TTabWidthLimits &Limits);
+
+struct TWidthItemsFit {
+    bool IsShrunk = false; // the natural widths did not fit the room
+    bool IsGrown = false;  // spare room was shared out
+};
+// Shares Room among the items in proportion to their natural widths (Proportional, already filled): shrinks them
+// down to their minimums when the widths do not fit, or gives each at most MaxAddWidth more when there is room to
+// spare, within its limits. Calculated receives the widths; items held at a limit end with IsFix.
+TWidthItemsFit FitWidthItems(TWidthItemsRec &Rec, const std::vector<TTabWidthLimits> &Limits, Integer Room,
+                             Integer MaxAddWidth);
+
+// ---- Events ----
+
+using TBeforeChangeTabProc = std::function<void(QObject *Sender, Integer iNewIndex, bool &iIsDoChangeActiveTab)>;
+using TOnDropTabFromOther = std::function<void(TZorPages *DropToPages, Integer InsertAfter, TTab *DroppedTab)>;
+using TOnDropOuterDataOnTab = std::function<void(Integer iTabInd, Word iFormatNum, TDragDropInfo &DropInfo,
+                                                 TPoint DropPoint, bool IsDragByLeftButton, Integer &dwEffect)>;
+using TOnCreateDropTarget = std::function<void(TFileDropTarget *iDropTarget)>;
+using TOnUserEnterNewTabName = std::function<void(TTab *iTab, QString &iName, bool &iIsChangeName)>;
+using TOnAfterUserRenameTab =
+    std::function<void(TTab *iRenamedTab, bool iIsRenamingDone, bool iIsExitByJumpToOtherForm)>;
+using TOnStartDragTab = std::function<void(TTab *iTab, bool &iIsCanDrag)>;
+using TOnCanInsertTab = std::function<void(TZorPages *Sender, Integer iInsertAfterInd, bool &iIsCanInsert)>;
+using TOnSetPageButProps = std::function<void(TZorPages *Sender, TButPagesType iButPagesType, TZorBut *iBut)>;
+using TOnDrawText = std::function<void(TTab *iTab, TCanvas &iCanvas, TRect iTextR, uint32_t iTxtFlag,
+                                       bool &iIsDefaultDrawText)>;
+using TOnBeforeRenameTab = std::function<void(TTab *iTab, QString &iText, TRect &iRenMemoRect)>;
+using TOnShowList = TNotifyEvent;
+using TMouseCheckProcEvent = std::function<void(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                                Integer Y, bool &iIsProcClick)>;
+
+// Window timers of the control.
+inline constexpr int PagesScrollBackTimer = 70;
+inline constexpr int PagesScrollForwardTimer = 71;
+inline constexpr int PagesActivateAfterPauseTimer = 72;
+
+// Set by a host that wants to hold the back panels' resize handling: while it points to False they do nothing.
+inline bool *PIsPagesResizeEnabled = nullptr;
+
+// ---- Scroll and list buttons of the strip ----
+
+class TUpBut : public TZorBut {
+public:
+    TUpBut(QWidget *AOwner, TZorPages *iPanelPages) : TZorBut(AOwner), FPanelPages(iPanelPages) {}
+    TZorPages *FPanelPages;
+};
+class TDownBut : public TZorBut {
+public:
+    TDownBut(QWidget *AOwner, TZorPages *iPanelPages) : TZorBut(AOwner), FPanelPages(iPanelPages) {}
+    TZorPages *FPanelPages;
+};
+// The button that lists every tab.
+class TListAllButton : public TZorBut {
+public:
+    TListAllButton(QWidget *AOwner, TZorPages *iPanelPages) : TZorBut(AOwner), FPanelPages(iPanelPages) {}
+    TZorPages *FPanelPages;
+};
+
+// ---- The control ----
+
+// A control that keeps its children out of its painting and fills itself with Color.
+class TWinControlCC : public QWidget {
+public:
+    explicit TWinControlCC(QWidget *AOwner = nullptr) : QWidget(AOwner) {}
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TNotifyEvent OnClick;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+
+private:
+    TColor FColor = clWindow;
+};
+
+class TZorPages : public TWinControlCC {
+public:
+    // The control with the declared defaults and no back panels (CreateBackPanels makes them).
+    TZorPages(QWidget *AOwner, bool iIsFolderTabsStyle);
+    ~TZorPages() override;
+
+    // ---- Clusters ----
+    const TTabClusters &Tabs() const { return FTabs; }
+    Integer TabCount() const { return Integer(FTabs.size()); }
+    // Binds a back panel, strip, tab or sheet that was made for this control; a tab or sheet pairs with the
+    // cluster that already names it as partner, else starts a cluster of its own.
+    void IncludePagesPanel(QWidget *Panel);
+    // While panels are being included one by one (a stored page set being rebuilt): no layout, no repaints.
+    void BeginLoading() { FLoading = true; }
+    bool IsLoading() const { return FLoading; }
+    // The end of loading: pairs the clusters that name each other, lays everything out.
+    void Loaded();
+    void DeleteTabCluster(Integer i);
+    // From the tab's and sheet's destructors: the cluster goes and the partner panel is freed.
+    void ExcludeTab(TTab *Tab);
+    void ExcludeSheet(TSheet *Sheet);
+    TPTabCluster GetTabClusterByTab(TTab *iTab, Integer &iInd);
+    TPTabCluster GetActiveTabCluster();
+    TTab *GetActiveTab();
+    TSheet *GetActiveSheet();
+    Integer GetTabIndByTab(TTab *iTab);
+    TTab *GetTabByInd(Integer iInd) const; // nullptr outside the array
+    // The cluster of the k-th tab (from 0) that has TabVisible; nullptr when there is none.
+    TPTabCluster GetTabClusterByVisibleInd(Integer iVisibleInd);
+    // The next (previous) cluster after (before) iInd whose tab has TabVisible; -1 none.
+    Integer GetNextVisibleTabInd(Integer iInd) const;
+    Integer GetPrevVisibleTabInd(Integer iInd) const;
+    // The next one, or when there is none the previous one.
+    Integer GetNextOrPrevVisibleTabInd(Integer iInd) const;
+    // Activates the tab that GetNextOrPrevVisibleTabInd gives for the active index; nothing without one.
+    void ActiveNextTab();
+    void RefreshTabs(TTab *iExcludeTab);
+    void SkipAll_MouseInControl_Directly();
+    void BeginUpdateTabs() { FInUpdatingOfTabs = true; }
+    void EndUpdateTabs();
+
+    // Makes the main tab back panel with its strip and the sheet back panel, bound to this control.
+    void CreateBackPanels();
+    // A new tab with its sheet at iPlace (clamped to 0..count; the same page stays active), then a layout; with
+    // IsActivate the new page becomes active.
+    TPTabCluster InsertTabAndSheet(Integer iPlace, bool IsActivate, Integer iTabTag);
+
+    // ---- Activation ----
+    void PanelClick(TTab *iTab);
+    Integer ActivePageIndex() const { return D.activeTabInd; }
+    void SetActivePageIndex(Integer Value);
+    // Activates the page iTabIndex after iDelay ms (timer 72).
+    void ActiveTabAfterPause(Integer iTabIndex, Integer iDelay);
+    void StopActiveTabAfterPause(TTab *iForTab);
+    Integer ActiveTabAfterPause_Index() const { return FActiveTabAfterPause_Index; }
+    void SetActiveTabAfterPause_Index(Integer Value) { FActiveTabAfterPause_Index = Value; }
+    // A window timer of the control went off (70, 71, 72).
+    void WMTimer(int TimerId);
+    const TWindowTimers &Timers() const { return *FTimers; }
+    // Ends a running rename without taking its text: the editor gets an Escape press.
+    void PostRenameCancel();
+
+    // ---- Layout ----
+    void AlignAllInnerPanels(bool iIsMustChangeMainBackPanel);
+    // Sizes and places the tabs; iShiftTabs -1 scrolls back by one tab, +1 forward, 0 keeps the place.
+    void SetTabSizesAndCoords(Integer iShiftTabs);
+    void GetStartTabLeftTop(Integer &iStartLeft, Integer &iStartTop) const;
+    Integer GetTabStripRoom() const;
+    Integer GetFirstShownTabInd() const;
+    Integer GetLastShownTabInd() const;
+    Integer GetFirstTabVisibleInd() const;
+    Integer CalcTabNaturalWidth(TTab *Tab);
+    TTabWidthLimits TabWidthLimits(const TTab *Tab) const;
+    Integer CalcTabsHeight(bool WithMarg);
+    Integer GetTabsHeight() { return CalcTabsHeight(true); }
+    Integer CalcSideTabsWidth();
+    // Places every sheet inside the sheet back panel by the tab position, BorderSheetWidth and separator.
+    void SetSheets_SizesAndPlaces();
+    // The scroll panel's creation, placement or removal (scroll and list buttons); iIsDecUpDownSize: the strip's
+    // room is taken less the scroll panel.
+    void CreateUpDownIfNeed(bool iIsDecUpDownSize);
+
+    // ---- Painting ----
+    // The separator colours of the active tab into D.
+    void RecalcSepColors();
+    // The corner after the last tab (on the strip) or on the list button, by the installed corner painter.
+    void DrawTabsCorner(QWidget *Control, Integer X, bool IsListButton, TCanvas &Canvas);
+    void RepaintTabsCorners();
+
+    // ---- Properties ----
+    bool AStart() const { return FStart; }
+    TTabStyle Style() const { return FStyle; }
+    void SetStyle(TTabStyle Value);
+    TTabPosition TabPosition() const { return D.common_tabPosition; }
+    void SetTabPosition(TTabPosition Value);
+    TTabWidthStyle TabWidthStyle() const { return FTabWidthStyle; }
+    void SetTabWidthStyle(TTabWidthStyle Value);
+    Integer BorderSheetWidth() const { return D.borderSheetWidth; }
+    void SetBorderSheetWidth(Integer Value);
+    bool Panel3D() const { return FPanel3D; }
+    void SetPanel3D(bool Value);
+    Integer TabSizeMin() const { return FTabSizeMin; }
+    void SetTabSizeMin(Integer Value);
+    Integer TabSizeMax() const { return FTabSizeMax; }
+    void SetTabSizeMax(Integer Value);
+    Integer TabHeight() const { return FTabHeight; }
+    void SetTabHeight(Integer Value) { FTabHeight = Value; }
+    Integer TabMarg() const { return FTabMarg; }
+    void SetTabMarg(Integer Value);
+    TColor TabColor() const { return D.common_tabColor; }
+    void SetTabColor(TColor Value) { SetTabAppearance(D.common_tabColor, Value); }
+    TColor TabColorPas() const { return D.common_tabColorPas; }
+    void SetTabColorPas(TColor Value) { SetTabAppearance(D.common_tabColorPas, Value); }
+    TColor TabColorFont() const { return D.common_tabColorFont; }
+    void SetTabColorFont(TColor Value) { SetTabAppearance(D.common_tabColorFont, Value); }
+    TColor TabColorFontPas() const { return D.common_tabColorFontPas; }
+    void SetTabColorFontPas(TColor Value) { SetTabAppearance(D.common_tabColorFontPas, Value); }
+    bool UpDownRight() const { return FUpDownRight; }
+    void SetUpDownRight(bool Value) { FUpDownRight = Value; }
+    bool UpDownAlways() const { return FUpDownAlways; }
+    void SetUpDownAlways(bool Value) { FUpDownAlways = Value; }
+    TColor UpDownColor() const { return FUpDownColor; }
+    void SetUpDownColor(TColor Value) { FUpDownColor = Value; }
+    TColor UpDownColorSign() const { return FUpDownColorSign; }
+    void SetUpDownColorSign(TColor Value) { FUpDownColorSign = Value; }
+    TColor SepColor2() const { return D.common_sepColor2; }
+    void SetSepColor2(TColor Value) { D.common_sepColor2 = Value; }
+    TColor SepColor1() const { return D.common_sepColor1; }
+    void SetSepColor1(TColor Value) { D.common_sepColor1 = Value; }
+    TColor SepColor0() const { return D.common_sepColor0; }
+    void SetSepColor0(TColor Value) { D.common_sepColor0 = Value; }
+    TColor SepColorPas() const { return D.common_sepColorPas; }
+    void SetSepColorPas(TColor Value) { D.common_sepColorPas = Value; }
+    TColor SepColorGlass() const { return D.common_sepColorGlass; }
+    void SetSepColorGlass(TColor Value) { D.common_sepColorGlass = Value; }
+    TColor SepColorGlassPas() const { return D.common_sepColorGlassPas; }
+    void SetSepColorGlassPas(TColor Value) { D.common_sepColorGlassPas = Value; }
+    bool WrapTabs() const { return D.common_wrapTabs; }
+    void SetWrapTabs(bool Value);
+    bool IsUseTabActGlass() const { return D.common_isUseTabActGlass; }
+    void SetIsUseTabActGlass(bool Value) { D.common_isUseTabActGlass = Value; }
+    const TGlassRec &TabActGlass() const { return D.common_TabActGlass; }
+    void SetTabActGlass(const TGlassRec &Value) { D.common_TabActGlass = Value; }
+    bool IsUseTabPasGlass() const { return D.common_isUseTabPasGlass; }
+    void SetIsUseTabPasGlass(bool Value) { D.common_isUseTabPasGlass = Value; }
+    const TGlassRec &TabPasGlass() const { return D.common_tabPasGlass; }
+    void SetTabPasGlass(const TGlassRec &Value) { D.common_tabPasGlass = Value; }
+    bool IsTabPasGlass_OnlyOnHot() const { return D.common_isTabPasGlass_OnlyOnHot; }
+    void SetIsTabPasGlass_OnlyOnHot(bool Value) { D.common_isTabPasGlass_OnlyOnHot = Value; }
+    Integer PasTabIsolationMarg() const { return D.common_pasTabIsolationMarg; }
+    void SetPasTabIsolationMarg(Integer Value) { D.common_pasTabIsolationMarg = Value; }
+    Integer ImagesWidth() const { return D.common_imagesWidth; }
+    void SetImagesWidth(Integer Value) { D.common_imagesWidth = Value; }
+    Integer ImagesHeight() const { return D.common_imagesHeight; }
+    void SetImagesHeight(Integer Value) { D.common_imagesHeight = Value; }
+    TDragTabsType DragTabsType() const { return FDragTabsType; }
+    void SetDragTabsType(TDragTabsType Value) { FDragTabsType = Value; }
+    // The font of the tabs, handed to the main tab back panel, whose children take it on.
+    const TFont &Font() const { return FFont; }
+    void SetFont(const TFont &Value);
+    TUpBut *UpButton() const { return FUpButton; }
+    TDownBut *DownButton() const { return FDownButton; }
+    TListAllButton *TabListButton() const { return FTabListButton; }
+    // What captions are measured with; the default device unless a test sets another (not owned).
+    const TTextDevice *TextDevice = &DefaultTextDevice();
+
+    // ---- Events ----
+    TBeforeChangeTabProc BeforeClickTab;
+    TBeforeChangeTabProc BeforeChangeTab;
+    TNotifyEvent AfterChangeTab;
+    TNotifyEvent OnClickCloseButton; // Sender: the tab
+    TNotifyEvent OnAfterSetTabSizes;
+    TOnDrawText OnDrawText;
+    TOnShowList OnShowTabList;
+    TOnSetPageButProps OnSetPageButProps;
+    TOnBeforeRenameTab OnBeforeRenameTab;
+    TOnUserEnterNewTabName OnUserEnterNewTabName;
+    TOnAfterUserRenameTab OnAfterUserRenameTab;
+    TOnDropTabFromOther OnDropTabFromOther;
+    TOnDropOuterDataOnTab OnDropOuterDataOnTab;
+    TOnCreateDropTarget OnCreateDropTarget;
+    TOnStartDragTab OnStartDragTab;
+    TOnCanInsertTab OnCanInsertTab;
+    TNotifyEvent AfterTabDrop;
+
+    // ---- Public fields ----
+    TTabsExt *TabsMainBackPanel = nullptr;
+    TSheetsB *SheetsBackPanel = nullptr;
+    TTabs *TabsBackPanel = nullptr;
+    TZorPanelCC *FUpDownPanel = nullptr;
+    Integer TabsInListStartInd = 0;
+    bool IsMonoSepTabColor = false;
+    bool IsCanTabDoubleLine_WhileRenaming = false;
+    Integer MaxAddWidthForTab = 0;
+    bool IsCurTabWidthMoreThanBackSize = false;
+    bool IsActivateTabOnDragOver = false;
+    bool IsActivated_ByDragOver = false;
+    Integer CodePage_OnDrag = 0;
+    bool IsLeftRightTab_FixWidth = false;
+    DWORD TimeActiveTabByTimer = 0;
+    Integer TabIndex_ActivatedByTimer = -1;
+    bool IsTabOnClick_AfterMouseUp = false;
+    TDPData_Tab_Draw D;
+    Integer ActTab_TabTopMarg = 0, ActTab_TextTopMarg = 0, PasTab_TabTopMarg = 0, PasTab_TextTopMarg = 0;
+    Integer additionalMargOfTabs = 0;
+
+    // Tab drag state (set by the tabs' mouse handling).
+    bool FIsWaitDrag = false;
+    TTab *FDraggingTab = nullptr;
+    TPoint FStartDragPoint;
+    Integer FInsertAfterInd = -2;
+    Integer FMainDragFormat = 0;
+    TTimerThread *FTimerThread = nullptr;
+    QWidget *FTimerThreadObj = nullptr;
+    QPointer<TZorMemo> FRenamingMemo; // owned: the rename editor
+    Integer FRenamingTabStartWidth = 0;
+    bool FAddTab = false;
+
+    // Back panels leave the control when they are destroyed on their own.
+    void ForgetBackPanel(QWidget *Panel);
+    // Places the main tab back panel on its side and the sheet back panel in the rest.
+    void AlignBackPanels();
+
+protected:
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    // A tab or sheet leaves with its partner while the layout waits; then one layout.
+    void ExcludeWithOneLayout(TTab *Tab, TSheet *Sheet);
+    void SetTabAppearance(TColor &Field, TColor Value);
+    // The natural or styled width of every tab with TabVisible, in tab order (the layout's sizes pass).
+    std::vector<Integer> CalcTabWidths();
+    void CalcWidthItems(TWidthItemsRec &Rec);
+    Integer MeasureCaption(TTab *Tab, const QString &Text);
+    void FreeRenamingMemo();
+    bool IsHorizontal() const { return D.common_tabPosition == pptpTop || D.common_tabPosition == pptpBottom; }
+
+    QWidget *FOwner;
+    TTabClusters FTabs;
+    bool FStart = false;
+    bool FLoading = false;
+    TTabStyle FStyle = ppsTabs;
+    TTabWidthStyle FTabWidthStyle = twsAllVisibleAndByVal;
+    bool FInProcessTabsAlign = false;
+    Integer FTabSizeMin = 0;
+    Integer FTabSizeMax = 200;
+    Integer FTabHeight = -1;
+    Integer FTabMarg = 0;
+    TUpBut *FUpButton = nullptr;
+    TDownBut *FDownButton = nullptr;
+    TListAllButton *FTabListButton = nullptr;
+    bool FPanel3D = false;
+    bool FUpDownRight = true;
+    bool FUpDownAlways = false;
+    TColor FUpDownColor = clNone;
+    TColor FUpDownColorSign = 0;
+    bool FInUpdatingOfTabs = false;
+    TDragTabsType FDragTabsType = dttNone;
+    Integer FActiveTabAfterPause_Index = -1;
+    bool FIsNowActiveTab_ByTimer = false;
+    TFont FFont;
+    TWindowTimers *FTimers;
+
+    friend class TTab;
+    friend class TSheet;
+    friend class TSheetsB;
+};
+
+// ---- The panels ----
+
+class TTab : public TZorPanel {
+public:
+    explicit TTab(QWidget *AOwner = nullptr);
+    ~TTab() override;
+    // A tab that belongs to iPanelPages from the start.
+    static TTab *CreateAndInclude(QWidget *AOwner, TZorPages *iPanelPages);
+
+    TSheet *Sheet() const { return FSheet; }
+    void SetSheet(TSheet *Value) { FSheet = Value; }
+    bool TabVisible() const { return FTabVisible; }
+    void SetTabVisible(bool Value);
+    bool ShowCloseButton() const { return FShowCloseButton; }
+    void SetShowCloseButton(bool Value);
+    bool CanActive() const { return FCanActive; }
+    void SetCanActive(bool Value) { FCanActive = Value; }
+
+    Integer GetTabIndex() const;
+    bool IsActive() const;
+    TColor GetTabBrushColor() const;
+    // The separator colours of Self (may be nullptr: the control's own) into iPages->D.
+    static void SetSepColors(TTab *Self, TZorPages *iPages);
+    // The close button's square in the tab's coordinates.
+    TRect CloseButtonRect() const;
+    // The mouse at (X, Y) counts as on the close button (only with ShowCloseButton).
+    bool IsOnCloseButton(Integer X, Integer Y) const;
+    // Fills the drawing record and calls the installed tab painter on Canvas.
+    void DrawTabTo(TCanvas &Canvas);
+    void FillTabDrawData(TCanvas &Canvas);
+
+    // Colours and appearance; clNone: the control's, clDefault: the control's separator colours.
+    TColor ColorSepInAct = clNone;
+    TColor ColorSepInPas = clNone;
+    TColor ColorFontPas = clNone;
+    TColor SepColorOutAct = clDefault, SepColor1 = clDefault, SepColor0 = clDefault;
+    TColor SepColorGlass = clDefault, SepColorGlassPas = clDefault, SepColorOutPas = clDefault;
+    TColor FlameColorAct = clDefault, FlameColorPas = clDefault;
+    TColor HotFontColor = clNone;
+    TColor LeftSepColor = clNone, RightSepColor = clNone;
+    bool IsUseTabSelfActGlass = false, IsUseTabSelfPasGlass = false;
+    TGlassRec FTabActGlass, FTabPasGlass;
+    TMouseCheckProcEvent OnMouseDown_BeforeActive;
+    TTabConstraints Constraints;
+    TAlignment Alignment = taCenter;
+    Integer Tag = 0;
+
+    Integer FCurrentAddedSpace = 0;
+    TZorPages *FPanelPages = nullptr;
+    bool IsTextWidthMoreThanTabWidth = false;
+    HICON IconHandle = 0; // owned
+    Integer IconWidth = 0, IconHeight = 0;
+    bool IsIconYCenter = false;
+    bool MouseInControl_Directly = false;
+    TTabStyle TabStyle = ppsTabs;
+    TShiftState DownedButtons = 0; // ssLeft, ssRight, ssMiddle of the buttons pressed over the tab
+    bool FCloseButtonDown = false;
+    bool FMouseOnCloseButton = false;
+    uintptr_t UserData = 0;
+    TColorCateg ColorCateg = ccNone;
+
+    // The press handling; True when the press goes on to the panel's own handling (OnMouseDown, click).
+    bool MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    // After the panel's own release handling.
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void MouseMove(TShiftState Shift, Integer X, Integer Y);
+
+protected:
+    void Paint() override;
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
+
+private:
+    void OnTabHot(THotType HotType);
+    void SetMouseOnCloseButton(bool Value);
+
+    TSheet *FSheet = nullptr;
+    bool FMouseEnter = false;
+    bool FTabVisible = false;
+    bool FShowCloseButton = false;
+    bool FCanActive = true;
+};
+
+class TSheet : public TZorPanel {
+public:
+    explicit TSheet(QWidget *AOwner = nullptr) : TZorPanel(AOwner) {}
+    ~TSheet() override;
+    static TSheet *CreateAndInclude(QWidget *AOwner, TZorPages *iPanelPages);
+    TTab *Tab() const { return FTab; }
+    void SetTab(TTab *Value) { FTab = Value; }
+    TZorPages *FPanelPages = nullptr;
+
+private:
+    TTab *FTab = nullptr;
+};
+
+class TTabsExt : public TZorPanel {
+public:
+    explicit TTabsExt(QWidget *AOwner = nullptr) : TZorPanel(AOwner) {}
+    ~TTabsExt() override;
+    static TTabsExt *CreateAndInclude(QWidget *AOwner, TZorPages *iPanelPages);
+    TZorPages *FPanelPages = nullptr;
+};
+
+class TTabs : public TZorPanel {
+public:
+    explicit TTabs(QWidget *AOwner = nullptr) : TZorPanel(AOwner) {}
+    ~TTabs() override;
+    static TTabs *CreateAndInclude(QWidget *AOwner, TZorPages *iPanelPages);
+    TZorPages *FPanelPages = nullptr;
+    TFileDropTarget *FDropTarget = nullptr; // owned
+
+protected:
+    void resizeEvent(QResizeEvent *Event) override;
+};
+
+class TSheetsB : public TZorPanel {
+public:
+    explicit TSheetsB(QWidget *AOwner = nullptr) : TZorPanel(AOwner) {}
+    ~TSheetsB() override;
+    static TSheetsB *CreateAndInclude(QWidget *AOwner, TZorPages *iPanelPages);
+    TZorPages *FPanelPages = nullptr;
+
+protected:
+    void Paint() override;
+    void resizeEvent(QResizeEvent *Event) override;
+};

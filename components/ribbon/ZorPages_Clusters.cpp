@@ -1,0 +1,493 @@
+// The page control's creation, its cluster array and the activation of a page.
+#include "ZorPages.h"
+
+#include "WinTime.h"
+#include "ZorControls_Memo.h"
+#include "zorUtilsLib_Gradients.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+// ---- TWinControlCC ----
+
+void TWinControlCC::SetColor(TColor Value)
+{
+    if (Value != FColor) {
+        FColor = Value;
+        update();
+    }
+}
+
+void TWinControlCC::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorToQColor(FColor));
+}
+
+void TWinControlCC::mouseReleaseEvent(QMouseEvent *Event)
+{
+    QWidget::mouseReleaseEvent(Event);
+    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && OnClick)
+        OnClick(this);
+}
+
+// ---- Creation and destruction ----
+
+TZorPages::TZorPages(QWidget *AOwner, bool iIsFolderTabsStyle)
+    : TWinControlCC(AOwner), FOwner(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); }))
+{
+    D.common_isFolderTabsStyle = iIsFolderTabsStyle;
+    D.common_textLeftMarg = 6;
+    D.common_textRightMarg = 6;
+    D.common_tabsSepThickness = 1;
+    D.common_isCanDrawSepLine_BetweenTabs = true;
+    D.common_IsActTabAboveOtherTabs = false;
+    D.common_IsDrawTabsCorner_AtTabOutside = false;
+    D.common_isFlameInCenter_ForVertTabs = false;
+    D.common_flameColorAct = clNone;
+    D.common_flameColorPas = clNone;
+    D.common_isOnlyTabs = false;
+    resize(200, 150);
+}
+
+TZorPages::~TZorPages()
+{
+    FreeRenamingMemo();
+    BeginUpdateTabs();
+    FTimers->KillTimer(PagesActivateAfterPauseTimer);
+    for (TTabCluster &c : FTabs) {
+        if (c.FTabPanel)
+            c.FTabPanel->FPanelPages = nullptr;
+        if (c.FSheetPanel)
+            c.FSheetPanel->FPanelPages = nullptr;
+    }
+    if (TabsMainBackPanel)
+        TabsMainBackPanel->FPanelPages = nullptr;
+    if (TabsBackPanel)
+        TabsBackPanel->FPanelPages = nullptr;
+    if (SheetsBackPanel)
+        SheetsBackPanel->FPanelPages = nullptr;
+}
+
+void TZorPages::CreateBackPanels()
+{
+    if (!TabsMainBackPanel)
+        TTabsExt::CreateAndInclude(this, this);
+    if (!TabsBackPanel)
+        TTabs::CreateAndInclude(TabsMainBackPanel, this);
+    if (!SheetsBackPanel)
+        TSheetsB::CreateAndInclude(this, this);
+    AlignAllInnerPanels(true);
+}
+
+void TZorPages::ForgetBackPanel(QWidget *Panel)
+{
+    if (Panel == TabsMainBackPanel)
+        TabsMainBackPanel = nullptr;
+    if (Panel == TabsBackPanel)
+        TabsBackPanel = nullptr;
+    if (Panel == SheetsBackPanel)
+        SheetsBackPanel = nullptr;
+}
+
+// ---- Clusters ----
+
+void TZorPages::IncludePagesPanel(QWidget *Panel)
+{
+    if (auto *ext = dynamic_cast<TTabsExt *>(Panel)) {
+        TabsMainBackPanel = ext;
+        ext->FPanelPages = this;
+        ext->SetFont(FFont);
+    } else if (auto *sheets = dynamic_cast<TSheetsB *>(Panel)) {
+        SheetsBackPanel = sheets;
+        sheets->FPanelPages = this;
+    } else if (auto *strip = dynamic_cast<TTabs *>(Panel)) {
+        TabsBackPanel = strip;
+        strip->FPanelPages = this;
+        if (D.common_IsDrawTabsCorner_AtTabOutside)
+            strip->OnDraw = [this, strip](TCanvas &Canvas) {
+                TTab *last = FTabs.empty() ? nullptr : FTabs.back().FTabPanel;
+                DrawTabsCorner(strip, last ? last->x() + last->width() : 0, false, Canvas);
+            };
+    } else if (auto *tab = dynamic_cast<TTab *>(Panel)) {
+        tab->FPanelPages = this;
+        for (TTabCluster &c : FTabs)
+            if (!c.FTabPanel && c.FSheetPanel && c.FSheetPanel->Tab() == tab) {
+                c.FTabPanel = tab;
+                return;
+            }
+        FTabs.push_back({tab, nullptr});
+    } else if (auto *sheet = dynamic_cast<TSheet *>(Panel)) {
+        sheet->FPanelPages = this;
+        for (TTabCluster &c : FTabs)
+            if (!c.FSheetPanel && c.FTabPanel && c.FTabPanel->Sheet() == sheet) {
+                c.FSheetPanel = sheet;
+                return;
+            }
+        FTabs.push_back({nullptr, sheet});
+    }
+}
+
+void TZorPages::Loaded()
+{
+    FLoading = false;
+    for (Integer i = TabCount() - 1; i >= 0; --i) {
+        TTabCluster &c = FTabs[size_t(i)];
+        for (Integer j = 0; j < TabCount(); ++j) {
+            if (j == i)
+                continue;
+            TTabCluster &other = FTabs[size_t(j)];
+            if (c.FTabPanel && !other.FTabPanel && other.FSheetPanel && other.FSheetPanel->Tab() == c.FTabPanel &&
+                !c.FSheetPanel) {
+                other.FTabPanel = c.FTabPanel;
+                DeleteTabCluster(i);
+                break;
+            }
+            if (!c.FTabPanel && c.FSheetPanel && other.FTabPanel && !other.FSheetPanel &&
+                other.FTabPanel->Sheet() == c.FSheetPanel) {
+                other.FSheetPanel = c.FSheetPanel;
+                DeleteTabCluster(i);
+                break;
+            }
+        }
+    }
+    AlignAllInnerPanels(true);
+    CreateUpDownIfNeed(false);
+    RecalcSepColors();
+}
+
+void TZorPages::DeleteTabCluster(Integer i)
+{
+    if (i >= 0 && i < TabCount())
+        FTabs.erase(FTabs.begin() + i);
+}
+
+namespace {
+
+// The partner is detached first, so that its destructor leaves the control alone.
+template <class TPartner>
+void FreePartner(TPartner *Partner)
+{
+    if (Partner) {
+        Partner->FPanelPages = nullptr;
+        delete Partner;
+    }
+}
+
+} // namespace
+
+void TZorPages::ExcludeTab(TTab *Tab)
+{
+    Integer ind = -1;
+    TPTabCluster c = GetTabClusterByTab(Tab, ind);
+    if (!c)
+        return;
+    if (ind < D.activeTabInd)
+        --D.activeTabInd;
+    c->FTabPanel = nullptr;
+    TSheet *partner = c->FSheetPanel;
+    c->FSheetPanel = nullptr;
+    const size_t count = FTabs.size();
+    FreePartner(partner);
+    if (FTabs.size() == count)
+        DeleteTabCluster(ind);
+}
+
+void TZorPages::ExcludeSheet(TSheet *Sheet)
+{
+    Integer ind = -1;
+    for (Integer i = 0; i < TabCount(); ++i)
+        if (FTabs[size_t(i)].FSheetPanel == Sheet)
+            ind = i;
+    if (ind < 0)
+        return;
+    if (ind < D.activeTabInd)
+        --D.activeTabInd;
+    TTabCluster &c = FTabs[size_t(ind)];
+    c.FSheetPanel = nullptr;
+    TTab *partner = c.FTabPanel;
+    c.FTabPanel = nullptr;
+    const size_t count = FTabs.size();
+    FreePartner(partner);
+    if (FTabs.size() == count)
+        DeleteTabCluster(ind);
+}
+
+TPTabCluster TZorPages::GetTabClusterByTab(TTab *iTab, Integer &iInd)
+{
+    for (Integer i = 0; i < TabCount(); ++i)
+        if (iTab && FTabs[size_t(i)].FTabPanel == iTab) {
+            iInd = i;
+            return &FTabs[size_t(i)];
+        }
+    iInd = -1;
+    return nullptr;
+}
+
+TPTabCluster TZorPages::GetActiveTabCluster()
+{
+    const Integer i = D.activeTabInd;
+    return i >= 0 && i < TabCount() ? &FTabs[size_t(i)] : nullptr;
+}
+
+TTab *TZorPages::GetActiveTab()
+{
+    TPTabCluster c = GetActiveTabCluster();
+    return c ? c->FTabPanel : nullptr;
+}
+
+TSheet *TZorPages::GetActiveSheet()
+{
+    TPTabCluster c = GetActiveTabCluster();
+    return c ? c->FSheetPanel : nullptr;
+}
+
+Integer TZorPages::GetTabIndByTab(TTab *iTab)
+{
+    Integer ind;
+    GetTabClusterByTab(iTab, ind);
+    return ind;
+}
+
+TTab *TZorPages::GetTabByInd(Integer iInd) const
+{
+    return iInd >= 0 && iInd < TabCount() ? FTabs[size_t(iInd)].FTabPanel : nullptr;
+}
+
+TPTabCluster TZorPages::GetTabClusterByVisibleInd(Integer iVisibleInd)
+{
+    Integer k = 0;
+    for (TTabCluster &c : FTabs)
+        if (c.FTabPanel && c.FTabPanel->TabVisible() && k++ == iVisibleInd)
+            return &c;
+    return nullptr;
+}
+
+Integer TZorPages::GetNextVisibleTabInd(Integer iInd) const
+{
+    for (Integer i = std::max(iInd + 1, 0); i < TabCount(); ++i)
+        if (const TTab *t = GetTabByInd(i); t && t->TabVisible())
+            return i;
+    return -1;
+}
+
+Integer TZorPages::GetPrevVisibleTabInd(Integer iInd) const
+{
+    for (Integer i = std::min(iInd, TabCount()) - 1; i >= 0; --i)
+        if (const TTab *t = GetTabByInd(i); t && t->TabVisible())
+            return i;
+    return -1;
+}
+
+Integer TZorPages::GetNextOrPrevVisibleTabInd(Integer iInd) const
+{
+    const Integer next = GetNextVisibleTabInd(iInd);
+    return next >= 0 ? next : GetPrevVisibleTabInd(iInd);
+}
+
+void TZorPages::ActiveNextTab()
+{
+    const Integer i = GetNextOrPrevVisibleTabInd(D.activeTabInd);
+    if (i >= 0)
+        SetActivePageIndex(i);
+}
+
+void TZorPages::RefreshTabs(TTab *iExcludeTab)
+{
+    for (TTabCluster &c : FTabs)
+        if (c.FTabPanel && c.FTabPanel != iExcludeTab)
+            c.FTabPanel->repaint();
+}
+
+void TZorPages::SkipAll_MouseInControl_Directly()
+{
+    for (TTabCluster &c : FTabs)
+        if (c.FTabPanel && c.FTabPanel->MouseInControl_Directly) {
+            c.FTabPanel->MouseInControl_Directly = false;
+            c.FTabPanel->repaint();
+        }
+}
+
+void TZorPages::EndUpdateTabs()
+{
+    FInUpdatingOfTabs = false;
+    SetTabSizesAndCoords(0);
+}
+
+TPTabCluster TZorPages::InsertTabAndSheet(Integer iPlace, bool IsActivate, Integer iTabTag)
+{
+    if (!TabsBackPanel || !SheetsBackPanel)
+        return nullptr;
+    iPlace = std::clamp(iPlace, 0, TabCount());
+    auto *tab = new TTab(TabsBackPanel);
+    auto *sheet = new TSheet(SheetsBackPanel);
+    tab->FPanelPages = this;
+    tab->Tag = iTabTag;
+    tab->SetSheet(sheet);
+    sheet->FPanelPages = this;
+    sheet->SetTab(tab);
+    sheet->setVisible(false);
+    FTabs.insert(FTabs.begin() + iPlace, TTabCluster{tab, sheet});
+    if (iPlace <= D.activeTabInd)
+        ++D.activeTabInd;
+    SetSheets_SizesAndPlaces();
+    const bool wasUpdating = FInUpdatingOfTabs;
+    FInUpdatingOfTabs = true;
+    tab->SetTabVisible(true);
+    FInUpdatingOfTabs = wasUpdating;
+    // The strip's height follows the first tab's font.
+    AlignAllInnerPanels(true);
+    if (IsActivate)
+        SetActivePageIndex(iPlace);
+    return &FTabs[size_t(iPlace)];
+}
+
+// ---- Activation ----
+
+void TZorPages::PanelClick(TTab *iTab)
+{
+    const Integer ind = GetTabIndByTab(iTab);
+    if (BeforeClickTab) {
+        bool allow = true;
+        BeforeClickTab(iTab, ind, allow);
+        if (!allow)
+            return;
+    }
+    SetActivePageIndex(ind);
+}
+
+void TZorPages::SetActivePageIndex(Integer Value)
+{
+    if (FIsNowActiveTab_ByTimer) {
+        FIsNowActiveTab_ByTimer = false;
+        TimeActiveTabByTimer = GetTickCount();
+        TabIndex_ActivatedByTimer = Value;
+    } else {
+        TimeActiveTabByTimer = 0;
+        TabIndex_ActivatedByTimer = -1;
+    }
+    PostRenameCancel();
+
+    const Integer old = D.activeTabInd;
+    const bool same = Value == old;
+    if (!same && BeforeChangeTab) {
+        bool allow = true;
+        BeforeChangeTab(this, Value, allow);
+        if (!allow)
+            return;
+    }
+    D.activeTabInd = Value;
+    RecalcSepColors();
+    RepaintTabsCorners();
+    if (same)
+        return;
+
+    if (SheetsBackPanel) {
+        DisableControlRedraw(SheetsBackPanel);
+        struct TRedrawBack {
+            QWidget *W;
+            ~TRedrawBack() { EnableControlRedrawAndRepaint(W); }
+        } redrawBack{SheetsBackPanel};
+        for (Integer i = 0; i < TabCount(); ++i)
+            if (TSheet *sheet = FTabs[size_t(i)].FSheetPanel) {
+                sheet->setVisible(i == Value);
+                if (i == Value)
+                    sheet->raise();
+            }
+    }
+
+    if (TabsBackPanel && !FLoading) {
+        TTab *active = GetActiveTab();
+        if (active)
+            active->update();
+        if (SheetsBackPanel)
+            SheetsBackPanel->update();
+        const Integer last = TabCount() - 1;
+        const bool atEnds = old == 0 || old == last || Value == 0 || Value == last;
+        if (atEnds || (old < 0) != (Value < 0)) {
+            TabsBackPanel->update();
+            if (TabsMainBackPanel)
+                TabsMainBackPanel->update();
+            if (FTabListButton)
+                FTabListButton->update();
+        }
+        RefreshTabs(active);
+    }
+    if (AfterChangeTab)
+        AfterChangeTab(this);
+}
+
+void TZorPages::ActiveTabAfterPause(Integer iTabIndex, Integer iDelay)
+{
+    FActiveTabAfterPause_Index = iTabIndex;
+    FTimers->SetTimer(PagesActivateAfterPauseTimer, std::max(iDelay, 0));
+}
+
+void TZorPages::StopActiveTabAfterPause(TTab *iForTab)
+{
+    if (!iForTab || GetTabIndByTab(iForTab) == FActiveTabAfterPause_Index)
+        FTimers->KillTimer(PagesActivateAfterPauseTimer);
+}
+
+void TZorPages::WMTimer(int TimerId)
+{
+    FTimers->KillTimer(PagesScrollBackTimer);
+    FTimers->KillTimer(PagesScrollForwardTimer);
+    FTimers->KillTimer(PagesActivateAfterPauseTimer);
+    if (TimerId == PagesActivateAfterPauseTimer && FActiveTabAfterPause_Index < TabCount()) {
+        FIsNowActiveTab_ByTimer = true;
+        struct TClearFlag {
+            bool &Flag;
+            ~TClearFlag() { Flag = false; }
+        } clearFlag{FIsNowActiveTab_ByTimer};
+        SetActivePageIndex(FActiveTabAfterPause_Index);
+    }
+}
+
+void TZorPages::PostRenameCancel()
+{
+    if (FRenamingMemo)
+        QCoreApplication::postEvent(FRenamingMemo, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+
+void TZorPages::FreeRenamingMemo()
+{
+    delete FRenamingMemo.data();
+    FRenamingMemo = nullptr;
+}
+
+void TZorPages::SetStyle(TTabStyle Value)
+{
+    FStyle = Value;
+    RefreshTabs(nullptr);
+}
+
+void TZorPages::SetTabAppearance(TColor &Field, TColor Value)
+{
+    if (Value != Field) {
+        Field = Value;
+        RefreshTabs(nullptr);
+    }
+}
+
+void TZorPages::SetPanel3D(bool Value)
+{
+    if (Value == FPanel3D)
+        return;
+    FPanel3D = Value;
+    for (TTabCluster &c : FTabs)
+        if (c.FSheetPanel)
+            c.FSheetPanel->update();
+}
+
+void TZorPages::SetFont(const TFont &Value)
+{
+    FFont = Value;
+    if (TabsMainBackPanel)
+        TabsMainBackPanel->SetFont(Value);
+    AlignAllInnerPanels(true);
+}

@@ -1,0 +1,336 @@
+// The panels of the page control: how they join and leave it, the tab's state and close button, and the mouse
+// handling that activates a tab.
+#include "ZorPages.h"
+
+#include "zorFileDrop.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+
+TShiftState ButtonBit(TMouseButton Button)
+{
+    switch (Button) {
+    case mbLeft: return ssLeft;
+    case mbRight: return ssRight;
+    case mbMiddle: return ssMiddle;
+    }
+    return 0;
+}
+
+bool IsResizeHeld() { return PIsPagesResizeEnabled && !*PIsPagesResizeEnabled; }
+
+template <class TPanel>
+TPanel *CreateIncluded(QWidget *AOwner, TZorPages *iPanelPages)
+{
+    auto *panel = new TPanel(AOwner);
+    if (iPanelPages)
+        iPanelPages->IncludePagesPanel(panel);
+    return panel;
+}
+
+} // namespace
+
+void TZorPages::ExcludeWithOneLayout(TTab *Tab, TSheet *Sheet)
+{
+    const bool wasUpdating = FInUpdatingOfTabs;
+    FInUpdatingOfTabs = true;
+    if (Tab)
+        ExcludeTab(Tab);
+    else
+        ExcludeSheet(Sheet);
+    FInUpdatingOfTabs = wasUpdating;
+    SetTabSizesAndCoords(0);
+}
+
+// ---- TTab ----
+
+TTab::TTab(QWidget *AOwner) : TZorPanel(AOwner)
+{
+    SetColor(clNone);
+    SetParentColor(true);
+    SetHotAuto(true);
+    OnHot = [this](QObject *, THotType HotType, bool &) { OnTabHot(HotType); };
+    setVisible(false);
+}
+
+TTab::~TTab()
+{
+    if (IconHandle)
+        DestroyIcon(IconHandle);
+    if (FPanelPages) {
+        FPanelPages->StopActiveTabAfterPause(this);
+        if (FPanelPages->FDraggingTab == this) {
+            FPanelPages->FDraggingTab = nullptr;
+            FPanelPages->FIsWaitDrag = false;
+        }
+        FPanelPages->ExcludeWithOneLayout(this, nullptr);
+    }
+}
+
+TTab *TTab::CreateAndInclude(QWidget *AOwner, TZorPages *iPanelPages)
+{
+    return CreateIncluded<TTab>(AOwner, iPanelPages);
+}
+
+void TTab::SetTabVisible(bool Value)
+{
+    if (Value == FTabVisible)
+        return;
+    FTabVisible = Value;
+    if (!Value)
+        setVisible(false);
+    if (FPanelPages) {
+        FPanelPages->SetTabSizesAndCoords(0);
+        if (!FPanelPages->IsLoading())
+            FPanelPages->RefreshTabs(nullptr);
+    }
+}
+
+void TTab::SetShowCloseButton(bool Value)
+{
+    if (Value != FShowCloseButton) {
+        FShowCloseButton = Value;
+        repaint();
+    }
+}
+
+Integer TTab::GetTabIndex() const
+{
+    return FPanelPages ? FPanelPages->GetTabIndByTab(const_cast<TTab *>(this)) : -1;
+}
+
+bool TTab::IsActive() const { return FPanelPages && GetTabIndex() == FPanelPages->ActivePageIndex(); }
+
+TColor TTab::GetTabBrushColor() const
+{
+    const TZorPages *pages = FPanelPages;
+    if (IsActive())
+        return ColorSepInAct != clNone || !pages ? ColorSepInAct : pages->TabColor();
+    if (ColorSepInPas != clNone)
+        return ColorSepInPas;
+    if (pages && pages->TabColorPas() != clNone)
+        return pages->TabColorPas();
+    if (const auto *parentPanel = dynamic_cast<const TZorPanel *>(parentWidget()))
+        return parentPanel->Color();
+    return ColorSepInAct;
+}
+
+TRect TTab::CloseButtonRect() const
+{
+    const bool atBottom = FPanelPages && FPanelPages->TabPosition() == pptpBottom;
+    const Integer marg = FPanelPages ? FPanelPages->TabMarg() : 0;
+    const Integer a = atBottom ? height() - marg - 10 : marg + 3;
+    return Rect(width() - 12, a, width() - 5, a + 7);
+}
+
+bool TTab::IsOnCloseButton(Integer X, Integer Y) const
+{
+    if (!FShowCloseButton)
+        return false;
+    const TRect r = CloseButtonRect();
+    return X >= r.Left - 2 && X < r.Right + 2 && Y >= r.Top - 2 && Y < r.Bottom + 2;
+}
+
+void TTab::SetMouseOnCloseButton(bool Value)
+{
+    if (Value != FMouseOnCloseButton) {
+        FMouseOnCloseButton = Value;
+        repaint();
+    }
+}
+
+void TTab::OnTabHot(THotType HotType)
+{
+    if (HotType == htLeave) {
+        FCloseButtonDown = false;
+        SetMouseOnCloseButton(false);
+    } else {
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        SetMouseOnCloseButton(IsOnCloseButton(p.x(), p.y()));
+    }
+}
+
+bool TTab::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (OnMouseDown_BeforeActive) {
+        bool proceed = true;
+        OnMouseDown_BeforeActive(this, Button, Shift, X, Y, proceed);
+        if (!proceed)
+            return false;
+    }
+    QPointer<TTab> self(this);
+    if (!(Shift & ssDouble)) {
+        if (Button == mbLeft && IsOnCloseButton(X, Y)) {
+            DownedButtons |= ssLeft;
+            FCloseButtonDown = true;
+            update();
+            return false;
+        }
+        TZorPages *pages = FPanelPages;
+        if (pages && (Button == mbLeft || Button == mbRight) && pages->DragTabsType() != dttNone &&
+            (pages->TabCount() >= 2 || pages->DragTabsType() == dttOuter)) {
+            pages->FIsWaitDrag = true;
+            pages->FDraggingTab = this;
+            const QPoint screen = mapToGlobal(QPoint(X, Y));
+            pages->FStartDragPoint = Point(screen.x(), screen.y());
+            pages->FInsertAfterInd = -2;
+        }
+        if (pages && Button == mbLeft && FCanActive && !pages->IsTabOnClick_AfterMouseUp)
+            pages->PanelClick(this);
+    }
+    if (!self)
+        return false;
+    DownedButtons |= ButtonBit(Button);
+    return true;
+}
+
+void TTab::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    QPointer<TTab> self(this);
+    const bool leftWasDown = DownedButtons & ssLeft;
+    bool handled = false;
+    if (Button == mbLeft && leftWasDown) {
+        handled = FCloseButtonDown;
+        const bool closeClick = FCloseButtonDown && IsOnCloseButton(X, Y);
+        FCloseButtonDown = false;
+        update();
+        if (closeClick && FPanelPages && FPanelPages->OnClickCloseButton)
+            FPanelPages->OnClickCloseButton(this);
+        if (!self)
+            return;
+    }
+    if (FPanelPages && FPanelPages->IsTabOnClick_AfterMouseUp && !handled && FCanActive && Button == mbLeft &&
+        !(Shift & ssDouble) && X >= 0 && Y >= 0 && X < ClientRect().Right && Y < ClientRect().Bottom && leftWasDown) {
+        FPanelPages->PanelClick(this);
+        if (!self)
+            return;
+    }
+    DownedButtons &= TShiftState(~ButtonBit(Button));
+    if (FPanelPages && (Button == mbLeft || Button == mbRight)) {
+        FPanelPages->FIsWaitDrag = false;
+        FPanelPages->FDraggingTab = nullptr;
+    }
+}
+
+void TTab::MouseMove(TShiftState, Integer X, Integer Y)
+{
+    const bool on = IsOnCloseButton(X, Y);
+    if (on != FMouseOnCloseButton) {
+        FMouseOnCloseButton = on;
+        update();
+    } else if (!on && FCloseButtonDown) {
+        update();
+    }
+}
+
+void TTab::mousePressEvent(QMouseEvent *Event)
+{
+    const QPoint pos = Event->position().toPoint();
+    TMouseButton button;
+    if (!MouseButtonOf(*Event, button) || MouseDown(button, MouseShiftState(*Event), pos.x(), pos.y()))
+        TZorPanel::mousePressEvent(Event);
+    else
+        Event->accept();
+}
+
+void TTab::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    const QPoint pos = Event->position().toPoint();
+    TMouseButton button;
+    if (!MouseButtonOf(*Event, button) || MouseDown(button, MouseShiftState(*Event), pos.x(), pos.y()))
+        TZorPanel::mouseDoubleClickEvent(Event);
+    else
+        Event->accept();
+}
+
+void TTab::mouseReleaseEvent(QMouseEvent *Event)
+{
+    QPointer<TTab> self(this);
+    TZorPanel::mouseReleaseEvent(Event);
+    const QPoint pos = Event->position().toPoint();
+    TMouseButton button;
+    if (self && MouseButtonOf(*Event, button))
+        MouseUp(button, MouseShiftState(*Event), pos.x(), pos.y());
+}
+
+void TTab::mouseMoveEvent(QMouseEvent *Event)
+{
+    QPointer<TTab> self(this);
+    TZorPanel::mouseMoveEvent(Event);
+    const QPoint pos = Event->position().toPoint();
+    if (self)
+        MouseMove(MouseShiftState(*Event), pos.x(), pos.y());
+}
+
+// ---- TSheet ----
+
+TSheet::~TSheet()
+{
+    if (FPanelPages)
+        FPanelPages->ExcludeWithOneLayout(nullptr, this);
+}
+
+TSheet *TSheet::CreateAndInclude(QWidget *AOwner, TZorPages *iPanelPages)
+{
+    return CreateIncluded<TSheet>(AOwner, iPanelPages);
+}
+
+// ---- Back panels ----
+
+TTabsExt::~TTabsExt()
+{
+    if (FPanelPages)
+        FPanelPages->ForgetBackPanel(this);
+}
+
+TTabsExt *TTabsExt::CreateAndInclude(QWidget *AOwner, TZorPages *iPanelPages)
+{
+    return CreateIncluded<TTabsExt>(AOwner, iPanelPages);
+}
+
+TTabs::~TTabs()
+{
+    if (FDropTarget)
+        FDropTarget->UnLockAndDestroy();
+    if (FPanelPages)
+        FPanelPages->ForgetBackPanel(this);
+}
+
+TTabs *TTabs::CreateAndInclude(QWidget *AOwner, TZorPages *iPanelPages)
+{
+    auto *strip = CreateIncluded<TTabs>(AOwner, iPanelPages);
+    strip->setGeometry(0, 0, AOwner ? AOwner->width() : 0, AOwner ? AOwner->height() : 0);
+    return strip;
+}
+
+void TTabs::resizeEvent(QResizeEvent *Event)
+{
+    if (IsResizeHeld())
+        return;
+    TZorPanel::resizeEvent(Event);
+    if (FPanelPages && !FPanelPages->IsLoading())
+        FPanelPages->SetTabSizesAndCoords(0);
+}
+
+TSheetsB::~TSheetsB()
+{
+    if (FPanelPages)
+        FPanelPages->ForgetBackPanel(this);
+}
+
+TSheetsB *TSheetsB::CreateAndInclude(QWidget *AOwner, TZorPages *iPanelPages)
+{
+    return CreateIncluded<TSheetsB>(AOwner, iPanelPages);
+}
+
+void TSheetsB::resizeEvent(QResizeEvent *Event)
+{
+    if (IsResizeHeld())
+        return;
+    TZorPanel::resizeEvent(Event);
+    if (FPanelPages && !FPanelPages->IsLoading())
+        FPanelPages->SetSheets_SizesAndPlaces();
+}

@@ -1,0 +1,460 @@
+#include "ZorPagesTestSupport.h"
+
+#include "zorUtilsLib_Colors.h"
+
+#include <QPointer>
+
+namespace {
+
+// ---- Colours ----
+
+using PagesColours = PagesFixture;
+
+TEST_F(PagesColours, TabBrushFallsBackFromTheTabToTheControlToTheParent)
+{
+    AddTabs({1, 1});
+    FPages->SetActivePageIndex(0);
+    FPages->TabsBackPanel->SetColor(0x445566);
+    const struct {
+        bool active;
+        TColor sepInAct, sepInPas, tabColor, tabColorPas, expected;
+    } cases[] = {
+        {true, 0x000011, clNone, 0x000022, clNone, 0x000011},
+        {true, clNone, clNone, 0x000022, clNone, 0x000022},
+        {false, clNone, 0x000033, 0x000022, 0x000044, 0x000033},
+        {false, clNone, clNone, 0x000022, 0x000044, 0x000044},
+        {false, clNone, clNone, 0x000022, clNone, 0x445566}, // the strip panel's colour
+    };
+    for (const auto &c : cases) {
+        TTab *tab = Tab(c.active ? 0 : 1);
+        tab->ColorSepInAct = c.sepInAct;
+        tab->ColorSepInPas = c.sepInPas;
+        FPages->SetTabColor(c.tabColor);
+        FPages->SetTabColorPas(c.tabColorPas);
+        EXPECT_EQ(tab->GetTabBrushColor(), c.expected) << c.active << " " << std::hex << c.expected;
+    }
+}
+
+TEST_F(PagesColours, SeparatorColoursComeFromTheTabOrTheControlOrTheBrush)
+{
+    AddTabs({1});
+    FPages->SetActivePageIndex(0);
+    const TColor grey = 0x808080;
+    FPages->SetTabColor(grey);
+    const struct {
+        TTabPosition pos;
+        TColor tabOut, tab1, ctrl2, ctrl1;
+        TColor expect2, expect1;
+    } cases[] = {
+        {pptpTop, clDefault, clDefault, clDefault, clDefault, ChangeColorLuminance(grey, 2.5f), grey},
+        {pptpLeft, clDefault, clDefault, clDefault, clDefault, ChangeColorLuminance(grey, 2.5f), grey},
+        {pptpBottom, clDefault, clDefault, clDefault, clDefault, ChangeColorLuminance(grey, -2.5f), grey},
+        {pptpRight, clDefault, clDefault, clDefault, clDefault, ChangeColorLuminance(grey, -2.5f), grey},
+        {pptpTop, 0x0000AA, 0x0000BB, 0x0000CC, 0x0000DD, 0x0000AA, 0x0000BB},
+        {pptpTop, clDefault, clDefault, 0x0000CC, 0x0000DD, 0x0000CC, 0x0000DD},
+    };
+    for (const auto &c : cases) {
+        FPages->SetTabPosition(c.pos);
+        Tab(0)->SepColorOutAct = c.tabOut;
+        Tab(0)->SepColor1 = c.tab1;
+        FPages->SetSepColor2(c.ctrl2);
+        FPages->SetSepColor1(c.ctrl1);
+        FPages->RecalcSepColors();
+        EXPECT_EQ(FPages->D.common_calcSepColor2, c.expect2) << c.pos;
+        EXPECT_EQ(FPages->D.common_calcSepColor1, c.expect1) << c.pos;
+    }
+    // Top gets the lighter third colour, bottom the darker.
+    EXPECT_GT(GetColorLuminance(ChangeColorLuminance(grey, 2.5f)), GetColorLuminance(grey));
+    EXPECT_LT(GetColorLuminance(ChangeColorLuminance(grey, -2.5f)), GetColorLuminance(grey));
+}
+
+// ---- Painting through the installed painters ----
+
+struct TabCall {
+    QObject *tab;
+    Integer thisTabInd, tabCount, firstVisible;
+    bool isActive, isLast;
+    QString caption;
+    Integer width, height, addedThis, addedNext;
+    TColor backColor, fontColor;
+    TColor brushLeft, brushRight;
+    TColorCateg categLeft, categRight;
+    bool hasOnDraw;
+};
+
+TabCall Record(const TDPData_Tab_Draw &D)
+{
+    return {D.tab, D.thisTabInd, D.tabCount, D.firstVisibleTabInd, D.isActiveTab, D.isLastVisibleTab, D.caption,
+            D.tabWidth, D.tabHeight, D.addedSpaceOfThisTab, D.addedSpaceOfNextTab, D.backColor, D.Font->Color(),
+            D.tabBrushLeft, D.tabBrushRight, D.tabOtherColorCategLeft, D.tabOtherColorCategRight, bool(D.onDraw)};
+}
+
+class PagesPainting : public PagesFixture {
+protected:
+    void SetUp() override
+    {
+        PagesFixture::SetUp();
+        AddTabs({10, 20, 30});
+        FPages->SetActivePageIndex(1);
+        FPages->MaxAddWidthForTab = 10;
+        FPages->SetTabSizesAndCoords(0);
+        DPTabDraw = [this](TDPData_Tab_Draw &D) { FCalls.push_back(Record(D)); };
+    }
+    std::vector<TabCall> FCalls;
+};
+
+TEST_F(PagesPainting, EachTabIsPaintedWithItsOwnRecord)
+{
+    FPages->TabsBackPanel->SetColor(0x010203);
+    Tab(0)->ColorFontPas = 0x00AA00;
+    for (Integer i = 0; i < 3; ++i)
+        Tab(i)->grab();
+    ASSERT_EQ(FCalls.size(), 3u);
+    for (Integer i = 0; i < 3; ++i) {
+        const TabCall &c = FCalls[size_t(i)];
+        EXPECT_EQ(c.tab, Tab(i));
+        EXPECT_EQ(c.thisTabInd, i);
+        EXPECT_EQ(c.tabCount, 3);
+        EXPECT_EQ(c.firstVisible, 0);
+        EXPECT_EQ(c.isActive, i == 1);
+        EXPECT_EQ(c.isLast, i == 2);
+        EXPECT_EQ(c.caption, QString(10 * (i + 1), u'x'));
+        EXPECT_EQ(c.width, 50 * (i + 1) + 10);
+        EXPECT_EQ(c.height, TabH);
+        EXPECT_EQ(c.addedThis, 10);
+        EXPECT_EQ(c.addedNext, i == 2 ? 0 : 10);
+        EXPECT_EQ(c.backColor, TColor(0x010203));
+        EXPECT_FALSE(c.hasOnDraw);
+    }
+    // A passive tab's text takes its own passive colour.
+    EXPECT_EQ(FCalls[0].fontColor, TColor(0x00AA00));
+    EXPECT_EQ(FCalls[1].fontColor, Tab(1)->Font().Color());
+}
+
+TEST_F(PagesPainting, WhatThePainterDrawsReachesTheScreenAndTheTabsOwnDrawingRunsOnRequest)
+{
+    Integer ownDraws = 0;
+    Tab(1)->OnDraw = [&](TCanvas &) { ++ownDraws; };
+    DPTabDraw = [this](TDPData_Tab_Draw &D) {
+        FCalls.push_back(Record(D));
+        D.canvas->Brush.Color = clRed;
+        D.canvas->FillRect(Rect(0, 0, D.tabWidth, D.tabHeight));
+        if (D.onDraw)
+            D.onDraw(*D.canvas);
+    };
+    const QImage shot = Tab(1)->grab().toImage();
+    ASSERT_EQ(FCalls.size(), 1u);
+    EXPECT_TRUE(FCalls[0].hasOnDraw);
+    EXPECT_EQ(ownDraws, 1);
+    EXPECT_EQ(shot.pixelColor(3, 3), QColor(Qt::red));
+}
+
+TEST_F(PagesPainting, ThePainterReachesTheHostsTextHook)
+{
+    struct TextCall {
+        TTab *tab;
+        TRect r;
+        uint32_t flags;
+    };
+    std::vector<TextCall> texts;
+    std::vector<bool> defaults;
+    DPTabDraw = [&](TDPData_Tab_Draw &D) {
+        bool isDefault = true;
+        if (D.common_onDrawText)
+            D.common_onDrawText(D.tab, *D.canvas, Rect(1, 2, 30, 10), 0x25, isDefault);
+        defaults.push_back(isDefault);
+    };
+    Tab(2)->grab();
+    FPages->OnDrawText = [&](TTab *Tab, TCanvas &, TRect R, uint32_t Flags, bool &IsDefault) {
+        texts.push_back({Tab, R, Flags});
+        IsDefault = false;
+    };
+    Tab(2)->grab();
+    EXPECT_EQ(defaults, (std::vector<bool>{true, false}));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].tab, Tab(2));
+    EXPECT_EQ(texts[0].r, Rect(1, 2, 30, 10));
+    EXPECT_EQ(texts[0].flags, 0x25u);
+}
+
+TEST_F(PagesPainting, FolderStyleUsesTheFolderPainterAndTheNeighboursColours)
+{
+    FPages->D.common_isFolderTabsStyle = true;
+    std::vector<TabCall> folderCalls;
+    DPTabDraw_Folder = [&](TDPData_Tab_Draw &D) { folderCalls.push_back(Record(D)); };
+    FPages->TabsBackPanel->SetColor(0x0A0B0C);
+    Tab(0)->FTabPasGlass.Color2 = 0x000001;
+    Tab(1)->FTabActGlass.Color2 = 0x000002;
+    Tab(1)->FTabPasGlass.Color2 = 0x0000F2;
+    Tab(2)->FTabPasGlass.Color2 = 0x000003;
+    Tab(0)->ColorCateg = ccRed;
+    Tab(2)->ColorCateg = ccBlue;
+    for (Integer i = 0; i < 3; ++i)
+        Tab(i)->grab();
+    EXPECT_TRUE(FCalls.empty());
+    ASSERT_EQ(folderCalls.size(), 3u);
+    const struct {
+        TColor left, right;
+        TColorCateg categLeft, categRight;
+    } expected[] = {
+        {0x0A0B0C, 0x000002, ccNone, ccNone}, // no left neighbour: the strip's colour; the active one its glass
+        {0x000001, 0x000003, ccRed, ccBlue},
+        {0x000002, 0x0A0B0C, ccNone, ccNone},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(folderCalls[i].brushLeft, expected[i].left) << i;
+        EXPECT_EQ(folderCalls[i].brushRight, expected[i].right) << i;
+        EXPECT_EQ(folderCalls[i].categLeft, expected[i].categLeft) << i;
+        EXPECT_EQ(folderCalls[i].categRight, expected[i].categRight) << i;
+    }
+}
+
+TEST_F(PagesPainting, WithoutPaintersThePanelsPaintThemselves)
+{
+    DPTabDraw = nullptr;
+    FPages->TabsBackPanel->SetColor(clBlue);
+    EXPECT_EQ(Tab(0)->grab().toImage().pixelColor(2, 2), QColor(Qt::blue));
+    FPages->SheetsBackPanel->SetColor(clLime);
+    EXPECT_EQ(FPages->SheetsBackPanel->grab().toImage().pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST_F(PagesPainting, TheSheetBackgroundKnowsTheActiveTab)
+{
+    struct SheetCall {
+        TRect sheet, actTab;
+        TColor brush, actBrush;
+        TColorCateg categ;
+        bool sepOut;
+    };
+    std::vector<SheetCall> calls;
+    DPSheetsDraw = [&](TDPData_Tab_Draw &D) {
+        calls.push_back({Bounds(D.sheetLeft, D.sheetTop, D.sheetWidth, D.sheetHeight),
+                         Bounds(D.actTab_Left, D.actTab_Top, D.actTab_Width, D.actTab_Height), D.tabBrushColor,
+                         D.actTab_BrushColor, D.tabColorCateg, D.byActTab_IsDrawSepOut});
+    };
+    Integer ownDraws = 0;
+    FPages->SheetsBackPanel->OnDraw = [&](TCanvas &) { ++ownDraws; };
+    FPages->SheetsBackPanel->SetColor(0x00ABCD);
+    Tab(1)->ColorSepInAct = 0x000077;
+    Tab(1)->ColorCateg = ccGreen;
+    FPages->SetTabPosition(pptpBottom);
+    FPages->SheetsBackPanel->grab();
+    Tab(1)->IsUseTabSelfActGlass = true;
+    FPages->SetActivePageIndex(-1);
+    FPages->SheetsBackPanel->grab();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(ownDraws, 2);
+    EXPECT_EQ(calls[0].sheet, Bounds(0, 0, 400, 200 - TabH));
+    // In the control's coordinates: the strip sits at the bottom.
+    EXPECT_EQ(calls[0].actTab, Bounds(Tab(1)->x(), 200 - TabH, Tab(1)->width(), TabH));
+    EXPECT_EQ(calls[0].brush, TColor(0x00ABCD));
+    EXPECT_EQ(calls[0].actBrush, TColor(0x000077));
+    EXPECT_EQ(calls[0].categ, ccGreen);
+    EXPECT_TRUE(calls[0].sepOut);
+    EXPECT_EQ(calls[1].actTab, Bounds(0, 0, 0, 0));
+    EXPECT_EQ(calls[1].actBrush, clWhite);
+    EXPECT_EQ(calls[1].categ, ccNone);
+}
+
+TEST_F(PagesPainting, TheStripCornerFollowsTheLastTab)
+{
+    FPages->D.common_IsDrawTabsCorner_AtTabOutside = true;
+    FPages->IncludePagesPanel(FPages->TabsBackPanel);
+    FPages->PasTab_TabTopMarg = 3;
+    FPages->ActTab_TabTopMarg = 1;
+    struct CornerCall {
+        TRect r;
+        TColor brushLeft;
+        TColorCateg categLeft;
+        Integer marg, margAct;
+        bool listButton, third;
+    };
+    std::vector<CornerCall> calls;
+    DPTabsCorner = [&](TDPData_Tab_Draw &D, bool IsListButton, bool Third) {
+        calls.push_back({Bounds(D.tabLeft, D.tabTop, D.tabWidth, D.tabHeight), D.tabBrushLeft,
+                         D.tabOtherColorCategLeft, D.common_tabMarg, D.common_tabMarg_ForActTab, IsListButton,
+                         Third});
+    };
+    Tab(2)->FTabPasGlass.Color2 = 0x000042;
+    Tab(2)->ColorCateg = ccOrange;
+    FPages->TabsBackPanel->grab();
+    ASSERT_EQ(calls.size(), 1u);
+    // The tabs are 60, 110 and 160 wide.
+    EXPECT_EQ(calls[0].r, Bounds(330, 0, 70, TabH));
+    EXPECT_EQ(calls[0].brushLeft, TColor(0x000042));
+    EXPECT_EQ(calls[0].categLeft, ccOrange);
+    EXPECT_EQ(calls[0].marg, 3);
+    EXPECT_EQ(calls[0].margAct, 1);
+    EXPECT_FALSE(calls[0].listButton);
+    EXPECT_TRUE(calls[0].third);
+    // Without clusters there is no corner.
+    while (FPages->TabCount())
+        delete Tab(0);
+    FPages->TabsBackPanel->grab();
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+// ---- Mouse ----
+
+class PagesMouse : public PagesFixture {
+protected:
+    void SetUp() override
+    {
+        PagesFixture::SetUp();
+        FPages->SetTabWidthStyle(twsByVal);
+        AddTabs({10, 10, 10});
+        FPages->SetActivePageIndex(0);
+        FPages->OnClickCloseButton = [this](QObject *Sender) { FClosed.push_back(static_cast<TTab *>(Sender)); };
+    }
+    // The middle of the close button of a tab 50 wide and 12 high.
+    static QPoint CloseButtonPoint() { return QPoint(50 - 9, 6); }
+    std::vector<TTab *> FClosed;
+};
+
+TEST_F(PagesMouse, ALeftPressActivatesAndOtherButtonsDoNot)
+{
+    const struct {
+        Qt::MouseButton button;
+        bool afterMouseUp, canActive;
+        Integer pressOn, releaseOn; // tab index; -1: release outside every tab
+        Integer expected;
+    } cases[] = {
+        {Qt::LeftButton, false, true, 2, 2, 2},
+        {Qt::RightButton, false, true, 2, 2, 0},
+        {Qt::LeftButton, false, false, 2, 2, 0},
+        {Qt::LeftButton, true, true, 1, 1, 1},
+        {Qt::LeftButton, true, true, 1, -1, 0}, // released outside: nothing
+        {Qt::LeftButton, true, false, 1, 1, 0},
+    };
+    for (const auto &c : cases) {
+        FPages->SetActivePageIndex(0);
+        FPages->IsTabOnClick_AfterMouseUp = c.afterMouseUp;
+        Tab(c.pressOn)->SetCanActive(c.canActive);
+        QTest::mousePress(Tab(c.pressOn), c.button, {}, QPoint(10, 5));
+        if (c.afterMouseUp) {
+            EXPECT_EQ(FPages->ActivePageIndex(), 0) << "a press alone activates nothing";
+        }
+        QTest::mouseRelease(Tab(c.pressOn), c.button, {}, c.releaseOn < 0 ? QPoint(10, 40) : QPoint(10, 5));
+        EXPECT_EQ(FPages->ActivePageIndex(), c.expected) << c.pressOn << " " << c.afterMouseUp;
+        EXPECT_EQ(Tab(c.pressOn)->DownedButtons, 0);
+        Tab(c.pressOn)->SetCanActive(true);
+    }
+}
+
+TEST_F(PagesMouse, TheCloseButtonClicksOnlyWhenReleasedOverIt)
+{
+    TTab *tab = Tab(1);
+    tab->SetShowCloseButton(true);
+    const struct {
+        QPoint release;
+        size_t closes;
+    } cases[] = {{CloseButtonPoint(), 1}, {QPoint(5, 5), 0}};
+    for (const auto &c : cases) {
+        FClosed.clear();
+        QTest::mousePress(tab, Qt::LeftButton, {}, CloseButtonPoint());
+        EXPECT_TRUE(tab->FCloseButtonDown);
+        EXPECT_EQ(FPages->ActivePageIndex(), 0) << "a press on the close button does not activate";
+        QTest::mouseRelease(tab, Qt::LeftButton, {}, c.release);
+        EXPECT_FALSE(tab->FCloseButtonDown);
+        ASSERT_EQ(FClosed.size(), c.closes);
+        if (c.closes) {
+            EXPECT_EQ(FClosed[0], tab);
+        }
+        EXPECT_EQ(FPages->ActivePageIndex(), 0);
+    }
+}
+
+TEST_F(PagesMouse, TheCloseButtonLightsUnderTheMouseAndForgetsItsPressOnLeaving)
+{
+    TTab *tab = Tab(1);
+    tab->SetShowCloseButton(true);
+    const struct {
+        QPoint at;
+        bool on;
+    } moves[] = {{CloseButtonPoint(), true}, {QPoint(5, 5), false}, {CloseButtonPoint(), true}};
+    for (const auto &m : moves) {
+        tab->MouseMove(0, m.at.x(), m.at.y());
+        EXPECT_EQ(tab->FMouseOnCloseButton, m.on) << m.at.x();
+    }
+    QTest::mousePress(tab, Qt::LeftButton, {}, CloseButtonPoint());
+    tab->DoMouseLeave();
+    EXPECT_FALSE(tab->FMouseOnCloseButton);
+    EXPECT_FALSE(tab->FCloseButtonDown);
+    FClosed.clear();
+    QTest::mouseRelease(tab, Qt::LeftButton, {}, CloseButtonPoint());
+    EXPECT_TRUE(FClosed.empty());
+}
+
+TEST_F(PagesMouse, TheCloseButtonSquareDependsOnThePosition)
+{
+    TTab *tab = Tab(0);
+    FPages->SetTabMarg(2);
+    const struct {
+        TTabPosition pos;
+        bool show;
+        QPoint point;
+        bool on;
+    } cases[] = {
+        {pptpTop, true, QPoint(38, 5), true},     // the square is 38..44 x 5..11
+        {pptpTop, true, QPoint(36, 3), true},     // grown by 2 on every side
+        {pptpTop, true, QPoint(35, 5), false},
+        {pptpTop, true, QPoint(40, 14), false},
+        {pptpTop, false, QPoint(40, 7), false},   // hidden: never on it
+        {pptpBottom, true, QPoint(40, 0), true},  // bottom: a = 12 - 2 - 10 = 0
+        {pptpBottom, true, QPoint(40, 10), false},
+    };
+    for (const auto &c : cases) {
+        FPages->SetTabPosition(c.pos);
+        tab->resize(50, 12);
+        tab->SetShowCloseButton(c.show);
+        EXPECT_EQ(tab->IsOnCloseButton(c.point.x(), c.point.y()), c.on) << c.pos << " " << c.point.x() << ","
+                                                                         << c.point.y();
+    }
+}
+
+TEST_F(PagesMouse, AHostMayFreeTheTabFromItsCloseButton)
+{
+    TTab *tab = Tab(1);
+    tab->SetShowCloseButton(true);
+    FPages->OnClickCloseButton = [](QObject *Sender) { delete static_cast<TTab *>(Sender); };
+    QPointer<TTab> watch = tab;
+    QTest::mousePress(tab, Qt::LeftButton, {}, CloseButtonPoint());
+    QTest::mouseRelease(tab, Qt::LeftButton, {}, CloseButtonPoint());
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(Tags(), (std::vector<Integer>{0, 2}));
+}
+
+TEST_F(PagesMouse, APressCanBeStoppedBeforeItActivates)
+{
+    std::vector<Integer> asked;
+    Tab(2)->OnMouseDown_BeforeActive = [&](QObject *, TMouseButton, TShiftState, Integer X, Integer, bool &Go) {
+        asked.push_back(X);
+        Go = false;
+    };
+    QTest::mousePress(Tab(2), Qt::LeftButton, {}, QPoint(7, 5));
+    QTest::mouseRelease(Tab(2), Qt::LeftButton, {}, QPoint(7, 5));
+    EXPECT_EQ(asked, std::vector<Integer>{7});
+    EXPECT_EQ(FPages->ActivePageIndex(), 0);
+}
+
+TEST_F(PagesMouse, APressPreparesATabDragOnlyWhereOneCanStart)
+{
+    const struct {
+        TDragTabsType type;
+        Integer tabs;
+        bool waits;
+    } cases[] = {{dttNone, 3, false}, {dttInner, 3, true}, {dttInner, 1, false}, {dttOuter, 1, true}};
+    for (const auto &c : cases) {
+        while (FPages->TabCount() > c.tabs)
+            delete Tab(FPages->TabCount() - 1);
+        FPages->SetDragTabsType(c.type);
+        QTest::mousePress(Tab(0), Qt::RightButton, {}, QPoint(7, 5));
+        EXPECT_EQ(FPages->FIsWaitDrag, c.waits) << c.type << " " << c.tabs;
+        EXPECT_EQ(FPages->FDraggingTab, c.waits ? Tab(0) : nullptr);
+        QTest::mouseRelease(Tab(0), Qt::RightButton, {}, QPoint(7, 5));
+        EXPECT_FALSE(FPages->FIsWaitDrag);
+        EXPECT_EQ(FPages->FDraggingTab, nullptr);
+    }
+}
+
+} // namespace

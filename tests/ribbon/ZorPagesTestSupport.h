@@ -1,0 +1,68 @@
+#pragma once
+// A page control on a shown form, measuring captions with the fixed-width device: with the form font every
+// character is 5 pixels wide and a line 11 high; the text margins are taken away, so a caption of n characters
+// makes a tab 5n wide and the tabs are 12 high (line plus separator).
+#include "../core/FixedWidthTextDevice.h"
+#include "ZorPages.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+inline constexpr Integer CharW = 5;
+inline constexpr Integer TabH = 12;
+
+class PagesFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FForm.resize(700, 400);
+        FPages = new TZorPages(&FForm, false);
+        FPages->TextDevice = &FDevice;
+        FPages->D.common_textLeftMarg = 0;
+        FPages->D.common_textRightMarg = 0;
+        FPages->setGeometry(0, 0, 400, 200);
+        FPages->CreateBackPanels();
+        FForm.show();
+    }
+    // The painters are the process's: none stays installed after a test.
+    void TearDown() override
+    {
+        DPTabDraw = DPTabDraw_Folder = DPSheetsDraw = DPSheetsDraw_Folder = nullptr;
+        DPTabsCorner = DPTabsCorner_Folder = nullptr;
+    }
+
+    // Tabs with captions of these lengths (in characters), tagged 0, 1, 2, ...
+    void AddTabs(const std::vector<Integer> &Chars)
+    {
+        for (Integer n : Chars) {
+            TPTabCluster c = FPages->InsertTabAndSheet(FPages->TabCount(), false, FPages->TabCount());
+            ASSERT_TRUE(c);
+            c->FTabPanel->SetCaption(QString(n, u'x'));
+        }
+        FPages->SetTabSizesAndCoords(0);
+    }
+    TTab *Tab(Integer i) const { return FPages->GetTabByInd(i); }
+    std::vector<Integer> Tags() const
+    {
+        std::vector<Integer> tags;
+        for (const TTabCluster &c : FPages->Tabs())
+            tags.push_back(c.FTabPanel ? c.FTabPanel->Tag : -1);
+        return tags;
+    }
+    std::vector<Integer> ShownTabs() const
+    {
+        std::vector<Integer> shown;
+        for (Integer i = 0; i < FPages->TabCount(); ++i)
+            if (!Tab(i)->isHidden())
+                shown.push_back(i);
+        return shown;
+    }
+
+    QWidget FForm;
+    FixedWidthDevice FDevice;
+    TZorPages *FPages = nullptr;
+};
