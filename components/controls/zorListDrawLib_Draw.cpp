@@ -1,6 +1,8 @@
 // Painting a described item, and the mouse and keys over its item buttons.
 #include "zorListDrawLib.h"
 
+#include "ZorControls_ListBox.h"
+
 #include "WinIcons.h"
 #include "WinInput.h"
 #include "zorButLib.h"
@@ -837,4 +839,70 @@ Integer StepItemButton(const TItemButtonDescs &Buttons, Integer Index, Integer X
     const bool apart = firstX + first.Width < secondX;
     const bool itemBetween = apart && X >= firstX && X <= secondX && ID && ItemEnabledState(*ID) == 0;
     return itemBetween ? -1 : other;
+}
+
+// ---- Hot delete ----
+
+namespace {
+
+// The nearest enabled item at or above Index; -1 when none.
+Integer EnabledAtOrAbove(const TListsDescription &Lister, const TListDescription &LD, Integer Index)
+{
+    for (Integer i = std::min<Integer>(Index, Integer(LD.ItemDescs.size()) - 1); i >= 0; --i)
+        if (IsItemDescEnabled(LD.ItemDescs[size_t(i)], &Lister))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void DeleteDescribedItem(TZorCustomListBox &ListBox, Integer Index)
+{
+    TListDescription *LD = ListBox.GetListDescription();
+    if (!LD || Index < 0 || size_t(Index) >= LD->ItemDescs.size())
+        return;
+    const Integer oldItem = ListBox.ItemIndex();
+    const Integer oldTop = ListBox.TopIndex();
+    ListBox.DeleteItemString(Index);
+    if (!ListBox.QuickSearchText.isEmpty()) {
+        TItemDescriptions &saved = ListBox.FSavedQuickSearchItemDescs;
+        const intptr_t tag = LD->ItemDescs[size_t(Index)].Tag;
+        if (tag > 0 && size_t(tag) <= saved.size())
+            saved.erase(saved.begin() + (tag - 1));
+    }
+    LD->ItemDescs.erase(LD->ItemDescs.begin() + Index);
+    const Integer newItem = EnabledAtOrAbove(*ListBox.PLister, *LD, Index);
+    ListBox.SetItemIndex(newItem);
+    ListBox.SetTopIndex(std::max(newItem + oldTop - oldItem, 0));
+    TPoint cursor;
+    GetCursorPos(cursor);
+    ListBox.FOldMovePoint = TPoint::fromQPoint(ListBox.mapFromGlobal(cursor.toQPoint()));
+
+    if (!(ListBox.ListAutoSize && LD->ListHeight <= 0))
+        return;
+    const Integer needed = std::max(ListBox.GetNeedListHeight(LD, 0) + 2, 10);
+    const Integer shrink = ListBox.height() - needed;
+    if (shrink <= 0)
+        return;
+    QWidget *parent = ListBox.parentWidget();
+    const bool useTemp = ListBox.IsUseTempBitmap;
+    ListBox.IsUseTempBitmap = false;
+    if (parent)
+        parent->setUpdatesEnabled(false);
+    ListBox.resize(ListBox.width(), needed);
+    ListBox.SetItemIndex(newItem);
+    ListBox.SetTopIndex(std::max(newItem + oldTop - oldItem, 0));
+    ListBox.IsUseTempBitmap = useTemp;
+    if (parent) {
+        // A list that opened upward keeps its bottom edge where it was.
+        const bool openedUpward = parent->geometry().bottom() + 1 <= ListBox.DroppedNearY;
+        QRect g = parent->geometry();
+        g.setHeight(g.height() - shrink);
+        if (openedUpward)
+            g.moveTop(g.top() + shrink);
+        parent->setGeometry(g);
+        parent->setUpdatesEnabled(true);
+        parent->update();
+    }
+    ListBox.update();
 }
