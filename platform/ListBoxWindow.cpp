@@ -38,6 +38,29 @@ LRESULT TListBoxWindow::DefWindowProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         return SetItemData(Index, LParam);
     case LB_SETCOUNT:
         return SetCount(Integer(WParam));
+    case LB_GETTOPINDEX:
+        return FTopIndex;
+    case LB_SETTOPINDEX:
+        return SetTopIndex(Index);
+    case LB_GETITEMRECT:
+        return GetItemRect(Index, reinterpret_cast<TRect *>(LParam));
+    case LB_SETITEMHEIGHT:
+        return SetItemHeight(Index, Integer(LParam));
+    case LB_GETITEMHEIGHT:
+        return IsVariable() && IsValidIndex(Index) ? FItems[size_t(Index)].Height : FItemHeight;
+    case LB_SETCOLUMNWIDTH:
+        FColumnWidth = std::max(Index, 0);
+        return LB_OKAY;
+    case LB_GETHORIZONTALEXTENT:
+        return FHorizontalExtent;
+    case LB_SETHORIZONTALEXTENT:
+        FHorizontalExtent = std::max(Index, 0);
+        return 0;
+    case LB_SETTABSTOPS: {
+        const auto *Stops = reinterpret_cast<const Integer *>(LParam);
+        FTabStop = Index > 0 && Stops ? Stops[0] : 0;
+        return 1;
+    }
     default:
         return 0;
     }
@@ -65,6 +88,9 @@ LRESULT TListBoxWindow::InsertItem(Integer Index, const QString &S)
     ++FCount;
     if (FCurSel >= Index)
         ++FCurSel;
+    if (IsVariable() && !IsNoData())
+        FItems[size_t(Index)].Height =
+            std::clamp(OnMeasureItem ? OnMeasureItem(Index) : FItemHeight, 1, MaxListBoxItemHeight);
     return Index;
 }
 
@@ -95,6 +121,7 @@ LRESULT TListBoxWindow::DeleteString(Integer Index)
         FCurSel = -1;
     else if (FCurSel > Index)
         --FCurSel;
+    FTopIndex = ClampedTop(FTopIndex);
     return FCount;
 }
 
@@ -103,6 +130,7 @@ void TListBoxWindow::ResetContent()
     FItems.clear();
     FCount = 0;
     FCurSel = -1;
+    FTopIndex = 0;
 }
 
 LRESULT TListBoxWindow::SetCurSel(Integer Index)
@@ -175,5 +203,101 @@ LRESULT TListBoxWindow::SetCount(Integer Value)
     FCount = Value;
     if (FCurSel >= FCount)
         FCurSel = -1;
+    FTopIndex = ClampedTop(FTopIndex);
+    return LB_OKAY;
+}
+
+// ---- Layout ----
+
+void TListBoxWindow::SetClientSize(Integer Width, Integer Height)
+{
+    FClientWidth = std::max(Width, 0);
+    FClientHeight = std::max(Height, 0);
+    FTopIndex = ClampedTop(FTopIndex);
+}
+
+Integer TListBoxWindow::IntegralClientHeight(Integer Height) const
+{
+    if ((FStyle & LBS_NOINTEGRALHEIGHT) || IsVariable())
+        return Height;
+    return std::max(Height / FItemHeight, 1) * FItemHeight;
+}
+
+Integer TListBoxWindow::RowHeight(Integer Index) const
+{
+    return IsVariable() && IsValidIndex(Index) ? FItems[size_t(Index)].Height : FItemHeight;
+}
+
+Integer TListBoxWindow::RowsPerColumn() const
+{
+    return std::max(FClientHeight / FItemHeight, 1);
+}
+
+Integer TListBoxWindow::ClampedTop(Integer Index) const
+{
+    if (FCount == 0 || Index <= 0)
+        return 0;
+    Index = std::min(Index, FCount - 1);
+    if (IsMultiColumn()) {
+        const Integer Rows = RowsPerColumn();
+        const Integer Columns = std::max(FClientWidth / std::max(FColumnWidth, 1), 1);
+        const Integer LastFirst = std::max((FCount - 1) / Rows - Columns + 1, 0) * Rows;
+        return std::min(Index / Rows * Rows, LastFirst);
+    }
+    // The highest top from which the items below still fill the client area.
+    Integer Room = FClientHeight;
+    Integer Last = FCount;
+    while (Last > 0 && Room - RowHeight(Last - 1) >= 0) {
+        Room -= RowHeight(Last - 1);
+        --Last;
+    }
+    return std::min(Index, Last);
+}
+
+LRESULT TListBoxWindow::SetTopIndex(Integer Index)
+{
+    if (Index != 0 && !IsValidIndex(Index))
+        return LB_ERR;
+    FTopIndex = ClampedTop(Index);
+    return LB_OKAY;
+}
+
+LRESULT TListBoxWindow::SetItemHeight(Integer Index, Integer Height)
+{
+    if (Height < 1 || Height > MaxListBoxItemHeight)
+        return LB_ERR;
+    if (IsVariable()) {
+        if (!IsValidIndex(Index))
+            return LB_ERR;
+        FItems[size_t(Index)].Height = Height;
+    } else {
+        FItemHeight = Height;
+    }
+    FTopIndex = ClampedTop(FTopIndex);
+    return LB_OKAY;
+}
+
+LRESULT TListBoxWindow::GetItemRect(Integer Index, TRect *Dest) const
+{
+    // Item 0 has a place even in an empty window: its row height is what the window shows.
+    if (!Dest || (Index != 0 && !IsValidIndex(Index)))
+        return LB_ERR;
+    if (IsMultiColumn()) {
+        const Integer Rows = RowsPerColumn();
+        const Integer Column = Index / Rows - FTopIndex / Rows;
+        const Integer Width = FColumnWidth;
+        *Dest = Bounds(Column * Width, Index % Rows * FItemHeight, Width, FItemHeight);
+        return LB_OKAY;
+    }
+    Integer Top = 0;
+    if (IsVariable()) {
+        for (Integer I = FTopIndex; I < Index; ++I)
+            Top += RowHeight(I);
+        for (Integer I = Index; I < FTopIndex; ++I)
+            Top -= RowHeight(I);
+    } else {
+        Top = Integer((Int64(Index) - FTopIndex) * FItemHeight);
+    }
+    *Dest = Bounds(0, Top, FClientWidth, RowHeight(Index));
     return LB_OKAY;
 }

@@ -8,11 +8,18 @@
 // In no-data style (LBS_NODATA) the window keeps only a count: adding, inserting, deleting and
 // LB_SETCOUNT change the count, texts and data are not kept, and the text and search messages
 // answer LB_ERR. The control itself answers for texts then.
+//
+// The window also lays its items out on a client area the control gives it: one column of rows from the
+// top index down, or with LBS_MULTICOLUMN columns of equal width filled top to bottom. Rows share one height,
+// or with LBS_OWNERDRAWVARIABLE each item has its own, asked of OnMeasureItem when the item is inserted.
+// Without LBS_NOINTEGRALHEIGHT the window answers a client height that holds whole rows.
+#include "WinGeometry.h"
 #include "WinMessages.h"
 #include "WinTypes.h"
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 inline constexpr LRESULT LB_OKAY = 0;
@@ -33,13 +40,35 @@ inline constexpr UINT LB_GETITEMDATA = 0x0199;     // index: the data
 inline constexpr UINT LB_SETITEMDATA = 0x019A;     // index (-1 for every item), data
 inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2; // start, const QString *: the index
 inline constexpr UINT LB_SETCOUNT = 0x01A7;        // count (no-data style only)
+inline constexpr UINT LB_GETTOPINDEX = 0x018E;     // the first item shown
+inline constexpr UINT LB_SETTABSTOPS = 0x0192;     // count, const Integer *: the tab stops
+inline constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+inline constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194; // the width the rows can scroll across
+inline constexpr UINT LB_SETCOLUMNWIDTH = 0x0195;  // width of each column (multi-column style)
+inline constexpr UINT LB_SETTOPINDEX = 0x0197;     // index: LB_ERR outside the items
+inline constexpr UINT LB_GETITEMRECT = 0x0198;     // index, TRect *: LB_ERR for an index past the items
+inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0;   // index, height 1..255: every row, or one item's when variable
+inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;   // index
 
+inline constexpr DWORD LBS_NOTIFY = 0x0001;
 inline constexpr DWORD LBS_SORT = 0x0002;       // LB_ADDSTRING places the text in order
+inline constexpr DWORD LBS_MULTIPLESEL = 0x0008;
+inline constexpr DWORD LBS_OWNERDRAWFIXED = 0x0010;
+inline constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020; // each item's own height
+inline constexpr DWORD LBS_USETABSTOPS = 0x0080;
+inline constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+inline constexpr DWORD LBS_MULTICOLUMN = 0x0200;
+inline constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
+inline constexpr DWORD WS_HSCROLL = 0x00100000;
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr DWORD WS_BORDER = 0x00800000;
 inline constexpr DWORD LBS_HASSTRINGS = 0x0040; // the window keeps the texts
 inline constexpr DWORD LBS_NODATA = 0x2000;     // the window keeps only a count
 
 // The largest number of items a window holds (the count must fit an Integer).
 inline constexpr Integer MaxListBoxItems = 0x7FFFFFFF;
+// The tallest row a window holds.
+inline constexpr Integer MaxListBoxItemHeight = 255;
 
 class TListBoxWindow {
 public:
@@ -52,11 +81,32 @@ public:
     // The window's own handling of a message; 0 for messages it does not know.
     LRESULT DefWindowProc(UINT Msg, WPARAM WParam, LPARAM LParam);
 
+    // The client area the items are laid out on.
+    void SetClientSize(Integer Width, Integer Height);
+    // The client height the window takes for a wanted one: whole rows (at least one) unless
+    // LBS_NOINTEGRALHEIGHT or LBS_OWNERDRAWVARIABLE is set.
+    Integer IntegralClientHeight(Integer Height) const;
+    Integer TabStop() const { return FTabStop; }
+
+    // Asked for the height of each item a variable-height window inserts; the answer is kept to 1..255.
+    std::function<Integer(Integer Index)> OnMeasureItem;
+
 private:
     struct TItem {
         QString Text;
         LPARAM Data = 0;
+        Integer Height = 0; // variable-height style only
     };
+
+    bool IsVariable() const { return (FStyle & LBS_OWNERDRAWVARIABLE) != 0; }
+    bool IsMultiColumn() const { return (FStyle & LBS_MULTICOLUMN) != 0; }
+    Integer RowHeight(Integer Index) const;
+    Integer RowsPerColumn() const;
+    LRESULT GetItemRect(Integer Index, TRect *Dest) const;
+    LRESULT SetTopIndex(Integer Index);
+    LRESULT SetItemHeight(Integer Index, Integer Height);
+    // The top index kept to the items: the last page stays full, a column starts at a column's top.
+    Integer ClampedTop(Integer Index) const;
 
     bool IsValidIndex(Integer Index) const { return Index >= 0 && Index < FCount; }
 
@@ -82,4 +132,11 @@ private:
     Integer FCount = 0;
     std::vector<TItem> FItems; // empty in no-data style
     Integer FCurSel = -1;
+    Integer FTopIndex = 0;
+    Integer FItemHeight = 16;
+    Integer FColumnWidth = 0;
+    Integer FHorizontalExtent = 0;
+    Integer FTabStop = 0;
+    Integer FClientWidth = 0;
+    Integer FClientHeight = 0;
 };

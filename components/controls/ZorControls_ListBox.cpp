@@ -3,6 +3,8 @@
 #include "SysUtils.h"
 #include "SysUtils_Format.h"
 
+#include <algorithm>
+
 bool IsVirtualStyle(TListBoxStyle Style)
 {
     return Style == lbVirtual || Style == lbVirtualOwnerDraw;
@@ -11,6 +13,13 @@ bool IsVirtualStyle(TListBoxStyle Style)
 TZorCustomListBox::TZorCustomListBox(QWidget *AOwner)
     : QWidget(AOwner), FItems(std::make_unique<TZorListBoxStrings>(this))
 {
+    FSurface = QImage(1, 1, QImage::Format_ARGB32);
+    FCanvas = std::make_unique<TCanvas>(&FSurface);
+    FDrawCanvas = FCanvas.get();
+    CurCanvas = FCanvas.get();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(121, 97);
 }
 
 TZorCustomListBox::~TZorCustomListBox() = default;
@@ -63,9 +72,23 @@ void TZorCustomListBox::HandleNeeded()
 
 DWORD TZorCustomListBox::CreateParams() const
 {
-    DWORD Style = IsVirtual() ? LBS_NODATA : LBS_HASSTRINGS;
+    static constexpr DWORD ScrollBits[] = {0, WS_HSCROLL, WS_VSCROLL, WS_HSCROLL | WS_VSCROLL};
+    DWORD Style = ScrollBits[FScrollBars] | (IsVirtual() ? LBS_NODATA : LBS_HASSTRINGS) | LBS_NOTIFY;
+    if (FStyle == lbOwnerDrawVariable)
+        Style |= LBS_OWNERDRAWVARIABLE;
+    else if (FStyle != lbStandard)
+        Style |= LBS_OWNERDRAWFIXED;
     if (FSorted)
         Style |= LBS_SORT;
+    if (FMultiSelect)
+        Style |= FExtendedSelect ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
+    if (!FIntegralHeight)
+        Style |= LBS_NOINTEGRALHEIGHT;
+    if (FColumns != 0)
+        Style |= LBS_MULTICOLUMN;
+    // The single border is drawn as a sunken client edge, so it takes no border bit.
+    if (FTabWidth != 0)
+        Style |= LBS_USETABSTOPS;
     return Style;
 }
 
@@ -73,6 +96,19 @@ void TZorCustomListBox::CreateWnd()
 {
     FWindow = std::make_unique<TListBoxWindow>(CreateParams());
     FCount = 0;
+    // The row height: the system's for the font in the standard style, else the measure record's answer.
+    if (FStyle == lbStandard)
+        FWindow->DefWindowProc(LB_SETITEMHEIGHT, 0, std::clamp(FFont.Metrics().tmHeight, 1, MaxListBoxItemHeight));
+    else
+        FWindow->DefWindowProc(LB_SETITEMHEIGHT, 0, std::clamp(FItemHeight, 1, MaxListBoxItemHeight));
+    if (FStyle == lbOwnerDrawVariable)
+        FWindow->OnMeasureItem = [this](Integer Index) { return MeasuredHeight(Index); };
+    ApplyClientSize();
+    if (FTabWidth != 0) {
+        const Integer Stop = FTabWidth;
+        FWindow->DefWindowProc(LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&Stop));
+    }
+    CalcAndSetColumnWidth();
     if (FOldCount == -1 && !FSaveItems)
         return;
     if (IsVirtual() && FOldCount != -1)
@@ -81,6 +117,7 @@ void TZorCustomListBox::CreateWnd()
         FItems->Assign(FSaveItems.get());
         FSaveItems.reset();
     }
+    SetTopIndex(FSaveTopIndex);
     SetItemIndex(FSaveItemIndex);
     FOldCount = -1;
 }
@@ -97,6 +134,7 @@ void TZorCustomListBox::DestroyWnd()
             FSaveItems->Assign(FItems.get());
         }
     }
+    FSaveTopIndex = TopIndex();
     FSaveItemIndex = ItemIndex();
     FWindow.reset();
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include "Classes_Strings.h"
+#include "Graphics.h"
 #include "ListBoxWindow.h"
+#include "Panels.h"
 #include "WinMessages.h"
 #include "WinTypes.h"
+#include "zorListDrawLib.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,6 +18,16 @@ enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtua
 using TLBGetDataEvent = std::function<void(QWidget *Control, Integer Index, QString &Data)>;
 using TLBGetDataObjectEvent = std::function<void(QWidget *Control, Integer Index, TObject *&DataObject)>;
 using TLBFindDataEvent = std::function<Integer(QWidget *Control, const QString &FindString)>;
+using TBeforeDrawListItemEvent =
+    std::function<void(QWidget *Control, TCanvas &ACanvas, Integer Index, TRect Rect, TOwnerDrawState State)>;
+using TMeasureItemEvent = std::function<void(QWidget *Control, Integer Index, Integer &Height)>;
+// Fills a part of the client area that no item covers.
+using TOnEraseBackground = std::function<void(TCanvas &iDC, const TRect &iR)>;
+using TEnabledItemEvent = std::function<void(QWidget *Control, Integer Index, bool &iEnabled)>;
+using TEnterItemEvent =
+    std::function<void(QObject *Sender, Integer iEnteredItemIndex, Word iKey, Integer iMouseX_FromRight)>;
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 bool IsVirtualStyle(TListBoxStyle Style);
 
@@ -48,10 +61,125 @@ private:
     TZorCustomListBox *const ListBox;
 };
 
-class TZorCustomListBox : public QWidget {
+// The list box: a list box window laid out and owner drawn, driven by a list description when PLister is set.
+// The control paints onto a surface of its client size, which its Canvas draws on.
+class TZorCustomListBox : public QWidget, public TDescribedListControl {
 public:
     explicit TZorCustomListBox(QWidget *AOwner = nullptr);
     ~TZorCustomListBox() override;
+
+    // ---- Window and layout properties ----
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    bool ExtendedSelect() const { return FExtendedSelect; }
+    void SetExtendedSelect(bool Value);
+    bool MultiSelect() const { return FMultiSelect; }
+    virtual void SetMultiSelect(bool Value);
+    bool IntegralHeight() const { return FIntegralHeight; }
+    void SetIntegralHeight(bool Value);
+    Integer TabWidth() const { return FTabWidth; }
+    void SetTabWidth(Integer Value);
+    Integer Columns() const { return FColumns; }
+    void SetColumns(Integer Value);
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    Integer ItemHeight();
+    void SetItemHeight(Integer Value);
+    Integer TopIndex();
+    void SetTopIndex(Integer Value);
+    Integer ScrollWidth();
+    void SetScrollWidth(Integer Value);
+    bool DrawFocus = true;
+    bool ColWidthBySize = true;
+    bool ListAutoSize = true;
+    bool AutoComplete = true;
+    bool Ring = false;
+
+    void SetColor(TColor Value);
+    TFont &FontRef() { return FFont; }
+    void SetFont(const TFont &Value);
+    TCanvas &Canvas() { return *FCanvas; }
+    Integer ClientHeight() const;
+
+    // ---- Item geometry ----
+    void CalcAndSetColumnWidth();
+    void SetColumnWidth(Integer iWidth);
+    Integer ItemAtPos(const TPoint &Pos, bool Existing) override;
+    TRect ItemRect(Integer Index) override;
+    TPoint ClientPoint_To_ItemPoint(const TPoint &p, Integer iItemInd);
+    Integer GetHeightInItems();
+    Integer GetItemIndInOtherColumn(Integer iStep);
+    Integer GetLastVisibleItem();
+    Integer GetLastFullVisibleItem_About();
+    bool IsNowExistsScrollBoxes() const;
+
+    // ---- List description ----
+    TPItemDescription GetItemDescription_ForListDesc(TPListDescription pLD, Integer iInd);
+    TPItemButtonDesc GetItemButtonDesc(TPItemDescription pID, Integer iButtonInd);
+
+    // ---- Measuring ----
+    Integer GetItemWidth(TCanvas &iCanvas, Integer iInd);
+    Integer GetWrapItemHeight(Integer iIndex, Integer iDefHeight);
+    Integer GetNeedListHeight(TPListDescription pLD, Integer iFromInd);
+    TSize GetListSize(Integer iListWidth, Integer iListHeight, Integer iListMinWidth, Integer iListMaxWidth,
+                      Integer iListMaxHeight, Integer iListAddWidth, const TRect &iNearRect);
+
+    // ---- Painting ----
+    virtual void PaintItem(Integer Index, const TRect &Rect, TOwnerDrawState State);
+    virtual void MeasureItemHeight(Integer Index, Integer &Height);
+    void DrawItemByInd(Integer iInd) override;
+    void DrawItemByIndTo(Integer iInd, TCanvas &iDestCanvas, const TRect &iR);
+    void DrawListItem(Integer iListInd, Integer iItemInd) override;
+    // The items one below the other from the top index into Dest, each as high as its measure asks.
+    void PaintItemsTo(TCanvas &Dest);
+    // Fills the parts of the client area on Dest that no item covers.
+    void EraseBackground(TCanvas &Dest);
+    // Erases and paints the whole client area onto the control's surface.
+    void PaintClient();
+    const QImage &Surface() const { return FSurface; }
+
+    // Item pictures: the id of the animation started, 0 when none is.
+    DWORD PulseImage(Integer iIndex, Integer iPulseCount, bool iIsLastGrowSmall);
+    DWORD WaveImage(Integer iIndex, DWORD iStartPause, TColor iTransColor);
+
+    // ---- The list control ----
+    QWidget *ListWidget() override { return this; }
+    TCanvas &ListCanvas() override { return *FDrawCanvas; }
+    TColor Color() const override { return FColor; }
+    const TFont &Font() const override { return FFont; }
+    Integer ClientWidth() const override;
+    QString Hint() const override { return FHint; }
+    void SetHint(const QString &Value) override;
+    bool ShowHint() const override { return FShowHint; }
+    void SetShowHint(bool Value) override;
+
+    // Hooks of the input handling.
+    virtual void AfterMouseMove(Integer /*iItemIndex*/, TPItemDescription /*pID*/, Integer /*X*/, Integer /*Y*/) {}
+
+    TDrawItemEvent OnDrawItem;
+    TBeforeDrawListItemEvent BeforeDrawItem;
+    TMeasureItemEvent OnMeasureItem;
+    TMeasureItemWidthEvent OnMeasureWidth;
+    TMeasureItemEvent OnMeasureHeight;
+    TOnEraseBackground OnEraseBackground;
+    TItemButtonOnClick OnListMouseOverButton;
+    TEnterItemEvent OnEnterItem;
+    TNotifyEvent OnSelectItem;
+    TEnabledItemEvent OnEnabledItem;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TNotifyEvent OnScroll;
+    TOnListDeleteItem OnDeleteItem;
+
+    bool IsSetDeaultColors_WhenDoDraw = true;
+    Integer DroppedNearY = 0;
+    bool IsInDragging = false;
+    bool IsSkipLeftMouseUp = false;
+    bool IsWantAccelChar = false;
+    Integer ItemIndexBeforeMouseDown = 0;
+    bool IsRedrawFullBackground = false;
+    QString QuickSearchText;
+    TItemDescriptions FSavedQuickSearchItemDescs;
 
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
     QString Name() const { return objectName(); }
@@ -85,6 +213,10 @@ public:
     TLBFindDataEvent OnDataFind;
 
 protected:
+    bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
     virtual void WndProc(TMessage &Message);
     void DefaultHandler(TMessage &Message);
     virtual DWORD CreateParams() const;
@@ -100,13 +232,48 @@ protected:
     Integer FOldCount = -1;
     std::unique_ptr<TStringList> FSaveItems;
     Integer FSaveItemIndex = -1;
+    Integer FSaveTopIndex = 0;
     bool FMoving = false;
+    Integer FWhatScrollTimerNowDo = 0;
+    TPoint FOldMovePoint;
+    Integer FOldMoveTopIndex = -2;
+    Integer FOldMoveItemCount = 0;
 
 private:
     friend class TZorListBoxStrings;
+    friend void DeleteDescribedItem(TZorCustomListBox &ListBox, Integer Index);
 
     void HandleNeeded();
     void AnswerVirtualText(TMessage &Message);
+    Integer BorderWidth() const;
+    // Hands the client size to the window; a window of whole rows may change the control's height.
+    void ApplyClientSize();
+    // The owner drawing of one item onto Dest (the item's record and the state of the current item).
+    void DrawItemRecord(Integer Index, const TRect &Rect, TCanvas &Dest, bool IsFocusRect);
+    TOwnerDrawState ItemState(Integer Index);
+    // The height the measure record answers: FItemHeight, or the variable style's own measure.
+    Integer MeasuredHeight(Integer Index);
+    void ResizeSurface();
 
     std::unique_ptr<TListBoxWindow> FWindow;
+    TBorderStyle FBorderStyle = bsSingle;
+    bool FExtendedSelect = true;
+    bool FMultiSelect = false;
+    bool FIntegralHeight = false;
+    Integer FTabWidth = 0;
+    Integer FColumns = 0;
+    Integer FItemHeight = 16;
+    TScrollStyle FScrollBars = ssBoth;
+    TColor FColor = clWindow;
+    TFont FFont;
+    QString FHint;
+    bool FShowHint = false;
+    bool FIsApplyingSize = false;
+    QImage FSurface;
+    std::unique_ptr<TCanvas> FCanvas;
+    TCanvas *FDrawCanvas = nullptr; // the canvas the owner drawing goes to
 };
+
+// Deletes item Index of a described list from the control and its description (the list box's hot delete):
+// keeps the current and top items in place, and a list that sizes itself shrinks with its parent.
+void DeleteDescribedItem(TZorCustomListBox &ListBox, Integer Index);

@@ -30,6 +30,8 @@
 #include <vector>
 
 class TZorPopup;
+class TDescribedListControl;
+class TListsPopupLink;
 
 // A set of the values of a small enumeration, stored in the bits of Storage.
 template <typename E, typename Storage>
@@ -328,6 +330,7 @@ struct TListsDescription {
     TItemButtonList Buttons;
     std::vector<TListItemStyle> Styles;
     TZorPopup *Popup = nullptr; // the popup that shows the lists (not owned)
+    TListsPopupLink *PopupLink = nullptr; // that popup's list-stack operations (not owned)
     TListControls_arr FListStack; // the main list first
     Integer DrawnItemButton_ListInd = -1;
     Integer DrawnItemButton_ItemInd = -1;
@@ -411,3 +414,85 @@ Integer GetDescribedItemWidth(TCanvas &Canvas, const TListsDescription &Lister, 
 // left as it was.
 Integer GetDescribedItemHeight(TCanvas &Canvas, const TListDescription &LD, const TItemDescription &ID,
                                Integer DefHeight, const TTextDevice &Device = DefaultTextDevice());
+
+// ---- The list control that shows a described list ----
+
+// What the popup that shows a lister's lists does for the list engine.
+class TListsPopupLink {
+public:
+    virtual ~TListsPopupLink() = default;
+    // Opens list OtherListInd as the sub-list of item ItemInd of the control's list (IsOpen), or with IsOpen
+    // False closes the lists after the control's list.
+    virtual void CheckChangeListStack(TDescribedListControl &ListBox, Integer ItemInd, bool IsOpen,
+                                      Integer OtherListInd) = 0;
+    // True while the popup closes its lists.
+    virtual bool IsInListsClosing() const = 0;
+};
+
+// The list box as the painter and the item-button tracking see it.
+class TDescribedListControl {
+public:
+    virtual ~TDescribedListControl() = default;
+
+    TPListsDescription PLister = nullptr; // not owned; nullptr: a plain list
+    Integer ListInd = -1;                 // this control's list in PLister's Lists
+    bool IsUseTempBitmap = false;         // an item is painted into a bitmap first and then copied
+    TCanvas *CurCanvas = nullptr;         // the canvas an item is being painted on
+
+    virtual QWidget *ListWidget() = 0;
+    // The canvas of the control's surface.
+    virtual TCanvas &ListCanvas() = 0;
+    virtual TColor Color() const = 0;
+    virtual const TFont &Font() const = 0;
+    virtual Integer ClientWidth() const = 0;
+    virtual Integer ItemIndex() = 0;
+    virtual TRect ItemRect(Integer Index) = 0;
+    virtual Integer ItemAtPos(const TPoint &Pos, bool Existing) = 0;
+    virtual void DrawItemByInd(Integer Index) = 0;
+    // Repaints item ItemInd of list ListInd wherever it is shown.
+    virtual void DrawListItem(Integer iListInd, Integer iItemInd) = 0;
+    virtual QString Hint() const = 0;
+    virtual void SetHint(const QString &Value) = 0;
+    virtual bool ShowHint() const = 0;
+    virtual void SetShowHint(bool Value) = 0;
+
+    // The control's list description; nullptr without a lister or with ListInd outside its lists.
+    TPListDescription GetListDescription() const;
+    // Item iInd of the control's list (below -1: the current item); nullptr when there is none.
+    TPItemDescription GetListItemDescription(Integer iInd);
+};
+
+// ---- Drawing a described item and tracking its buttons ----
+
+// Paints item Index of the control's list in Rect.
+void DrawDescribedItem(TDescribedListControl &ListBox, Integer Index, TRect Rect, TOwnerDrawState State);
+
+// Whether a selected item is painted focused under DrawFocusType; for an item with ifSubListByRightField that
+// is, SubListShown says whether it is highlighted whole (its sub-list is open, or it has none to open).
+bool IsItemFocusDrawn(TOwnerDrawState State, TDrawFocusType DrawFocusType, TDescribedListControl &ListBox,
+                      bool &SubListShown, const TItemDescription &ID, Integer Index);
+
+// Updates the hot item button of item Index: from the cursor at the control (FromMouse), else the selected one;
+// IsClick clicks the button the left mouse button went down on. OnHover hears of every change of button.
+void TrackItemButtons(TDescribedListControl &ListBox, Integer Index, bool IsClick, const TItemButtonOnClick &OnHover,
+                      bool FromMouse);
+// TrackItemButtons from the mouse; Index -2: the item under the cursor. Nothing without a list.
+void UpdateItemButtonsByMouse(TDescribedListControl &ListBox, bool IsClick, Integer Index,
+                              const TItemButtonOnClick &OnHover = {});
+
+// Entry kinds of ItemButtonUpOrKey.
+inline constexpr int16_t ItemButtonEntry_LeftUp = 1;
+inline constexpr int16_t ItemButtonEntry_RightUp = 2; // only asks
+
+// A left button release (or a key) on an item button: True when there is one to act on; then it is clicked,
+// unless only asked.
+bool ItemButtonUpOrKey(TDescribedListControl &ListBox, int16_t Kind, const TItemButtonOnClick &OnHover = {});
+// Clicks the drawn item button: opens or closes sub-lists through the popup, then the button's events.
+void ClickItemButton(TDescribedListControl &ListBox);
+
+// Keyboard stepping over the buttons that are enabled and can take the focus. -2: none.
+Integer FindFocusableButton(const TItemButtonDescs &Buttons, Integer X, bool Forward, const TRect &R);
+// From the selected button Index: the next (or previous) such button, -1 to leave the buttons for the item itself,
+// -2 to step to the next (or previous) item.
+Integer StepItemButton(const TItemButtonDescs &Buttons, Integer Index, Integer X, const TItemDescription *ID,
+                       const TRect &R, bool Forward);
