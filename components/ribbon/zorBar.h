@@ -157,8 +157,8 @@ struct TToolData {
     TVerTextOrient CaptionTextOrient = voDownToUp;
     TSepOrient SepOrient = soNone;
     bool SepShow = false;
-    QByteArray SubRibProps; // ribbon properties of the panel that this button drops
-    QByteArray SubRibProps_NotHit;
+    QString SubRibProps; // ribbon properties of the panel that this button drops
+    QString SubRibProps_NotHit;
     TTools *ListItems = nullptr; // owned by the tool
     bool IsShowFirstItem = false;
     bool IsTriangleAtRight = false;
@@ -418,12 +418,19 @@ public:
     bool IsScanTextEnd() const;
     void ReadScanTextLine(QByteArray &S);
 
-private:
-    struct TLoadState;
-    bool DoLoadTool(TLoadState &St, QByteArray &iFirstLine, Integer iInsInd, Integer iTrimSubLineTop,
-                    Integer iTrimSubLineHeight, Integer dySubTop, bool iIsCalcUniqId, Integer iToLevel);
-    void ReadRibPropLine(const QByteArray &Line, bool &Accepted);
+    // Reads the block whose head is iFirstLine and leaves the next unread head (or nothing) there.
+    // False when the block could not be placed; iIsEnded tells that it lay outside iToLevel, which
+    // ends the reading.
+    bool DoLoadTool(QByteArray &iFirstLine, Integer iInsInd, Integer iTrimSubLineTop, Integer iTrimSubLineHeight,
+                    Integer dySubTop, bool iIsCalcUniqId, const TCheckFileEOFFunc &iCheckEOFFunc,
+                    const TReadNextLineFromFileProc &iReadLineProc, Integer iToLevel, Integer iLevelDelta,
+                    bool &iIsEnded);
+    // Fits a tool into the sub-lines iTop .. iTop + iHeight - 1 (iHeight 0 or less: no bottom).
     void FitToolToSubLines(TTool *iTool, Integer iTop, Integer iHeight) const;
+
+private:
+    // A ribbon-property line; True when it was taken.
+    bool ReadRibPropLine(const QByteArray &Line);
 };
 
 // The text of one tool at level iLevel (negative: its list's) and its drop-down items.
