@@ -190,8 +190,6 @@ struct TRibProp {
     bool IsRibPropChanged = false;
 };
 
-// The two panel flags -1, the sub-line counts and the icon size 0; the rest stays.
-void InitRibProp(TRibProp &iRP);
 // Fills iRP from a ribbon-property list ("Fit=1;SubMin=2;..."); sub-line counts are capped at 8 and
 // a maximum below the minimum lowers the minimum. BarOrderNameW := iOrderNameW with its "#" escapes
 // undone. Always True.

@@ -472,7 +472,7 @@ void WriteButtonKeys(const TTool &Tool, TKeyWriter &W)
                 W.Line("", IconLine(Img));
 }
 
-// Restores the list's open-level table and runs the host's progress end however the scope is left.
+// Ends the host's progress display however the scope is left.
 class TProgressScope {
 public:
     explicit TProgressScope(TToolsHost *Host) : FHost(Host)
@@ -495,12 +495,6 @@ private:
 } // namespace
 
 // ---- Ribbon properties ----
-
-void InitRibProp(TRibProp &iRP)
-{
-    iRP.OneLine_ShrinkPanel = iRP.OneLine_ExpandPanel = -1;
-    iRP.SubLine_MinCount = iRP.SubLine_MaxCount = iRP.Max_IconSize = 0;
-}
 
 bool ParseRibPropList(TRibProp &iRP, const QString &iOrderNameW, const QString &iPropsW)
 {
