@@ -1,0 +1,440 @@
+#pragma once
+// The tools of a ribbon bar: a button, a vertical separator, the start or the end of a group, each
+// kept in a plain record, and the ordered, nestable lists of them (a button's drop-down list is a
+// further list one level deeper). Also the tools' own text form. User-interface thread only.
+#include "Classes.h"
+#include "Graphics.h"
+#include "WinGeometry.h"
+#include "WinIcons.h"
+#include "WinTypes.h"
+#include "ZorSep.h"
+#include "zorButStyles.h"
+#include "zorClasses_Lists.h"
+#include "zorUni_Lib_Images.h"
+#include "zorUni_Lib_Program.h"
+#include "zorUni_Lib_Strings.h"
+#include "zorUtilsLib_Bitmaps.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TDragDropInfo;
+class TZorGroupBox;
+class TZorResizer;
+class TRibBack;
+class TBar;
+class TTool;
+class TTools;
+
+// ---- Types of the unit ----
+
+enum TToolType { ttButton, ttVerSeparator, ttGroup, ttGroupEnd };
+// tvtTempHide: hidden by the layout for the moment; tvtHide: hidden by the user.
+enum TToolVisibleType { tvtVisible, tvtTempHide, tvtHide };
+enum TToolTextFormat { ttfRyn, ttfTotalClipboard, ttfTotalFile };
+enum TToolChangeType { tctNone, tctChangeOnlyProps, tctChangeAll };
+enum TNormalizeRes { nrOk, nrNoTry, nrCorrectedOk, nrCorrectionError };
+enum TButBorderOper {
+    bboForMany_UnionBorder,
+    bboForOne_WholeBorder,
+    bboRemove_ForOne_Border,
+    bboForOne_StartBorder,
+    bboForOne_MiddleBorder,
+    bboForOne_EndBorder
+};
+using TButBorderOpers = Byte; // bit (1 << TButBorderOper)
+enum TMesNum {
+    mnFileOrDirNotExist,
+    mnDO_SAVE_ALL_RIBBON,
+    mnSHOW_POPUP_MENU,
+    mnSkipToolsSelection_InAllBars,
+    mnAfterCloseRenameCell,
+    mnDoYouWantCorrect_RibErrors,
+    mnErrorsCorrectedMes,
+    mnErrorsNoCorrectedMes
+};
+enum TUserAnswer { uaBreak, uaSkip, uaContinue, uaCancel, uaOk, uaBad };
+enum TWhatNowDrag { wndFiles, wndTools_NoGroup, wndTools_WithGroup };
+
+// True when the line source is exhausted.
+using TCheckFileEOFFunc = std::function<bool()>;
+// Delivers the next line.
+using TReadNextLineFromFileProc = std::function<void(QByteArray &S)>;
+// The ribbon's message and question hook.
+using TMessageFunc = std::function<TUserAnswer(TMesNum iMesNum, const QString &iParam1, intptr_t iIntParam1,
+                                               Integer iIntParam2, Integer iIntParam3, Integer iIntParam4)>;
+using TDropOnMeProc =
+    std::function<void(TTool *iTool, TDragDropInfo *iDropInfo, TPoint DropPoint, bool IsDragByLeftButton)>;
+// Lets the host adjust a group box that was just made.
+using TOuterSetGroupProps = std::function<void(TTool *iTool, TZorGroupBox *iGroup)>;
+using TAfterReshowToolsProc = std::function<void(TTools *iTools)>;
+using TOnGetRibbonWidth = std::function<Integer(TRibBack *Sender)>;
+// A bar's caption translator: iCapType 0 caption, 1 caption in menus, 2 hint, 3 short caption.
+using TTransDynCapsFuncW =
+    std::function<QString(Integer iCapType, const QString &iRibbonName, const QByteArray &iToolId)>;
+
+// One stored image of a tool's icon.
+struct TIconInstance {
+    TIcoMem IcoMem;
+    Integer Width = 0;
+    Integer Height = 0;
+};
+using TIconInstances = QList<TIconInstance>;
+
+// One small button that the host puts on a tool's control.
+struct TGrpSmallButton {
+    HICON IconHandle = 0;
+    Integer IconSize = 0;
+    TNotifyEvent OnClick;
+    QString HintW;
+    QWidget *SmallControl = nullptr;  // made on the tool's first control
+    QWidget *SmallControl2 = nullptr; // made on the second one
+    Integer Tag = 0;
+};
+using TGrpSmallButtons = QList<TGrpSmallButton>;
+
+// All settings of one tool.
+struct TToolData {
+    TToolType ToolType = ttButton;
+    TToolVisibleType VisibleType = tvtVisible;
+    Integer Left = 0; // for a group member relative to its group box
+    Integer LeftOnOneLine = 0;
+    Integer WidthOnOneLine = 0;
+    Integer ToolTop = 0;
+    Integer Width = 0; // stored when fixed
+    Integer Height = 0;
+    bool IsAutoWidth = false; // False when a width was stored
+    Integer Width2 = 0;       // second box of a group that continues on the next line
+    bool IsAllInclude = false;
+    int8_t LineInd = 0;
+    int8_t SubLineTop = 0;        // in effect
+    int8_t SubLineTop_Start = 0;  // as stored
+    int8_t SubLineCount = 0;      // in effect; 0 or less: down to the bottom of the line
+    int8_t SubLineCount_Start = 0; // as stored
+    Integer ControlDX = 0;
+    Integer ControlDY = 0;
+    QByteArray UniqId;
+    TGrpSmallButtons SmallButtons;
+    QWidget *Control = nullptr; // not owned
+    QWidget *Control2 = nullptr;
+    bool IsWithDropList = false;
+    HICON IcoHandleCur = 0; // owned by the tool
+    QString IconFromFileW;  // may hold host variables
+    Integer IconInFileIndex = 0;
+    bool IsSaveIcon = false;
+    bool IsShowIcon = false;
+    bool IsUseIconSmooth = false;
+    Integer DstIcoWidth = 0;
+    Integer DstIcoHeight = 0;
+    int16_t SpecID = 0; // above 0: a special tool of the host
+    TGroupBrdType GroupBrdType = gbtNone;
+    QString CmdW;
+    QString ParamsW;
+    QString WorkPathW;
+    TRunWinType RunWinType = rwtNormal;
+    QString CDCmdW;
+    bool IsShowToolHint = false;
+    QString ToolHintW;
+    QString ToolCaptionW;
+    int8_t ToolCaption_Hide_IfSublines_EqualOrLess = 0;      // 0: never
+    int8_t ToolCaption_HideByRib_IfSublines_EqualOrLess = 0; // 0: never
+    int8_t ToolCaption_Short_IfSublines_EqualOrLess = 0;
+    int8_t ToolCaption_ShortByRib_IfSublines_EqualOrLess = 0; // 0: never
+    QString ToolCaption_Short;
+    QString ToolCaptionInMenuW;
+    bool CaptionPlaceAtBottom = false;
+    TFontStyles CaptionStyle;
+    TFontStyles CaptionStyleInMenu;
+    QString CaptionFontName; // empty: the ribbon's
+    Integer CaptionFontSize = 0; // 0: the ribbon's
+    Integer CaptionColor = 0;    // -1: none
+    Integer CaptionColorInMenu = 0;
+    bool CaptionIsVCenter = false;
+    TVerTextOrient CaptionTextOrient = voDownToUp;
+    TSepOrient SepOrient = soNone;
+    bool SepShow = false;
+    QString SubRibProps; // ribbon properties of the panel that this button drops
+    QString SubRibProps_NotHit;
+    TTools *ListItems = nullptr; // owned by the tool
+    bool IsShowFirstItem = false;
+    bool IsTriangleAtRight = false;
+    bool IsWholeTriangle = false;
+    bool IsTriangleZoneSizeAuto = false;
+    Integer TriangleZoneSize = 0; // -1: none
+    Integer tmpTriangleZoneSize = 0;
+    bool IsTextInTriangle = false;
+    bool IsShowTriangle = false;
+    bool IsAsToolPanel_OnDrop = false;
+    Integer MinGrpHeight_AtDropList = 0;
+    Integer MinItemHeight_AtDropList = 0;
+    TTool *GrpTool = nullptr; // set by the layout
+    bool IsGrpContinue = false;
+};
+
+// The ribbon properties of a bar; -1 (the two panel flags) or 0 and less (the counts) is not set.
+struct TRibProp {
+    QString BarOrderNameW;
+    Integer OneLine_ShrinkPanel = -1;
+    Integer OneLine_ExpandPanel = -1;
+    Integer SubLine_MinCount = 0;
+    Integer SubLine_MaxCount = 0;
+    Integer Line_MinCount = 0;
+    Integer Line_MaxCount = 0;
+    Integer Max_IconSize = 0;
+    Integer MenuGrpHeight = 0;
+    Integer MenuItemHeight = 0;
+    bool IsRibPropChanged = false;
+};
+
+// Fills iRP from a ribbon-property list ("Fit=1;SubMin=2;..."); sub-line counts are capped at 8 and
+// a maximum below the minimum lowers the minimum. BarOrderNameW := iOrderNameW with its "#" escapes
+// undone. Always True.
+bool ParseRibPropList(TRibProp &iRP, const QString &iOrderNameW, const QString &iPropsW);
+
+// ---- What the tools ask of their surroundings ----
+
+// The ribbon that shows a list, the list's bar and the bars host around it belong to the host
+// application; the tools reach them only through this interface, which the bars host supplies. A list
+// without one (Host nil) stands alone: no variables are replaced and nothing is read, written or
+// shown through a host. The ribbon calls are made only for a list that has a ribbon (FRibBack).
+class TToolsHost {
+public:
+    virtual ~TToolsHost() = default;
+
+    // The ribbon.
+    virtual Integer RibOneSubLineHeight(TRibBack *iRib) = 0;
+    virtual Integer RibSubLineMinCount(TRibBack *iRib) = 0;
+    virtual Integer RibSubLineMaxCount(TRibBack *iRib) = 0;
+    // Computes the group caption height once.
+    virtual void CalcGroupCapHeight(TRibBack *) {}
+    // The tool is being freed: the ribbon forgets it as the tool dragged over.
+    virtual void ToolFreed(TRibBack *, TTool *) {}
+    // The list is being freed: the layout and drop code forget it.
+    virtual void ToolsFreed(TTools *) {}
+    // The record the ribbon is resetting its properties into, else nil.
+    virtual TRibProp *RibPropResetTarget(TRibBack *) { return nullptr; }
+    // The sub-lines that line iLineInd of the list uses (-1: the unplaced tools).
+    virtual void GetLineMinMaxSubLines(TTools *iTools, Integer iLineInd, Integer &iTop, Integer &iBot) = 0;
+    // The ribbon shows the list again; returns the list it shows then.
+    virtual TTools *ReshowTools_AndMarkChanges(TTools *iTools, bool /*iIsManyLevels*/) { return iTools; }
+
+    // The bar.
+    virtual bool IsReadOnlyBar(TBar *) { return false; }
+    virtual TTransDynCapsFuncW TransCapsFunc(TBar *) { return {}; }
+    virtual QString RealNameW(TBar *) { return {}; }
+    virtual QString BarOrderNameW(TBar *) { return {}; }
+    virtual void SetRibPropReaded(TBar *) {}
+    // Applies the bar's properties to the ribbon unless the bar locks that.
+    virtual void ApplyProp_To_RibBack(TBar *) {}
+
+    // The bars host.
+    virtual QString ReplaceVariablesInStringW(const QString &S) { return S; }
+    // Has the host read the drop-down list of iTool (whose list has ParentToolUniqId set).
+    virtual bool ReloadRibbon(TBar *, TTool *) { return true; }
+    // Has the host read the list of the bar.
+    virtual void ReadToolsFromFile(TBar *) {}
+    // The lists of the active bars along the chain of bars hosts, nearest first.
+    virtual QList<TTools *> ActiveToolsOfChain(TBar *) { return {}; }
+    // The list of the parent bar (nil when none or the bar itself), and of the topmost one.
+    virtual TTools *ParentBarTools(TBar *) { return nullptr; }
+    virtual TTools *FirstParentBarTools(TBar *) { return nullptr; }
+    virtual void CheckAddBar_ToSave_UnderConstructor(TBar *) {}
+    virtual bool DoSaveToolToBarFile(TTool *iTool, TTool *iTool2, Integer iNewCount,
+                                     const QString &iDirectlyFileName) = 0;
+    // Supplies the default icon of a button and its size.
+    virtual void OnSetDefaultIconToButton(TTool *, HICON &iIcon, Integer &iWidth, Integer &iHeight)
+    {
+        iIcon = 0;
+        iWidth = iHeight = 0;
+    }
+    virtual void FillSmallButtonsBySpecId(TTool *, int16_t) {}
+    virtual bool IsCanReadPropsFromThisRibFile(TBar *) { return true; }
+    virtual void InsertStringToRibProps(TBar *, const QString &) {}
+    // The host shows the tools that did not fit (a host of the kind rptNotHitDropped).
+    virtual bool IsNotHitDroppedHost(TBar *) { return false; }
+    virtual void ProgressStart(Integer) {}
+    // False stops the process.
+    virtual bool ProgressPercent(Integer) { return true; }
+    virtual void ProgressFinish() {}
+    // Names the file of the bar for a text being inserted; False refuses the insertion.
+    virtual bool CheckForDuplicateBarAndSave(TBar *, QString &FileName) = 0;
+    // The topmost bars host's ribbon remembers the file written last and the bar it belongs to.
+    virtual void RememberDirectlyFileName(TBar *, const QString &) {}
+    virtual QString GetBarFileNameW() { return {}; }
+};
+
+// ---- Unit switches ----
+
+// The host's ribbon designer edits the ribbon: changes go into the parent bar instead of files.
+extern bool RibbonDesignerMode;
+// A button made for a dropped file always keeps its icon images.
+extern bool IsSaveIconsOfNewButtons;
+// Assign copies the current icon handle; else the copy starts without one.
+extern bool IsCopyIconOnAssign;
+
+// The least width of a tool of each kind read from text.
+Integer MinToolWidth(TToolType iToolType);
+
+// ---- Tools ----
+
+class TTool : public TFCollectionItem {
+public:
+    explicit TTool(TFCollection *Collection);
+    ~TTool() override;
+    void Assign(const TPersistent *Source) override;
+
+    TToolData D;
+    TIconInstances IcoMems;
+    // Size of the image that IcoHandleCur was made from; 0 when it came straight from its file.
+    Integer HotData_SrcIconWidth = 0;
+    Integer HotData_SrcIconHeight = 0;
+    bool IsNeedRereadItems = false;
+    TZorResizer *Resizer = nullptr; // owned; made while the tool is selected
+    TZorResizer *Resizer2 = nullptr;
+    uint16_t Corresponding_ListInd = 0;
+    uint16_t Corresponding_ItemInd = 0;
+
+    TTools *Tools() const;
+    TBar *GetBar() const;
+    TToolsHost *Host() const;
+    bool IsReadOnly() const;
+
+    // Index of the last tool of the range that starts here: the tool itself, or for a group its group
+    // end, the tool before the next group, or the last tool. _DecIndex: one less at a group end.
+    Integer GetToolDiapasonEnd() const;
+    Integer GetToolDiapasonEnd_DecIndex() const;
+    // For a group continued from a parent bar, the first same-id group that does not continue.
+    TTool *GetFirstSrcTool();
+    QString GetHintW(bool iIsCmdPrefer) const;
+
+    bool ReloadItems();
+    void ReloadToolItemsFromParent();
+    // Reads the drop-down list again when it is marked for that.
+    void CheckRereadItems();
+    bool ReSaveTool(const QString &iDirectlyFileName);
+    void CheckDuplicate_ChangeTool_ToParent_ForDesigner();
+    void CheckDuplicate_InsertTool_ToParent_ForDesigner(Integer iAddCount);
+
+    // Icon images. Replaces the images by those of the two icons (0: none), small first.
+    void SetIconImages(HICON iSmall, HICON iLarge);
+    // Makes IcoHandleCur from the image nearest the wanted size (or destroys it when no icon is shown).
+    void MakeCurIconFromImages();
+    // Loads IcoHandleCur at a size (0 or less: the smaller wanted side) when there is none.
+    void LoadCurIcon(Integer iSize, HICON iGivenIcon);
+    // Reads the images again from the icon file (when one is set) and makes the current icon.
+    void RereadIconFromFile(HICON iGivenSmall, HICON iGivenLarge);
+    void DestroyCurIcon();
+
+    // The caption shown with iToolSubLines sub-lines in a line of iLineSubLines (0 or less: work
+    // them out).
+    QString GetCaptionForSubLines(Integer iToolSubLines, Integer iLineSubLines) const;
+    // The tool's own sub-line count for the caption rule; iLowerBound tells that it bounds only.
+    Integer GetCaptionSubLineCount(bool &iLowerBound) const;
+
+private:
+    void LoadIconHandle(Integer iSize, HICON iGivenIcon, HICON &Icon, Integer &W, Integer &H);
+    void FreeListItems();
+};
+
+class TTools : public TFCollection {
+public:
+    TTools(TFCollectionItemClass ItemClass, Integer iLevel, TRibBack *iRibBack, TBar *iBar,
+           const QByteArray &iParentToolUniqId, TToolsHost *iHost = nullptr);
+    ~TTools() override;
+    void Assign(const TPersistent *Source) override;
+
+    struct TToolsData {
+        bool FIsLoaded = false;
+        QByteArray FScanText;
+        Integer FScanPos = 1; // 1-based
+    };
+
+    QList<Integer> LineHeights;
+    Integer CurAddedSubLine = 0;
+    TTool *LastAddTool = nullptr;
+    QList<TTools *> ToolsForItems; // while reading: the list of each deeper level that is open
+    bool IsOneSubLineRibbon = false;
+    bool IsDropNotHitDirectlyNow = false;
+    TRibBack *FRibBack = nullptr;
+    TBar *Bar = nullptr;
+    bool IsKeepIconsInTools = false;
+    TToolsData FData;
+    QByteArray AfterTool_UniqId; // list of tools that did not fit: the tool they start after
+    Integer Level = 0;
+    QByteArray ParentToolUniqId; // drop-down list: the owning button's id
+    bool IsIn_ShowNewTools = false;
+    QByteArray HiddenTool_UniqId;
+    bool IsPassTools_Between_FirstGrp_AndTool_WhenThisNotHitTools = false;
+    Integer MinFormWidth = 0;
+    QWidget *NotHitBut = nullptr;
+    Integer OneSubLineHeight = 0;
+    bool IsOnlyCheckToolExists = false; // reading stops after the first tool
+    bool IsNeedRefresh_NotHitBut = false;
+    TToolsHost *Host = nullptr;
+
+    TTool *GetItem(Integer i) const;
+    TTool *Items(Integer i) const { return GetItem(i); }
+
+    TTool *AddTool(TToolType iToolType, const QByteArray &iUniqId, Integer iInsertInd, Integer iSubLineTop,
+                   Integer iSubLineHeight);
+    TTool *AddNewTool(TToolType iToolType, Integer iInsertInd, Integer iSubLineTop, Integer iSubLineHeight);
+    // A new list for iTool's drop-down items in this list's surroundings.
+    TTools *NewItemsList(const QByteArray &iParentToolUniqId, Integer iLevel) const;
+
+    TTool *ToolByUniqIdStr(const QByteArray &iUniqId) const;
+    TTool *ToolByUniqIdStr_Recursive(const QByteArray &iUniqId) const;
+    bool IsFindToolOrItem(const QByteArray &iUniqId) const;
+    TTool *FindToolByPtr(const TTool *iTool) const;
+    // The group that the tool at iIndex lies in, nil when none.
+    TTool *EnclosingGroup(Integer iIndex) const;
+
+    void ClearTools_WithKeepIconsInControls();
+    void CheckLoadItems();
+    void SkipLoadedItems() { FData.FIsLoaded = false; }
+    bool IsNotHitTools() const { return !AfterTool_UniqId.isEmpty() && ParentToolUniqId.isEmpty(); }
+
+    bool DoSaveToolToFile(TTool *iTool, Integer iNewCount, const QString &iDirectlyFileName);
+    bool NewTool_Save_Show_MayDelete(TTool *iTool, TTool *iTool2, const QString &iDirectlyFileName);
+
+    // ---- Text form ----
+    bool DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iStartInd, Integer iSubLineTop,
+                     Integer iSubLineHeight, Integer dySubTop, bool iIsSaveToFile, bool iIsCalcUniqId,
+                     const TCheckFileEOFFunc &iCheckEOFFunc, const TReadNextLineFromFileProc &iReadLineProc,
+                     const QString &iDirectlyFileName, TStringArray *pSaveAddedTools, TTool *iToTool,
+                     bool iIsDirectlySimpleFind, bool iIsLoadOnlyRibProps);
+    bool InsertToolsFromText(const QByteArray &iText, TToolTextFormat iFormat, bool iIsSkipGroups,
+                             Integer iStartInd, Integer iSubLineTop, Integer iSubLineHeight, bool iIsReshowTools,
+                             TTools *&iTools, TStringArray *pSaveAddedTools);
+    bool CheckCanInsertDroppedW(const QByteArray &sA, const QString &iFileNameW, Integer iInsInd) const;
+    QByteArray GetToolsString_ForSave(Integer iInd1, Integer iInd2, Integer iItemLevel);
+
+    // The list's own text as a line source.
+    bool IsScanTextEnd() const;
+    void ReadScanTextLine(QByteArray &S);
+
+    // Reads the block whose head is iFirstLine and leaves the next unread head (or nothing) there.
+    // False when the block could not be placed; iIsEnded tells that it lay outside iToLevel, which
+    // ends the reading.
+    bool DoLoadTool(QByteArray &iFirstLine, Integer iInsInd, Integer iTrimSubLineTop, Integer iTrimSubLineHeight,
+                    Integer dySubTop, bool iIsCalcUniqId, const TCheckFileEOFFunc &iCheckEOFFunc,
+                    const TReadNextLineFromFileProc &iReadLineProc, Integer iToLevel, Integer iLevelDelta,
+                    bool &iIsEnded);
+    // Fits a tool into the sub-lines iTop .. iTop + iHeight - 1 (iHeight 0 or less: no bottom).
+    void FitToolToSubLines(TTool *iTool, Integer iTop, Integer iHeight) const;
+
+private:
+    // A ribbon-property line; True when it was taken.
+    bool ReadRibPropLine(const QByteArray &Line);
+};
+
+// The text of one tool at level iLevel (negative: its list's) and its drop-down items.
+void GetToolString_ForSave(TTool *iTool, Integer iLevel, QByteArray &iText);
+
+// A head line "Tool=level,type,id": False for an invalid one.
+bool ParseToolHead(const QByteArray &iLine, Integer &iLevel, TToolType &iType, QByteArray &iId);
+// The smallest SubLineTop of the text's outer blocks (0 with none).
+Integer GetMinOuterSubLineTop(const QByteArray &iText);

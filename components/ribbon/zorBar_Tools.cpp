@@ -1,0 +1,554 @@
+// Tools and tool lists: creation, copying, destruction, lookups, the host's services and the caption
+// that a tool shows at a size.
+#include "zorBar.h"
+
+#include "ZorBut.h"
+
+#include <algorithm>
+
+bool RibbonDesignerMode = false;
+bool IsSaveIconsOfNewButtons = true;
+bool IsCopyIconOnAssign = true;
+
+Integer MinToolWidth(TToolType iToolType)
+{
+    switch (iToolType) {
+    case ttButton:
+        return 16;
+    case ttVerSeparator:
+        return 2;
+    case ttGroup:
+        return 28;
+    case ttGroupEnd:
+        return 4;
+    }
+    return 0;
+}
+
+namespace {
+
+// The first tool with that id and type in the list or its drop-down lists, depth first.
+TTool *FindSameTool(const TTools *iTools, const QByteArray &iUniqId, TToolType iType)
+{
+    if (!iTools || iUniqId.isEmpty())
+        return nullptr;
+    for (Integer I = 0; I < iTools->Count(); ++I) {
+        TTool *T = iTools->GetItem(I);
+        if (T->D.UniqId == iUniqId && T->D.ToolType == iType)
+            return T;
+        if (TTool *Found = FindSameTool(T->D.ListItems, iUniqId, iType))
+            return Found;
+    }
+    return nullptr;
+}
+
+TTool *FindOriginalGroup(const TTools *iTools, const QByteArray &iUniqId)
+{
+    for (Integer I = 0; I < iTools->Count(); ++I) {
+        TTool *T = iTools->GetItem(I);
+        if (T->D.UniqId == iUniqId && T->D.ToolType == ttGroup && !T->D.IsGrpContinue)
+            return T;
+        if (T->D.ListItems)
+            if (TTool *Found = FindOriginalGroup(T->D.ListItems, iUniqId))
+                return Found;
+    }
+    return nullptr;
+}
+
+// The settings of a new tool of the type.
+void SetToolDefaults(TToolData &D, TToolType iToolType)
+{
+    D.ToolType = iToolType;
+    D.CmdW.clear();
+    D.ParamsW.clear();
+    D.WorkPathW.clear();
+    D.CDCmdW.clear();
+    D.ToolHintW.clear();
+    D.ToolCaptionW.clear();
+    D.ToolCaption_Short.clear();
+    D.ToolCaptionInMenuW.clear();
+    D.CaptionFontName.clear();
+    D.SubRibProps.clear();
+    D.SubRibProps_NotHit.clear();
+    D.IconFromFileW.clear();
+    D.RunWinType = rwtNormal;
+    D.IsShowToolHint = D.CaptionPlaceAtBottom = D.SepShow = D.IsSaveIcon = D.IsShowIcon = true;
+    D.IsShowFirstItem = D.IsTriangleAtRight = D.IsTriangleZoneSizeAuto = D.IsShowTriangle = true;
+    D.IsAsToolPanel_OnDrop = true;
+    D.IsUseIconSmooth = D.CaptionIsVCenter = D.IsWithDropList = D.IsWholeTriangle = false;
+    D.IsTextInTriangle = D.IsGrpContinue = false;
+    D.ToolCaption_Hide_IfSublines_EqualOrLess = D.ToolCaption_HideByRib_IfSublines_EqualOrLess = 0;
+    D.ToolCaption_Short_IfSublines_EqualOrLess = D.ToolCaption_ShortByRib_IfSublines_EqualOrLess = 1;
+    D.CaptionStyle = {};
+    D.CaptionStyleInMenu = (iToolType == ttVerSeparator || iToolType == ttGroup) ? TFontStyles{fsBold} : TFontStyles{};
+    D.CaptionFontSize = D.IconInFileIndex = D.DstIcoWidth = D.DstIcoHeight = 0;
+    D.MinGrpHeight_AtDropList = D.MinItemHeight_AtDropList = 0;
+    D.CaptionColor = D.CaptionColorInMenu = -1;
+    D.CaptionTextOrient = voDownToUp;
+    D.SepOrient = soNone;
+    D.TriangleZoneSize = 10;
+}
+
+// Restores a flag however the scope is left.
+class TFlagGuard {
+public:
+    TFlagGuard(bool &Flag, bool Value) : FFlag(Flag), FSaved(Flag) { Flag = Value; }
+    ~TFlagGuard() { FFlag = FSaved; }
+    TFlagGuard(const TFlagGuard &) = delete;
+    TFlagGuard &operator=(const TFlagGuard &) = delete;
+
+private:
+    bool &FFlag;
+    bool FSaved;
+};
+
+} // namespace
+
+// ---- TTool ----
+
+TTool::TTool(TFCollection *Collection) : TFCollectionItem(Collection)
+{
+    D.GroupBrdType = gbtNone;
+    D.IsAutoWidth = true;
+}
+
+TTool::~TTool()
+{
+    if (D.IcoHandleCur) {
+        TTools *L = Tools();
+        auto *But = dynamic_cast<TZorBut *>(D.Control);
+        if (L && L->IsKeepIconsInTools && D.ToolType == ttButton && But && But->IconHandle == D.IcoHandleCur)
+            But->IsDestroyIcon = true;
+        else
+            DestroyIcon(D.IcoHandleCur);
+        D.IcoHandleCur = 0;
+    }
+    IcoMems.clear();
+    FreeListItems();
+    if (TTools *L = Tools(); L && L->Host && L->FRibBack)
+        L->Host->ToolFreed(L->FRibBack, this);
+}
+
+void TTool::FreeListItems()
+{
+    delete D.ListItems;
+    D.ListItems = nullptr;
+}
+
+void TTool::Assign(const TPersistent *Source)
+{
+    const auto *Src = dynamic_cast<const TTool *>(Source);
+    if (!Src) {
+        TFCollectionItem::Assign(Source);
+        return;
+    }
+    if (Src == this)
+        return;
+    // What this tool owns goes first, so that nothing it held is lost under the copy.
+    FreeListItems();
+    DestroyCurIcon();
+    D = Src->D;
+    D.ListItems = nullptr;
+    D.IcoHandleCur = (IsCopyIconOnAssign && Src->D.IcoHandleCur) ? CopyIcon(Src->D.IcoHandleCur) : 0;
+    HotData_SrcIconWidth = Src->HotData_SrcIconWidth;
+    HotData_SrcIconHeight = Src->HotData_SrcIconHeight;
+    if (const TTools *SrcItems = Src->D.ListItems) {
+        const TTools *L = Tools();
+        D.ListItems = new TTools(SrcItems->ItemClass(), SrcItems->Level, L ? L->FRibBack : SrcItems->FRibBack,
+                                 L ? L->Bar : SrcItems->Bar, SrcItems->ParentToolUniqId,
+                                 L ? L->Host : SrcItems->Host);
+        D.ListItems->Assign(SrcItems);
+    }
+    IcoMems.clear();
+    for (const TIconInstance &I : Src->IcoMems) {
+        TIconInstance Copy = I;
+        Copy.IcoMem.Mem = QByteArray(I.IcoMem.Mem.constData(), I.IcoMem.Mem.size());
+        IcoMems.append(Copy);
+    }
+}
+
+TTools *TTool::Tools() const
+{
+    return static_cast<TTools *>(Collection());
+}
+
+TBar *TTool::GetBar() const
+{
+    return Tools() ? Tools()->Bar : nullptr;
+}
+
+TToolsHost *TTool::Host() const
+{
+    return Tools() ? Tools()->Host : nullptr;
+}
+
+bool TTool::IsReadOnly() const
+{
+    return Host() && Host()->IsReadOnlyBar(GetBar());
+}
+
+Integer TTool::GetToolDiapasonEnd() const
+{
+    const Integer Own = Index();
+    const TTools *L = Tools();
+    if (!L || D.ToolType != ttGroup)
+        return Own;
+    for (Integer I = Own + 1; I < L->Count(); ++I) {
+        const TToolType T = L->GetItem(I)->D.ToolType;
+        if (T == ttGroupEnd)
+            return I;
+        if (T == ttGroup)
+            return I - 1;
+    }
+    return L->Count() - 1;
+}
+
+Integer TTool::GetToolDiapasonEnd_DecIndex() const
+{
+    const Integer End = GetToolDiapasonEnd();
+    const TTools *L = Tools();
+    if (L && End >= 0 && L->GetItem(End)->D.ToolType == ttGroupEnd)
+        return End - 1;
+    return End;
+}
+
+TTool *TTool::GetFirstSrcTool()
+{
+    if (!D.IsGrpContinue || !Host())
+        return this;
+    for (const TTools *L : Host()->ActiveToolsOfChain(GetBar()))
+        if (L)
+            if (TTool *Found = FindOriginalGroup(L, D.UniqId))
+                return Found;
+    return this;
+}
+
+QString TTool::GetHintW(bool iIsCmdPrefer) const
+{
+    TToolsHost *H = Host();
+    const auto Replaced = [H](const QString &S) { return H ? H->ReplaceVariablesInStringW(S) : S; };
+    if (D.ToolHintW.isEmpty())
+        return Replaced(D.CmdW);
+    if (iIsCmdPrefer) {
+        const QString Cmd = UnquoteStr(Replaced(D.CmdW));
+        if (!Cmd.isEmpty())
+            return Cmd;
+    }
+    return Replaced(D.ToolHintW);
+}
+
+bool TTool::ReloadItems()
+{
+    IsNeedRereadItems = false;
+    if (!D.ListItems)
+        return true;
+    D.ListItems->ClearTools_WithKeepIconsInControls();
+    TToolsHost *H = Host();
+    if (!H)
+        return false;
+    const QByteArray Saved = D.ListItems->ParentToolUniqId;
+    D.ListItems->ParentToolUniqId = D.UniqId;
+    bool Res = false;
+    try {
+        Res = H->ReloadRibbon(GetBar(), this);
+    } catch (...) {
+        if (D.ListItems)
+            D.ListItems->ParentToolUniqId = Saved;
+        throw;
+    }
+    if (D.ListItems)
+        D.ListItems->ParentToolUniqId = Saved;
+    return Res;
+}
+
+void TTool::ReloadToolItemsFromParent()
+{
+    IsNeedRereadItems = false;
+    TToolsHost *H = Host();
+    TTools *Top = H ? H->FirstParentBarTools(GetBar()) : nullptr;
+    TTool *Src = FindSameTool(Top, D.UniqId, D.ToolType);
+    if (!Src || Src == this)
+        return;
+    FreeListItems();
+    if (const TTools *SrcItems = Src->D.ListItems) {
+        D.ListItems = Tools()->NewItemsList(SrcItems->ParentToolUniqId, SrcItems->Level);
+        D.ListItems->Assign(SrcItems);
+    }
+}
+
+void TTool::CheckRereadItems()
+{
+    if (!IsNeedRereadItems)
+        return;
+    if (RibbonDesignerMode)
+        ReloadToolItemsFromParent();
+    else
+        ReloadItems();
+}
+
+bool TTool::ReSaveTool(const QString &iDirectlyFileName)
+{
+    return Host() && Host()->DoSaveToolToBarFile(this, nullptr, 0, iDirectlyFileName);
+}
+
+void TTool::CheckDuplicate_ChangeTool_ToParent_ForDesigner()
+{
+    TToolsHost *H = Host();
+    TTools *Parent = H ? H->ParentBarTools(GetBar()) : nullptr;
+    if (!Parent || (GetBar() && Parent->Bar == GetBar()))
+        return;
+    H->CheckAddBar_ToSave_UnderConstructor(Parent->Bar);
+    if (TTool *Copy = FindSameTool(Parent, D.UniqId, D.ToolType); Copy && Copy != this)
+        Copy->Assign(this);
+}
+
+void TTool::CheckDuplicate_InsertTool_ToParent_ForDesigner(Integer iAddCount)
+{
+    TToolsHost *H = Host();
+    TTools *L = Tools();
+    TTools *Parent = H ? H->ParentBarTools(GetBar()) : nullptr;
+    if (!Parent || Parent == L)
+        return;
+    const Integer Own = Index();
+    TTools *Dest = nullptr;
+    Integer InsInd = -1;
+    if (Own > 0) {
+        const TTool *Prev = L->GetItem(Own - 1);
+        if (TTool *Copy = FindSameTool(Parent, Prev->D.UniqId, Prev->D.ToolType)) {
+            Dest = Copy->Tools();
+            InsInd = Copy->Index() + 1;
+        }
+    }
+    if (!Dest && Own + 1 < L->Count()) {
+        const TTool *Next = L->GetItem(Own + 1);
+        if (TTool *Copy = FindSameTool(Parent, Next->D.UniqId, Next->D.ToolType)) {
+            Dest = Copy->Tools();
+            InsInd = Copy->Index();
+        }
+    }
+    if (!Dest && !L->ParentToolUniqId.isEmpty()) {
+        if (TTool *Owner = FindSameTool(Parent, L->ParentToolUniqId, ttButton)) {
+            if (!Owner->D.ListItems) {
+                Owner->D.ListItems = Owner->Tools()->NewItemsList(Owner->D.UniqId, Owner->Tools()->Level + 1);
+                Owner->D.IsWithDropList = true;
+            }
+            Dest = Owner->D.ListItems;
+        }
+    }
+    if (!Dest)
+        return;
+    H->CheckAddBar_ToSave_UnderConstructor(Parent->Bar);
+    for (Integer I = Own; I <= Own + iAddCount && I < L->Count(); ++I) {
+        const TTool *Src = L->GetItem(I);
+        TTool *Copy = Dest->AddTool(Src->D.ToolType, Src->D.UniqId, InsInd, Src->D.SubLineTop, Src->D.SubLineCount);
+        Copy->Assign(Src);
+        if (InsInd >= 0)
+            ++InsInd;
+    }
+}
+
+Integer TTool::GetCaptionSubLineCount(bool &iLowerBound) const
+{
+    iLowerBound = false;
+    const TTools *L = Tools();
+    if (!L || !L->FRibBack || !L->Host)
+        return 0;
+    const Integer MinCount = L->Host->RibSubLineMinCount(L->FRibBack);
+    Integer N;
+    if (D.SubLineCount > 0) {
+        // The tool's own span: where it starts does not shorten it.
+        N = D.SubLineCount;
+    } else {
+        N = MinCount;
+        if (D.GrpTool && !L->IsOneSubLineRibbon)
+            --N;
+        N -= D.SubLineTop;
+    }
+    iLowerBound = MinCount != L->Host->RibSubLineMaxCount(L->FRibBack);
+    return std::max(N, 1);
+}
+
+QString TTool::GetCaptionForSubLines(Integer iToolSubLines, Integer iLineSubLines) const
+{
+    Integer A = iToolSubLines;
+    Integer B = iLineSubLines;
+    if ((D.ToolCaption_Hide_IfSublines_EqualOrLess > 0 || !D.ToolCaption_Short.isEmpty()) && A <= 0) {
+        bool LowerBound = false;
+        const Integer Count = GetCaptionSubLineCount(LowerBound);
+        if (Count > 0 && !LowerBound) {
+            A = Count;
+        } else {
+            const Integer OneHeight = Tools() ? Tools()->OneSubLineHeight : 0;
+            A = std::max(OneHeight > 0 ? D.Height / OneHeight : 0, 1);
+            if (LowerBound)
+                A = std::max(A, Count);
+        }
+    }
+    if (B <= 0
+        && (D.ToolCaption_HideByRib_IfSublines_EqualOrLess > 0 || D.ToolCaption_ShortByRib_IfSublines_EqualOrLess > 0)
+        && Tools() && Tools()->Host) {
+        Integer Top = 0, Bot = -1;
+        Tools()->Host->GetLineMinMaxSubLines(Tools(), D.LineInd, Top, Bot);
+        B = Bot - Top + 1;
+    }
+    const Integer Hide = D.ToolCaption_Hide_IfSublines_EqualOrLess;
+    const Integer HideByRib = D.ToolCaption_HideByRib_IfSublines_EqualOrLess;
+    if ((Hide > 0 && Hide >= A) || (HideByRib > 0 && HideByRib >= B))
+        return {};
+    const Integer ShortByRib = D.ToolCaption_ShortByRib_IfSublines_EqualOrLess;
+    if (!D.ToolCaption_Short.isEmpty()
+        && (D.ToolCaption_Short_IfSublines_EqualOrLess >= A || (ShortByRib > 0 && ShortByRib >= B)))
+        return D.ToolCaption_Short;
+    return D.ToolCaptionW;
+}
+
+// ---- TTools ----
+
+TTools::TTools(TFCollectionItemClass ItemClass, Integer iLevel, TRibBack *iRibBack, TBar *iBar,
+               const QByteArray &iParentToolUniqId, TToolsHost *iHost)
+    : TFCollection(ItemClass), FRibBack(iRibBack), Bar(iBar), Level(iLevel), ParentToolUniqId(iParentToolUniqId),
+      Host(iHost)
+{
+    if (FRibBack && Host) {
+        OneSubLineHeight = Host->RibOneSubLineHeight(FRibBack);
+        Host->CalcGroupCapHeight(FRibBack);
+    }
+}
+
+TTools::~TTools()
+{
+    if (Host)
+        Host->ToolsFreed(this);
+    // The tools are freed while this list is still whole: their destructors read its settings.
+    Clear();
+}
+
+void TTools::Assign(const TPersistent *Source)
+{
+    TFCollection::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TTools *>(Source); Src && Src != this) {
+        Level = Src->Level;
+        FData = Src->FData;
+    }
+}
+
+TTool *TTools::GetItem(Integer i) const
+{
+    return static_cast<TTool *>(TFCollection::GetItem(i));
+}
+
+TTools *TTools::NewItemsList(const QByteArray &iParentToolUniqId, Integer iLevel) const
+{
+    return new TTools(ItemClass(), iLevel, FRibBack, Bar, iParentToolUniqId, Host);
+}
+
+TTool *TTools::EnclosingGroup(Integer iIndex) const
+{
+    for (Integer I = iIndex; I >= 0; --I) {
+        TTool *T = GetItem(I);
+        if (T->D.ToolType == ttGroup)
+            return I == iIndex ? nullptr : T;
+        if (T->D.ToolType == ttGroupEnd && I < iIndex)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+TTool *TTools::AddTool(TToolType iToolType, const QByteArray &iUniqId, Integer iInsertInd, Integer iSubLineTop,
+                       Integer iSubLineHeight)
+{
+    TTool *T = static_cast<TTool *>(iInsertInd >= 0 && iInsertInd < Count() ? Insert(iInsertInd) : Add());
+    delete T->D.ListItems;
+    T->D.ListItems = nullptr;
+    T->IcoMems.clear();
+    SetToolDefaults(T->D, iToolType);
+    T->D.VisibleType = tvtVisible;
+    T->D.UniqId = iUniqId;
+    T->D.SubLineTop = T->D.SubLineTop_Start = int8_t(iSubLineTop);
+    T->D.SubLineCount = T->D.SubLineCount_Start = int8_t(iSubLineHeight);
+    if (const TTool *Group = EnclosingGroup(T->Index())) {
+        if (iToolType == ttGroupEnd)
+            T->D.VisibleType = Group->D.VisibleType;
+        else if (iToolType != ttGroup && Group->D.VisibleType > T->D.VisibleType)
+            T->D.VisibleType = Group->D.VisibleType;
+    }
+    return T;
+}
+
+TTool *TTools::AddNewTool(TToolType iToolType, Integer iInsertInd, Integer iSubLineTop, Integer iSubLineHeight)
+{
+    QByteArray Id;
+    NewGuidStrA(Id);
+    return AddTool(iToolType, Id, iInsertInd, iSubLineTop, iSubLineHeight);
+}
+
+TTool *TTools::ToolByUniqIdStr(const QByteArray &iUniqId) const
+{
+    if (iUniqId.isEmpty())
+        return nullptr;
+    for (Integer I = 0; I < Count(); ++I)
+        if (GetItem(I)->D.UniqId == iUniqId)
+            return GetItem(I);
+    return nullptr;
+}
+
+TTool *TTools::ToolByUniqIdStr_Recursive(const QByteArray &iUniqId) const
+{
+    if (iUniqId.isEmpty())
+        return nullptr;
+    for (Integer I = 0; I < Count(); ++I) {
+        TTool *T = GetItem(I);
+        if (T->D.UniqId == iUniqId)
+            return T;
+        if (T->D.ListItems)
+            if (TTool *Found = T->D.ListItems->ToolByUniqIdStr_Recursive(iUniqId))
+                return Found;
+    }
+    return nullptr;
+}
+
+bool TTools::IsFindToolOrItem(const QByteArray &iUniqId) const
+{
+    return ToolByUniqIdStr_Recursive(iUniqId) != nullptr;
+}
+
+TTool *TTools::FindToolByPtr(const TTool *iTool) const
+{
+    return iTool && FItems.IndexOf(iTool) >= 0 ? const_cast<TTool *>(iTool) : nullptr;
+}
+
+void TTools::ClearTools_WithKeepIconsInControls()
+{
+    TFlagGuard Keep(IsKeepIconsInTools, true);
+    Clear();
+}
+
+void TTools::CheckLoadItems()
+{
+    if (FData.FIsLoaded || !Host)
+        return;
+    Host->ReadToolsFromFile(Bar);
+    FData.FIsLoaded = true;
+}
+
+bool TTools::DoSaveToolToFile(TTool *iTool, Integer iNewCount, const QString &iDirectlyFileName)
+{
+    if (RibbonDesignerMode)
+        return true;
+    const bool Saved = Host && Host->DoSaveToolToBarFile(iTool, nullptr, iNewCount, iDirectlyFileName);
+    if (!Saved)
+        delete iTool;
+    return Saved;
+}
+
+bool TTools::NewTool_Save_Show_MayDelete(TTool *iTool, TTool *iTool2, const QString &iDirectlyFileName)
+{
+    if (RibbonDesignerMode)
+        return true;
+    const bool Saved = Host && Host->DoSaveToolToBarFile(iTool, iTool2, iTool2 ? 2 : 1, iDirectlyFileName);
+    if (!Saved) {
+        delete iTool;
+        delete iTool2;
+    }
+    return Saved;
+}
