@@ -2,12 +2,12 @@
 #include "ZorBut.h"
 
 #include "WinKeys.h"
+#include "zorUni_LibControls.h"
 #include "zorUtilsLib_Url.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcutEvent>
 
 namespace {
 
@@ -120,12 +120,9 @@ void TZorBut::changeEvent(QEvent *Event)
 
 bool TZorBut::event(QEvent *Event)
 {
-    if (Event->type() == QEvent::Shortcut) {
-        auto *shortcut = static_cast<QShortcutEvent *>(Event);
-        if (shortcut->shortcutId() == FAccelShortcutId && FAccelShortcutId != 0) {
-            DialogChar(GetAccelChar(FCaption), 0);
-            return true;
-        }
+    if (IsAccelShortcutEvent(Event, FAccelShortcutId)) {
+        DialogChar(GetAccelChar(FCaption), 0);
+        return true;
     }
     return QWidget::event(Event);
 }

@@ -160,13 +160,7 @@ void TZorBut::SetCanFocusing(bool Value)
 
 void TZorBut::UpdateAccelShortcut()
 {
-    if (FAccelShortcutId != 0) {
-        releaseShortcut(FAccelShortcutId);
-        FAccelShortcutId = 0;
-    }
-    const QChar accel = GetAccelChar(FCaption);
-    if (FCanFocusing && !accel.isNull())
-        FAccelShortcutId = grabShortcut(QKeySequence::mnemonic(QStringLiteral("&") + accel));
+    GrabAccelShortcut(this, FAccelShortcutId, FCaption, FCanFocusing);
 }
 
 void TZorBut::SetShine(const TOneShine *Shine)

@@ -8,10 +8,8 @@
 
 #include <QCursor>
 #include <QEnterEvent>
-#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcutEvent>
 
 namespace {
 
@@ -532,13 +530,7 @@ void TCustomZorGroupBox::paintEvent(QPaintEvent *)
 
 void TCustomZorGroupBox::UpdateAccelShortcut()
 {
-    if (FAccelShortcutId != 0) {
-        releaseShortcut(FAccelShortcutId);
-        FAccelShortcutId = 0;
-    }
-    const QChar accel = GetAccelChar(FCaption);
-    if (!accel.isNull())
-        FAccelShortcutId = grabShortcut(QKeySequence::mnemonic(QStringLiteral("&") + accel));
+    GrabAccelShortcut(this, FAccelShortcutId, FCaption, true);
 }
 
 bool TCustomZorGroupBox::DialogChar(QChar Key)
@@ -555,12 +547,9 @@ bool TCustomZorGroupBox::DialogChar(QChar Key)
 
 bool TCustomZorGroupBox::event(QEvent *Event)
 {
-    if (Event->type() == QEvent::Shortcut) {
-        auto *shortcut = static_cast<QShortcutEvent *>(Event);
-        if (shortcut->shortcutId() == FAccelShortcutId) {
-            DialogChar(GetAccelChar(FCaption));
-            return true;
-        }
+    if (IsAccelShortcutEvent(Event, FAccelShortcutId)) {
+        DialogChar(GetAccelChar(FCaption));
+        return true;
     }
     return QWidget::event(Event);
 }
@@ -579,35 +568,16 @@ void TCustomZorGroupBox::leaveEvent(QEvent *Event)
     CMMouseLeave();
 }
 
-void TCustomZorGroupBox::mousePressEvent(QMouseEvent *Event)
-{
-    if (Event->button() == Qt::LeftButton)
-        FClickPending = true;
-    // Taken here, so that the release comes back here and the parent does not see the press as its own.
-    Event->accept();
-}
+void TCustomZorGroupBox::mousePressEvent(QMouseEvent *Event) { FClick.MousePress(*Event); }
 
 void TCustomZorGroupBox::mouseReleaseEvent(QMouseEvent *Event)
 {
-    const QPoint pos = Event->position().toPoint();
-    TMouseButton button;
-    if (OnMouseUp && MouseButtonOf(*Event, button))
-        OnMouseUp(this, button, MouseShiftState(*Event), pos.x(), pos.y());
-    if (Event->button() == Qt::LeftButton) {
-        const bool clicked = FClickPending && rect().contains(pos);
-        FClickPending = false;
-        if (clicked && OnClick)
-            OnClick(this);
-    }
-    Event->accept();
+    FClick.MouseRelease(this, *Event, OnMouseUp, OnClick);
 }
 
 void TCustomZorGroupBox::mouseDoubleClickEvent(QMouseEvent *Event)
 {
-    FClickPending = false;
-    if (Event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
-    Event->accept();
+    FClick.MouseDoubleClick(this, *Event, OnDblClick);
 }
 
 void TCustomZorGroupBox::mouseMoveEvent(QMouseEvent *Event)

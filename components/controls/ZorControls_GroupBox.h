@@ -12,6 +12,7 @@
 #include "WinTimers.h"
 #include "WinTypes.h"
 #include "zorButLib.h"
+#include "zorUni_LibControls.h"
 #include "zorUtilsLib_Gradients.h"
 #include "zorUtilsLib_TextDevice.h"
 
@@ -222,7 +223,7 @@ private:
     std::unique_ptr<TCanvas> FMeasureCanvas;
     const TTextDevice *FDevice = &DefaultTextDevice();
     int FAccelShortcutId = 0;
-    bool FClickPending = false;
+    TControlClick FClick;
 };
 
 class TZorGroupBox : public TCustomZorGroupBox {

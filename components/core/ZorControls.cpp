@@ -5,10 +5,8 @@
 #include "zorUtilsLib_Url.h"
 
 #include <QEvent>
-#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcutEvent>
 
 namespace {
 
@@ -164,13 +162,7 @@ void TCustomZorLabel::SetOnAccelChar(TNotifyEvent Value)
 
 void TCustomZorLabel::UpdateAccelShortcut()
 {
-    if (FAccelShortcutId != 0) {
-        releaseShortcut(FAccelShortcutId);
-        FAccelShortcutId = 0;
-    }
-    const QChar accel = GetAccelChar(FCaption);
-    if (FShowAccelChar && !accel.isNull() && (FFocusControl || FOnAccelChar))
-        FAccelShortcutId = grabShortcut(QKeySequence::mnemonic(QStringLiteral("&") + accel));
+    GrabAccelShortcut(this, FAccelShortcutId, FCaption, FShowAccelChar && (FFocusControl || FOnAccelChar));
 }
 
 bool TCustomZorLabel::DialogChar(QChar Key)
@@ -329,12 +321,9 @@ void TCustomZorLabel::changeEvent(QEvent *Event)
 
 bool TCustomZorLabel::event(QEvent *Event)
 {
-    if (Event->type() == QEvent::Shortcut) {
-        auto *shortcut = static_cast<QShortcutEvent *>(Event);
-        if (shortcut->shortcutId() == FAccelShortcutId) {
-            DialogChar(GetAccelChar(FCaption));
-            return true;
-        }
+    if (IsAccelShortcutEvent(Event, FAccelShortcutId)) {
+        DialogChar(GetAccelChar(FCaption));
+        return true;
     }
     return QWidget::event(Event);
 }

@@ -389,37 +389,11 @@ void TZorPanel::mouseMoveEvent(QMouseEvent *Event)
     Event->accept();
 }
 
-void TZorPanel::mousePressEvent(QMouseEvent *Event)
-{
-    if (Event->button() == Qt::LeftButton)
-        FClickPending = true;
-    // Taken here, so that the release comes back here and the parent does not see the press as its own.
-    Event->accept();
-}
+void TZorPanel::mousePressEvent(QMouseEvent *Event) { FClick.MousePress(*Event); }
 
-void TZorPanel::mouseReleaseEvent(QMouseEvent *Event)
-{
-    const QPoint pos = Event->position().toPoint();
-    TMouseButton button;
-    if (OnMouseUp && MouseButtonOf(*Event, button))
-        OnMouseUp(this, button, MouseShiftState(*Event), pos.x(), pos.y());
-    if (Event->button() == Qt::LeftButton) {
-        const bool clicked = FClickPending && rect().contains(pos);
-        FClickPending = false;
-        if (clicked && OnClick)
-            OnClick(this);
-    }
-    Event->accept();
-}
+void TZorPanel::mouseReleaseEvent(QMouseEvent *Event) { FClick.MouseRelease(this, *Event, OnMouseUp, OnClick); }
 
-void TZorPanel::mouseDoubleClickEvent(QMouseEvent *Event)
-{
-    // The second press of a double click makes no click.
-    FClickPending = false;
-    if (Event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
-    Event->accept();
-}
+void TZorPanel::mouseDoubleClickEvent(QMouseEvent *Event) { FClick.MouseDoubleClick(this, *Event, OnDblClick); }
 
 void TZorPanel::resizeEvent(QResizeEvent *Event)
 {

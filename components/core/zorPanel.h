@@ -16,6 +16,7 @@
 #include "WinTypes.h"
 #include "zorControlsLib.h"
 #include "zorShine.h"
+#include "zorUni_LibControls.h"
 #include "zorUtilsLib_Gradients.h"
 
 #include <QString>
@@ -192,7 +193,7 @@ private:
     QString FCaption;
     TFont FFont;
     bool FParentFont = true;
-    bool FClickPending = false;
+    TControlClick FClick;
 };
 
 // The panel with the style that keeps children out of its painting; Qt always does, so it is the same panel.

@@ -3,10 +3,13 @@
 #include "WinKeys.h"
 #include "WinMonitors.h"
 #include "zorUni_Lib_Window.h"
+#include "zorUtilsLib_Url.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcutEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -211,6 +214,54 @@ void SetChildrenOnMouseDown(const TMouseEvent &Handler, QWidget *Parent, const Q
             SetOnMouseDown(child, Handler);
         SetChildrenOnMouseDown(Handler, child, ExcludeClasses, ExcludeControls);
     }
+}
+
+void TControlClick::MousePress(QMouseEvent &Event)
+{
+    if (Event.button() == Qt::LeftButton)
+        FPending = true;
+    Event.accept();
+}
+
+void TControlClick::MouseRelease(QWidget *Control, QMouseEvent &Event, const TMouseEvent &OnMouseUp,
+                                 const TNotifyEvent &OnClick)
+{
+    const QPoint pos = Event.position().toPoint();
+    TMouseButton button;
+    if (OnMouseUp && MouseButtonOf(Event, button))
+        OnMouseUp(Control, button, MouseShiftState(Event), pos.x(), pos.y());
+    if (Event.button() == Qt::LeftButton) {
+        const bool clicked = FPending && Control->rect().contains(pos);
+        FPending = false;
+        if (clicked && OnClick)
+            OnClick(Control);
+    }
+    Event.accept();
+}
+
+void TControlClick::MouseDoubleClick(QWidget *Control, QMouseEvent &Event, const TNotifyEvent &OnDblClick)
+{
+    FPending = false;
+    if (Event.button() == Qt::LeftButton && OnDblClick)
+        OnDblClick(Control);
+    Event.accept();
+}
+
+void GrabAccelShortcut(QWidget *Control, int &ShortcutId, const QString &Caption, bool Grab)
+{
+    if (ShortcutId != 0) {
+        Control->releaseShortcut(ShortcutId);
+        ShortcutId = 0;
+    }
+    const QChar accel = GetAccelChar(Caption);
+    if (Grab && !accel.isNull())
+        ShortcutId = Control->grabShortcut(QKeySequence::mnemonic(QStringLiteral("&") + accel));
+}
+
+bool IsAccelShortcutEvent(const QEvent *Event, int ShortcutId)
+{
+    return ShortcutId != 0 && Event->type() == QEvent::Shortcut &&
+           static_cast<const QShortcutEvent *>(Event)->shortcutId() == ShortcutId;
 }
 
 Integer GetControlRight(const QWidget *Control) { return Control ? Control->x() + Control->width() : 0; }

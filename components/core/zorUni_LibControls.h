@@ -1,6 +1,7 @@
 #pragma once
 // Control and monitor helpers. Controls and windows are QWidget* (WinWindows.h: a form, a control's
 // Parent, Left/Top/Width/Height); monitors are the screens of WinMonitors.h.
+#include "Classes.h"
 #include "ControlEvents.h"
 #include "WinGeometry.h"
 #include "WinMessages.h"
@@ -11,6 +12,8 @@
 
 #include <typeindex>
 
+class QEvent;
+class QMouseEvent;
 class QWidget;
 
 // How a control aligns its text vertically.
@@ -57,6 +60,26 @@ QWidget *GetControlFormHandle(QWidget *Control);
 // class, so a class derived from a listed one is not excluded). Parent keeps its own handler.
 void SetChildrenOnMouseDown(const TMouseEvent &Handler, QWidget *Parent, const QList<std::type_index> &ExcludeClasses,
                             const QList<const QWidget *> &ExcludeControls);
+
+// The click of a control that takes its mouse presses itself: a left press, then a left release over the
+// control. The second press of a double click makes no click. Each call accepts the event, so that the
+// parent does not see it as its own.
+class TControlClick {
+public:
+    void MousePress(QMouseEvent &Event);
+    // OnMouseUp for the left, right or middle button, then OnClick when the release ends a click.
+    void MouseRelease(QWidget *Control, QMouseEvent &Event, const TMouseEvent &OnMouseUp, const TNotifyEvent &OnClick);
+    void MouseDoubleClick(QWidget *Control, QMouseEvent &Event, const TNotifyEvent &OnDblClick);
+
+private:
+    bool FPending = false;
+};
+
+// The caption's accelerator as a shortcut of the control: the one in ShortcutId is released and, when Grab
+// and the caption has an accelerator character, that character's shortcut is grabbed (ShortcutId 0 when not).
+void GrabAccelShortcut(QWidget *Control, int &ShortcutId, const QString &Caption, bool Grab);
+// True when Event is the activation of the shortcut ShortcutId (never for 0, no shortcut).
+bool IsAccelShortcutEvent(const QEvent *Event, int ShortcutId);
 
 // Left + Width and Top + Height; 0 for nullptr.
 Integer GetControlRight(const QWidget *Control);

@@ -32,6 +32,13 @@ ChildResult RunChildTests(const QString &filter, QProcessEnvironment env)
 
 bool IsChildRun() { return qEnvironmentVariableIsSet(ChildMarker); }
 
+void ExpectChildTestsPass(const ChildResult &child)
+{
+    EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
+    EXPECT_FALSE(child.Output.contains("SKIPPED")) << child.Output.toStdString();
+    EXPECT_TRUE(child.Output.contains("[  PASSED  ]")) << child.Output.toStdString();
+}
+
 void ExpectChildTestsPassOnTwoScreens(const QString &filter)
 {
     QTemporaryDir dir;
@@ -44,10 +51,7 @@ void ExpectChildTestsPassOnTwoScreens(const QString &filter)
     config.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-    const ChildResult child = RunChildTests(filter, env);
-    EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
-    EXPECT_FALSE(child.Output.contains("SKIPPED")) << child.Output.toStdString();
-    EXPECT_TRUE(child.Output.contains("[  PASSED  ]")) << child.Output.toStdString();
+    ExpectChildTestsPass(RunChildTests(filter, env));
 }
 
 bool HaveProgram(const QString &name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
@@ -68,6 +72,15 @@ XvfbServer::XvfbServer() : FProcess(new QProcess)
     const int number = out.trimmed().toInt(&ok);
     if (ok)
         FDisplay = ":" + QString::number(number);
+}
+
+QProcessEnvironment XvfbServer::Environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", FDisplay);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
 }
 
 XvfbServer::~XvfbServer()

@@ -20,6 +20,9 @@ ChildResult RunChildTests(const QString &filter, QProcessEnvironment env);
 
 bool IsChildRun();
 
+// Checks that the child's tests ran and passed.
+void ExpectChildTestsPass(const ChildResult &child);
+
 // Runs the tests that the filter selects in a child whose offscreen platform has two screens: "main"
 // (0,0)-(1600,900), the primary, and "side" (1600,-100)-(2880,924) to its right, higher. Checks that they
 // ran and passed.
@@ -37,6 +40,8 @@ public:
     XvfbServer &operator=(const XvfbServer &) = delete;
     // ":N", or empty when the server did not start.
     QString Display() const { return FDisplay; }
+    // This process's environment with the server as the display of Qt's X platform.
+    QProcessEnvironment Environment() const;
 
 private:
     class QProcess *FProcess;

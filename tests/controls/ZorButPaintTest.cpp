@@ -1,5 +1,6 @@
 // How the two-part button paints: backgrounds, blended and mixed-transparency surfaces, the shared surface
 // cache, the triangle, pictures and the caption layout, read back pixel by pixel from ComposeButton.
+#include "SolidIcon.h"
 #include "ZorButTestSupport.h"
 
 #include "zorUni_Lib_TextMeasure.h"
@@ -8,16 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-HICON SolidIcon(int w, int h, TColor color)
-{
-    ICONINFO info;
-    info.hbmColor = QImage(w, h, QImage::Format_ARGB32);
-    info.hbmColor.fill(ColorToQColor(color));
-    info.hbmMask = QImage(w, h, QImage::Format_Mono);
-    info.hbmMask.fill(0);
-    return CreateIconIndirect(&info);
-}
 
 // Every state's glass runs in three bands, so that the surface is cached.
 void MakeGlassy(TButLooks &Looks)

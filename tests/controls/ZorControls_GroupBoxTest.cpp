@@ -2,6 +2,7 @@
 // parent's background, how the caption is drawn, its picture, and the colour-set animation, whose window timers
 // the tests deliver themselves, so nothing waits.
 #include "ZorControls_GroupBox.h"
+#include "SolidIcon.h"
 #include "zorUtilsLib_Colors.h"
 
 #include <QApplication>
@@ -91,17 +92,6 @@ struct Box {
     RecordingDevice device;
     TZorGroupBox box;
 };
-
-// An opaque icon of one colour.
-HICON SolidIcon(int w, int h, TColor color)
-{
-    ICONINFO info;
-    info.hbmColor = QImage(w, h, QImage::Format_ARGB32);
-    info.hbmColor.fill(ColorToQColor(color));
-    info.hbmMask = QImage(w, h, QImage::Format_Mono);
-    info.hbmMask.fill(0);
-    return CreateIconIndirect(&info);
-}
 
 TEST(GroupBox, StartsWhiteAndFlatWithAClouldedCaptionOverACentreGradient)
 {

@@ -1,5 +1,6 @@
 #include "zorFileDrop.h"
 
+#include "../core/ItemIdListData.h"
 #include "zorUni_Lib_Files.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -50,27 +50,6 @@ TSent SendDrag(QWidget *w, QEvent::Type type, QPoint pos, const QMimeData *data,
     e.ignore();
     QCoreApplication::sendEvent(w, &e);
     return {e.isAccepted(), e.dropAction()};
-}
-
-QByteArray Item(const QByteArray &Name)
-{
-    QByteArray item(2, '\0');
-    qToLittleEndian<quint16>(quint16(Name.size() + 2), item.data());
-    return item + Name;
-}
-
-const QByteArray End(2, '\0');
-
-// An item-list block: the parent list, then the item lists below it.
-QByteArray ItemListBlock(const QList<QByteArray> &Lists)
-{
-    QByteArray block(4 + 4 * Lists.size(), '\0');
-    qToLittleEndian<quint32>(quint32(Lists.size() - 1), block.data());
-    for (int i = 0; i < Lists.size(); ++i) {
-        qToLittleEndian<quint32>(quint32(block.size()), block.data() + 4 + 4 * i);
-        block += Lists[i];
-    }
-    return block;
 }
 
 std::unique_ptr<QMimeData> FilesData(const QStringList &Paths)

@@ -25,14 +25,7 @@ TEST(TabletX11Session, DragLoopOnARealXServer)
         GTEST_SKIP() << "needs Xvfb";
     XvfbServer server;
     ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", server.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("WAYLAND_DISPLAY");
-    const ChildResult child = RunChildTests("TabletX11Child.*", env);
-    EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
-    EXPECT_FALSE(child.Output.contains("SKIPPED")) << child.Output.toStdString();
-    EXPECT_TRUE(child.Output.contains("[  PASSED  ]")) << child.Output.toStdString();
+    ExpectChildTestsPass(RunChildTests("TabletX11Child.*", server.Environment()));
 }
 
 // Counts the input that reaches it.

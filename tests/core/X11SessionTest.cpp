@@ -20,13 +20,6 @@
 
 namespace {
 
-void ExpectChildTestsPass(const ChildResult &child)
-{
-    EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
-    EXPECT_FALSE(child.Output.contains("SKIPPED")) << child.Output.toStdString();
-    EXPECT_TRUE(child.Output.contains("[  PASSED  ]")) << child.Output.toStdString();
-}
-
 TEST(X11Session, HelpersWorkOnARealXServer)
 {
     if (IsChildRun())
@@ -35,11 +28,7 @@ TEST(X11Session, HelpersWorkOnARealXServer)
         GTEST_SKIP() << "needs Xvfb and xdotool";
     XvfbServer server;
     ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", server.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("WAYLAND_DISPLAY");
-    ExpectChildTestsPass(RunChildTests("X11Child.*", env));
+    ExpectChildTestsPass(RunChildTests("X11Child.*", server.Environment()));
 }
 
 TEST(X11Session, TopmostUnderAWindowManager)
@@ -50,10 +39,7 @@ TEST(X11Session, TopmostUnderAWindowManager)
         GTEST_SKIP() << "needs Xvfb, openbox and xprop";
     XvfbServer server;
     ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", server.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("WAYLAND_DISPLAY");
+    const QProcessEnvironment env = server.Environment();
     QProcess wm;
     wm.setProcessEnvironment(env);
     wm.start("openbox", {});

@@ -1,5 +1,6 @@
 #include "zorClasses_Lists.h"
 
+#include "ErrorOf.h"
 #include "SysUtils.h"
 
 #include <QList>
@@ -31,16 +32,6 @@ void Fill(TFList &L, const char *Entries)
 {
     for (const char *C = Entries; *C; ++C)
         L.Add(P(*C));
-}
-
-QString ListErrorOf(const std::function<void()> &Action)
-{
-    try {
-        Action();
-    } catch (const EListError &E) {
-        return E.Message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 TEST(TFList, GrowsBy4ThenBy16ThenByAQuarter)
@@ -124,7 +115,7 @@ TEST_P(TFListErrors, RaiseWithTheTextAndLeaveTheListAlone)
 {
     TFList L;
     Fill(L, "ABC");
-    EXPECT_EQ(ListErrorOf([&] { GetParam().Run(L); }), GetParam().Message);
+    EXPECT_EQ(ErrorOf<EListError>([&] { GetParam().Run(L); }), GetParam().Message);
     EXPECT_EQ(Word(L), "ABC");
     EXPECT_EQ(L.Capacity(), 4);
 }
@@ -148,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(TFList, TFListErrors, testing::Values(
 TEST(TFList, LastOfAnEmptyListRaisesWithMinusOne)
 {
     TFList L;
-    EXPECT_EQ(ListErrorOf([&] { L.Last(); }), "List index out of bounds (-1)");
+    EXPECT_EQ(ErrorOf<EListError>([&] { L.Last(); }), "List index out of bounds (-1)");
 }
 
 struct SetCase {
@@ -265,7 +256,7 @@ TEST_F(Collections, AddCreatesItemsOfTheItemClassThatAppendThemselves)
     EXPECT_NE(dynamic_cast<TNamedItem *>(C.GetItem(1)), nullptr);
     EXPECT_EQ(B->Index(), 1);
     EXPECT_EQ(Names(C), "a,b");
-    EXPECT_EQ(ListErrorOf([&] { C.GetItem(2); }), "List index out of bounds (2)");
+    EXPECT_EQ(ErrorOf<EListError>([&] { C.GetItem(2); }), "List index out of bounds (2)");
 }
 
 TEST_F(Collections, OwnItemsAndFreeThemFromTheLast)
@@ -331,7 +322,7 @@ TEST_F(Collections, MoveToIndexReordersAndRejectsBadIndices)
     EXPECT_EQ(Names(C), "b,c,a,d");
     C.GetItem(3)->MoveToIndex(0);
     EXPECT_EQ(Names(C), "d,b,c,a");
-    EXPECT_EQ(ListErrorOf([&] { C.GetItem(1)->MoveToIndex(4); }), "List index out of bounds (4)");
+    EXPECT_EQ(ErrorOf<EListError>([&] { C.GetItem(1)->MoveToIndex(4); }), "List index out of bounds (4)");
     EXPECT_EQ(Names(C), "d,b,c,a");
 }
 
@@ -366,8 +357,8 @@ TEST_F(Collections, BadInsertIndexRaisesAndCreatesNothing)
         AddNamed(C, N);
     for (Integer Bad : {-1, 3}) {
         const QString Expected = QStringLiteral("List index out of bounds (%1)").arg(Bad);
-        EXPECT_EQ(ListErrorOf([&] { C.Insert(Bad); }), Expected);
-        EXPECT_EQ(ListErrorOf([&] { TFCollectionItem::CreateToIndex(ItemClassOf<TNamedItem>, &C, Bad); }),
+        EXPECT_EQ(ErrorOf<EListError>([&] { C.Insert(Bad); }), Expected);
+        EXPECT_EQ(ErrorOf<EListError>([&] { TFCollectionItem::CreateToIndex(ItemClassOf<TNamedItem>, &C, Bad); }),
                   Expected);
     }
     EXPECT_EQ(Names(C), "a,b");
@@ -416,22 +407,15 @@ TEST_F(Collections, AssignFromAnythingButACollectionIsTheAssignError)
 {
     TFCollection C(ItemClassOf<TNamedItem>);
     TNamedItem *Item = AddNamed(C, "a");
-    const auto AssignErrorOf = [](const std::function<void()> &Action) {
-        try {
-            Action();
-        } catch (const EConvertError &E) {
-            return E.Message();
-        }
-        return QStringLiteral("(no error)");
-    };
-    EXPECT_EQ(AssignErrorOf([&] { C.Assign(Item); }), "Cannot assign a TNamedItem to a TFCollection");
-    EXPECT_EQ(AssignErrorOf([&] { C.Assign(nullptr); }), "Cannot assign a nil to a TFCollection");
+    EXPECT_EQ(ErrorOf<EConvertError>([&] { C.Assign(Item); }), "Cannot assign a TNamedItem to a TFCollection");
+    EXPECT_EQ(ErrorOf<EConvertError>([&] { C.Assign(nullptr); }), "Cannot assign a nil to a TFCollection");
     EXPECT_EQ(Names(C), "a");
 
     // Items without an Assign of their own cannot be copied either.
     TFCollection Plain(ItemClassOf<TFCollectionItem>), Other(ItemClassOf<TFCollectionItem>);
     Plain.Add();
-    EXPECT_EQ(AssignErrorOf([&] { Other.Assign(&Plain); }), "Cannot assign a TFCollectionItem to a TFCollectionItem");
+    EXPECT_EQ(ErrorOf<EConvertError>([&] { Other.Assign(&Plain); }),
+              "Cannot assign a TFCollectionItem to a TFCollectionItem");
 }
 
 } // namespace

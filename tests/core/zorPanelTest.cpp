@@ -1,6 +1,7 @@
 // The painted panel: what it paints in which order, its bevels and backgrounds, and the hot blending driven
 // tick by tick (the test delivers the window timers itself, so nothing waits).
 #include "EventLoopWait.h"
+#include "SolidIcon.h"
 #include "zorPanel.h"
 #include "zorUtilsLib_Colors.h"
 #include "zorUtilsLib_Gradients.h"
@@ -16,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-// An opaque icon of one colour.
-HICON SolidIcon(int w, int h, TColor color)
-{
-    ICONINFO info;
-    info.hbmColor = QImage(w, h, QImage::Format_ARGB32);
-    info.hbmColor.fill(ColorToQColor(color));
-    info.hbmMask = QImage(w, h, QImage::Format_Mono);
-    info.hbmMask.fill(0);
-    return CreateIconIndirect(&info);
-}
 
 // The panel's last picture of its client area, painted afresh.
 struct Picture {

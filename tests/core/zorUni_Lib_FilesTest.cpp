@@ -1,5 +1,7 @@
 #include "zorUni_Lib_Files.h"
 
+#include "ItemIdListData.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -227,14 +229,6 @@ TEST_F(FileListTest, AppendsAndIgnoresMissingFolders)
 
 // ---- Item ID lists ----
 
-QByteArray Item(const QByteArray &Name)
-{
-    const int count = int(Name.size()) + 2;
-    return QByteArray(1, char(count & 0xFF)) + char(count >> 8) + Name;
-}
-
-const QByteArray End(2, '\0');
-
 TEST(ItemIdLists, BuiltFromPathsAndWalked)
 {
     const QByteArray pidl = PathToPidl("/usr//lib/./x/../share");
@@ -301,21 +295,10 @@ TEST(ItemIdLists, JoinAndSplit)
     EXPECT_FALSE(SplitLastItem(pidl, last));
 }
 
-QByteArray Cida(const QList<QByteArray> &Lists)
-{
-    QByteArray block(4 + 4 * Lists.size(), '\0');
-    qToLittleEndian<quint32>(quint32(Lists.size() - 1), block.data());
-    for (int i = 0; i < Lists.size(); ++i) {
-        qToLittleEndian<quint32>(quint32(block.size()), block.data() + 4 + 4 * i);
-        block += Lists[i];
-    }
-    return block;
-}
-
 TEST(ItemIdLists, ItemListBlocks)
 {
     TPidlArr pidls;
-    ASSERT_TRUE(CidaToPidlArr(Cida({Item("home") + End, Item("a.txt") + End, Item("sub") + Item("b") + End}), pidls));
+    ASSERT_TRUE(CidaToPidlArr(ItemListBlock({Item("home") + End, Item("a.txt") + End, Item("sub") + Item("b") + End}), pidls));
     ASSERT_EQ(pidls.size(), 2);
     QStringList paths;
     PidlsToStrings(pidls, paths);
@@ -325,11 +308,11 @@ TEST(ItemIdLists, ItemListBlocks)
     EXPECT_TRUE(pidls.isEmpty());
     EXPECT_FALSE(CidaToPidlArr(QByteArray(), pidls));
 
-    QByteArray lying = Cida({End, Item("x") + End});
+    QByteArray lying = ItemListBlock({End, Item("x") + End});
     qToLittleEndian<quint32>(1000, lying.data() + 8); // an offset behind the block
     EXPECT_FALSE(CidaToPidlArr(lying, pidls));
     EXPECT_TRUE(pidls.isEmpty());
-    QByteArray tooMany = Cida({End, Item("x") + End});
+    QByteArray tooMany = ItemListBlock({End, Item("x") + End});
     qToLittleEndian<quint32>(0x40000000, tooMany.data());
     EXPECT_FALSE(CidaToPidlArr(tooMany, pidls));
 }
@@ -337,7 +320,7 @@ TEST(ItemIdLists, ItemListBlocks)
 // Drag data comes from outside: every cut and random damage of a block gives an answer, never a crash.
 TEST(ItemIdLists, DamagedBlocks)
 {
-    const QByteArray good = Cida({Item("p") + End, Item("one") + End, Item("two") + Item("three") + End});
+    const QByteArray good = ItemListBlock({Item("p") + End, Item("one") + End, Item("two") + Item("three") + End});
     TPidlArr pidls;
     for (qsizetype length = 0; length < good.size(); ++length) {
         EXPECT_FALSE(CidaToPidlArr(good.left(length), pidls)) << length; // the last list loses its end

@@ -1,12 +1,11 @@
 #include "Classes_Strings.h"
 
+#include "ErrorOf.h"
 #include "SysUtils.h"
 
 #include <QList>
 #include <QStringList>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -16,16 +15,6 @@ QStringList Lines(const TStrings &L)
     for (Integer I = 0; I < L.Count(); ++I)
         Result << L.Strings(I);
     return Result;
-}
-
-QString ListErrorOf(const std::function<void()> &Action)
-{
-    try {
-        Action();
-    } catch (const EListError &E) {
-        return E.Message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 // Records the update state changes and can be told to fail on one text.
@@ -142,12 +131,13 @@ TEST(TStrings, BadIndexesRaiseAndLoseNothing)
 {
     TStringList L;
     L.SetText(QStringLiteral("a\nb\nc"));
-    EXPECT_EQ(ListErrorOf([&] { L.Strings(3); }), QStringLiteral("List index out of bounds (3)"));
-    EXPECT_EQ(ListErrorOf([&] { L.Strings(-1); }), QStringLiteral("List index out of bounds (-1)"));
-    EXPECT_EQ(ListErrorOf([&] { L.Insert(4, QStringLiteral("x")); }), QStringLiteral("List index out of bounds (4)"));
-    EXPECT_EQ(ListErrorOf([&] { L.Delete(3); }), QStringLiteral("List index out of bounds (3)"));
-    EXPECT_EQ(ListErrorOf([&] { L.Exchange(0, 3); }), QStringLiteral("List index out of bounds (3)"));
-    EXPECT_EQ(ListErrorOf([&] { L.Move(0, 3); }), QStringLiteral("List index out of bounds (3)"));
+    EXPECT_EQ(ErrorOf<EListError>([&] { L.Strings(3); }), QStringLiteral("List index out of bounds (3)"));
+    EXPECT_EQ(ErrorOf<EListError>([&] { L.Strings(-1); }), QStringLiteral("List index out of bounds (-1)"));
+    EXPECT_EQ(ErrorOf<EListError>([&] { L.Insert(4, QStringLiteral("x")); }),
+              QStringLiteral("List index out of bounds (4)"));
+    EXPECT_EQ(ErrorOf<EListError>([&] { L.Delete(3); }), QStringLiteral("List index out of bounds (3)"));
+    EXPECT_EQ(ErrorOf<EListError>([&] { L.Exchange(0, 3); }), QStringLiteral("List index out of bounds (3)"));
+    EXPECT_EQ(ErrorOf<EListError>([&] { L.Move(0, 3); }), QStringLiteral("List index out of bounds (3)"));
     EXPECT_EQ(Lines(L), (QStringList{"a", "b", "c"}));
     L.Insert(3, QStringLiteral("d"));
     EXPECT_EQ(Lines(L), (QStringList{"a", "b", "c", "d"}));
