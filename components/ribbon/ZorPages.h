@@ -11,24 +11,31 @@
 #include "WinGeometry.h"
 #include "WinIcons.h"
 #include "WinTimers.h"
+#include "WinOle.h"
 #include "WinTypes.h"
 #include "ZorBut.h"
 #include "zorDrawPlug.h"
 #include "zorPanel.h"
 #include "zorUtilsLib_TextDevice.h"
 
+#include <QByteArray>
+#include <QMimeData>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TZorMemo;
 class TZorPages;
 class TTimerThread;
 class TFileDropTarget;
+class TFileDropSource;
 class TDragDropInfo;
+class TEnumFormatEtc;
+class TTimerClock;
 class TTab;
 class TSheet;
 class TTabsExt;
@@ -84,8 +91,11 @@ TWidthItemsFit FitWidthItems(TWidthItemsRec &Rec, const std::vector<TTabWidthLim
 
 using TBeforeChangeTabProc = std::function<void(QObject *Sender, Integer iNewIndex, bool &iIsDoChangeActiveTab)>;
 using TOnDropTabFromOther = std::function<void(TZorPages *DropToPages, Integer InsertAfter, TTab *DroppedTab)>;
-using TOnDropOuterDataOnTab = std::function<void(Integer iTabInd, Word iFormatNum, TDragDropInfo &DropInfo,
-                                                 TPoint DropPoint, bool IsDragByLeftButton, Integer &dwEffect)>;
+// DropInfo: the names the drop target made of the data (nullptr unless its format asks for them; a handler that
+// takes it over owns it); Medium: the dropped block itself. DropPoint in the strip panel's client coordinates.
+using TOnDropOuterDataOnTab =
+    std::function<void(Integer iTabInd, Word iFormatNum, std::unique_ptr<TDragDropInfo> &DropInfo,
+                       const QByteArray &Medium, TPoint DropPoint, bool IsDragByLeftButton, Integer &dwEffect)>;
 using TOnCreateDropTarget = std::function<void(TFileDropTarget *iDropTarget)>;
 using TOnUserEnterNewTabName = std::function<void(TTab *iTab, QString &iName, bool &iIsChangeName)>;
 using TOnAfterUserRenameTab =
@@ -104,6 +114,59 @@ using TMouseCheckProcEvent = std::function<void(QObject *Sender, TMouseButton Bu
 inline constexpr int PagesScrollBackTimer = 70;
 inline constexpr int PagesScrollForwardTimer = 71;
 inline constexpr int PagesActivateAfterPauseTimer = 72;
+
+// ---- Tab drag data ----
+
+// "Zorvane Tab Format": tabs move between the controls of the process; "Zorvane Tab Inner Format": the same
+// for controls whose tabs move only among themselves.
+extern const Word TabDragFormat;
+extern const Word TabDragInnerFormat;
+
+// What a tab drag carries. Never the tab's address: the number under which the dragging control lists the tab
+// while the drag runs, and the process and thread that started the drag. A receiver accepts the tab only on
+// that thread of that process and while the list still holds it, so data from elsewhere or from an earlier
+// drag names no tab.
+struct TDragTabInfo {
+    uint64_t TabId = 0;
+    DWORD MainThreadId = 0;
+    int64_t ProcessId = 0;
+    friend bool operator==(const TDragTabInfo &, const TDragTabInfo &) = default;
+};
+QByteArray EncodeDragTabInfo(const TDragTabInfo &Info);
+// False for any block that is not exactly what EncodeDragTabInfo makes.
+bool DecodeDragTabInfo(const QByteArray &Block, TDragTabInfo &Info);
+// The tab a dropped block names: nullptr unless it decodes, comes from this process and the calling thread,
+// and names a tab whose drag is still running and that still exists.
+TTab *FindDraggedTab(const QByteArray &Block);
+
+// The data object of a tab drag: it offers one format, whose block is the encoded DragTabInfo. Its format list
+// (what other programs see) names the outer tab format even when it offers the inner one; a receiver of this
+// process asks by format (hasFormat), as a drop target does.
+class THDropTab : public QMimeData {
+public:
+    THDropTab(const TDragTabInfo &iInfo, Integer iMainFormatNum);
+
+    // S_OK with the block for aspect content, medium HGLOBAL and the offered format; else DV_E_FORMATETC.
+    HRESULT GetData(const FORMATETC &formatetcIn, QByteArray &medium) const;
+    HRESULT QueryGetData(const FORMATETC &formatetc) const;
+    // DATADIR_GET: one entry, the outer tab format; other directions E_NOTIMPL.
+    HRESULT EnumFormatEtc(DWORD dwDirection, std::unique_ptr<TEnumFormatEtc> &Enum) const;
+
+    QStringList formats() const override;
+    bool hasFormat(const QString &MimeType) const override;
+
+    const TDragTabInfo DragTabInfo;
+
+protected:
+    QVariant retrieveData(const QString &MimeType, QMetaType Type) const override;
+
+private:
+    const Integer FMainFormatNum;
+};
+
+// The drag loop a tab drag runs (DoDragDropAndPurgeInput unless a test puts another in).
+using TTabDragLoop = std::function<HRESULT(std::unique_ptr<QMimeData> DataObj, QObject *DragSource,
+                                           const TFileDropSource &DropSource, Integer OKEffects, Integer &Effect)>;
 
 // Set by a host that wants to hold the back panels' resize handling: while it points to False they do nothing.
 inline bool *PIsPagesResizeEnabled = nullptr;
@@ -234,6 +297,27 @@ public:
     void DrawTabsCorner(QWidget *Control, Integer X, bool IsListButton, TCanvas &Canvas);
     void RepaintTabsCorners();
 
+    // ---- Tab drag and drop ----
+    // Moves the cluster at iFromInd to iToInd (the ones between close up); the same page stays active, no change
+    // event runs. Nothing unless both lie in 0..count - 1 and differ.
+    void MovePage(Integer iFromInd, Integer iToInd);
+    // Cancels the pending delayed action (hover scroll or activation).
+    void DisconnectTabTimerThread();
+    // Makes the strip panel a drop target for the control's tab format (replacing one it had).
+    void CreateTabsDropTarget();
+    // The mouse moved to CursorPos (screen) while a press waits for a drag: far enough away, the drag starts.
+    void CheckTabDragStart(const TPoint &CursorPos);
+    // Runs the drag of iTab (unless OnStartDragTab refuses) until it is dropped or cancelled.
+    void StartTabDrag(TTab *iTab);
+    // Where the screen point (X, Y) would insert a tab: FInsertAfterInd and the marker's place on the strip
+    // (x for top and bottom tabs, y for left and right ones). False where nothing may go.
+    bool CalcTabInsertPlace(Integer &MarkPos, Integer X, Integer Y);
+    // The strip's drop target exists and the data hovering over it is in the control's tab format.
+    bool IsTabFormatDragged() const;
+    // The delayed actions' time source (the system's unless a test sets another).
+    std::shared_ptr<TTimerClock> DragTimerClock;
+    TTabDragLoop TabDragLoop;
+
     // ---- Properties ----
     bool AStart() const { return FStart; }
     TTabStyle Style() const { return FStyle; }
@@ -301,7 +385,8 @@ public:
     Integer ImagesHeight() const { return D.common_imagesHeight; }
     void SetImagesHeight(Integer Value) { D.common_imagesHeight = Value; }
     TDragTabsType DragTabsType() const { return FDragTabsType; }
-    void SetDragTabsType(TDragTabsType Value) { FDragTabsType = Value; }
+    // From dttNone to a drag type the strip becomes a drop target; other changes only store the type.
+    void SetDragTabsType(TDragTabsType Value);
     // The font of the tabs, handed to the main tab back panel, whose children take it on.
     const TFont &Font() const { return FFont; }
     void SetFont(const TFont &Value);
@@ -372,6 +457,26 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
+    // Drop target handlers of the strip panel.
+    void OnTabsDragEnter(const QMimeData *dataObj, TPoint pt, Integer &dwEffect);
+    void OnTabsDragOver(TPoint pt);
+    void OnTabsDragLeave();
+    void OnTabsDrop(Word iFormatNum, std::unique_ptr<TDragDropInfo> &DropInfo, const QByteArray &Medium,
+                    TPoint DropPoint, bool IsDragByLeftButton, Integer &dwEffect);
+    // Kind 0 enter, 1 leave, 2 over; IsTab: the data is in the tab format.
+    void ShowTabDropFeedback(Integer X, Integer Y, bool IsTab, Integer Kind);
+    void EndTabDragFeedback();
+    // The index of the showing tab under a point of the strip panel; -1 none.
+    Integer TabIndexAtStripPoint(const QPoint &P) const;
+    bool CanInsertTabAt(Integer iInsertAfterInd);
+    // Every lit tab but iExcept goes dark.
+    void ClearTabsHot(TTab *iExcept);
+    // The pending delayed action becomes Action after Delay ms, for Obj.
+    void StartTabTimerThread(QWidget *Obj, DWORD Delay, std::function<void()> Action);
+    // One hover step over the back (forward) button; Stage 1, 2, 3 set the pause before the next step.
+    void ScrollByHover(bool IsForward, Integer Stage);
+    void ActivateTabByHover(const QPointer<TTab> &Tab);
+
     // A tab or sheet leaves with its partner while the layout waits; then one layout.
     void ExcludeWithOneLayout(TTab *Tab, TSheet *Sheet);
     void SetTabAppearance(TColor &Field, TColor Value);

@@ -56,6 +56,7 @@ TZorPages::TZorPages(QWidget *AOwner, bool iIsFolderTabsStyle)
 
 TZorPages::~TZorPages()
 {
+    DisconnectTabTimerThread();
     FreeRenamingMemo();
     BeginUpdateTabs();
     FTimers->KillTimer(PagesActivateAfterPauseTimer);
@@ -108,6 +109,8 @@ void TZorPages::IncludePagesPanel(QWidget *Panel)
     } else if (auto *strip = dynamic_cast<TTabs *>(Panel)) {
         TabsBackPanel = strip;
         strip->FPanelPages = this;
+        if (FDragTabsType != dttNone)
+            CreateTabsDropTarget();
         if (D.common_IsDrawTabsCorner_AtTabOutside)
             strip->OnDraw = [this, strip](TCanvas &Canvas) {
                 TTab *last = FTabs.empty() ? nullptr : FTabs.back().FTabPanel;

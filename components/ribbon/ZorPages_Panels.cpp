@@ -62,6 +62,8 @@ TTab::~TTab()
         DestroyIcon(IconHandle);
     if (FPanelPages) {
         FPanelPages->StopActiveTabAfterPause(this);
+        if (FPanelPages->FTimerThreadObj == this)
+            FPanelPages->DisconnectTabTimerThread();
         if (FPanelPages->FDraggingTab == this) {
             FPanelPages->FDraggingTab = nullptr;
             FPanelPages->FIsWaitDrag = false;
@@ -217,6 +219,13 @@ void TTab::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 
 void TTab::MouseMove(TShiftState, Integer X, Integer Y)
 {
+    if (FPanelPages && FPanelPages->FIsWaitDrag) {
+        QPointer<TTab> self(this);
+        const QPoint screen = mapToGlobal(QPoint(X, Y));
+        FPanelPages->CheckTabDragStart(Point(screen.x(), screen.y()));
+        if (!self)
+            return;
+    }
     const bool on = IsOnCloseButton(X, Y);
     if (on != FMouseOnCloseButton) {
         FMouseOnCloseButton = on;
