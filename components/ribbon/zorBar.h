@@ -457,13 +457,31 @@ public:
     // Fits a tool into the sub-lines iTop .. iTop + iHeight - 1 (iHeight 0 or less: no bottom).
     void FitToolToSubLines(TTool *iTool, Integer iTop, Integer iHeight) const;
 
+    // ---- Outside button-bar formats ----
+    // One entry of a button bar's clipboard text (head "TOTALCMD#BAR#DATA" in iFirstLine) or of a
+    // button-bar file ("BUTTONn=icon" in iFirstLine) becomes a new tool at iInsInd (negative: appended),
+    // fitted into the sub-lines (iSubLineTop, iSubLineHeight). iFirstLine then holds the first line after
+    // the entry, empty when none is left. False when the entry could not be read; nothing is added then.
+    // The reading loop copies each tool added so into the parent bar.
+    bool DoLoadTool_OfTotalClipboard(QByteArray &iFirstLine, Integer iInsInd, Integer iSubLineTop,
+                                     Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
+                                     const TReadNextLineFromFileProc &iReadLineProc);
+    bool DoLoadTool_OfTotalBarFile(QByteArray &iFirstLine, Integer iInsInd, Integer iSubLineTop,
+                                   Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
+                                   const TReadNextLineFromFileProc &iReadLineProc);
+
 private:
+    // A tool added from an outside entry is fitted and gets its icon images from its file.
+    void FinishOutsideEntry(TTool *iTool, Integer iSubLineTop, Integer iSubLineHeight);
     // A ribbon-property line; True when it was taken.
     bool ReadRibPropLine(const QByteArray &Line);
 };
 
 // The text of one tool at level iLevel (negative: its list's) and its drop-down items.
 void GetToolString_ForSave(TTool *iTool, Integer iLevel, QByteArray &iText);
+
+// The line starts an entry of an outside button-bar format (always False for the own format).
+bool IsOutsideEntryHead(TToolTextFormat iFormat, const QByteArray &iLine);
 
 // A head line "Tool=level,type,id": False for an invalid one.
 bool ParseToolHead(const QByteArray &iLine, Integer &iLevel, TToolType &iType, QByteArray &iId);
