@@ -98,10 +98,10 @@ TEST(ImportBarFile, Entries)
     };
     const Case Cases[] = {
         {"buttons, a separator and ignored lines",
-         "[Buttonbar]\r\nButtoncount=3\r\nbutton1=%COMMANDER_PATH%\\WCMICONS.DLL,7\r\ncmd1=cm_Copy\r\nmenu1=\"Copy files\"\r\n"
-         "iconic1=1\r\nbutton2=\r\ncmd2=never read\r\nBUTTON3=tool.exe\r\nparam3=-x\r\npath3=\"C:\\dir\"\r\ncmd3=tool.exe\r\n",
+         "[Buttonbar]\r\nButtoncount=3\r\nbutton1=%TOOLS%\\icons.dll,7\r\ncmd1=copy_files\r\nmenu1=\"Copy files\"\r\n"
+         "extra1=1\r\nbutton2=\r\ncmd2=never read\r\nBUTTON3=tool.exe\r\nparam3=-x\r\npath3=\"C:\\dir\"\r\ncmd3=tool.exe\r\n",
          true,
-         {{ttButton, "cm_Copy", "", "%COMMANDER_PATH%\\WCMICONS.DLL", 7, "Copy files", ""},
+         {{ttButton, "copy_files", "", "%TOOLS%\\icons.dll", 7, "Copy files", ""},
           {ttVerSeparator, "", "", "", 0, "", ""},
           {ttButton, "tool.exe", "-x", "tool.exe", 0, "", "C:\\dir"}}},
         {"the number in a key is not compared; a later line overwrites",
