@@ -217,8 +217,13 @@ public:
     virtual void ToolsFreed(TTools *) {}
     // The record the ribbon is resetting its properties into, else nil.
     virtual TRibProp *RibPropResetTarget(TRibBack *) { return nullptr; }
-    // The sub-lines that line iLineInd of the list uses (-1: the unplaced tools).
+    // The sub-lines that line iLineInd of the list uses (-1: the unplaced tools); _Start: the same on
+    // the stored sub-lines.
     virtual void GetLineMinMaxSubLines(TTools *iTools, Integer iLineInd, Integer &iTop, Integer &iBot) = 0;
+    virtual void GetLineMinMaxSubLines_Start(TTools *iTools, Integer iLineInd, Integer &iTop, Integer &iBot) = 0;
+    // The ribbon's canvas, its handle created (nil when there is none), and the ribbon's font.
+    virtual TCanvas *RibCanvas(TRibBack *) { return nullptr; }
+    virtual TFont RibFont(TRibBack *) { return TFont(); }
     // The ribbon shows the list again; returns the list it shows then.
     virtual TTools *ReshowTools_AndMarkChanges(TTools *iTools, bool /*iIsManyLevels*/) { return iTools; }
 
@@ -228,6 +233,8 @@ public:
     virtual QString RealNameW(TBar *) { return {}; }
     virtual QString BarOrderNameW(TBar *) { return {}; }
     virtual void SetRibPropReaded(TBar *) {}
+    // The bar's largest icon (TRibProp.Max_IconSize; 0 or less: not set).
+    virtual Integer BarMaxIconSize(TBar *) { return 0; }
     // Applies the bar's properties to the ribbon unless the bar locks that.
     virtual void ApplyProp_To_RibBack(TBar *) {}
 
@@ -252,6 +259,8 @@ public:
         iWidth = iHeight = 0;
     }
     virtual void FillSmallButtonsBySpecId(TTool *, int16_t) {}
+    // The host command of that number is a check box.
+    virtual bool IsCheckBox_BySpecId(int16_t) { return false; }
     virtual bool IsCanReadPropsFromThisRibFile(TBar *) { return true; }
     virtual void InsertStringToRibProps(TBar *, const QString &) {}
     // The host shows the tools that did not fit (a host of the kind rptNotHitDropped).
@@ -278,6 +287,9 @@ extern bool IsCopyIconOnAssign;
 
 // The least width of a tool of each kind read from text.
 Integer MinToolWidth(TToolType iToolType);
+
+// The largest icon of a bar that sets none.
+inline constexpr Integer DefMaxIconSize = 64;
 
 // ---- Tools ----
 
@@ -334,6 +346,25 @@ public:
     QString GetCaptionForSubLines(Integer iToolSubLines, Integer iLineSubLines) const;
     // The tool's own sub-line count for the caption rule; iLowerBound tells that it bounds only.
     Integer GetCaptionSubLineCount(bool &iLowerBound) const;
+
+    // ---- Width ----
+    // The ribbon's canvas with the caption font set; nil when the list has no ribbon.
+    TCanvas *GetCanvas_ForCaption() const;
+    // Font becomes the ribbon's font with the caption's style, name, size and colour; True when the
+    // tool has a colour of its own.
+    bool AssignCaptionFont(TFont &Font) const;
+    // The caption's measures in the caption font; 0 without a ribbon.
+    Integer GetCaptionTextWidth(const QString &Text) const;
+    Integer GetCaptionTextHeight(const QString &Text) const;
+    // Sets Width of an auto-width tool by kind. (iTop, iBot): the sub-lines of the tool's line, filled
+    // from the stored sub-lines on first need (iTop below 0).
+    void CalcToolWidth(Integer &iTop, Integer &iBot);
+    // The width a button needs; with iIsFixedWidth, or for a button with a stored width, icon and drop
+    // zone are fitted into Width instead. Sets the icon size and the drop zone in effect.
+    Integer CalcButtonWidth(Integer &iTop, Integer &iBot, bool iIsFixedWidth);
+    void CalcSeparatorWidth();
+    // The tool is a host command that shows as a check box.
+    bool IsCheckBox_SlowCheck() const;
 
 private:
     void LoadIconHandle(Integer iSize, HICON iGivenIcon, HICON &Icon, Integer &W, Integer &H);
@@ -426,13 +457,31 @@ public:
     // Fits a tool into the sub-lines iTop .. iTop + iHeight - 1 (iHeight 0 or less: no bottom).
     void FitToolToSubLines(TTool *iTool, Integer iTop, Integer iHeight) const;
 
+    // ---- Outside button-bar formats ----
+    // One entry of a button bar's clipboard text (head "TOTALCMD#BAR#DATA" in iFirstLine) or of a
+    // button-bar file ("BUTTONn=icon" in iFirstLine) becomes a new tool at iInsInd (negative: appended),
+    // fitted into the sub-lines (iSubLineTop, iSubLineHeight). iFirstLine then holds the first line after
+    // the entry, empty when none is left. False when the entry could not be read; nothing is added then.
+    // The reading loop copies each tool added so into the parent bar.
+    bool DoLoadTool_OfTotalClipboard(QByteArray &iFirstLine, Integer iInsInd, Integer iSubLineTop,
+                                     Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
+                                     const TReadNextLineFromFileProc &iReadLineProc);
+    bool DoLoadTool_OfTotalBarFile(QByteArray &iFirstLine, Integer iInsInd, Integer iSubLineTop,
+                                   Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
+                                   const TReadNextLineFromFileProc &iReadLineProc);
+
 private:
+    // A tool added from an outside entry is fitted and gets its icon images from its file.
+    void FinishOutsideEntry(TTool *iTool, Integer iSubLineTop, Integer iSubLineHeight);
     // A ribbon-property line; True when it was taken.
     bool ReadRibPropLine(const QByteArray &Line);
 };
 
 // The text of one tool at level iLevel (negative: its list's) and its drop-down items.
 void GetToolString_ForSave(TTool *iTool, Integer iLevel, QByteArray &iText);
+
+// The line starts an entry of an outside button-bar format (always False for the own format).
+bool IsOutsideEntryHead(TToolTextFormat iFormat, const QByteArray &iLine);
 
 // A head line "Tool=level,type,id": False for an invalid one.
 bool ParseToolHead(const QByteArray &iLine, Integer &iLevel, TToolType &iType, QByteArray &iId);

@@ -750,10 +750,8 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
                          const QString &iDirectlyFileName, TStringArray *pSaveAddedTools, TTool *iToTool,
                          bool iIsDirectlySimpleFind, bool iIsLoadOnlyRibProps)
 {
-    // The outside button-bar formats have readers of their own; this reader knows only its own.
-    if (iFormat != ttfRyn)
-        return false;
-    bool Skipping = !AfterTool_UniqId.isEmpty() && !iIsSaveToFile && !iIsDirectlySimpleFind
+    const bool IsOwnFormat = iFormat == ttfRyn;
+    bool Skipping = IsOwnFormat && !AfterTool_UniqId.isEmpty() && !iIsSaveToFile && !iIsDirectlySimpleFind
                     && !(Host && Host->IsNotHitDroppedHost(Bar));
     if (!iIsLoadOnlyRibProps)
         ToolsForItems.clear();
@@ -766,6 +764,29 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
     TTool *FirstKept = nullptr;
     TTool *LastKept = nullptr;
 
+    // A tool that a line added: its icons decide whether they are saved; it goes into the parent bar
+    // (an outside entry always, an own block when saving); the list's own tools are reported and kept
+    // for writing.
+    const auto KeepAdded = [&](TTool *T) {
+        if (T->D.ToolType == ttButton)
+            T->D.IsSaveIcon = !T->IcoMems.isEmpty();
+        if (iIsSaveToFile) {
+            T->D.SubLineTop_Start = T->D.SubLineTop;
+            T->D.SubLineCount_Start = T->D.SubLineCount;
+        }
+        if (iIsSaveToFile || !IsOwnFormat)
+            T->CheckDuplicate_InsertTool_ToParent_ForDesigner(0);
+        if (T->Tools() == this) {
+            if (pSaveAddedTools)
+                pSaveAddedTools->append(T->D.UniqId);
+            if (!FirstKept)
+                FirstKept = T;
+            LastKept = T;
+            if (iStartInd >= 0)
+                ++iStartInd;
+        }
+    };
+
     QByteArray Line;
     bool HasPending = false;
     while (HasPending || !iCheckEOFFunc()) {
@@ -775,6 +796,28 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
         TrimA(Line);
         if (Line.isEmpty())
             continue;
+        if (!IsOwnFormat) {
+            // Lines outside the entries are the outside product's business.
+            if (!IsOutsideEntryHead(iFormat, Line))
+                continue;
+            if (iIsLoadOnlyRibProps)
+                break;
+            TTool *Before = LastAddTool;
+            const bool Read = iFormat == ttfTotalClipboard
+                                  ? DoLoadTool_OfTotalClipboard(Line, iStartInd, iSubLineTop, iSubLineHeight,
+                                                                iCheckEOFFunc, iReadLineProc)
+                                  : DoLoadTool_OfTotalBarFile(Line, iStartInd, iSubLineTop, iSubLineHeight,
+                                                              iCheckEOFFunc, iReadLineProc);
+            LastFailed = !Read;
+            if (Read)
+                KeepAdded(LastAddTool);
+            else
+                LastAddTool = Before;
+            HasPending = !Line.isEmpty();
+            if (IsOnlyCheckToolExists)
+                break;
+            continue;
+        }
         Integer HeadLevel = 0;
         TToolType Type = ttButton;
         QByteArray Id;
@@ -803,23 +846,7 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
                        iReadLineProc, ToLevel, LevelDelta, Ended)) {
             LastFailed = false;
             HasPending = !Line.isEmpty();
-            TTool *T = LastAddTool;
-            if (T->D.ToolType == ttButton)
-                T->D.IsSaveIcon = !T->IcoMems.isEmpty();
-            if (iIsSaveToFile) {
-                T->D.SubLineTop_Start = T->D.SubLineTop;
-                T->D.SubLineCount_Start = T->D.SubLineCount;
-                T->CheckDuplicate_InsertTool_ToParent_ForDesigner(0);
-            }
-            if (T->Tools() == this) {
-                if (pSaveAddedTools)
-                    pSaveAddedTools->append(T->D.UniqId);
-                if (!FirstKept)
-                    FirstKept = T;
-                LastKept = T;
-                if (iStartInd >= 0)
-                    ++iStartInd;
-            }
+            KeepAdded(LastAddTool);
         } else {
             LastFailed = true;
             LastAddTool = Before;

@@ -29,6 +29,17 @@ public:
     bool PropsAllowed = true;
     bool NotHitHost = false;
     TRibProp *ResetTarget = nullptr;
+    // The stored sub-lines of the line, for measuring.
+    Integer StartLineTop = 0;
+    Integer StartLineBot = 0;
+    Integer StartRangeCalls = 0;
+    // The ribbon's canvas and font; the canvas is given only with HasCanvas.
+    bool HasCanvas = true;
+    QImage CanvasImage{8, 8, QImage::Format_ARGB32};
+    TCanvas Canvas{&CanvasImage};
+    TFont RibbonFont;
+    Integer MaxIconSize = 0;
+    QList<int16_t> CheckBoxSpecIds;
 
     QList<TTool *> Saved;
     QList<Integer> SavedCounts;
@@ -53,6 +64,16 @@ public:
         iTop = LineTop;
         iBot = LineBot;
     }
+    void GetLineMinMaxSubLines_Start(TTools *, Integer, Integer &iTop, Integer &iBot) override
+    {
+        ++StartRangeCalls;
+        iTop = StartLineTop;
+        iBot = StartLineBot;
+    }
+    TCanvas *RibCanvas(TRibBack *) override { return HasCanvas ? &Canvas : nullptr; }
+    TFont RibFont(TRibBack *) override { return RibbonFont; }
+    Integer BarMaxIconSize(TBar *) override { return MaxIconSize; }
+    bool IsCheckBox_BySpecId(int16_t Id) override { return CheckBoxSpecIds.contains(Id); }
     TTransDynCapsFuncW TransCapsFunc(TBar *) override { return Translator; }
     QString RealNameW(TBar *) override { return QStringLiteral("Main"); }
     QString BarOrderNameW(TBar *) override { return QStringLiteral("A#0023B"); }
