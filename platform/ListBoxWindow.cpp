@@ -1,5 +1,7 @@
 #include "ListBoxWindow.h"
 
+#include "WinKeys.h"
+
 #include <algorithm>
 #include <new>
 
@@ -22,7 +24,32 @@ LRESULT TListBoxWindow::DefWindowProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case LB_SETCURSEL:
         return SetCurSel(Index);
     case LB_GETCURSEL:
+    case LB_GETCARETINDEX:
         return FCurSel;
+    case LB_SETCARETINDEX:
+        return SetCaretIndex(Index);
+    case LB_GETSEL:
+        return GetSel(Index);
+    case LB_SETSEL:
+        return SetSel(WParam != 0, Integer(LParam));
+    case LB_GETSELCOUNT:
+        return IsMultiSel() ? LRESULT(std::count(FSelected.begin(), FSelected.end(), true)) : LB_ERR;
+    case LB_ITEMFROMPOINT:
+        return ItemFromPoint(PointFromLParam(LParam));
+    case WM_KEYDOWN:
+        KeyDown(Index, TShiftState(LParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        Click(PointFromLParam(LParam), LOWORD(WParam), Msg == WM_LBUTTONDBLCLK);
+        return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        Scroll(LOWORD(WParam), int16_t(HIWORD(WParam)), Msg == WM_HSCROLL);
+        return 0;
+    case WM_MOUSEWHEEL:
+        Wheel(int16_t(HIWORD(WParam)));
+        return 0;
     case LB_GETTEXT:
         return GetText(Index, reinterpret_cast<QString *>(LParam));
     case LB_GETTEXTLEN:
@@ -88,6 +115,8 @@ LRESULT TListBoxWindow::InsertItem(Integer Index, const QString &S)
     ++FCount;
     if (FCurSel >= Index)
         ++FCurSel;
+    if (IsMultiSel())
+        FSelected.insert(FSelected.begin() + Index, false);
     if (IsVariable() && !IsNoData())
         FItems[size_t(Index)].Height =
             std::clamp(OnMeasureItem ? OnMeasureItem(Index) : FItemHeight, 1, MaxListBoxItemHeight);
@@ -117,6 +146,10 @@ LRESULT TListBoxWindow::DeleteString(Integer Index)
     if (!IsNoData())
         FItems.erase(FItems.begin() + Index);
     --FCount;
+    if (IsMultiSel())
+        FSelected.erase(FSelected.begin() + Index);
+    if (FAnchor >= FCount)
+        FAnchor = -1;
     if (FCurSel == Index)
         FCurSel = -1;
     else if (FCurSel > Index)
@@ -128,17 +161,22 @@ LRESULT TListBoxWindow::DeleteString(Integer Index)
 void TListBoxWindow::ResetContent()
 {
     FItems.clear();
+    FSelected.clear();
     FCount = 0;
     FCurSel = -1;
+    FAnchor = -1;
     FTopIndex = 0;
 }
 
 LRESULT TListBoxWindow::SetCurSel(Integer Index)
 {
-    if (Index != -1 && !IsValidIndex(Index))
+    if (IsMultiSel() || (Index != -1 && !IsValidIndex(Index)))
         return LB_ERR;
     FCurSel = Index;
-    return Index == -1 ? LB_ERR : Index;
+    if (Index == -1)
+        return LB_ERR;
+    MakeVisible(Index);
+    return Index;
 }
 
 LRESULT TListBoxWindow::GetText(Integer Index, QString *Dest) const
@@ -201,10 +239,300 @@ LRESULT TListBoxWindow::SetCount(Integer Value)
     if (Value > FItemLimit)
         return LB_ERRSPACE;
     FCount = Value;
+    if (IsMultiSel())
+        FSelected.assign(size_t(Value), false);
     if (FCurSel >= FCount)
         FCurSel = -1;
+    FAnchor = -1;
     FTopIndex = ClampedTop(FTopIndex);
     return LB_OKAY;
+}
+
+// ---- Selection ----
+
+namespace {
+
+constexpr std::pair<TShiftState, Word> MouseKeyOfShift[] = {
+    {ssLeft, MK_LBUTTON}, {ssRight, MK_RBUTTON}, {ssMiddle, MK_MBUTTON}, {ssShift, MK_SHIFT}, {ssCtrl, MK_CONTROL}};
+
+} // namespace
+
+Word ShiftStateToMouseKeys(TShiftState Shift)
+{
+    Word Keys = 0;
+    for (const auto &[State, Key] : MouseKeyOfShift)
+        if (Shift & State)
+            Keys |= Key;
+    return Keys;
+}
+
+TShiftState MouseKeysToShiftState(Word Keys)
+{
+    TShiftState Shift = 0;
+    for (const auto &[State, Key] : MouseKeyOfShift)
+        if (Keys & Key)
+            Shift |= State;
+    return Shift;
+}
+
+namespace {
+
+bool SmoothScrolling = false;
+
+} // namespace
+
+bool IsListBoxSmoothScrolling()
+{
+    return SmoothScrolling;
+}
+
+void SetListBoxSmoothScrolling(bool Value)
+{
+    SmoothScrolling = Value;
+}
+
+void TListBoxWindow::Notify(Word Code)
+{
+    if ((FStyle & LBS_NOTIFY) && OnNotify)
+        OnNotify(Code);
+}
+
+LRESULT TListBoxWindow::GetSel(Integer Index) const
+{
+    if (!IsValidIndex(Index))
+        return LB_ERR;
+    return IsMultiSel() ? LRESULT(FSelected[size_t(Index)]) : LRESULT(Index == FCurSel);
+}
+
+LRESULT TListBoxWindow::SetSel(bool Select, Integer Index)
+{
+    if (!IsMultiSel() || (Index != -1 && !IsValidIndex(Index)))
+        return LB_ERR;
+    if (Index == -1)
+        FSelected.assign(FSelected.size(), Select);
+    else
+        FSelected[size_t(Index)] = Select;
+    return LB_OKAY;
+}
+
+LRESULT TListBoxWindow::SetCaretIndex(Integer Index)
+{
+    if (!IsMultiSel() || !IsValidIndex(Index))
+        return LB_ERR;
+    FCurSel = Index;
+    MakeVisible(Index);
+    return LB_OKAY;
+}
+
+void TListBoxWindow::UserSelect(Integer Index, TShiftState Shift, bool Toggle)
+{
+    if (!IsMultiSel()) {
+        if (Index == FCurSel)
+            return;
+        FCurSel = Index;
+        MakeVisible(Index);
+        Notify(LBN_SELCHANGE);
+        return;
+    }
+    if (Toggle) {
+        FSelected[size_t(Index)] = !FSelected[size_t(Index)];
+        FAnchor = Index;
+    } else if (IsExtendedSel()) {
+        if (!(Shift & ssShift) || FAnchor < 0)
+            FAnchor = Index;
+        FSelected.assign(FSelected.size(), false);
+        for (Integer I = std::min(FAnchor, Index); I <= std::max(FAnchor, Index); ++I)
+            FSelected[size_t(I)] = true;
+    }
+    FCurSel = Index;
+    MakeVisible(Index);
+    Notify(LBN_SELCHANGE);
+}
+
+// ---- The user's input ----
+
+Integer TListBoxWindow::NearestItem(const TPoint &P, bool &Outside) const
+{
+    Outside = P.X < 0 || P.Y < 0 || P.X >= FClientWidth || P.Y >= FClientHeight;
+    // A point beyond the items is nearest to the last item shown.
+    Integer Nearest = std::clamp(FTopIndex, 0, std::max(FCount - 1, 0));
+    for (Integer I = Nearest; I < FCount; ++I) {
+        TRect R;
+        GetItemRect(I, &R);
+        if (R.Top >= FClientHeight || R.Left >= FClientWidth)
+            break;
+        if (!Outside && P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom)
+            return I;
+        Nearest = I;
+    }
+    Outside = true;
+    return Nearest;
+}
+
+LRESULT TListBoxWindow::ItemFromPoint(const TPoint &P) const
+{
+    bool Outside = false;
+    const Integer Index = NearestItem(P, Outside);
+    return LRESULT(MAKEWPARAM(Word(Index), Outside || FCount == 0 ? 1 : 0));
+}
+
+void TListBoxWindow::KeyDown(Integer Key, TShiftState Shift)
+{
+    if (FCount == 0)
+        return;
+    const Integer Rows = IsMultiColumn() ? RowsPerColumn() : 1;
+    const Integer From = FCurSel;
+    Integer To;
+    switch (Key) {
+    case VK_UP:
+        To = From - 1;
+        break;
+    case VK_DOWN:
+        To = From + 1;
+        break;
+    case VK_LEFT:
+        To = From - Rows;
+        break;
+    case VK_RIGHT:
+        To = From + Rows;
+        break;
+    case VK_PRIOR:
+        To = From - PageRows();
+        break;
+    case VK_NEXT:
+        To = From + PageRows();
+        break;
+    case VK_HOME:
+        To = 0;
+        break;
+    case VK_END:
+        To = FCount - 1;
+        break;
+    case VK_SPACE:
+        // A simple multi-select window toggles the caret's item.
+        if ((FStyle & LBS_MULTIPLESEL) && !IsExtendedSel() && From >= 0)
+            UserSelect(From, Shift, true);
+        return;
+    default:
+        return;
+    }
+    if (From < 0)
+        To = Key == VK_END ? FCount - 1 : 0;
+    To = std::clamp(To, 0, FCount - 1);
+    if ((FStyle & LBS_MULTIPLESEL) && !IsExtendedSel()) {
+        // A simple multi-select window moves only its caret.
+        FCurSel = To;
+        MakeVisible(To);
+        return;
+    }
+    UserSelect(To, Shift, false);
+}
+
+void TListBoxWindow::Click(const TPoint &P, Word Keys, bool Double)
+{
+    bool Outside = false;
+    const Integer Index = NearestItem(P, Outside);
+    if (FCount == 0 || Outside)
+        return;
+    const bool Toggle = IsMultiSel() && (!IsExtendedSel() || (Keys & MK_CONTROL));
+    UserSelect(Index, MouseKeysToShiftState(Keys), Toggle);
+    if (Double)
+        Notify(LBN_DBLCLK);
+}
+
+Integer TListBoxWindow::PageRows() const
+{
+    if (!IsVariable())
+        return std::max(FClientHeight / FItemHeight, 1);
+    Integer Room = FClientHeight;
+    Integer Rows = 0;
+    for (Integer I = std::max(FTopIndex, 0); I < FCount && Room - RowHeight(I) >= 0; ++I) {
+        Room -= RowHeight(I);
+        ++Rows;
+    }
+    return std::max(Rows, 1);
+}
+
+Integer TListBoxWindow::VisibleColumns() const
+{
+    return std::max(FClientWidth / std::max(FColumnWidth, 1), 1);
+}
+
+void TListBoxWindow::ScrollTo(Integer Top)
+{
+    FTopIndex = ClampedTop(std::clamp(Top, 0, std::max(FCount - 1, 0)));
+}
+
+void TListBoxWindow::MakeVisible(Integer Index)
+{
+    if (!IsValidIndex(Index))
+        return;
+    if (IsMultiColumn()) {
+        const Integer Rows = RowsPerColumn();
+        const Integer Column = Index / Rows;
+        const Integer First = FTopIndex / Rows;
+        if (Column < First)
+            ScrollTo(Column * Rows);
+        else if (Column >= First + VisibleColumns())
+            ScrollTo((Column - VisibleColumns() + 1) * Rows);
+        return;
+    }
+    if (Index < FTopIndex) {
+        ScrollTo(Index);
+        return;
+    }
+    // The lowest top from which Index still fits whole.
+    Integer Room = FClientHeight - RowHeight(Index);
+    Integer Top = Index;
+    while (Top > FTopIndex && Room - RowHeight(Top - 1) >= 0) {
+        Room -= RowHeight(Top - 1);
+        --Top;
+    }
+    if (Top > FTopIndex)
+        ScrollTo(Top);
+}
+
+void TListBoxWindow::Scroll(Word Code, Integer Pos, bool Horizontal)
+{
+    // A multi-column window scrolls across by columns; a single column scrolls only up and down.
+    if (Horizontal != IsMultiColumn())
+        return;
+    const Integer Step = IsMultiColumn() ? RowsPerColumn() : 1;
+    const Integer Page = IsMultiColumn() ? VisibleColumns() * Step : PageRows();
+    switch (Code) {
+    case SB_LINEUP:
+        ScrollTo(FTopIndex - Step);
+        break;
+    case SB_LINEDOWN:
+        ScrollTo(FTopIndex + Step);
+        break;
+    case SB_PAGEUP:
+        ScrollTo(FTopIndex - Page);
+        break;
+    case SB_PAGEDOWN:
+        ScrollTo(FTopIndex + Page);
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        ScrollTo(Pos * Step);
+        break;
+    case SB_TOP:
+        ScrollTo(0);
+        break;
+    case SB_BOTTOM:
+        ScrollTo(FCount - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void TListBoxWindow::Wheel(Integer Delta)
+{
+    // Three rows, or one column, for each notch.
+    const Integer Notches = Delta / WHEEL_DELTA;
+    const Integer Step = IsMultiColumn() ? RowsPerColumn() : 3;
+    ScrollTo(FTopIndex - Notches * Step);
 }
 
 // ---- Layout ----

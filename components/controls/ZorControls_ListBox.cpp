@@ -19,6 +19,7 @@ TZorCustomListBox::TZorCustomListBox(QWidget *AOwner)
     CurCanvas = FCanvas.get();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     resize(121, 97);
 }
 
@@ -35,7 +36,7 @@ void TZorCustomListBox::WndProc(TMessage &Message)
 {
     if (IsVirtual() && (Message.Msg == LB_GETTEXT || Message.Msg == LB_GETTEXTLEN))
         AnswerVirtualText(Message);
-    else
+    else if (!DispatchInput(Message))
         DefaultHandler(Message);
 }
 
@@ -95,6 +96,8 @@ DWORD TZorCustomListBox::CreateParams() const
 void TZorCustomListBox::CreateWnd()
 {
     FWindow = std::make_unique<TListBoxWindow>(CreateParams());
+    // The window's notifications come back as the control's own command message.
+    FWindow->OnNotify = [this](Word Code) { Perform(CN_COMMAND, MAKEWPARAM(0, Code)); };
     FCount = 0;
     // The row height: the system's for the font in the standard style, else the measure record's answer.
     if (FStyle == lbStandard)
@@ -193,13 +196,13 @@ void TZorCustomListBox::SetCount(Integer Value)
 
 Integer TZorCustomListBox::ItemIndex()
 {
-    return Integer(Perform(LB_GETCURSEL));
+    return Integer(Perform(FMultiSelect ? LB_GETCARETINDEX : LB_GETCURSEL));
 }
 
 void TZorCustomListBox::SetItemIndex(Integer Value)
 {
     if (ItemIndex() != Value)
-        Perform(LB_SETCURSEL, WPARAM(Value));
+        Perform(FMultiSelect ? LB_SETCARETINDEX : LB_SETCURSEL, WPARAM(Value));
 }
 
 LPARAM TZorCustomListBox::ReadItemData_Inner(Integer Index)

@@ -1,10 +1,13 @@
 #pragma once
 #include "Classes_Strings.h"
+#include "ControlEvents.h"
 #include "Graphics.h"
 #include "ListBoxWindow.h"
 #include "Panels.h"
 #include "WinMessages.h"
+#include "WinTimers.h"
 #include "WinTypes.h"
+#include "ZorControls_Edit.h"
 #include "zorListDrawLib.h"
 
 #include <QString>
@@ -27,7 +30,25 @@ using TEnabledItemEvent = std::function<void(QWidget *Control, Integer Index, bo
 using TEnterItemEvent =
     std::function<void(QObject *Sender, Integer iEnteredItemIndex, Word iKey, Integer iMouseX_FromRight)>;
 
+using TScrollByTimerEvent = std::function<void(QObject *Sender, TMessage &Message)>;
+using TPointerDownEvent = std::function<void(QObject *Sender, TMessage &Message, bool &Handled)>;
+using TMouseWheelUpDownEvent =
+    std::function<void(QObject *Sender, TShiftState Shift, const TPoint &MousePos, bool &Handled)>;
+
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// Set just before OnEnterItem: whether the entry came from the right mouse button.
+extern bool IsEnterByRightButton;
+// The mouse's distance from an item's right edge for an entry from the keyboard.
+inline constexpr Integer EnterFromKeyboard = -2147483647;
+// The window's own drag-scroll timer, which the list box drops.
+inline constexpr WPARAM DragScrollTimerId = 0xFFFE;
+// Messages of the control to itself.
+inline constexpr UINT CN_COMMAND = 0xBD11; // MAKEWPARAM(0, notification code)
+inline constexpr UINT CN_CHAR = 0xBD02;    // character: Result 1 when consumed
+inline constexpr UINT CM_CHANGED = 0xB037; // item index
+inline constexpr UINT CM_MOUSEENTER = 0xB013;
+inline constexpr UINT CM_MOUSELEAVE = 0xB014;
 
 bool IsVirtualStyle(TListBoxStyle Style);
 
@@ -156,6 +177,63 @@ public:
     // Hooks of the input handling.
     virtual void AfterMouseMove(Integer /*iItemIndex*/, TPItemDescription /*pID*/, Integer /*X*/, Integer /*Y*/) {}
 
+    // ---- Selection ----
+    Integer SelCount();
+    // EListError for an index outside the items.
+    bool Selected(Integer Index);
+    void SetSelected(Integer Index, bool Value);
+    void Clear();
+    void ClearSelection();
+    void SelectAll();
+    void DeleteSelected();
+    // The texts pass through the ANSI code page on their way.
+    void CopySelection(TStrings *Destination);
+
+    // ---- Items the host or the description lets be selected or entered ----
+    bool GetItemEnabled_ForPos(Integer iInd);
+    bool GetItemEnabled_ForEnter(Integer iInd);
+    // iKey: 1 a left-button release, 2 a right-button release, else the key or character.
+    void DoEnterItem(Integer iInd, Word iKey, Integer iMouseX_FromRight);
+    void DoItemSelected();
+    bool MoveItemButtonFocus(Integer Index, bool toRight);
+    void DoHotDeleteItem(Integer iItemInd);
+
+    // ---- Navigation over the items that can be selected ----
+    bool SelectIfEnabled(Integer i);
+    bool SelectEnabledFrom(Integer start, Integer step, bool forward);
+    bool SelectInOtherColumn(bool toNext);
+    void SelectEnabledForward(Integer newIndex, Integer oldIndex);
+    void SelectEnabledBackward(Integer oldIndex, Integer newIndex);
+    bool CheckAccelChar(Word iCharCode);
+
+    // ---- Quick search of a described list ----
+    bool QuickSearchKey(TPListDescription pLD, TShiftState Shift, Word &Key);
+    bool ApplyQuickSearch(TPListDescription pLD, const QString &Char);
+    void StopQuickSearch(TPListDescription pLD, Word iByKey);
+    void SaveQuickSearchItems(TPListDescription pLD);
+    void RestoreQuickSearchItems(TPListDescription pLD);
+    void SetItemsCount(Integer Value);
+
+    // ---- Mouse places and scrolling ----
+    void SaveMousePlace_ForSkipFirstMouseMove();
+    bool CheckReallyWasMoving(Integer X, Integer Y);
+    bool ScrollPageByWheel(bool Down);
+    // The scroll timers 1 to 4 (and any others a host keeps) of the window, driven by id.
+    TWindowTimers &Timers();
+    virtual void DragCanceled();
+
+    TScrollByTimerEvent OnScrollByTimer;
+    TPointerDownEvent OnPointerDown;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseWheelUpDownEvent OnMouseWheelDown;
+    TMouseWheelUpDownEvent OnMouseWheelUp;
+
     TDrawItemEvent OnDrawItem;
     TBeforeDrawListItemEvent BeforeDrawItem;
     TMeasureItemEvent OnMeasureItem;
@@ -216,9 +294,34 @@ protected:
     bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    // The Qt input becomes the window messages of the window procedure.
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
+    // A key set to 0 is consumed.
+    virtual void KeyDown(Word &Key, TShiftState Shift);
+    // A character set to #0 is consumed.
+    virtual void KeyPress(QChar &Key);
+    virtual bool DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos);
+    virtual bool DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos);
+    // Only a list that filters its description by typed text (the drop list) takes quick-search keys.
+    virtual bool IsQuickSearchList() const { return false; }
+    // The tick count the typed-character search times itself by.
+    virtual DWORD KeyTick() const;
 
     virtual void WndProc(TMessage &Message);
     void DefaultHandler(TMessage &Message);
+    // Sends the message to the window's own procedure, past the class's handlers.
+    LRESULT CallDefault(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
     virtual DWORD CreateParams() const;
     virtual void CreateWnd();
     virtual void DestroyWnd();
@@ -235,9 +338,12 @@ protected:
     Integer FSaveTopIndex = 0;
     bool FMoving = false;
     Integer FWhatScrollTimerNowDo = 0;
-    TPoint FOldMovePoint;
+    TPoint FOldMovePoint; // screen coordinates
     Integer FOldMoveTopIndex = -2;
     Integer FOldMoveItemCount = 0;
+    QString FFilter;
+    DWORD FLastTime = 0;
+    bool FIsInKeyDown = false;
 
 private:
     friend class TZorListBoxStrings;
@@ -245,6 +351,21 @@ private:
 
     void HandleNeeded();
     void AnswerVirtualText(TMessage &Message);
+    // The class's handlers of the window messages; False for a message they leave to the window.
+    bool DispatchInput(TMessage &Message);
+    void WMLButtonDown(TMessage &Message);
+    void WMButtonUp(TMessage &Message, TMouseButton Button);
+    void WMMouseWheel(TMessage &Message);
+    void WMTimer(TMessage &Message);
+    void WMKeyDown(TMessage &Message);
+    void WMChar(TMessage &Message);
+    void CNCommand(TMessage &Message);
+    // The mouse message of a Qt mouse event: MK_ keys and the point in client coordinates.
+    LRESULT PerformMouse(UINT Msg, const QMouseEvent &e);
+    TPoint ClientPointOf(const QPointF &WidgetPos) const;
+    // Redraw off around the window's handling of the message when smooth scrolling would animate it.
+    void DefaultWithoutAnimation(TMessage &Message, bool Animates);
+
     Integer BorderWidth() const;
     // Hands the client size to the window; a window of whole rows may change the control's height.
     void ApplyClientSize();
@@ -256,6 +377,7 @@ private:
     void ResizeSurface();
 
     std::unique_ptr<TListBoxWindow> FWindow;
+    TWindowTimers *FTimers = nullptr; // a child, made on first use
     TBorderStyle FBorderStyle = bsSingle;
     bool FExtendedSelect = true;
     bool FMultiSelect = false;

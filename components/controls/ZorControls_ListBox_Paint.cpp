@@ -31,11 +31,13 @@ void TZorCustomListBox::ResizeSurface()
 TOwnerDrawState TZorCustomListBox::ItemState(Integer Index)
 {
     TOwnerDrawState State;
-    if (Index >= 0 && Index == ItemIndex()) {
+    if (Index < 0)
+        return State;
+    const bool Current = Index == ItemIndex();
+    if (FMultiSelect ? Perform(LB_GETSEL, WPARAM(Index)) > 0 : Current)
         State.Include(odSelected);
-        if (hasFocus())
-            State.Include(odFocused);
-    }
+    if (Current && hasFocus())
+        State.Include(odFocused);
     return State;
 }
 

@@ -427,6 +427,9 @@ public:
                                       Integer OtherListInd) = 0;
     // True while the popup closes its lists.
     virtual bool IsInListsClosing() const = 0;
+    // Fits the list's window to its items after a quick search changed them (KeepWidth: only the height);
+    // a popup that does not size its lists to their items leaves it.
+    virtual void ReduceListSize(TDescribedListControl & /*ListBox*/, TPListDescription /*pLD*/, bool /*KeepWidth*/) {}
 };
 
 // The list box as the painter and the item-button tracking see it.

@@ -874,9 +874,7 @@ void DeleteDescribedItem(TZorCustomListBox &ListBox, Integer Index)
     const Integer newItem = EnabledAtOrAbove(*ListBox.PLister, *LD, Index);
     ListBox.SetItemIndex(newItem);
     ListBox.SetTopIndex(std::max(newItem + oldTop - oldItem, 0));
-    TPoint cursor;
-    GetCursorPos(cursor);
-    ListBox.FOldMovePoint = TPoint::fromQPoint(ListBox.mapFromGlobal(cursor.toQPoint()));
+    ListBox.SaveMousePlace_ForSkipFirstMouseMove();
 
     if (!(ListBox.ListAutoSize && LD->ListHeight <= 0))
         return;

@@ -86,7 +86,8 @@ TEST_F(ListBoxLayout, ColumnsChangeWidthOrWindow)
     EXPECT_EQ(box.GetItemIndInOtherColumn(1), 11);
     EXPECT_EQ(box.GetItemIndInOtherColumn(-2), 0);
     box.SetColumns(0);
-    EXPECT_EQ(box.ItemRect(5), Bounds(0, 80, 130, 16));
+    EXPECT_EQ(box.TopIndex(), 2) << "the new window scrolls the current item 6 into its five rows";
+    EXPECT_EQ(box.ItemRect(5), Bounds(0, 48, 130, 16));
     EXPECT_EQ(box.Count(), 12);
 }
 
