@@ -396,6 +396,12 @@ private:
     TCanvas *FDrawCanvas = nullptr; // the canvas the owner drawing goes to
 };
 
+// The list box as the library hands it out.
+class TZorListBox : public TZorCustomListBox {
+public:
+    using TZorCustomListBox::TZorCustomListBox;
+};
+
 // Deletes item Index of a described list from the control and its description (the list box's hot delete):
 // keeps the current and top items in place, and a list that sizes itself shrinks with its parent.
 void DeleteDescribedItem(TZorCustomListBox &ListBox, Integer Index);

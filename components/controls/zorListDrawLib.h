@@ -8,6 +8,7 @@
 // button sets) are checked wherever they are followed: an index that names nothing counts as "none". Icon
 // handles are ids in the table of live icons and are freed only by DestroyListerIcons.
 #include "Classes.h"
+#include "ControlEvents.h"
 #include "Graphics.h"
 #include "ImgList.h"
 #include "WinGeometry.h"
@@ -430,6 +431,46 @@ public:
     // Fits the list's window to its items after a quick search changed them (KeepWidth: only the height);
     // a popup that does not size its lists to their items leaves it.
     virtual void ReduceListSize(TDescribedListControl & /*ListBox*/, TPListDescription /*pLD*/, bool /*KeepWidth*/) {}
+
+    // ---- What the drop windows and drop lists ask of their popup ----
+    virtual TListsDescription *PopupLister() { return nullptr; }
+    // The window the drop windows are owned by.
+    virtual QWidget *CurParentHandle() const { return nullptr; }
+    virtual bool IsShowHidden() const { return false; }
+    virtual bool IsActivateDropDown() const { return false; }
+    virtual bool IsLockAutoClose() const { return false; }
+    virtual bool IsCancelDrawBackgroundInDropWin() const { return false; }
+    virtual bool IsBringWinToTop_OnMouseMove() const { return false; }
+    // True while the popup itself moves the focus between its lists.
+    virtual bool IsInFocusing() const { return false; }
+    virtual TColor ListBorderColor() const { return clGray; }
+    virtual const TCustomImageList *ListImageList() const { return nullptr; }
+    virtual void CloseLists(Integer /*iFromStackInd*/, Integer /*iListInd*/, bool /*IsChosen*/, bool /*IsByKey*/,
+                            bool /*IsKeepMain*/) {}
+    // Closes the newest list, or all of them when only the main list is open.
+    virtual void CloseNewestList() {}
+    // Closes the newest list when more than the main list is open.
+    virtual void CloseDeeperList() {}
+    // Closes the lists after stack position iStackInd.
+    virtual void CutListStack(Integer /*iStackInd*/) {}
+    // Posts the request that the newest list take the focus.
+    virtual void PostFocusNewestList() {}
+    // Reselects the items that opened the lists up to stack position iToStackInd.
+    virtual void ReselectOpenerItems(Integer /*iToStackInd*/) {}
+    virtual void BringMainDropWinToTop() {}
+    // Repaints item iItemInd of list iListInd wherever the popup shows it.
+    virtual void DrawListItem(TDescribedListControl & /*ListBox*/, Integer /*iListInd*/, Integer /*iItemInd*/) {}
+    // The popup's timers on its message window: 1 opens the hovered item's sub-list, 2 closes the deeper lists.
+    virtual void SetPopupTimer(UINT /*iID*/, UINT /*iElapse*/) {}
+    virtual void KillPopupTimer(UINT /*iID*/) {}
+    virtual void DoItemChosen(TDescribedListControl & /*ListBox*/, Integer /*iItemInd*/, Word /*iKey*/,
+                              Integer /*iMouseX_FromRight*/) {}
+    // The popup's events, each doing nothing when it is not assigned.
+    virtual void PopupKeyDown(Word & /*Key*/, TShiftState /*Shift*/) {}
+    virtual void ListMouseMove(TDescribedListControl & /*ListBox*/, TShiftState /*Shift*/, Integer /*X*/,
+                               Integer /*Y*/) {}
+    virtual bool HasKeyDownAsAtMainMenu() const { return false; }
+    virtual void KeyDownAsAtMainMenu(bool /*IsLeft*/) {}
 };
 
 // The list box as the painter and the item-button tracking see it.
