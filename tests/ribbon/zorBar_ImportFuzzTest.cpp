@@ -4,6 +4,8 @@
 
 #include "zorUni_Lib_Strings.h"
 
+#include "RandomEdits.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -72,21 +74,7 @@ TEST(ImportFuzz, MutatedTextsReadSafely)
     const char Alphabet[] = "TOTALCMD#BAR#DATAbuttonBUTTONcmdCMD0123456789=,\"\r\n \x01\xef\xbb\xbf\xff";
     for (const Seed &S : Seeds) {
         for (int Round = 0; Round < 800; ++Round) {
-            QByteArray M(S.Text);
-            const int Edits = 1 + int(Rng() % 6);
-            for (int E = 0; E < Edits && !M.isEmpty(); ++E) {
-                const qsizetype At = qsizetype(Rng() % M.size());
-                switch (Rng() % 3) {
-                case 0:
-                    M[At] = Alphabet[Rng() % (sizeof(Alphabet) - 1)];
-                    break;
-                case 1:
-                    M.insert(At, Alphabet[Rng() % (sizeof(Alphabet) - 1)]);
-                    break;
-                default:
-                    M.remove(At, 1 + qsizetype(Rng() % 8));
-                }
-            }
+            const QByteArray M = RandomlyEdited(S.Text, Rng, Alphabet);
             ExpectSafeRead(M, S.Format, Round % 2 ? &Host : nullptr);
             if (HasFatalFailure())
                 return;

@@ -1,5 +1,7 @@
 #include "ToolsTestSupport.h"
 
+#include "RandomEdits.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -47,21 +49,7 @@ TEST(ToolTextFuzz, MutatedTextsReadSafely)
     const QByteArray Text(Seed);
     const char Alphabet[] = "Tool=,0123456789-x<>#\r\n ;ButtonGroupSeparatorEndGroupIconWidthSubLine\x01\xff";
     for (int Round = 0; Round < 1500; ++Round) {
-        QByteArray M = Text;
-        const int Edits = 1 + int(Rng() % 6);
-        for (int E = 0; E < Edits && !M.isEmpty(); ++E) {
-            const qsizetype At = qsizetype(Rng() % M.size());
-            switch (Rng() % 3) {
-            case 0:
-                M[At] = Alphabet[Rng() % (sizeof(Alphabet) - 1)];
-                break;
-            case 1:
-                M.insert(At, Alphabet[Rng() % (sizeof(Alphabet) - 1)]);
-                break;
-            default:
-                M.remove(At, 1 + qsizetype(Rng() % 8));
-            }
-        }
+        const QByteArray M = RandomlyEdited(Text, Rng, Alphabet);
         ExpectStable(M);
         if (HasFatalFailure())
             return;
