@@ -189,6 +189,11 @@ TEST_F(FileDropTarget, DataWithoutALocalFileIsRefused)
     EXPECT_EQ(R.Drops, 0);
 }
 
+TEST(FileDropFormats, TheItemListFormatCarriesItsFullRegisteredName)
+{
+    EXPECT_EQ(ClipboardFormatMimeType(ShellIDListFormat), "application/x-zorvane-shell-idlist-array");
+}
+
 TEST_F(FileDropTarget, ShellItemsAloneAreAcceptedAndReadAsItemLists)
 {
     Create(CF_HDROP, true);
