@@ -750,7 +750,7 @@ bool ItemButtonUpOrKey(TDescribedListControl &ListBox, int16_t Kind, const TItem
     if (!widget)
         return result;
     lister->IsInDownFormShowing = false;
-    if (!(lister->PopupLink && lister->PopupLink->IsInListsClosing()))
+    if (!(lister->PopupLink && lister->PopupLink->GetIsInListsClosing()))
         SimulateMouseMove(widget, true);
     return result;
 }

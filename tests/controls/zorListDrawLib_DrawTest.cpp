@@ -518,7 +518,7 @@ public:
     {
         changes.push_back({ItemInd, IsOpen ? OtherListInd : -1});
     }
-    bool IsInListsClosing() const override { return false; }
+    bool GetIsInListsClosing() const override { return false; }
 };
 
 TEST_F(ListDrawButtons, ClickOpensOrClosesSubListsThenCallsTheEvents)
