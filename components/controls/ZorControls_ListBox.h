@@ -405,3 +405,7 @@ public:
 // Deletes item Index of a described list from the control and its description (the list box's hot delete):
 // keeps the current and top items in place, and a list that sizes itself shrinks with its parent.
 void DeleteDescribedItem(TZorCustomListBox &ListBox, Integer Index);
+
+// Above the system's large-icon size: replaces Icon with the image file's icon at Size when that one is wider
+// or taller (Icon is destroyed then); Icon is kept otherwise.
+void LoadLargerFileIcon(const QString &FileName, Integer Size, HICON &Icon);

@@ -322,7 +322,21 @@ struct TListControls {
 using TListControls_arr = std::vector<TListControls>;
 using TWinArr = std::vector<QPointer<QWidget>>;
 
+// A lister's own life, which code that calls out to handlers watches to see whether the lister outlived them;
+// a copied lister has a life of its own.
+class TListerLife {
+public:
+    TListerLife() = default;
+    TListerLife(const TListerLife &) {}
+    TListerLife &operator=(const TListerLife &) { return *this; }
+    std::weak_ptr<const void> Watch() const { return FToken; }
+
+private:
+    std::shared_ptr<const int> FToken = std::make_shared<const int>(0);
+};
+
 struct TListsDescription {
+    TListerLife Life;
     bool IsDestroyIconsInList_WhenDestroyPopup = false;
     bool IsRemoveActiveItemOnDisabled = false;
     TDrawFocusType DrawFocusType = dftDefault;
