@@ -188,7 +188,13 @@ public:
             delete Frame;
         }
     }
-    TZorBut *CreateNotHitBut(TRibBack *, TTools *) override { return Window ? new TZorBut(Window) : nullptr; }
+    std::function<TZorBut *(TTools *)> MakeNotHitBut;
+    TZorBut *CreateNotHitBut(TRibBack *, TTools *L) override
+    {
+        if (MakeNotHitBut)
+            return MakeNotHitBut(L);
+        return Window ? new TZorBut(Window) : nullptr;
+    }
 };
 
 inline std::unique_ptr<TTools> NewTools(TToolsHost *Host = nullptr, Integer Level = 0, bool WithRibbon = false)
