@@ -269,8 +269,20 @@ void TTools::CreateNotHitBut()
     }
     const TRect Place{R.Width - NotHitButWidth - R.Self_NotHitButDX, Top, R.Width - R.Self_NotHitButDX, Top + Height};
     NotHitBut = Host ? Host->CreateNotHitBut(FRibBack, this) : nullptr;
-    if (NotHitBut)
-        NotHitBut->setGeometry(Place.toQRect());
+    if (!NotHitBut)
+        return;
+    TZorBut &B = *NotHitBut;
+    B.setGeometry(Place.toQRect());
+    // It shows the ribbon's background and the host's icon, which stays the host's.
+    if (TRibLayout *Ribbon = Rib())
+        B.PParentPattern = &Ribbon->FBackBmp;
+    B.IsParentPattern_BackBmp = true;
+    B.IconHandle = NotHitIcon;
+    B.IconWidth = NotHitIconWidth;
+    B.IconHeight = NotHitIconHeight;
+    B.IsDestroyIcon = false;
+    B.SetIsDrawTriangle(false);
+    B.TextTrPartDesc.Margs.Left += 2;
 }
 
 // ---- Selection ----

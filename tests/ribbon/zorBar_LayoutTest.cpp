@@ -321,6 +321,25 @@ TEST_F(Layout, HeightsAndTops)
     EXPECT_EQ(Tall->D.Height, 66);
 }
 
+// The ribbon paints its background for its lines: it is thrown away when they change, and only then.
+TEST_F(Layout, BackgroundGoesWhenTheLinesChange)
+{
+    Host.Rib.Width = 200;
+    Add(ttButton, 150, 0, 1);
+    TTool *B = Add(ttButton, 150, 0, 1);
+    Place();
+    Host.Rib.FBackBmp = new TBitmap(10, 10);
+    Place();
+    EXPECT_NE(Host.Rib.FBackBmp, nullptr);
+    B->D.SubLineCount_Start = 2; // the second line grows
+    Place();
+    EXPECT_EQ(Host.Rib.FBackBmp, nullptr);
+    Host.Rib.FBackBmp = new TBitmap(10, 10);
+    Host.Rib.Width = 400; // one line
+    Place();
+    EXPECT_EQ(Host.Rib.FBackBmp, nullptr);
+}
+
 // In a ribbon of one sub-line a group is a pixel higher than its line and its members sit 2 px closer.
 TEST_F(Layout, OneSubLineRibbon)
 {
@@ -451,6 +470,44 @@ TEST_F(Layout, SubLineRangeOfALine)
         EXPECT_EQ(Top, C.Top);
         EXPECT_EQ(Bot, C.Bot);
     }
+}
+
+// A separator's caption follows the sub-lines of its line as the pass has them when it is measured:
+// the tools before it fitted to the ribbon, the ones after it as stored.
+TEST_F(Layout, CaptionRuleSeesTheLineAsFittedSoFar)
+{
+    struct Case {
+        const char *Name;
+        Integer Top, Count; // another tool
+        bool IsBefore;
+        bool IsFull;
+    };
+    const Case Cases[] = {
+        {"one sub-line: no caption", 0, 1, true, false},
+        {"a tall tool before it", 0, 3, true, true},
+        {"a tall tool after it", 0, 3, false, true},
+        {"before it, too tall: fitted down to sub-line 1", 1, 5, true, false},
+        {"after it, too tall and not fitted yet", 1, 5, false, true},
+    };
+    Integer Widths[2] = {};
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        L->Clear();
+        if (C.IsBefore)
+            Add(ttButton, 20, C.Top, C.Count);
+        TTool *S = Add(ttVerSeparator);
+        S->D.ToolCaptionW = QStringLiteral("Caption");
+        S->D.ToolCaption_HideByRib_IfSublines_EqualOrLess = 2;
+        if (!C.IsBefore)
+            Add(ttButton, 20, C.Top, C.Count);
+        Place();
+        Integer &Known = Widths[C.IsFull];
+        if (!Known)
+            Known = S->D.Width;
+        EXPECT_EQ(S->D.Width, Known);
+    }
+    EXPECT_EQ(Widths[0], 8);
+    EXPECT_NE(Widths[1], 8);
 }
 
 // A hidden group gives no room back: what follows it stays where the layout put it.
