@@ -274,15 +274,15 @@ void TTools::CreateNotHitBut()
     TZorBut &B = *NotHitBut;
     B.setGeometry(Place.toQRect());
     // It shows the ribbon's background and the host's icon, which stays the host's.
+    TZorButLook Look = B.Look();
     if (TRibLayout *Ribbon = Rib())
-        B.PParentPattern = &Ribbon->FBackBmp;
-    B.IsParentPattern_BackBmp = true;
-    B.IconHandle = NotHitIcon;
-    B.IconWidth = NotHitIconWidth;
-    B.IconHeight = NotHitIconHeight;
-    B.IsDestroyIcon = false;
+        Look.PParentPattern = &Ribbon->FBackBmp;
+    Look.IsParentPattern_BackBmp = true;
+    Look.TextTrPartDesc.Margs.Left += 2;
+    B.SetLook(Look);
+    B.SetIcon(NotHitIcon, NotHitIconWidth, NotHitIconHeight);
+    B.SetIsDestroyIcon(false);
     B.SetIsDrawTriangle(false);
-    B.TextTrPartDesc.Margs.Left += 2;
 }
 
 // ---- Selection ----

@@ -314,10 +314,10 @@ TEST_F(Reshow, ButtonForTheToolsThatDidNotFit)
     EXPECT_EQ(But->parentWidget(), &Window);
     // 11 wide at the right end, 5 below the line's top, 10 shorter than the line of 44.
     EXPECT_EQ(But->geometry(), QRect(200 - 11 - 3, 1 + 5, 11, 44 - 10));
-    EXPECT_EQ(But->PParentPattern, &Host.Rib.FBackBmp);
-    EXPECT_TRUE(But->IsParentPattern_BackBmp);
+    EXPECT_EQ(But->Look().PParentPattern, &Host.Rib.FBackBmp);
+    EXPECT_TRUE(But->Look().IsParentPattern_BackBmp);
     EXPECT_FALSE(But->IsDrawTriangle());
-    EXPECT_FALSE(But->IsDestroyIcon);
+    EXPECT_FALSE(But->IsDestroyIcon());
 
     // All fit on a wider ribbon: no button, and the old one is freed.
     Host.DefaultWidth = 400;
