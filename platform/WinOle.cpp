@@ -7,7 +7,8 @@
 namespace {
 
 constexpr Word FirstRegisteredFormat = 0xC000;
-const QString OwnMimePrefix = QStringLiteral("application/x-zorvane-");
+// Constant-initialised: formats are registered from other units' globals, which may be set up before this one.
+constexpr QLatin1String OwnMimePrefix("application/x-zorvane-");
 
 QString MimeSubtypeOf(const QString &Name)
 {
@@ -28,7 +29,7 @@ QString MimeSubtypeOf(const QString &Name)
         else
             slug += QStringLiteral("u%1").arg(unsigned(u), 4, 16, QChar(u'0'));
     }
-    const QString ownPrefix = QStringLiteral("zorvane-");
+    constexpr QLatin1String ownPrefix("zorvane-");
     if (slug.startsWith(ownPrefix))
         slug.remove(0, ownPrefix.size());
     return slug;

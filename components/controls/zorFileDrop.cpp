@@ -42,6 +42,9 @@ QStringList ShellIdListToFileNames(const QByteArray &Block)
     QStringList names;
     if (CidaToPidlArr(Block, pidls))
         PidlsToStrings(pidls, names);
+    // An empty, "." or ".." item names no file: such a block is damaged.
+    if (names.contains(QString()))
+        return {};
     return names;
 }
 

@@ -112,8 +112,13 @@ HICON TProcIcon::LoadFromFile_WithDesirableSize(const QString &Filename, Integer
     fImages.SetCapacity(entries);
 
     std::unique_ptr<TIconImage> best;
+    // Real files never share image data between entries: reading more than the file holds is a forged directory.
+    qint64 dataLeft = file.size();
     for (Word i = 0; i < entries; ++i) {
         auto candidate = std::make_unique<TFileIconImage>(file);
+        dataLeft -= candidate->IconData().size();
+        if (dataLeft < 0)
+            break;
         if (!candidate->GetHandle())
             continue;
         if (!best || IsBetterImage(*candidate, *best, iDesirableSize)) {

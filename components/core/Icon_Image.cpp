@@ -14,6 +14,27 @@ int32_t ReadInt32(const QByteArray &data, int offset)
     return qFromLittleEndian<int32_t>(data.constData() + offset);
 }
 
+bool IsPng(const QByteArray &data)
+{
+    return data.startsWith(QByteArrayView(PngSignature, sizeof PngSignature - 1));
+}
+
+// The sides that a PNG stream's header or a bitmap header (its height counts colour and mask) declares fit an
+// icon.
+bool DeclaresIconSides(const QByteArray &data)
+{
+    int64_t width = 0;
+    int64_t height = 0;
+    if (IsPng(data) && data.size() >= 24) {
+        width = qFromBigEndian<uint32_t>(data.constData() + 16);
+        height = qFromBigEndian<uint32_t>(data.constData() + 20);
+    } else if (!IsPng(data) && data.size() >= 12) {
+        width = ReadInt32(data, 4);
+        height = ReadInt32(data, 8) / 2;
+    }
+    return width >= 1 && width <= MaxIconFileSide && height >= 1 && height <= MaxIconFileSide;
+}
+
 } // namespace
 
 TIconImage::~TIconImage()
@@ -52,7 +73,7 @@ std::unique_ptr<THiResIcon> TIconImage::GetIcon()
 
 Word TIconImage::ColorDepth() const
 {
-    if (fIconData.startsWith(QByteArrayView(PngSignature, sizeof PngSignature - 1)))
+    if (IsPng(fIconData))
         return 32;
     constexpr int bitCountOffset = 14;
     if (fIconData.size() < bitCountOffset + 2)
@@ -89,10 +110,11 @@ TFileIconImage::TFileIconImage(QIODevice &Stream)
 
     const qint64 afterEntry = Stream.pos();
     const qint64 streamSize = Stream.size();
-    if (!Stream.isSequential() && imageOffset <= streamSize && fInfo.BytesInRes <= streamSize - imageOffset) {
+    if (!Stream.isSequential() && imageOffset <= streamSize && fInfo.BytesInRes <= streamSize - imageOffset &&
+        fInfo.BytesInRes <= MaxIconImageBytes) {
         if (Stream.seek(imageOffset)) {
             QByteArray data = Stream.read(fInfo.BytesInRes);
-            if (data.size() == qsizetype(fInfo.BytesInRes))
+            if (data.size() == qsizetype(fInfo.BytesInRes) && DeclaresIconSides(data))
                 fIconData = std::move(data);
         }
         Stream.seek(afterEntry);

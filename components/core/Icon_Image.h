@@ -10,6 +10,11 @@
 
 class QIODevice;
 
+// The largest image an icon file holds: the directory counts sides up to 256, and a 256-pixel bitmap with its
+// mask takes about 265 KB; the rest of the bytes leave room for a PNG stream's extra chunks.
+inline constexpr Integer MaxIconFileSide = 256;
+inline constexpr qint64 MaxIconImageBytes = 1 << 20;
+
 class TIconImage {
 public:
     TIconImage() = default;
@@ -46,6 +51,7 @@ protected:
 class TFileIconImage : public TIconImage {
 public:
     // Reads the directory entry at the stream's position and its image data; the stream ends up right after
-    // the entry. Data that does not lie wholly inside the stream is not read (the image has no data then).
+    // the entry. Data that does not lie wholly inside the stream, is larger than MaxIconImageBytes or declares
+    // a side above MaxIconFileSide is not kept (the image has no data then).
     explicit TFileIconImage(QIODevice &Stream);
 };

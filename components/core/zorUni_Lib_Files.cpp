@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
+#include <linux/limits.h>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -264,23 +266,41 @@ void FindFilesToList(QStringList &List, const QString &Folder, const QString &Fi
 namespace {
 
 constexpr qsizetype MaxItemBytes = 0xFFFF - 2;
+// No path the system can open needs a longer list: every name takes at least one byte and a separator.
+constexpr qsizetype MaxJoinedListBytes = 2 * PATH_MAX + 2;
+// What the lists of one item-list block may add up to.
+constexpr qsizetype MaxBlockListsBytes = 16 << 20;
+
+// The bytes of a list's items (its end mark not counted) when it ends within Pidl and MaxBytes; nothing otherwise.
+std::optional<qsizetype> ListLength(const QByteArray &Pidl, qsizetype Offset,
+                                    qsizetype MaxBytes = std::numeric_limits<qsizetype>::max())
+{
+    qsizetype pos = Offset;
+    for (;;) {
+        if (pos < 0 || Pidl.size() - pos < 2 || pos - Offset > MaxBytes - 2)
+            return std::nullopt;
+        const quint16 count = qFromLittleEndian<quint16>(Pidl.constData() + pos);
+        if (count == 0)
+            return pos - Offset;
+        if (count < 2 || count > Pidl.size() - pos)
+            return std::nullopt;
+        pos += count;
+    }
+}
 
 // The items of a list that ends within its bytes; nothing for a damaged one.
 std::optional<QList<QByteArray>> PidlItems(const QByteArray &Pidl, qsizetype Offset = 0)
 {
+    const auto length = ListLength(Pidl, Offset);
+    if (!length)
+        return std::nullopt;
     QList<QByteArray> items;
-    qsizetype pos = Offset;
-    for (;;) {
-        if (pos < 0 || Pidl.size() - pos < 2)
-            return std::nullopt;
+    for (qsizetype pos = Offset; pos < Offset + *length;) {
         const quint16 count = qFromLittleEndian<quint16>(Pidl.constData() + pos);
-        if (count == 0)
-            return items;
-        if (count < 2 || count > Pidl.size() - pos)
-            return std::nullopt;
         items << Pidl.mid(pos + 2, count - 2);
         pos += count;
     }
+    return items;
 }
 
 QByteArray BuildPidl(const QList<QByteArray> &Items)
@@ -385,21 +405,20 @@ bool CidaToPidlArr(const QByteArray &Cida, TPidlArr &Pidls)
         return true;
     if ((quint64(Cida.size()) - 4) / 4 < count + 1)
         return false;
-    const auto listAt = [&](quint64 Index) {
-        return PidlItems(Cida, qsizetype(qFromLittleEndian<quint32>(p + 4 + 4 * Index)));
-    };
-    const auto parent = listAt(0);
+    const auto offsetAt = [&](quint64 Index) { return qsizetype(qFromLittleEndian<quint32>(p + 4 + 4 * Index)); };
+    const auto parent = ListLength(Cida, offsetAt(0), MaxJoinedListBytes);
     if (!parent)
         return false;
+    const QByteArray parentItems = Cida.mid(offsetAt(0), *parent);
+    // Every entry may point at the same long list: the work stays within what the joined lists may hold.
+    qsizetype total = 0;
     TPidlArr result;
     for (quint64 i = 1; i <= count; ++i) {
-        const auto item = listAt(i);
-        if (!item)
+        const auto item = ListLength(Cida, offsetAt(i), MaxJoinedListBytes - *parent);
+        total += *parent + (item ? *item : 0) + 2;
+        if (!item || total > MaxBlockListsBytes)
             return false;
-        const QByteArray joined = BuildPidl(*parent + *item);
-        if (joined.isEmpty())
-            return false;
-        result << joined;
+        result << parentItems + Cida.mid(offsetAt(i), *item + 2);
     }
     Pidls = result;
     return true;

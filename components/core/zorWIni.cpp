@@ -11,113 +11,128 @@
 #include <QSet>
 
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Larger files are no INI files of ours: reads give defaults and writes leave them alone.
+// Larger files are no INI files of ours: reads give defaults and writes leave them alone. A file holds its text
+// once and a small record per line, so a file of line breaks costs no more than a few times its size.
 constexpr qint64 MaxIniFileSize = 16 * 1024 * 1024;
+constexpr qsizetype MaxIniLines = 1 << 20;
 const QString DefaultLineBreak = QStringLiteral("\r\n");
 
 enum class TIniEncoding { Ansi, Utf16LE, Utf16BE };
 
 struct TIniLine {
-    QString Text;  // without its line break
-    QString Break; // "\r\n", "\n", "\r", or empty for a last line without one
+    qsizetype Start = 0;   // in the text
+    qsizetype Length = 0;  // without its line break
+    qint8 BreakLength = 0; // 0 for a last line without one; "\r\n" counts 2
 };
 
 enum class TLineKind { Other, Section, Key };
 
+// Views into the text they were classified from.
 struct TLineInfo {
     TLineKind Kind = TLineKind::Other;
-    QString Name;  // trimmed; the section's or the key's
-    QString Value; // trimmed; keys only
+    QStringView Name;  // trimmed; the section's or the key's
+    QStringView Value; // trimmed; keys only
 };
 
-QString Trimmed(const QString &S)
+// As TrimW trims.
+QStringView Trimmed(QStringView S)
 {
-    QString T = S;
-    TrimW(T);
-    return T;
+    qsizetype From = 0, To = S.size();
+    while (From < To && S[From].unicode() <= 32)
+        ++From;
+    while (To > From && S[To - 1].unicode() <= 32)
+        --To;
+    return S.sliced(From, To - From);
 }
 
-TLineInfo Classify(const QString &Text)
+TLineInfo Classify(QStringView Text)
 {
     TLineInfo info;
-    const QString Line = Trimmed(Text);
+    const QStringView Line = Trimmed(Text);
     if (Line.isEmpty() || Line.front() == u';')
         return info;
     if (Line.front() == u'[') {
         const qsizetype Close = Line.indexOf(u']');
         info.Kind = TLineKind::Section;
-        info.Name = Trimmed(Line.mid(1, Close < 0 ? -1 : Close - 1));
+        info.Name = Trimmed(Line.sliced(1, (Close < 0 ? Line.size() : Close) - 1));
         return info;
     }
     const qsizetype Equals = Line.indexOf(u'=');
     if (Equals <= 0)
         return info;
-    info.Name = Trimmed(Line.left(Equals));
+    info.Name = Trimmed(Line.first(Equals));
     if (info.Name.isEmpty())
         return info;
     info.Kind = TLineKind::Key;
-    info.Value = Trimmed(Line.mid(Equals + 1));
+    info.Value = Trimmed(Line.sliced(Equals + 1));
     return info;
 }
 
-// The file as lines with their classification side by side.
+bool SameName(QStringView A, const QString &B) { return EqualNoCaseW(A.toString(), B); }
+
+// The file's text and where its lines lie. An edit rebuilds the text once, so every call stays linear.
 class TIniText {
 public:
     static TIniText NewFile() { return TIniText(TIniEncoding::Utf16LE, QString()); }
 
-    static TIniText Decode(const QByteArray &Bytes)
+    // Nothing for a file of more lines than an INI file of ours holds.
+    static std::optional<TIniText> Decode(const QByteArray &Bytes)
     {
         const auto Unit = [&Bytes](qsizetype i, bool BigEndian) {
             const auto Hi = uchar(Bytes[i + (BigEndian ? 0 : 1)]), Lo = uchar(Bytes[i + (BigEndian ? 1 : 0)]);
             return QChar(char16_t(Hi << 8 | Lo));
         };
         const bool Le = Bytes.startsWith("\xFF\xFE"), Be = Bytes.startsWith("\xFE\xFF");
-        if (!Le && !Be) {
-            QString S;
-            AcpToUnicode(Bytes, S);
-            return TIniText(TIniEncoding::Ansi, S);
-        }
-        // A last odd byte is no character; it does not survive a write.
         QString S;
-        S.reserve((Bytes.size() - 2) / 2);
-        for (qsizetype i = 2; i + 1 < Bytes.size(); i += 2)
-            S += Unit(i, Be);
-        return TIniText(Be ? TIniEncoding::Utf16BE : TIniEncoding::Utf16LE, S);
+        if (!Le && !Be) {
+            AcpToUnicode(Bytes, S);
+        } else {
+            // A last odd byte is no character; it does not survive a write.
+            S.reserve((Bytes.size() - 2) / 2);
+            for (qsizetype i = 2; i + 1 < Bytes.size(); i += 2)
+                S += Unit(i, Be);
+        }
+        TIniText Text(!Le && !Be ? TIniEncoding::Ansi : Be ? TIniEncoding::Utf16BE : TIniEncoding::Utf16LE,
+                      std::move(S));
+        if (Text.Count() > MaxIniLines)
+            return std::nullopt;
+        return Text;
     }
 
-    // False when the text does not fit the file's code page.
+    // False when the text does not fit the file's code page or would be more than a file of ours holds.
     bool Encode(QByteArray &Bytes) const
     {
-        QString S;
-        for (const TIniLine &Line : FLines)
-            S += Line.Text + Line.Break;
+        if (Count() > MaxIniLines)
+            return false;
         if (FEncoding == TIniEncoding::Ansi)
-            return UnicodeToAnsiCP(S, CP_ACP, Bytes, WC_ERR_INVALID_CHARS) > 0 || S.isEmpty();
+            return (UnicodeToAnsiCP(FText, CP_ACP, Bytes, WC_ERR_INVALID_CHARS) > 0 || FText.isEmpty()) &&
+                   Bytes.size() <= MaxIniFileSize;
         const bool Be = FEncoding == TIniEncoding::Utf16BE;
         Bytes = Be ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-        Bytes.reserve(2 + 2 * S.size());
-        for (const QChar Ch : S) {
+        Bytes.reserve(2 + 2 * FText.size());
+        for (const QChar Ch : FText) {
             const char Hi = char(Ch.unicode() >> 8), Lo = char(Ch.unicode() & 0xFF);
             Bytes += Be ? Hi : Lo;
             Bytes += Be ? Lo : Hi;
         }
-        return true;
+        return Bytes.size() <= MaxIniFileSize;
     }
 
     qsizetype Count() const { return FLines.size(); }
-    const TLineInfo &Info(qsizetype i) const { return FInfos[i]; }
+    TLineInfo Info(qsizetype i) const { return Classify(LineText(i)); }
 
     // The header line of the first section of that name, or -1.
     qsizetype FindSection(const QString &Section) const
     {
-        const QString Name = Trimmed(Section);
+        const QString Name = Trimmed(Section).toString();
         for (qsizetype i = 0; i < Count(); ++i)
-            if (FInfos[i].Kind == TLineKind::Section && EqualNoCaseW(FInfos[i].Name, Name))
+            if (const TLineInfo Line = Info(i); Line.Kind == TLineKind::Section && SameName(Line.Name, Name))
                 return i;
         return -1;
     }
@@ -125,16 +140,16 @@ public:
     qsizetype SectionEnd(qsizetype Header) const
     {
         qsizetype i = Header + 1;
-        while (i < Count() && FInfos[i].Kind != TLineKind::Section)
+        while (i < Count() && Info(i).Kind != TLineKind::Section)
             ++i;
         return i;
     }
     // The first line of the key within the section whose header is at Header, or -1.
     qsizetype FindKey(qsizetype Header, const QString &Ident) const
     {
-        const QString Name = Trimmed(Ident);
+        const QString Name = Trimmed(Ident).toString();
         for (qsizetype i = Header + 1, End = SectionEnd(Header); i < End; ++i)
-            if (FInfos[i].Kind == TLineKind::Key && EqualNoCaseW(FInfos[i].Name, Name))
+            if (const TLineInfo Line = Info(i); Line.Kind == TLineKind::Key && SameName(Line.Name, Name))
                 return i;
         return -1;
     }
@@ -142,55 +157,68 @@ public:
     // The first line of the key replaced by its text up to the "=" and Value.
     void SetValue(qsizetype KeyLine, const QString &Value)
     {
-        const QString &Text = FLines[KeyLine].Text;
-        SetText(KeyLine, Text.left(Text.indexOf(u'=') + 1) + Value);
+        const TIniLine &Line = FLines[KeyLine];
+        const qsizetype ValueAt = Line.Start + LineText(KeyLine).indexOf(u'=') + 1;
+        Rebuild(FText.left(ValueAt) + Value + FText.mid(Line.Start + Line.Length));
     }
     void Insert(qsizetype At, const QString &Text)
     {
-        if (At > 0 && FLines[At - 1].Break.isEmpty())
-            FLines[At - 1].Break = FBreak;
-        FLines.insert(At, {Text, FBreak});
-        FInfos.insert(At, Classify(Text));
+        const qsizetype Pos = At < Count() ? FLines[At].Start : FText.size();
+        const bool NeedsBreak = At > 0 && FLines[At - 1].BreakLength == 0;
+        Rebuild(FText.left(Pos) + (NeedsBreak ? FBreak : QString()) + Text + FBreak + FText.mid(Pos));
     }
-    // Removes the lines From..To - 1.
-    void Remove(qsizetype From, qsizetype To)
+    // Removes, in one pass, every line for which Drop(index) holds; False when none did.
+    template <typename Predicate> bool RemoveLinesIf(Predicate Drop)
     {
-        FLines.remove(From, To - From);
-        FInfos.remove(From, To - From);
+        QString Kept;
+        Kept.reserve(FText.size());
+        bool Removed = false;
+        for (qsizetype i = 0; i < Count(); ++i) {
+            if (Drop(i))
+                Removed = true;
+            else
+                Kept += QStringView(FText).sliced(FLines[i].Start, FLines[i].Length + FLines[i].BreakLength);
+        }
+        if (Removed)
+            Rebuild(std::move(Kept));
+        return Removed;
     }
 
 private:
-    TIniText(TIniEncoding Encoding, const QString &S) : FEncoding(Encoding)
+    TIniText(TIniEncoding Encoding, QString S) : FEncoding(Encoding)
     {
-        qsizetype Start = 0;
-        while (Start < S.size()) {
-            qsizetype End = Start;
-            while (End < S.size() && S[End] != u'\r' && S[End] != u'\n')
-                ++End;
-            qsizetype Next = End;
-            if (Next < S.size())
-                Next += S[Next] == u'\r' && Next + 1 < S.size() && S[Next + 1] == u'\n' ? 2 : 1;
-            FLines.append({S.mid(Start, End - Start), S.mid(End, Next - End)});
-            FInfos.append(Classify(FLines.last().Text));
-            Start = Next;
-        }
+        Rebuild(std::move(S));
         // New lines follow the file's own line breaks.
         for (const TIniLine &Line : FLines)
-            if (!Line.Break.isEmpty()) {
-                FBreak = Line.Break;
+            if (Line.BreakLength > 0) {
+                FBreak = FText.mid(Line.Start + Line.Length, Line.BreakLength);
                 break;
             }
     }
-    void SetText(qsizetype At, const QString &Text)
+    QStringView LineText(qsizetype i) const { return QStringView(FText).sliced(FLines[i].Start, FLines[i].Length); }
+    // Splits the text into lines; stops once there are more than a file of ours holds.
+    void Rebuild(QString S)
     {
-        FLines[At].Text = Text;
-        FInfos[At] = Classify(Text);
+        FText = std::move(S);
+        FLines.clear();
+        const QStringView T = FText;
+        qsizetype Start = 0;
+        while (Start < T.size() && FLines.size() <= MaxIniLines) {
+            qsizetype End = Start;
+            while (End < T.size() && T[End] != u'\r' && T[End] != u'\n')
+                ++End;
+            qsizetype Next = End;
+            if (Next < T.size())
+                Next += T[Next] == u'\r' && Next + 1 < T.size() && T[Next + 1] == u'\n' ? 2 : 1;
+            FLines.append({Start, End - Start, qint8(Next - End)});
+            Start = Next;
+        }
     }
 
     TIniEncoding FEncoding;
     QString FBreak = DefaultLineBreak;
+    QString FText;
     QList<TIniLine> FLines;
-    QList<TLineInfo> FInfos;
 };
 
 QByteArray EncodedPath(const QString &FileName) { return QFile::encodeName(FileName); }
@@ -198,16 +226,19 @@ QByteArray EncodedPath(const QString &FileName) { return QFile::encodeName(FileN
 TIniText ReadIni(const QString &FileName)
 {
     const FileContents Contents = ReadWholeFile(EncodedPath(FileName), MaxIniFileSize);
-    return Contents.State == FileState::Read ? TIniText::Decode(Contents.Bytes) : TIniText::NewFile();
+    std::optional<TIniText> Text;
+    if (Contents.State == FileState::Read)
+        Text = TIniText::Decode(Contents.Bytes);
+    return Text ? *std::move(Text) : TIniText::NewFile();
 }
 
-bool HasLineBreak(const QString &S) { return S.contains(u'\r') || S.contains(u'\n'); }
+bool HasLineBreak(QStringView S) { return S.contains(u'\r') || S.contains(u'\n'); }
 
 bool IsWritableSection(const QString &Section) { return !HasLineBreak(Section) && !Section.contains(u']'); }
 
 bool IsWritableKey(const QString &Ident)
 {
-    const QString Name = Trimmed(Ident);
+    const QStringView Name = Trimmed(Ident);
     return !Name.isEmpty() && Name.front() != u'[' && Name.front() != u';' && !Name.contains(u'=')
         && !HasLineBreak(Name);
 }
@@ -242,21 +273,25 @@ template <typename Changer> bool ModifyIni(const QString &FileName, Changer Chan
     const FileContents Contents = ReadWholeFile(Path, MaxIniFileSize);
     if (Contents.State == FileState::Unreadable)
         return false; // never replace what could not be read
-    TIniText Text = Contents.State == FileState::Read ? TIniText::Decode(Contents.Bytes) : TIniText::NewFile();
-    if (!Change(Text))
+    std::optional<TIniText> Text = TIniText::NewFile();
+    if (Contents.State == FileState::Read)
+        Text = TIniText::Decode(Contents.Bytes);
+    if (!Text)
+        return false; // no file of ours: left alone
+    if (!Change(*Text))
         return true;
     QByteArray Bytes;
-    return Text.Encode(Bytes) && ReplaceFileDurably(Path, Bytes, TemporaryPathFor(Path), 0666) == 0;
+    return Text->Encode(Bytes) && ReplaceFileDurably(Path, Bytes, TemporaryPathFor(Path), 0666) == 0;
 }
 
 // Names met so far, compared without case.
 class TCaselessNames {
 public:
     // True the first time a name comes.
-    bool IsNew(const QString &Name)
+    bool IsNew(QStringView Name)
     {
         QString Lower;
-        LowerCaseTableW(Lower, Name);
+        LowerCaseTableW(Lower, Name.toString());
         if (FSeen.contains(Lower))
             return false;
         FSeen.insert(Lower);
@@ -315,7 +350,7 @@ QString TIniFileW::ReadString(const QString &Section, const QString &Ident, cons
     const TIniText Text = ReadIni(FFileName);
     const qsizetype Header = Text.FindSection(Section);
     const qsizetype Key = Header < 0 ? -1 : Text.FindKey(Header, Ident);
-    return Key < 0 ? Default : Text.Info(Key).Value;
+    return Key < 0 ? Default : Text.Info(Key).Value.toString();
 }
 
 bool TIniFileW::WriteString(const QString &Section, const QString &Ident, const QString &Value)
@@ -323,10 +358,10 @@ bool TIniFileW::WriteString(const QString &Section, const QString &Ident, const 
     if (!IsWritableSection(Section) || !IsWritableKey(Ident) || HasLineBreak(Value))
         return false;
     return ModifyIni(FFileName, [&](TIniText &Text) {
-        const QString KeyLine = Trimmed(Ident) + u'=' + Value;
+        const QString KeyLine = Trimmed(Ident).toString() + u'=' + Value;
         qsizetype Header = Text.FindSection(Section);
         if (Header < 0) {
-            Text.Insert(Text.Count(), u'[' + Trimmed(Section) + u']');
+            Text.Insert(Text.Count(), u'[' + Trimmed(Section).toString() + u']');
             Text.Insert(Text.Count(), KeyLine);
             return true;
         }
@@ -351,7 +386,7 @@ void TIniFileW::ReadSection(const QString &Section, QStringList &Strings) const
     Strings.clear();
     const TIniText Text = ReadIni(FFileName);
     for (const qsizetype Key : DistinctKeys(Text, Section))
-        Strings.append(Text.Info(Key).Name);
+        Strings.append(Text.Info(Key).Name.toString());
 }
 
 void TIniFileW::ReadSections(QStringList &Strings) const
@@ -361,7 +396,7 @@ void TIniFileW::ReadSections(QStringList &Strings) const
     TCaselessNames Seen;
     for (qsizetype i = 0; i < Text.Count(); ++i)
         if (Text.Info(i).Kind == TLineKind::Section && Seen.IsNew(Text.Info(i).Name))
-            Strings.append(Text.Info(i).Name);
+            Strings.append(Text.Info(i).Name.toString());
 }
 
 void TIniFileW::ReadSectionValues(const QString &Section, QStringList &Strings) const
@@ -369,18 +404,19 @@ void TIniFileW::ReadSectionValues(const QString &Section, QStringList &Strings) 
     Strings.clear();
     const TIniText Text = ReadIni(FFileName);
     for (const qsizetype Key : DistinctKeys(Text, Section))
-        Strings.append(Text.Info(Key).Name + u'=' + Text.Info(Key).Value);
+        Strings.append(Text.Info(Key).Name.toString() + u'=' + Text.Info(Key).Value.toString());
 }
 
 void TIniFileW::EraseSection(const QString &Section)
 {
     const bool Written = ModifyIni(FFileName, [&](TIniText &Text) {
-        bool Changed = false;
-        for (qsizetype Header = Text.FindSection(Section); Header >= 0; Header = Text.FindSection(Section)) {
-            Text.Remove(Header, Text.SectionEnd(Header));
-            Changed = true;
-        }
-        return Changed;
+        const QString Name = Trimmed(Section).toString();
+        bool InSection = false;
+        return Text.RemoveLinesIf([&](qsizetype i) {
+            if (const TLineInfo Line = Text.Info(i); Line.Kind == TLineKind::Section)
+                InSection = SameName(Line.Name, Name);
+            return InSection;
+        });
     });
     if (!Written)
         throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
@@ -392,11 +428,11 @@ void TIniFileW::DeleteKey(const QString &Section, const QString &Ident)
         const qsizetype Header = Text.FindSection(Section);
         if (Header < 0)
             return false;
-        bool Changed = false;
-        for (qsizetype Key = Text.FindKey(Header, Ident); Key >= 0; Key = Text.FindKey(Header, Ident)) {
-            Text.Remove(Key, Key + 1);
-            Changed = true;
-        }
-        return Changed;
+        const QString Name = Trimmed(Ident).toString();
+        const qsizetype End = Text.SectionEnd(Header);
+        return Text.RemoveLinesIf([&](qsizetype i) {
+            const TLineInfo Line = Text.Info(i);
+            return i > Header && i < End && Line.Kind == TLineKind::Key && SameName(Line.Name, Name);
+        });
     });
 }

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ScopedOverride.h"
 #include "VorplexLngs.h"
 #include "VorplexTempl.h"
 
@@ -263,7 +264,7 @@ TEST_F(MainSettings, FailedTemplateSaveIsReported)
     for (const Case &c : {Case{true, "t"}, Case{false, "a\\b"}}) {
         QFile Blocker(Dir.filePath("not-a-folder"));
         ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
-        std::optional<ProgramRecorder::EnvOverride> Broken;
+        std::optional<EnvOverride> Broken;
         if (c.BrokenStore)
             Broken.emplace("XDG_CONFIG_HOME", QFile::encodeName(Blocker.fileName()));
         QString Shown;

@@ -189,6 +189,23 @@ TEST_F(FileDropTarget, DataWithoutALocalFileIsRefused)
     EXPECT_EQ(R.Drops, 0);
 }
 
+TEST(FileDropFormats, TheItemListFormatCarriesItsFullRegisteredName)
+{
+    EXPECT_EQ(ClipboardFormatMimeType(ShellIDListFormat), "application/x-zorvane-shell-idlist-array");
+}
+
+// An item that names no file in its folder spoils the block, as a damaged line spoils a file list.
+TEST(ShellIdListToFileNames, ItemsThatNameNoFileAreRefused)
+{
+    EXPECT_EQ(ShellIdListToFileNames(ItemListBlock({Item("home") + End, Item("a") + End})), QStringList{"/home/a"});
+    for (const QByteArray &bad : {QByteArray(), QByteArray("."), QByteArray("..")}) {
+        EXPECT_TRUE(ShellIdListToFileNames(ItemListBlock({Item("home") + End, Item("a") + End, Item(bad) + End}))
+                        .isEmpty()) << bad.constData();
+        EXPECT_TRUE(ShellIdListToFileNames(ItemListBlock({Item(bad) + End, Item("a") + End})).isEmpty())
+            << bad.constData();
+    }
+}
+
 TEST_F(FileDropTarget, ShellItemsAloneAreAcceptedAndReadAsItemLists)
 {
     Create(CF_HDROP, true);

@@ -106,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         RankCase{"PngComparedByItsRealSize", {{48, 32}, {256, 0}}, 256, 1, 256},
         RankCase{"PngNearerThanTheBitmap", {{48, 32}, {256, 0}}, 200, 1, 256},
         RankCase{"BitmapBeforePngWhenExact", {{48, 32}, {256, 0}}, 48, 0, 48},
-        RankCase{"BitmapOf256", {{256, 32}, {32, 32}}, 250, 0, 256},
-        RankCase{"BitmapOver255KeepsItsSize", {{300, 8}}, 16, 0, 300}),
+        RankCase{"BitmapOf256", {{256, 32}, {32, 32}}, 250, 0, 256}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(IconFile_, NonSquarePngReportsBothSides)
@@ -154,6 +153,59 @@ TEST_F(IconFile_, BadEntriesArePassedOver)
             DestroyIcon(icon);
         }
     }
+}
+
+// Sizes come from the file: an image larger than an icon can be is not read, however the file declares it.
+TEST_F(IconFile_, ImagesBeyondWhatAnIconCanBeArePassedOver)
+{
+    const auto entry = [](QByteArray Data) {
+        Entry e;
+        e.Data = std::move(Data);
+        return e;
+    };
+    const struct {
+        const char *Name;
+        Entry Bad;
+    } cases[] = {
+        {"bitmap of 300", entry(SolidDib(300, 8, 0xFF0000FF))},
+        {"PNG of 300", entry(SolidPng(300, 300, 0xFF0000FF))},
+        {"PNG of 16 x 257", entry(SolidPng(16, 257, 0xFF0000FF))},
+        {"2 MiB behind a bitmap of 48", entry(SolidDib(48, 32, 0xFF0000FF) + QByteArray(2 << 20, '\0'))},
+    };
+    Entry good;
+    good.Data = SolidDib(16, 32, 0xFF00FF00);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Integer width = 0;
+        Integer height = 0;
+        const HICON icon = Load(IconFile({c.Bad, good}), 300, width, height);
+        ASSERT_NE(icon, 0);
+        EXPECT_EQ(width, 16);
+        EXPECT_EQ(IconImage(icon).pixel(8, 8), 0xFF00FF00u);
+        DestroyIcon(icon);
+    }
+}
+
+// A forged directory may point every entry at one image: no more is read than the file holds.
+TEST_F(IconFile_, EntriesSharingTheirDataAreReadOnlyAsFarAsTheFileGoes)
+{
+    Entry first;
+    first.Data = SolidDib(16, 32, 0xFF00FF00);
+    Entry again = first;
+    again.ImageOffset = 6 + 3 * 16;
+    again.Data.clear();
+    again.BytesInRes = uint32_t(first.Data.size());
+    Entry last;
+    last.Data = SolidDib(48, 32, 0xFF0000FF);
+    Integer width = 0;
+    Integer height = 0;
+    const HICON icon = Load(IconFile({first, again, last}), 48, width, height);
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(width, 16);
+    DestroyIcon(icon);
+    const HICON plain = Load(IconFile({first, last}), 48, width, height);
+    EXPECT_EQ(width, 48);
+    DestroyIcon(plain);
 }
 
 TEST_F(IconFile_, NoIconLeavesTheSizesAlone)

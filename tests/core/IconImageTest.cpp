@@ -168,6 +168,8 @@ TEST(IconImage, CopyHasItsOwnHandle)
 
     Entry broken;
     broken.Data = QByteArray(50, '\x01');
+    qToLittleEndian<int32_t>(16, broken.Data.data() + 4); // sides of an icon, a header that does not decode
+    qToLittleEndian<int32_t>(32, broken.Data.data() + 8);
     auto undecodable = ImageOf(broken);
     const auto brokenCopy = TIconImage::CreateCopy(*undecodable);
     EXPECT_EQ(brokenCopy->GetHandle(), 0);

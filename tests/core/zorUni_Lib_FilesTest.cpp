@@ -317,6 +317,30 @@ TEST(ItemIdLists, ItemListBlocks)
     EXPECT_FALSE(CidaToPidlArr(tooMany, pidls));
 }
 
+// A forged block may point every entry at one long list: what it may make is capped per list and in all.
+TEST(ItemIdLists, BlocksThatWouldJoinIntoTooMuchAreRefused)
+{
+    const auto sharedList = [](int Entries, int ParentItems) {
+        QByteArray parent;
+        for (int i = 0; i < ParentItems; ++i)
+            parent += Item("a");
+        parent += End;
+        QByteArray block(4 + 4 * (Entries + 1), '\0');
+        qToLittleEndian<quint32>(quint32(Entries), block.data());
+        for (int i = 0; i <= Entries; ++i)
+            qToLittleEndian<quint32>(quint32(block.size()), block.data() + 4 + 4 * i);
+        return block + parent;
+    };
+    TPidlArr pidls;
+    ASSERT_TRUE(CidaToPidlArr(sharedList(1000, 40), pidls)); // 1000 entries of 40 items join into 240 KB
+    EXPECT_EQ(pidls.size(), 1000);
+    EXPECT_EQ(PidlItemCount(pidls.last()), 80);
+    EXPECT_FALSE(CidaToPidlArr(sharedList(1, 2000), pidls)); // a list longer than any path can be
+    EXPECT_TRUE(pidls.isEmpty());
+    EXPECT_FALSE(CidaToPidlArr(sharedList(4200, 680), pidls)); // 19 KB joining into 17 MB
+    EXPECT_TRUE(pidls.isEmpty());
+}
+
 // Drag data comes from outside: every cut and random damage of a block gives an answer, never a crash.
 TEST(ItemIdLists, DamagedBlocks)
 {

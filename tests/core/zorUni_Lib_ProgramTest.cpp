@@ -1,6 +1,7 @@
 #include "zorUni_Lib_Program.h"
 
 #include "ProgramRecorder.h"
+#include "ScopedOverride.h"
 #include "WinError.h"
 #include "zorUni_Lib_Files.h"
 

@@ -1,5 +1,6 @@
 #include "zorUni_Lib_Registry.h"
 
+#include "ScopedOverride.h"
 #include "SettingsStore.h"
 
 #include <QFile>
@@ -13,20 +14,7 @@ const HKEY OtherRoot = HKEY(0x80000002);
 
 class RegistryTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FConfigHome.isValid());
-        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path()));
-    }
-    void TearDown() override
-    {
-        if (FHadConfigHome)
-            qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
+    void SetUp() override { ASSERT_TRUE(FConfigHome.isValid()); }
 
     static QString ReadStr(const QString &keyPath, const QString &name, const QString &fallback)
     {
@@ -36,10 +24,7 @@ protected:
     }
 
     QTemporaryDir FConfigHome;
-
-private:
-    QByteArray FSavedConfigHome;
-    bool FHadConfigHome = false;
+    EnvOverride FConfigHomeVariable{"XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path())};
 };
 
 TEST_F(RegistryTest, StringsReadBackOrGiveTheDefault)
@@ -135,7 +120,7 @@ TEST_F(RegistryTest, FailedWritesReportFailure)
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+    const EnvOverride configHome("XDG_CONFIG_HOME", QFile::encodeName(blocker));
     EXPECT_NE(RegWriteStr(HKEY_CURRENT_USER, Key, "Place", "p", 0), ERROR_SUCCESS);
     EXPECT_FALSE(RegWriteInt(HKEY_CURRENT_USER, Key, "Time", 1, 0));
     EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Time", 20, 0), 20);

@@ -235,6 +235,28 @@ TEST_F(IniTest, DeletingKeysAndErasingSections)
     EXPECT_FALSE(QFile::exists(PathOf("none.ini")));
 }
 
+// A file of more lines than an INI file of ours holds is treated as one too large: defaults, and left alone.
+TEST_F(IniTest, AFileOfOverAMillionLinesGivesDefaultsAndIsLeftAlone)
+{
+    const QString Path = PathOf("lines.ini");
+    const QByteArray Bytes = "[S]\r\nK=v\r\n" + QByteArray(1100000, '\n');
+    Put(Path, Bytes);
+    TIniFileW Ini(Path);
+    EXPECT_EQ(Ini.ReadString("S", "K", "d"), "d");
+    QStringList Sections;
+    Ini.ReadSections(Sections);
+    EXPECT_TRUE(Sections.isEmpty());
+    EXPECT_FALSE(Ini.WriteString("S", "K", "w"));
+    EXPECT_EQ(Get(Path), Bytes);
+
+    // Below the cap the same file reads, and one write grows it by that line only.
+    const QByteArray Fewer = "[S]\r\nK=v\r\n" + QByteArray(200000, '\n');
+    Put(Path, Fewer);
+    EXPECT_EQ(Ini.ReadString("S", "K", "d"), "v");
+    EXPECT_TRUE(Ini.WriteString("S", "New", "n"));
+    EXPECT_EQ(Get(Path), "[S]\r\nK=v\r\nNew=n\r\n" + QByteArray(200000, '\n'));
+}
+
 TEST_F(IniTest, AReadOnlyFileRefusesEveryWriteAndStaysAsItWas)
 {
     const QString Path = PathOf("ro.ini");

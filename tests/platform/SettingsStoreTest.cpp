@@ -1,4 +1,6 @@
 #include "SettingsStore.h"
+
+#include "ScopedOverride.h"
 #include "WinRegistry.h"
 
 #include <QDir>
@@ -59,20 +61,7 @@ int ExitCodeOf(pid_t pid)
 
 class SettingsStoreTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FConfigHome.isValid());
-        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path()));
-    }
-    void TearDown() override
-    {
-        if (FHadConfigHome)
-            qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
+    void SetUp() override { ASSERT_TRUE(FConfigHome.isValid()); }
 
     QString StorePath() const { return FConfigHome.path() + "/vorplex/settings.txt"; }
     static SettingsStore Store() { return SettingsStore::CurrentUser(); }
@@ -93,16 +82,12 @@ protected:
     }
 
     QTemporaryDir FConfigHome;
-
-private:
-    QByteArray FSavedConfigHome;
-    bool FHadConfigHome = false;
+    EnvOverride FConfigHomeVariable{"XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path())};
 };
 
 TEST_F(SettingsStoreTest, FileLivesInTheConfigFolderOrTheHomeFallback)
 {
-    const QByteArray savedHome = qgetenv("HOME");
-    qputenv("HOME", "/home/someone");
+    const EnvOverride home("HOME", QByteArray("/home/someone"));
     struct Case {
         const char *ConfigHome;
         QString Expected;
@@ -113,10 +98,9 @@ TEST_F(SettingsStoreTest, FileLivesInTheConfigFolderOrTheHomeFallback)
         {"relative/cfg", "/home/someone/.config/vorplex/settings.txt"}, // the XDG rules ignore it
     };
     for (const Case &c : cases) {
-        qputenv("XDG_CONFIG_HOME", c.ConfigHome);
+        const EnvOverride configHome("XDG_CONFIG_HOME", QByteArray(c.ConfigHome));
         EXPECT_EQ(SettingsStore::CurrentUserFilePath(), c.Expected) << c.ConfigHome;
     }
-    qputenv("HOME", savedHome);
 }
 
 // Written by a process that is ended at once, read back by another with each value's own type.
@@ -427,7 +411,7 @@ TEST_F(SettingsStoreTest, WriteFailsWithACodeWhenTheFolderCannotBeMade)
 {
     const QString blocker = FConfigHome.path() + "/file";
     WriteBytes(blocker, "not a folder");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+    const EnvOverride configHome("XDG_CONFIG_HOME", QFile::encodeName(blocker));
     SettingsStore store = Store();
     EXPECT_EQ(store.WriteString("K", "V", "x"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(store.DeleteKeyTree("K"), ERROR_ACCESS_DENIED);

@@ -1,6 +1,7 @@
 #include "WinShell.h"
 
 #include "ProgramRecorder.h"
+#include "ScopedOverride.h"
 #include "WinError.h"
 
 #include <QDir>

@@ -143,6 +143,13 @@ protected:
 
 // ---- The data object ----
 
+// The formats are registered while the program's globals are set up: their names must not depend on the order.
+TEST(TabDragData, TheFormatsCarryTheirFullRegisteredNames)
+{
+    EXPECT_EQ(TabMime(TabDragFormat), "application/x-zorvane-tab-format");
+    EXPECT_EQ(TabMime(TabDragInnerFormat), "application/x-zorvane-tab-inner-format");
+}
+
 TEST(TabDragData, ItOffersOneFormatAndListsTheOuterOne)
 {
     const TDragTabInfo info{7, 8, 9};
