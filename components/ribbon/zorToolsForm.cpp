@@ -5,6 +5,7 @@
 #include "WinTimers.h"
 #include "WinWindows.h"
 #include "ZorBut.h"
+#include "ZorPopup.h"
 #include "ZorSep.h"
 #include "zorHintApp.h"
 #include "zorUni_LibControls.h"
@@ -157,6 +158,8 @@ bool IsInside(const QWidget *Window, const QWidget *w) { return Window && (Windo
 
 // The rounded outline's corner.
 constexpr Integer OutlineCorner = 5;
+// Room beside a caption within its button.
+constexpr Integer CaptionPadding = 10;
 
 void DrawOutline(TCanvas &Canvas, Integer W, Integer H) { Canvas.RoundRect(0, 0, W, H, OutlineCorner, OutlineCorner); }
 
@@ -182,9 +185,9 @@ TfmToolsWin::TfmToolsWin(QPointer<TfmToolsWin> *iPVarPtr, QWidget *AOwner, QWidg
                          bool iIsDropShadow, TProcCloseAddForm iDoFreeProc,
                          TSubscribeToAppMesProc iSubscribeToAppMesProc, bool iIsCheckLooseFocus, Integer iMarg)
     : QWidget(iParentHandle ? iParentHandle : AOwner, Qt::Tool | Qt::FramelessWindowHint), IsDropShadow(iIsDropShadow),
-      PBackColor(ipBackColor), FBorderColor(iBorderColor), FSepColorLight(iSepColorLight),
-      FSepColorShadow(iSepColorShadow), FDefWidth(std::max(iDefWidth, 0)), FDefHeight(std::max(iDefHeight, 0)),
-      FSepWidth(std::max(iSepWidth, 0)), FDoFreeProc(std::move(iDoFreeProc)), FParentHandle(iParentHandle),
+      PBackColor(ipBackColor ? ipBackColor : &FDefaultBackColor), FBorderColor(iBorderColor),
+      FSepColorLight(iSepColorLight), FSepColorShadow(iSepColorShadow), FDefWidth(std::max(iDefWidth, 0)),
+      FDefHeight(std::max(iDefHeight, 0)), FSepWidth(std::max(iSepWidth, 0)), FDoFreeProc(std::move(iDoFreeProc)),
       FIsCheckLooseFocus(iIsCheckLooseFocus), FMarg(std::max(iMarg, 0)), FHideDistance(iHideDistance),
       FLooks(std::make_unique<TButtonLooks>()), FTimers(new TWindowTimers(this, [this](int Id) { OnTimer(Id); }))
 {
@@ -197,7 +200,6 @@ TfmToolsWin::TfmToolsWin(QPointer<TfmToolsWin> *iPVarPtr, QWidget *AOwner, QWidg
     if (IsDropShadow)
         AddDropShadow(this);
     SetHintsWithoutForeground(this);
-    FLooks->Update(BackColor(), FBorderColor);
 
     if (iSubscribeToAppMesProc) {
         QPointer<TfmToolsWin> self(this);
@@ -231,9 +233,8 @@ TfmToolsWin::~TfmToolsWin()
     } else if (FFreeAppMesProc) {
         FFreeAppMesProc(this);
     }
+    IsPopupFormShowing = false;
 }
-
-TColor TfmToolsWin::BackColor() const { return PBackColor ? *PBackColor : clBtnFace; }
 
 // ---- Filling ----
 
@@ -251,8 +252,8 @@ TZorBut *TfmToolsWin::AddButton(TCustomImageList *iImgList, Integer iImgInd, HIC
                                 bool iIsTransTool)
 {
     auto *but = new TZorBut(this);
-    FLooks->Update(BackColor(), FBorderColor);
-    // The buttons' background follows the owner's colour; without one it is the button face.
+    FLooks->Update(*PBackColor, FBorderColor); // the owner's colour may have changed since the last button
+    // The buttons only read the colour: their background follows the owner's.
     FLooks->ApplyTo(*but, const_cast<TColor *>(PBackColor), iIsTransTool);
     if (iImgList) {
         but->SetImageList(iImgList);
@@ -276,8 +277,8 @@ TZorBut *TfmToolsWin::AddButton(TCustomImageList *iImgList, Integer iImgInd, HIC
             canvas.Font = font;
             Integer picW, picH;
             but->GetPicSize(true, picW, picH);
-            const Integer needed = canvas.TextWidth(pCapDesc->CaptionW) + picW + (picW > 0 ? FLooks->Text.SpaceBetween : 0) + 10;
-            width = std::max(width, needed);
+            const Integer gap = picW > 0 ? FLooks->Text.SpaceBetween : 0;
+            width = std::max(width, canvas.TextWidth(pCapDesc->CaptionW) + picW + gap + CaptionPadding);
         }
     }
     if (!iHint.isEmpty()) {
@@ -442,9 +443,8 @@ bool TfmToolsWin::DoBlendByDistanceOrTime()
     if (FIsCheckDistance && p == FOldCursorPos && FFullShowTime == 0)
         return true;
     FOldCursorPos = p;
-    const Integer b = FIsCheckDistance
-                          ? ToolsWinDistanceAlpha(ToolsWinPointerDistance(GetWindowRect(this), p), FHideDistance, MinAlpha)
-                          : 255;
+    const Integer h = ToolsWinPointerDistance(GetWindowRect(this), p);
+    const Integer b = FIsCheckDistance ? ToolsWinDistanceAlpha(h, FHideDistance, MinAlpha) : 255;
     Integer c = b;
     if (FFullShowTime != 0) {
         bool ended = false;
@@ -549,9 +549,7 @@ void TfmToolsWin::AppMessage(QObject *Receiver, QEvent *Msg, bool &Handled)
     PostMessage(this, WM_TOOLSWIN_COMMAND, 0, 0);
 }
 
-void TfmToolsWin::MouseActivate()
-{
-}
+void TfmToolsWin::MouseActivate() { IsPopupFormShowing = true; }
 
 void TfmToolsWin::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
@@ -612,7 +610,7 @@ void TfmToolsWin::resizeEvent(QResizeEvent *Event)
 
 void TfmToolsWin::Paint(TCanvas &Canvas) const
 {
-    Canvas.Brush.Color = BackColor();
+    Canvas.Brush.Color = *PBackColor;
     Canvas.Brush.Style = bsSolid;
     Canvas.FillRect(Rect(0, 0, width(), height()));
     Canvas.Brush.Style = bsClear;

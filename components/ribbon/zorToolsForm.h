@@ -193,10 +193,10 @@ private:
         bool IsCloseOnClick = false;
     };
 
-    TColor BackColor() const;
     void CloseByCallback(Integer iComNum);
     bool CheckLooseFocus(const QWidget *w, Integer iComNum);
     void AppMessage(QObject *Receiver, QEvent *Msg, bool &Handled);
+    // A press on the window or one of its controls: the popup unit learns that a popup window shows.
     void MouseActivate();
     void SetAlpha(Integer Alpha);
     void OnTimer(int Id);
@@ -205,7 +205,8 @@ private:
     bool IsPointerInside() const;
     void PlaceChild(QWidget *Child, Integer Width);
 
-    const TColor *PBackColor;
+    TColor FDefaultBackColor = clBtnFace;
+    const TColor *PBackColor; // never nullptr
     TColor FBorderColor;
     TColor FSepColorLight, FSepColorShadow;
     Integer FCalcWidth = 0, FCurX = 0, FCalcHeight = 0;
@@ -215,7 +216,6 @@ private:
     bool FIsCheckDistance = false;
     bool FActivated = false;
     TProcCloseAddForm FDoFreeProc;
-    QPointer<QWidget> FParentHandle;
     DWORD FFullShowTime = 0; // 0: no fade-in runs
     QPointer<QWidget> FStartFocusHandle;
     bool FIsCheckLooseFocus;

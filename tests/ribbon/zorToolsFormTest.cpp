@@ -3,7 +3,9 @@
 #include "zorToolsForm.h"
 
 #include "../core/EventLoopWait.h"
+#include "ScopedOverride.h"
 #include "ZorBut.h"
+#include "ZorPopup.h"
 #include "ZorSep.h"
 #include "zorHintApp.h"
 
@@ -334,9 +336,11 @@ TEST_F(ToolsWin, FadesWithThePointersDistanceAndClosesFarAway)
 {
     TfmToolsWin *w = Make(100);
     AddPlain(w, 1);
+    w->IsCheckDistance_AfterFormActivate = true;
+    EXPECT_FALSE(w->IsCheckDistance());
     ShowAt200(w); // x 200..229
-    w->StartCheckDistance();
-    ASSERT_TRUE(w->IsCheckDistance());
+    EXPECT_TRUE(w->Activated());
+    ASSERT_TRUE(w->IsCheckDistance()) << "started by the show";
     QCursor::setPos(229 + 50, 210);
     EXPECT_TRUE(w->DoBlendByDistanceOrTime());
     EXPECT_EQ(w->Alpha(), 127);
@@ -369,7 +373,9 @@ TEST_F(ToolsWin, AHideDistanceOfZeroTurnsTheDistanceFadingOff)
 {
     TfmToolsWin *w = Make(0);
     AddPlain(w, 1);
+    w->IsCheckDistance_AfterFormActivate = true;
     ShowAt200(w);
+    EXPECT_FALSE(w->IsCheckDistance());
     w->StartCheckDistance();
     EXPECT_FALSE(w->IsCheckDistance());
     QCursor::setPos(790, 590);
@@ -472,6 +478,25 @@ TEST_F(ToolsWin, ButtonClicksReachTheOwnerAfterTheButtonsHandler)
     ASSERT_EQ(Calls.size(), 1u);
     EXPECT_EQ(Calls[0].ComNum, 9);
     EXPECT_TRUE(Calls[0].IsCloseForm);
+}
+
+TEST_F(ToolsWin, APressOnItTellsThatAPopupWindowShowsUntilItGoes)
+{
+    ScopedValue<bool> flag(IsPopupFormShowing, false);
+    TfmToolsWin *w = Make();
+    TZorBut *b = AddPlain(w, 1);
+    w->AddSpace(10);
+    ShowAt200(w);
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(IsPopupFormShowing);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
+    delete w;
+    EXPECT_FALSE(IsPopupFormShowing);
+    TfmToolsWin *again = Make();
+    again->AddSpace(20);
+    ShowAt200(again);
+    QTest::mousePress(again, Qt::LeftButton, {}, QPoint(10, 10)); // on the window itself
+    EXPECT_TRUE(IsPopupFormShowing);
 }
 
 TEST_F(ToolsWin, AnOwnHandlerThatFreesTheWindowBeforeTheCloseIsSafe)
