@@ -259,8 +259,8 @@ TZorBut *TfmToolsWin::AddButton(TCustomImageList *iImgList, Integer iImgInd, HIC
         but->SetImageList(iImgList);
         but->SetImageIndex(iImgInd);
     } else if (iHIcon) {
-        but->IconHandle = iHIcon;
-        but->IconWidth = but->IconHeight = iIconSize > 0 ? iIconSize : 16;
+        const Integer size = iIconSize > 0 ? iIconSize : 16;
+        but->SetIcon(iHIcon, size, size);
     }
     Integer width = iWidth > 0 ? iWidth : FDefWidth;
     if (pCapDesc) {

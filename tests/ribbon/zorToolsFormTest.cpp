@@ -286,10 +286,10 @@ TEST_F(ToolsWin, PicturesAndCaptionsSizeTheButton)
     EXPECT_EQ(fromList->ImageList(), &images);
     EXPECT_EQ(fromList->ImageIndex(), 3);
     TZorBut *icon = w->AddButton(nullptr, 0, HICON(7), 0, nullptr, 2, QString(), 0, true, false, nullptr, false, false);
-    EXPECT_EQ(icon->IconHandle, HICON(7));
-    EXPECT_EQ(icon->IconWidth, 16);
+    EXPECT_EQ(icon->IconHandle(), HICON(7));
+    EXPECT_EQ(icon->Content().IconWidth, 16);
     TZorBut *big = w->AddButton(nullptr, 0, HICON(7), 32, nullptr, 3, QString(), 0, true, false, nullptr, false, false);
-    EXPECT_EQ(big->IconHeight, 32);
+    EXPECT_EQ(big->Content().IconHeight, 32);
 
     TCapDesc cap{"A rather long caption", "Tahoma", 9, {fsBold}};
     TZorBut *captioned = w->AddButton(nullptr, 0, 0, 0, nullptr, 4, QString(), 0, true, false, &cap, false, false);
