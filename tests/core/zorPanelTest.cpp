@@ -1,6 +1,7 @@
 // The painted panel: what it paints in which order, its bevels and backgrounds, and the hot blending driven
 // tick by tick (the test delivers the window timers itself, so nothing waits).
 #include "EventLoopWait.h"
+#include "FreedByHandler.h"
 #include "SolidIcon.h"
 #include "zorPanel.h"
 #include "zorUtilsLib_Colors.h"
@@ -589,20 +590,16 @@ TEST_F(PanelHot, AHandlerMayFreeItsPanel)
         QTest::mouseMove(window, away);
     };
     const auto click = [&] { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inside); };
-    const auto freeIt = [](QObject *Sender) { delete Sender; };
-    const auto freeOnMouse = [&](QWidget *Sender, TMouseButton, TShiftState, Integer, Integer) { freeIt(Sender); };
-    const struct {
-        const char *name;
-        std::function<void(TZorPanel &)> arm;
-        std::function<void(TZorPanel *)> act;
-    } cases[] = {
-        {"asked on the enter", [&](TZorPanel &p) { p.OnHot = [&](QObject *s, THotType, bool &) { freeIt(s); }; },
+    const auto freeIt = FreeSender;
+    const auto freeOnMouse = FreeMouseSender;
+    const TFreeCase<TZorPanel> cases[] = {
+        {"asked on the enter", [&](TZorPanel &p) { p.OnHot = [](QObject *s, THotType, bool &) { FreeSender(s); }; },
          [&](TZorPanel *) { over(); }},
         {"asked on the leave",
          [&](TZorPanel &p) {
-             p.OnHot = [&](QObject *s, THotType t, bool &) {
+             p.OnHot = [](QObject *s, THotType t, bool &) {
                  if (t == htLeave)
-                     freeIt(s);
+                     FreeSender(s);
              };
          },
          [&](TZorPanel *) { leave(); }},
@@ -614,7 +611,7 @@ TEST_F(PanelHot, AHandlerMayFreeItsPanel)
              p->WMTimer(PanelBlendTimer);
          }},
         {"mouse move",
-         [&](TZorPanel &p) { p.OnMouseMove = [&](QWidget *s, TShiftState, Integer, Integer) { freeIt(s); }; },
+         [&](TZorPanel &p) { p.OnMouseMove = [](QWidget *s, TShiftState, Integer, Integer) { FreeSender(s); }; },
          [&](TZorPanel *) { over(); }},
         {"mouse down", [&](TZorPanel &p) { p.SetOnMouseDown(freeOnMouse); }, [&](TZorPanel *) { click(); }},
         {"mouse up", [&](TZorPanel &p) { p.OnMouseUp = freeOnMouse; }, [&](TZorPanel *) { click(); }},
@@ -622,20 +619,19 @@ TEST_F(PanelHot, AHandlerMayFreeItsPanel)
         {"double click", [&](TZorPanel &p) { p.OnDblClick = freeIt; },
          [&](TZorPanel *) { QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inside); }},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto *p = new TZorPanelCC(&form);
-        p->setGeometry(at.x(), at.y(), 40, 30);
-        p->SetHotColor(Hot);
-        p->show();
-        const QPointer<TZorPanel> alive(p);
-        c.arm(*p);
-        c.act(p);
-        EXPECT_TRUE(alive.isNull());
-        delete alive.data();
-        QCursor::setPos(form.mapToGlobal(away));
-        QTest::mouseMove(window, away);
-    }
+    ExpectEachHandlerMayFree<TZorPanel>(
+        cases,
+        [&] {
+            auto *p = new TZorPanelCC(&form);
+            p->setGeometry(at.x(), at.y(), 40, 30);
+            p->SetHotColor(Hot);
+            p->show();
+            return p;
+        },
+        [&] {
+            QCursor::setPos(form.mapToGlobal(away));
+            QTest::mouseMove(window, away);
+        });
 }
 
 TEST(PanelPainter, PaintsIntoARectangleOfAnyCanvasFromItsRecords)
