@@ -1,6 +1,7 @@
 #include "ControlEvents.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -29,10 +30,15 @@ protected:
         if (!MouseButtonOf(*me, button))
             return false;
         const TShiftState shift = MouseShiftState(*me);
-        // A copy: the handler may replace itself.
+        // A copy: the handler may replace itself, or free the control and this hook with it. A press on a
+        // control that is gone is taken here, so that nothing delivers it on.
         const TMouseEvent handler = FHandler;
+        const QPointer<QWidget> alive(control);
         handler(control, button, shift, pos.x(), pos.y());
-        return false;
+        if (alive)
+            return false;
+        e->accept();
+        return true;
     }
 
 private:

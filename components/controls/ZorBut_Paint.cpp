@@ -741,19 +741,9 @@ void TButPainter::DrawCaption(const QString &Text, const TPartLayout &PL, const 
 bool PaintZorBut(TCanvas &Canvas, const TRect &R, TZorButState &State, const TZorButLook &Look,
                  const TZorButContent &Content, TZorButLayout &Layout, const TZorButPaintHooks &Hooks)
 {
-    const Integer w = R.Width(), h = R.Height();
-    if (w <= 0 || h <= 0)
-        return true;
-    const TRect whole = Canvas.ClipRect();
-    if (R == whole)
-        return TButPainter(Canvas, w, h, State, Look, Content, Layout, Hooks).Run();
-    // Composed at (0, 0) of a copy of what lies under R, then put back.
-    TBitmap bmp(w, h);
-    bmp.Canvas().CopyRect(Rect(0, 0, w, h), Canvas, R);
-    if (!TButPainter(bmp.Canvas(), w, h, State, Look, Content, Layout, Hooks).Run())
-        return false;
-    Canvas.Draw(R.Left, R.Top, bmp);
-    return true;
+    return PaintInPlace(Canvas, R, [&](TCanvas &On, Integer W, Integer H) {
+        return TButPainter(On, W, H, State, Look, Content, Layout, Hooks).Run();
+    });
 }
 
 // ---- The widget's painting ----

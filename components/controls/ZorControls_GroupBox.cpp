@@ -10,13 +10,288 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
 // Room that a caption effect needs below and beside the text.
 Integer EffectAddSize(TTextEffect Effect) { return Effect == teShadow ? 1 : Effect == teCloud ? 2 : 0; }
 
+Integer ColorSetCount(const TZorGroupBoxLook &L)
+{
+    return L.PPOffice2007Colors_Arr && *L.PPOffice2007Colors_Arr ? Integer((*L.PPOffice2007Colors_Arr)->size()) : 0;
+}
+
+void ImageSize(const TZorGroupBoxContent &C, Integer &iWidth, Integer &iHeight)
+{
+    if (C.IconHandle) {
+        iWidth = C.IconWidth;
+        iHeight = C.IconHeight;
+    } else if (C.FBitmap) {
+        iWidth = C.FBitmap->Width();
+        iHeight = C.FBitmap->Height();
+    } else {
+        iWidth = 0;
+        iHeight = 0;
+    }
+}
+
+void DrawCaption(TCanvas &Canvas, const TZorGroupBoxState &S, const TZorGroupBoxLook &L,
+                 const TZorGroupBoxContent &C, const TTextDevice &Device, TPGroupBoxOffice20007Colors Style,
+                 const TRect &CapR, Integer CapTextXOffset)
+{
+    TFont font = L.FCapFont;
+    if (Style && !L.IsUseSelfFontColor)
+        font.SetColor(Style->CapTextColor);
+    Canvas.Font = font;
+
+    const TTextEffect effect = S.Enabled ? L.FCapEffect : teShadow;
+    const Integer grow = EffectAddSize(effect);
+    TRect r = Rect(CapR.Left + CapTextXOffset, CapR.Top + L.CapTopBotMarg, CapR.Right - L.FSpaceRight,
+                   CapR.Bottom - L.CapTopBotMarg);
+    UINT flags = DT_SINGLELINE | DT_NOPREFIX | (L.IsCapCenterAlignment ? DT_CENTER : DT_LEFT);
+    if (L.IsCapCenterAlignment || effect != teNone) {
+        TRect measured = r;
+        Device.DrawTextAligned(Canvas, C.FCaption, measured, (flags & ~DT_CENTER) | DT_CALCRECT);
+        if (L.IsCapCenterAlignment && measured.Width() + grow > r.Width()) {
+            flags &= ~DT_CENTER;
+            r.Right = CapR.Right;
+        }
+        r.Right += grow;
+        r.Bottom += grow;
+    }
+
+    const bool opaque = L.FCapColor1 == L.FCapColor2 || L.FCapGradKind == gkNone || L.IsSimpleBorder;
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Color = L.FCapColor1;
+    Canvas.SetBkMode(opaque ? OPAQUE : TRANSPARENT);
+
+    const Integer down = L.FCtl3D ? 2 : 1;
+    r.Top += down;
+    r.Bottom += down;
+
+    if (!S.Enabled) {
+        // Pressed into the caption colours: the darker one darkened for the text, the lighter one lightened
+        // for its shadow.
+        const TColor c1 = ColorToRGB(L.FCapColor1), c2 = ColorToRGB(L.FCapColor2);
+        const bool firstDarker = CalcColorLuminance(c1) <= CalcColorLuminance(c2);
+        const TColor text = OffsetColor(firstDarker ? c1 : c2, -40);
+        const TColor shade = OffsetColor(firstDarker ? c2 : c1, 40);
+        Device.DrawTextWithEffect(Canvas, C.FCaption, Rect(r.Left, r.Top, r.Right, r.Bottom + 1), flags, teShadow,
+                                  text, shade, L.FCapCloudOpaque);
+    } else if (effect == teShadow) {
+        Device.DrawTextWithEffect(Canvas, C.FCaption, Rect(r.Left, r.Top, r.Right, r.Bottom + 1), flags, teShadow,
+                                  ColorToRGB(font.Color()), ColorToRGB(L.FCapCloudColor), L.FCapCloudOpaque);
+    } else if (effect == teCloud) {
+        Device.DrawTextWithEffect(Canvas, C.FCaption, Rect(r.Left, r.Top + 1, r.Right, r.Bottom + 3), flags,
+                                  teCloud, ColorToRGB(L.FCapCloudColor), ColorToRGB(font.Color()),
+                                  L.FCapCloudOpaque);
+    } else {
+        Device.DrawTextAligned(Canvas, C.FCaption, r, flags);
+    }
+    Canvas.SetBkMode(OPAQUE);
+}
+
+void DrawPicture(TCanvas &Canvas, const TZorGroupBoxState &S, const TZorGroupBoxLook &L,
+                 const TZorGroupBoxContent &C, Integer X, Integer Y)
+{
+    if (C.IconHandle) {
+        if (!S.Enabled) {
+            DrawIconDisabled(Canvas, X, Y, C.IconHandle, C.IconWidth, C.IconHeight);
+            return;
+        }
+        if (L.FMirrorDown != GroupBoxNoMirror)
+            DrawIconReflection(C.IconHandle, Canvas, X, Y + C.IconHeight - L.FMirrorDown, C.IconWidth, C.IconHeight);
+        if (L.FShadow != 0)
+            DrawIconWithShadow(C.IconHandle, Canvas, X, Y, C.IconWidth, C.IconHeight, L.FShadow, L.FShadow, 64);
+        else
+            DrawIconEx(Canvas.Image(), X, Y, C.IconHandle, C.IconWidth, C.IconHeight);
+    } else if (C.FBitmap && C.FBitmap->Width() > 0) {
+        if (!S.Enabled) {
+            DrawBitmapTinted(Canvas, X, Y, *C.FBitmap, -1, 0, true, L.FCapColor1, false);
+            return;
+        }
+        if (L.FMirrorDown != GroupBoxNoMirror)
+            DrawBitmapMirrorDown(*C.FBitmap, Canvas, X, Y + C.FBitmap->Height() - L.FMirrorDown);
+        DrawBitmapWithShadow(*C.FBitmap, Canvas, X, Y, L.FShadow, L.FShadow, L.FShadowBelow);
+    }
+}
+
+// A W x H box at (0, 0) of Canvas.
+bool PaintBox(TCanvas &canvas, Integer W, Integer H, const TZorGroupBoxState &S, const TZorGroupBoxLook &L,
+              const TZorGroupBoxContent &C, const TZorGroupBoxPaintHooks &Hooks)
+{
+    const TTextDevice &device = Hooks.Device ? *Hooks.Device : DefaultTextDevice();
+    canvas.Font = L.FCapFont;
+    const TRect whole = Rect(0, 0, W, H);
+
+    if (L.PParentBmp) {
+        if (*L.PParentBmp) {
+            canvas.CopyRect(whole, (*L.PParentBmp)->Canvas(), Bounds(Hooks.Pos.X, Hooks.Pos.Y, W, H));
+        } else {
+            // Nothing to copy: the surface starts from the box's colour, not from an earlier paint.
+            canvas.Brush.Style = bsSolid;
+            canvas.Brush.Color = L.FColor;
+            canvas.FillRect(whole);
+        }
+    } else if (L.PParentPattern && *L.PParentPattern) {
+        FillRectWithPattern(canvas, whole, **L.PParentPattern, Hooks.Pos.Y);
+    } else if (Hooks.DrawParentImage) {
+        Hooks.DrawParentImage(canvas);
+    }
+
+    const TZorGroupBoxRects g = ZorGroupBoxRects(S, L, C, device, canvas, W, H);
+    const TPGroupBoxOffice20007Colors style = g.pStyle2007;
+
+    if (!L.FTransparent) {
+        // With the caption strip at the bottom the client area lies above it, right inside the frame.
+        const TRect client = L.IsCapDown ? Rect(g.wdBrd, g.wdBrd, W - g.wdBrd_RightBot, H - g.hCap)
+                                         : Rect(g.wdBrd, g.hCap, W - g.wdBrd_RightBot, H - g.wdBrd_RightBot);
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = L.FColor;
+        canvas.FillRect(client);
+    }
+
+    // Sides that are not drawn let the strip, the glass and the frame run on under the neighbours.
+    const auto widened = [&L](TRect r) {
+        if (!L.IsDrawLeftSide)
+            r.Left -= 3;
+        if (!L.IsDrawRightSide)
+            r.Right += 4;
+        return r;
+    };
+
+    if (!L.IsSimpleBorder) {
+        const TRect strip = widened(g.iCapR);
+        if (strip.Height() > 0) {
+            TColor top = L.FCapColor1, bottom = L.FCapColor2;
+            if (S.FMouseInControl_Directly && L.PDirectlyMouseCapColors) {
+                top = L.PDirectlyMouseCapColors->CapTop;
+                bottom = L.PDirectlyMouseCapColors->CapBot;
+            } else if (style) {
+                top = style->CapTop;
+                bottom = style->CapBot;
+            }
+            canvas.Brush.Style = bsSolid;
+            canvas.Brush.Color = top; // what a strip without gradient is filled with
+            DrawGradient(canvas, strip, top, bottom, L.FCapGradKind, false, L.FCapGradDensity);
+        }
+    }
+
+    if (g.iIsDrawClient) {
+        const TRect client = widened(g.iClientR);
+        DrawGlassRect(canvas, client, L.GlassHeightTop - client.Top, style->BackGlassRec);
+    }
+
+    TRect frame = widened(g.iBrdR);
+    if (L.IsSimpleBorder)
+        frame.Top += g.iCapR.Height() / 2;
+    if (style) {
+        DrawGroupBoxOffice20007(canvas, frame, L.GlassHeightTop - frame.Top, g.hCap - g.CapYStart, *style,
+                                L.IsDrawTopBottomSides);
+    } else if (L.FCtl3D) {
+        const TColor base = ColorToRGB(L.FColor);
+        DrawCutCornerFrame(canvas, Rect(frame.Left + 1, frame.Top + 1, frame.Right, frame.Bottom),
+                           OffsetColor(base, 20), 2);
+        DrawCutCornerFrame(canvas, Rect(frame.Left, frame.Top, frame.Right - 1, frame.Bottom - 1),
+                           OffsetColor(base, -20), 2);
+    } else if (L.FBorderColor != clNone) {
+        DrawCutCornerFrame(canvas, frame, L.FBorderColor, 2);
+    }
+
+    if (!C.FCaption.isEmpty())
+        DrawCaption(canvas, S, L, C, device, style, g.iCapR, g.CapTextXOffset);
+
+    Integer picW, picH;
+    ImageSize(C, picW, picH);
+    // The picture reaches out of the strip on the side away from the client area.
+    DrawPicture(canvas, S, L, C, g.wdBrd + L.FSpaceLeft, L.IsCapDown ? H - picH : 0);
+
+    if (Hooks.Paint) {
+        const QPointer<QObject> sender(Hooks.Sender);
+        Hooks.Paint(canvas);
+        if (Hooks.Sender && !sender)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+TFont TZorGroupBoxLook::DefaultCapFont()
+{
+    TFont font;
+    font.SetStyle({fsBold});
+    font.SetColor(0xFCF3EB);
+    return font;
+}
+
+TPGroupBoxOffice20007Colors ZorGroupBoxColorSet(const TZorGroupBoxState &S, const TZorGroupBoxLook &L)
+{
+    const Integer count = ColorSetCount(L);
+    if (count == 0)
+        return nullptr;
+    TGroupBoxOffice20007Colors_Arr &sets = **L.PPOffice2007Colors_Arr;
+    if (S.FMouseInControl_Directly)
+        return &sets[count - 1];
+    if (S.CurOffice2007Ind >= 0 && S.CurOffice2007Ind < count)
+        return &sets[S.CurOffice2007Ind];
+    return &sets[0];
+}
+
+Integer ZorGroupBoxCapHeight(const TZorGroupBoxLook &L, const TZorGroupBoxContent &C, const TTextDevice &Device,
+                             TCanvas &Canvas, Integer &CapYStart, Integer &CapTextXOffset)
+{
+    Canvas.Font = L.FCapFont;
+    Integer h = 0;
+    if (!C.FCaption.isEmpty())
+        h = Device.FontMetrics(Canvas).tmHeight + (L.CapTopBotMarg < 1 ? 2 : 2 * L.CapTopBotMarg + 2) +
+            EffectAddSize(L.FCapEffect);
+    Integer picW, picH;
+    ImageSize(C, picW, picH);
+    if (h < picH) {
+        CapYStart = picH - h;
+        h = picH;
+    } else {
+        CapYStart = 0;
+    }
+    CapTextXOffset = picW < 1 ? L.FSpaceLeft : L.FSpaceLeft + picW + L.FSpacePicRight;
+    return h + L.FSpaceBottom;
+}
+
+TZorGroupBoxRects ZorGroupBoxRects(const TZorGroupBoxState &S, const TZorGroupBoxLook &L,
+                                   const TZorGroupBoxContent &C, const TTextDevice &Device, TCanvas &Canvas,
+                                   Integer W, Integer H)
+{
+    TZorGroupBoxRects g;
+    g.pStyle2007 = ZorGroupBoxColorSet(S, L);
+    g.hCap = ZorGroupBoxCapHeight(L, C, Device, Canvas, g.CapYStart, g.CapTextXOffset);
+    g.wdBrd = L.FCtl3D ? 2 : L.FBorderColor != clNone ? 1 : 0;
+    g.wdBrd_RightBot = g.pStyle2007 ? 2 : g.wdBrd;
+    g.iIsDrawClient = g.pStyle2007 && g.pStyle2007->IsDrawBackGlass;
+    if (!L.IsCapDown) {
+        g.iCapR = Rect(g.wdBrd, g.wdBrd + g.CapYStart, W - g.wdBrd_RightBot, g.wdBrd + g.hCap);
+        g.iBrdR = Rect(0, g.CapYStart, W, H);
+        if (g.iIsDrawClient)
+            g.iClientR = Rect(g.wdBrd, g.wdBrd + g.hCap, W - g.wdBrd_RightBot, H - g.wdBrd_RightBot);
+    } else {
+        g.iCapR =
+            Rect(g.wdBrd, H - g.wdBrd_RightBot - g.hCap, W - g.wdBrd_RightBot, H - g.wdBrd_RightBot - g.CapYStart);
+        g.iBrdR = Rect(0, 0, W, H - g.CapYStart);
+        if (g.iIsDrawClient)
+            g.iClientR = Rect(g.wdBrd, g.wdBrd, W - g.wdBrd_RightBot, H - g.hCap - g.wdBrd_RightBot);
+    }
+    return g;
+}
+
+bool PaintZorGroupBox(TCanvas &Canvas, const TRect &R, const TZorGroupBoxState &State, const TZorGroupBoxLook &Look,
+                      const TZorGroupBoxContent &Content, const TZorGroupBoxPaintHooks &Hooks)
+{
+    return PaintInPlace(Canvas, R, [&](TCanvas &On, Integer W, Integer H) {
+        return PaintBox(On, W, H, State, Look, Content, Hooks);
+    });
+}
+
 
 TCustomZorGroupBox::TCustomZorGroupBox(QWidget *AOwner)
     : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); })),
@@ -24,62 +299,54 @@ TCustomZorGroupBox::TCustomZorGroupBox(QWidget *AOwner)
 {
     // The paint covers every pixel (the parent's background included).
     setAttribute(Qt::WA_OpaquePaintEvent);
-    FCapFont.SetStyle({fsBold});
-    FCapFont.SetColor(0xFCF3EB);
     resize(185, 105);
     Realign();
 }
 
 TCustomZorGroupBox::~TCustomZorGroupBox()
 {
-    if (IsDestroyIcon && IconHandle)
-        DestroyIcon(IconHandle);
+    if (FIsDestroyIcon && FContent.IconHandle)
+        DestroyIcon(FContent.IconHandle);
 }
 
 template <class T>
-void TCustomZorGroupBox::StoreAndRepaint(T &Field, const T &Value)
+void TCustomZorGroupBox::SetLookField(T &Field, const T &Value, bool DoRealign)
 {
-    if (Value != Field) {
-        Field = Value;
-        update();
-    }
+    if (SetAndRepaint(this, Field, Value) && DoRealign)
+        Realign();
 }
 
-void TCustomZorGroupBox::SetBorderColor(TColor Value)
-{
-    StoreAndRepaint(FBorderColor, Value);
-    Realign();
-}
-void TCustomZorGroupBox::SetCapColor1(TColor Value) { StoreAndRepaint(FCapColor1, Value); }
-void TCustomZorGroupBox::SetCapColor2(TColor Value) { StoreAndRepaint(FCapColor2, Value); }
-void TCustomZorGroupBox::SetCapGradKind(TGradientKind Value) { StoreAndRepaint(FCapGradKind, Value); }
-void TCustomZorGroupBox::SetCapGradDensity(Integer Value) { StoreAndRepaint(FCapGradDensity, Value); }
-void TCustomZorGroupBox::SetCapEffect(TTextEffect Value)
-{
-    StoreAndRepaint(FCapEffect, Value);
-    Realign();
-}
-void TCustomZorGroupBox::SetCapCloudColor(TColor Value) { StoreAndRepaint(FCapCloudColor, Value); }
-void TCustomZorGroupBox::SetCapCloudOpaque(Integer Value) { StoreAndRepaint(FCapCloudOpaque, Value); }
-void TCustomZorGroupBox::SetTransparent(bool Value) { StoreAndRepaint(FTransparent, Value); }
-void TCustomZorGroupBox::SetSpaceLeft(Integer Value) { StoreAndRepaint(FSpaceLeft, Value); }
-void TCustomZorGroupBox::SetSpacePicRight(Integer Value) { StoreAndRepaint(FSpacePicRight, Value); }
-void TCustomZorGroupBox::SetSpaceRight(Integer Value) { StoreAndRepaint(FSpaceRight, Value); }
-void TCustomZorGroupBox::SetSpaceBottom(Integer Value)
-{
-    StoreAndRepaint(FSpaceBottom, Value);
-    Realign();
-}
-void TCustomZorGroupBox::SetShadow(Integer Value) { StoreAndRepaint(FShadow, Value); }
-void TCustomZorGroupBox::SetShadowBelow(bool Value) { StoreAndRepaint(FShadowBelow, Value); }
-void TCustomZorGroupBox::SetMirrorDown(Integer Value) { StoreAndRepaint(FMirrorDown, Value); }
-void TCustomZorGroupBox::SetColor(TColor Value) { StoreAndRepaint(FColor, Value); }
+void TCustomZorGroupBox::SetBorderColor(TColor Value) { SetLookField(FLook.FBorderColor, Value, true); }
+void TCustomZorGroupBox::SetCapColor1(TColor Value) { SetLookField(FLook.FCapColor1, Value); }
+void TCustomZorGroupBox::SetCapColor2(TColor Value) { SetLookField(FLook.FCapColor2, Value); }
+void TCustomZorGroupBox::SetCapGradKind(TGradientKind Value) { SetLookField(FLook.FCapGradKind, Value); }
+void TCustomZorGroupBox::SetCapGradDensity(Integer Value) { SetLookField(FLook.FCapGradDensity, Value); }
+void TCustomZorGroupBox::SetCapEffect(TTextEffect Value) { SetLookField(FLook.FCapEffect, Value, true); }
+void TCustomZorGroupBox::SetCapCloudColor(TColor Value) { SetLookField(FLook.FCapCloudColor, Value); }
+void TCustomZorGroupBox::SetCapCloudOpaque(Integer Value) { SetLookField(FLook.FCapCloudOpaque, Value); }
+void TCustomZorGroupBox::SetTransparent(bool Value) { SetLookField(FLook.FTransparent, Value); }
+void TCustomZorGroupBox::SetSpaceLeft(Integer Value) { SetLookField(FLook.FSpaceLeft, Value); }
+void TCustomZorGroupBox::SetSpacePicRight(Integer Value) { SetLookField(FLook.FSpacePicRight, Value); }
+void TCustomZorGroupBox::SetSpaceRight(Integer Value) { SetLookField(FLook.FSpaceRight, Value); }
+void TCustomZorGroupBox::SetSpaceBottom(Integer Value) { SetLookField(FLook.FSpaceBottom, Value, true); }
+void TCustomZorGroupBox::SetShadow(Integer Value) { SetLookField(FLook.FShadow, Value); }
+void TCustomZorGroupBox::SetShadowBelow(bool Value) { SetLookField(FLook.FShadowBelow, Value); }
+void TCustomZorGroupBox::SetMirrorDown(Integer Value) { SetLookField(FLook.FMirrorDown, Value); }
+void TCustomZorGroupBox::SetColor(TColor Value) { SetLookField(FLook.FColor, Value); }
+void TCustomZorGroupBox::SetCtl3D(bool Value) { SetLookField(FLook.FCtl3D, Value, true); }
 
-void TCustomZorGroupBox::SetCtl3D(bool Value)
+void TCustomZorGroupBox::SetLook(const TZorGroupBoxLook &Value)
 {
-    if (Value == FCtl3D)
-        return;
-    FCtl3D = Value;
+    FLook = Value;
+    update();
+    Realign();
+}
+
+void TCustomZorGroupBox::SetIcon(HICON Icon, Integer Width, Integer Height)
+{
+    FContent.IconHandle = Icon;
+    FContent.IconWidth = Width;
+    FContent.IconHeight = Height;
     update();
     Realign();
 }
@@ -93,20 +360,21 @@ void TCustomZorGroupBox::SetBitmap(const TBitmap *Value)
     } else {
         FBitmap.reset();
     }
+    FContent.FBitmap = FBitmap.get();
     update();
     Realign();
 }
 
 void TCustomZorGroupBox::SetCapFont(const TFont &Value)
 {
-    FCapFont.Assign(Value);
+    FLook.FCapFont.Assign(Value);
     update();
     Realign();
 }
 
 void TCustomZorGroupBox::SetCaption(const QString &Value)
 {
-    FCaption = Value;
+    FContent.FCaption = Value;
     UpdateAccelShortcut();
     update();
     Realign();
@@ -121,114 +389,67 @@ void TCustomZorGroupBox::SetTextDevice(const TTextDevice *Device)
 
 void TCustomZorGroupBox::SetOnMouseDown(TMouseEvent Handler) { ::SetOnMouseDown(this, std::move(Handler)); }
 
-TCanvas &TCustomZorGroupBox::Canvas() { return BackBmp ? BackBmp->Canvas() : *FMeasureCanvas; }
+TCanvas &TCustomZorGroupBox::Canvas() { return FBackBmp ? FBackBmp->Canvas() : *FMeasureCanvas; }
 
 // ---- Geometry ----
 
 void TCustomZorGroupBox::GetImageSize(Integer &iWidth, Integer &iHeight) const
 {
-    if (IconHandle) {
-        iWidth = IconWidth;
-        iHeight = IconHeight;
-    } else if (FBitmap) {
-        iWidth = FBitmap->Width();
-        iHeight = FBitmap->Height();
-    } else {
-        iWidth = 0;
-        iHeight = 0;
-    }
+    ImageSize(FContent, iWidth, iHeight);
 }
 
 Integer TCustomZorGroupBox::GetCapHeight(Integer &CapYStart, Integer &CapTextXOffset)
 {
-    TCanvas &canvas = Canvas();
-    canvas.Font = FCapFont;
-    Integer h = 0;
-    if (!FCaption.isEmpty())
-        h = FDevice->FontMetrics(canvas).tmHeight + (CapTopBotMarg < 1 ? 2 : 2 * CapTopBotMarg + 2) +
-            EffectAddSize(FCapEffect);
-    Integer picW, picH;
-    GetImageSize(picW, picH);
-    if (h < picH) {
-        CapYStart = picH - h;
-        h = picH;
-    } else {
-        CapYStart = 0;
-    }
-    CapTextXOffset = picW < 1 ? FSpaceLeft : FSpaceLeft + picW + FSpacePicRight;
-    return h + FSpaceBottom;
+    return ZorGroupBoxCapHeight(FLook, FContent, *FDevice, Canvas(), CapYStart, CapTextXOffset);
 }
 
-Integer TCustomZorGroupBox::ColorSetCount() const
-{
-    return PPOffice2007Colors_Arr && *PPOffice2007Colors_Arr ? Integer((*PPOffice2007Colors_Arr)->size()) : 0;
-}
+Integer TCustomZorGroupBox::ColorSetCount() const { return ::ColorSetCount(FLook); }
 
 TPGroupBoxOffice20007Colors TCustomZorGroupBox::GetCurOffice2007Ptr() const
 {
-    const Integer count = ColorSetCount();
-    if (count == 0)
-        return nullptr;
-    TGroupBoxOffice20007Colors_Arr &sets = **PPOffice2007Colors_Arr;
-    if (FMouseInControl_Directly)
-        return &sets[count - 1];
-    if (CurOffice2007Ind >= 0 && CurOffice2007Ind < count)
-        return &sets[CurOffice2007Ind];
-    return &sets[0];
+    return ZorGroupBoxColorSet(FState, FLook);
 }
 
 void TCustomZorGroupBox::GetGroupRects(TPGroupBoxOffice20007Colors &pStyle2007, TRect &iCapR, TRect &iBrdR,
                                        TRect &iClientR, bool &iIsDrawClient, Integer &hCap, Integer &CapYStart,
                                        Integer &CapTextXOffset, Integer &wdBrd, Integer &wdBrd_RightBot)
 {
-    pStyle2007 = GetCurOffice2007Ptr();
-    hCap = GetCapHeight(CapYStart, CapTextXOffset);
-    wdBrd = FCtl3D ? 2 : FBorderColor != clNone ? 1 : 0;
-    wdBrd_RightBot = pStyle2007 ? 2 : wdBrd;
-    iIsDrawClient = pStyle2007 && pStyle2007->IsDrawBackGlass;
-    const Integer W = width(), H = height();
-    if (!IsCapDown) {
-        iCapR = Rect(wdBrd, wdBrd + CapYStart, W - wdBrd_RightBot, wdBrd + hCap);
-        iBrdR = Rect(0, CapYStart, W, H);
-        if (iIsDrawClient)
-            iClientR = Rect(wdBrd, wdBrd + hCap, W - wdBrd_RightBot, H - wdBrd_RightBot);
-    } else {
-        iCapR = Rect(wdBrd, H - wdBrd_RightBot - hCap, W - wdBrd_RightBot, H - wdBrd_RightBot - CapYStart);
-        iBrdR = Rect(0, 0, W, H - CapYStart);
-        if (iIsDrawClient)
-            iClientR = Rect(wdBrd, wdBrd, W - wdBrd_RightBot, H - hCap - wdBrd_RightBot);
-    }
+    const TZorGroupBoxRects g = ZorGroupBoxRects(FState, FLook, FContent, *FDevice, Canvas(), width(), height());
+    pStyle2007 = g.pStyle2007;
+    iCapR = g.iCapR;
+    iBrdR = g.iBrdR;
+    if (g.iIsDrawClient)
+        iClientR = g.iClientR;
+    iIsDrawClient = g.iIsDrawClient;
+    hCap = g.hCap;
+    CapYStart = g.CapYStart;
+    CapTextXOffset = g.CapTextXOffset;
+    wdBrd = g.wdBrd;
+    wdBrd_RightBot = g.wdBrd_RightBot;
 }
 
 void TCustomZorGroupBox::GetCapRect(TRect &iCapR)
 {
-    TPGroupBoxOffice20007Colors style;
-    TRect brd, client;
-    bool drawClient;
-    Integer hCap, capYStart, textX, wdBrd, wdRightBot;
-    GetGroupRects(style, iCapR, brd, client, drawClient, hCap, capYStart, textX, wdBrd, wdRightBot);
+    iCapR = ZorGroupBoxRects(FState, FLook, FContent, *FDevice, Canvas(), width(), height()).iCapR;
 }
 
 void TCustomZorGroupBox::GetCapTextRect(TRect &iCapR)
 {
-    TPGroupBoxOffice20007Colors style;
-    TRect brd, client;
-    bool drawClient;
-    Integer hCap, capYStart, textX, wdBrd, wdRightBot;
-    GetGroupRects(style, iCapR, brd, client, drawClient, hCap, capYStart, textX, wdBrd, wdRightBot);
-    iCapR.Left += textX;
-    iCapR.Right -= FSpaceRight;
+    const TZorGroupBoxRects g = ZorGroupBoxRects(FState, FLook, FContent, *FDevice, Canvas(), width(), height());
+    iCapR = g.iCapR;
+    iCapR.Left += g.CapTextXOffset;
+    iCapR.Right -= FLook.FSpaceRight;
 }
 
 void TCustomZorGroupBox::AdjustClientRect(TRect &Rect)
 {
     Integer capYStart, textX;
     const Integer hCap = GetCapHeight(capYStart, textX);
-    if (IsCapDown)
+    if (FLook.IsCapDown)
         Rect.Bottom -= hCap;
     else
         Rect.Top += hCap;
-    const Integer frame = (FBorderColor != clNone || FCtl3D ? 1 : 0) + (FCtl3D ? 1 : 0);
+    const Integer frame = (FLook.FBorderColor != clNone || FLook.FCtl3D ? 1 : 0) + (FLook.FCtl3D ? 1 : 0);
     Rect = {Rect.Left + frame, Rect.Top + frame, Rect.Right - frame, Rect.Bottom - frame};
 }
 
@@ -246,15 +467,14 @@ bool TCustomZorGroupBox::CheckMouseInGroupBox_OnlyInThis() const
     return QRect(mapToGlobal(QPoint(0, 0)), size()).contains(QCursor::pos());
 }
 
-bool TCustomZorGroupBox::IsMouseIn()
+bool TCustomZorGroupBox::IsMouseIn(bool &Alive)
 {
     bool in = CheckMouseInGroupBox_OnlyInThis();
-    if (OnCheckMouseInControl)
-        OnCheckMouseInControl(this, in);
-    return in;
+    Alive = CallOut(this, OnCheckMouseInControl, this, in);
+    return Alive && in;
 }
 
-bool TCustomZorGroupBox::IsAnimationOff() const { return PIsAnimateHot && !*PIsAnimateHot; }
+bool TCustomZorGroupBox::IsAnimationOff() const { return FLook.PIsAnimateHot && !*FLook.PIsAnimateHot; }
 
 void TCustomZorGroupBox::KillAllTimers()
 {
@@ -264,34 +484,34 @@ void TCustomZorGroupBox::KillAllTimers()
 
 void TCustomZorGroupBox::CMMouseEnter()
 {
-    if (OnMouseEnter)
-        OnMouseEnter(this);
-    if (!PPOffice2007Colors_Arr)
+    FDeferredEnter.Forget();
+    if (!CallOut(this, OnMouseEnter, this) || !FLook.PPOffice2007Colors_Arr)
         return;
-    StartAnimation(+1);
-    if (!IsAnimationOff())
+    if (StartAnimation(+1) && !IsAnimationOff())
         FTimers->SetTimer(GroupBoxLeaveWatchTimer, GroupBoxLeaveWatchInterval);
 }
 
 void TCustomZorGroupBox::CMMouseLeave()
 {
+    FDeferredEnter.Forget();
     // Qt reports a leave also when the mouse moves onto a child, which is still inside the box.
-    if (!IsMouseIn())
+    bool alive;
+    if (!IsMouseIn(alive) && alive)
         RunLeaveSteps();
 }
 
-void TCustomZorGroupBox::RunLeaveSteps()
+bool TCustomZorGroupBox::RunLeaveSteps()
 {
-    if (OnMouseLeave)
-        OnMouseLeave(this);
-    if (PPOffice2007Colors_Arr)
-        StartAnimation(-1);
+    if (!CallOut(this, OnMouseLeave, this))
+        return false;
+    return !FLook.PPOffice2007Colors_Arr || StartAnimation(-1);
 }
 
 void TCustomZorGroupBox::WMTimer(Integer TimerId)
 {
     if (TimerId == GroupBoxLeaveWatchTimer) {
-        if (!IsMouseIn()) {
+        bool alive;
+        if (!IsMouseIn(alive) && alive) {
             FTimers->KillTimer(GroupBoxLeaveWatchTimer);
             RunLeaveSteps();
         }
@@ -300,44 +520,51 @@ void TCustomZorGroupBox::WMTimer(Integer TimerId)
     }
 }
 
-void TCustomZorGroupBox::StartAnimation(Integer Step)
+bool TCustomZorGroupBox::StartAnimation(Integer Step)
 {
     FTimers->KillTimer(GroupBoxAnimationTimer);
-    CurOffice2007Step = Step;
-    AnimationStep();
+    FState.CurOffice2007Step = Step;
+    return AnimationStep();
 }
 
-void TCustomZorGroupBox::AnimationStep()
+bool TCustomZorGroupBox::AnimationStep()
 {
     FTimers->KillTimer(GroupBoxAnimationTimer);
     const Integer count = ColorSetCount();
+    const QPointer<TCustomZorGroupBox> self(this);
     if (count == 0 || IsAnimationOff()) {
-        CurOffice2007Ind = 0;
+        FState.CurOffice2007Ind = 0;
         repaint();
     } else {
-        CurOffice2007Ind += CurOffice2007Step;
+        Integer &ind = FState.CurOffice2007Ind;
+        ind += FState.CurOffice2007Step;
         const Integer last = count - 1;
-        if (CurOffice2007Ind > 0 && CurOffice2007Ind < last)
+        if (ind > 0 && ind < last)
             FTimers->SetTimer(GroupBoxAnimationTimer, GroupBoxAnimationInterval);
         // Past an end nothing changed on the screen.
-        if (CurOffice2007Ind < 0)
-            CurOffice2007Ind = 0;
-        else if (CurOffice2007Ind > last)
-            CurOffice2007Ind = last;
+        if (ind < 0)
+            ind = 0;
+        else if (ind > last)
+            ind = last;
         else
             repaint();
     }
-    if (OnChangeAnimationTimer)
-        OnChangeAnimationTimer(this, CurOffice2007Ind);
+    // The paint calls OnPaint.
+    if (!self)
+        return false;
+    return CallOut(this, OnChangeAnimationTimer, this, FState.CurOffice2007Ind);
 }
 
 void TCustomZorGroupBox::SetMouseInControl_Directly(bool Value)
 {
-    if (Value == FMouseInControl_Directly)
+    if (Value == FState.FMouseInControl_Directly)
         return;
-    FMouseInControl_Directly = Value;
-    if (!Value && !IsMouseIn())
-        RunLeaveSteps();
+    FState.FMouseInControl_Directly = Value;
+    if (!Value) {
+        bool alive;
+        if (!IsMouseIn(alive) && (!alive || !RunLeaveSteps()))
+            return;
+    }
     repaint();
 }
 
@@ -346,196 +573,42 @@ void TCustomZorGroupBox::SetMouseInControl_Directly(bool Value)
 void TCustomZorGroupBox::Paint()
 {
     const Integer W = width(), H = height();
-    if (!BackBmp || BackBmp->Width() != W || BackBmp->Height() != H)
-        BackBmp = std::make_unique<TBitmap>(W, H);
-    TCanvas &canvas = BackBmp->Canvas();
-    canvas.Font = FCapFont;
-    const TRect whole = Rect(0, 0, W, H);
-
-    if (PParentBmp) {
-        if (*PParentBmp)
-            canvas.CopyRect(whole, (*PParentBmp)->Canvas(), Bounds(x(), y(), W, H));
-    } else if (PParentPattern && *PParentPattern) {
-        FillRectWithPattern(canvas, whole, **PParentPattern, y());
-    } else {
-        DrawParentImage(this, canvas);
-    }
-
-    TPGroupBoxOffice20007Colors style;
-    TRect capR, brdR, clientR;
-    bool drawClient;
-    Integer hCap, capYStart, textX, wdBrd, wdRightBot;
-    GetGroupRects(style, capR, brdR, clientR, drawClient, hCap, capYStart, textX, wdBrd, wdRightBot);
-
-    if (!FTransparent) {
-        // With the caption strip at the bottom the client area lies above it, right inside the frame.
-        const TRect client = IsCapDown ? Rect(wdBrd, wdBrd, W - wdRightBot, H - hCap)
-                                       : Rect(wdBrd, hCap, W - wdRightBot, H - wdRightBot);
-        canvas.Brush.Style = bsSolid;
-        canvas.Brush.Color = FColor;
-        canvas.FillRect(client);
-    }
-
-    // Sides that are not drawn let the strip, the glass and the frame run on under the neighbours.
-    const auto widened = [this](TRect r) {
-        if (!IsDrawLeftSide)
-            r.Left -= 3;
-        if (!IsDrawRightSide)
-            r.Right += 4;
-        return r;
-    };
-
-    if (!IsSimpleBorder) {
-        const TRect strip = widened(capR);
-        if (strip.Height() > 0) {
-            TColor top = FCapColor1, bottom = FCapColor2;
-            if (FMouseInControl_Directly && PDirectlyMouseCapColors) {
-                top = PDirectlyMouseCapColors->CapTop;
-                bottom = PDirectlyMouseCapColors->CapBot;
-            } else if (style) {
-                top = style->CapTop;
-                bottom = style->CapBot;
-            }
-            canvas.Brush.Style = bsSolid;
-            canvas.Brush.Color = top; // what a strip without gradient is filled with
-            DrawGradient(canvas, strip, top, bottom, FCapGradKind, false, FCapGradDensity);
-        }
-    }
-
-    if (drawClient) {
-        const TRect client = widened(clientR);
-        DrawGlassRect(canvas, client, GlassHeightTop - client.Top, style->BackGlassRec);
-    }
-
-    TRect frame = widened(brdR);
-    if (IsSimpleBorder)
-        frame.Top += capR.Height() / 2;
-    if (style) {
-        DrawGroupBoxOffice20007(canvas, frame, GlassHeightTop - frame.Top, hCap - capYStart, *style,
-                                IsDrawTopBottomSides);
-    } else if (FCtl3D) {
-        const TColor base = ColorToRGB(FColor);
-        DrawCutCornerFrame(canvas, Rect(frame.Left + 1, frame.Top + 1, frame.Right, frame.Bottom),
-                           OffsetColor(base, 20), 2);
-        DrawCutCornerFrame(canvas, Rect(frame.Left, frame.Top, frame.Right - 1, frame.Bottom - 1),
-                           OffsetColor(base, -20), 2);
-    } else if (FBorderColor != clNone) {
-        DrawCutCornerFrame(canvas, frame, FBorderColor, 2);
-    }
-
-    if (!FCaption.isEmpty())
-        DrawCaption(canvas, style, capR, textX);
-
-    Integer picW, picH;
-    GetImageSize(picW, picH);
-    // The picture reaches out of the strip on the side away from the client area.
-    DrawPicture(canvas, wdBrd + FSpaceLeft, IsCapDown ? H - picH : 0);
-
+    if (!FBackBmp || FBackBmp->Width() != W || FBackBmp->Height() != H)
+        FBackBmp = std::make_unique<TBitmap>(W, H);
+    FState.Enabled = isEnabled();
+    TZorGroupBoxPaintHooks hooks;
+    hooks.Sender = this;
+    hooks.Pos = Point(x(), y());
+    hooks.Device = FDevice;
+    hooks.DrawParentImage = [this](TCanvas &On) { DrawParentImage(this, On); };
     if (OnPaint)
-        OnPaint(this);
-}
-
-void TCustomZorGroupBox::DrawCaption(TCanvas &Canvas, TPGroupBoxOffice20007Colors Style, const TRect &CapR,
-                                     Integer CapTextXOffset)
-{
-    TFont font = FCapFont;
-    if (Style && !IsUseSelfFontColor)
-        font.SetColor(Style->CapTextColor);
-    Canvas.Font = font;
-
-    const bool enabled = isEnabled();
-    const TTextEffect effect = enabled ? FCapEffect : teShadow;
-    const Integer grow = EffectAddSize(effect);
-    TRect r = Rect(CapR.Left + CapTextXOffset, CapR.Top + CapTopBotMarg, CapR.Right - FSpaceRight,
-                   CapR.Bottom - CapTopBotMarg);
-    UINT flags = DT_SINGLELINE | DT_NOPREFIX | (IsCapCenterAlignment ? DT_CENTER : DT_LEFT);
-    if (IsCapCenterAlignment || effect != teNone) {
-        TRect measured = r;
-        FDevice->DrawTextAligned(Canvas, FCaption, measured, (flags & ~DT_CENTER) | DT_CALCRECT);
-        if (IsCapCenterAlignment && measured.Width() + grow > r.Width()) {
-            flags &= ~DT_CENTER;
-            r.Right = CapR.Right;
-        }
-        r.Right += grow;
-        r.Bottom += grow;
-    }
-
-    const bool opaque = FCapColor1 == FCapColor2 || FCapGradKind == gkNone || IsSimpleBorder;
-    Canvas.Brush.Style = bsSolid;
-    Canvas.Brush.Color = FCapColor1;
-    Canvas.SetBkMode(opaque ? OPAQUE : TRANSPARENT);
-
-    const Integer down = FCtl3D ? 2 : 1;
-    r.Top += down;
-    r.Bottom += down;
-
-    if (!enabled) {
-        // Pressed into the caption colours: the darker one darkened for the text, the lighter one lightened
-        // for its shadow.
-        const TColor c1 = ColorToRGB(FCapColor1), c2 = ColorToRGB(FCapColor2);
-        const bool firstDarker = CalcColorLuminance(c1) <= CalcColorLuminance(c2);
-        const TColor text = OffsetColor(firstDarker ? c1 : c2, -40);
-        const TColor shade = OffsetColor(firstDarker ? c2 : c1, 40);
-        FDevice->DrawTextWithEffect(Canvas, FCaption, Rect(r.Left, r.Top, r.Right, r.Bottom + 1), flags, teShadow,
-                                    text, shade, FCapCloudOpaque);
-    } else if (effect == teShadow) {
-        FDevice->DrawTextWithEffect(Canvas, FCaption, Rect(r.Left, r.Top, r.Right, r.Bottom + 1), flags, teShadow,
-                                    ColorToRGB(font.Color()), ColorToRGB(FCapCloudColor), FCapCloudOpaque);
-    } else if (effect == teCloud) {
-        FDevice->DrawTextWithEffect(Canvas, FCaption, Rect(r.Left, r.Top + 1, r.Right, r.Bottom + 3), flags,
-                                    teCloud, ColorToRGB(FCapCloudColor), ColorToRGB(font.Color()),
-                                    FCapCloudOpaque);
-    } else {
-        FDevice->DrawTextAligned(Canvas, FCaption, r, flags);
-    }
-    Canvas.SetBkMode(OPAQUE);
-}
-
-void TCustomZorGroupBox::DrawPicture(TCanvas &Canvas, Integer X, Integer Y)
-{
-    const bool enabled = isEnabled();
-    if (IconHandle) {
-        if (!enabled) {
-            DrawIconDisabled(Canvas, X, Y, IconHandle, IconWidth, IconHeight);
-            return;
-        }
-        if (FMirrorDown != GroupBoxNoMirror)
-            DrawIconReflection(IconHandle, Canvas, X, Y + IconHeight - FMirrorDown, IconWidth, IconHeight);
-        if (FShadow != 0)
-            DrawIconWithShadow(IconHandle, Canvas, X, Y, IconWidth, IconHeight, FShadow, FShadow, 64);
-        else
-            DrawIconEx(Canvas.Image(), X, Y, IconHandle, IconWidth, IconHeight);
-    } else if (FBitmap && FBitmap->Width() > 0) {
-        if (!enabled) {
-            DrawBitmapTinted(Canvas, X, Y, *FBitmap, -1, 0, true, FCapColor1, false);
-            return;
-        }
-        if (FMirrorDown != GroupBoxNoMirror)
-            DrawBitmapMirrorDown(*FBitmap, Canvas, X, Y + FBitmap->Height() - FMirrorDown);
-        DrawBitmapWithShadow(*FBitmap, Canvas, X, Y, FShadow, FShadow, FShadowBelow);
-    }
+        hooks.Paint = [this](TCanvas &) { CallOut(this, OnPaint, this); };
+    PaintZorGroupBox(FBackBmp->Canvas(), Rect(0, 0, W, H), FState, FLook, FContent, hooks);
 }
 
 void TCustomZorGroupBox::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)
         return;
+    const QPointer<TCustomZorGroupBox> self(this);
     Paint();
-    QPainter(this).drawImage(0, 0, BackBmp->Image());
+    if (!self)
+        return;
+    QPainter(this).drawImage(0, 0, FBackBmp->Image());
     if (!OnPaint)
-        BackBmp.reset();
+        FBackBmp.reset();
 }
 
 // ---- Accelerator ----
 
 void TCustomZorGroupBox::UpdateAccelShortcut()
 {
-    GrabAccelShortcut(this, FAccelShortcutId, FCaption, true);
+    GrabAccelShortcut(this, FAccelShortcutId, FContent.FCaption, true);
 }
 
 bool TCustomZorGroupBox::DialogChar(QChar Key)
 {
-    if (!IsAccelKey(Key, FCaption) || !IsControlUsable(this, false))
+    if (!IsAccelKey(Key, FContent.FCaption) || !IsControlUsable(this, false))
         return false;
     for (QWidget *w = nextInFocusChain(); w && w != this && isAncestorOf(w); w = w->nextInFocusChain())
         if ((w->focusPolicy() & Qt::TabFocus) && CanFocusControl(w, false)) {
@@ -548,7 +621,7 @@ bool TCustomZorGroupBox::DialogChar(QChar Key)
 bool TCustomZorGroupBox::event(QEvent *Event)
 {
     if (IsAccelShortcutEvent(Event, FAccelShortcutId)) {
-        DialogChar(GetAccelChar(FCaption));
+        DialogChar(GetAccelChar(FContent.FCaption));
         return true;
     }
     return QWidget::event(Event);
@@ -559,7 +632,7 @@ bool TCustomZorGroupBox::event(QEvent *Event)
 void TCustomZorGroupBox::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    CMMouseEnter();
+    FDeferredEnter.Post(this, [this] { CMMouseEnter(); });
 }
 
 void TCustomZorGroupBox::leaveEvent(QEvent *Event)
@@ -583,9 +656,8 @@ void TCustomZorGroupBox::mouseDoubleClickEvent(QMouseEvent *Event)
 void TCustomZorGroupBox::mouseMoveEvent(QMouseEvent *Event)
 {
     const QPoint pos = Event->position().toPoint();
-    if (OnMouseMove)
-        OnMouseMove(this, MouseShiftState(*Event), pos.x(), pos.y());
     Event->accept();
+    CallOut(this, OnMouseMove, this, MouseShiftState(*Event), pos.x(), pos.y());
 }
 
 void TCustomZorGroupBox::changeEvent(QEvent *Event)

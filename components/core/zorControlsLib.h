@@ -2,6 +2,9 @@
 // What a painted control is doing with the mouse while it paints, and the habits every painted control
 // shares: a property setter that repaints only on a change, and call-outs to the host that survive the
 // host freeing the control.
+#include "Graphics.h"
+#include "WinGeometry.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -54,3 +57,21 @@ public:
 private:
     unsigned FSerial = 0;
 };
+
+// Paints a W x H picture with Paint(Canvas, W, H), which draws from (0, 0), over R of Canvas: straight onto
+// Canvas when R is all of it, else onto a copy of what lies under R, put back unless Paint returns False.
+template <class F>
+bool PaintInPlace(TCanvas &Canvas, const TRect &R, F Paint)
+{
+    const Integer w = R.Width(), h = R.Height();
+    if (w <= 0 || h <= 0)
+        return true;
+    if (R == Canvas.ClipRect())
+        return Paint(Canvas, w, h);
+    TBitmap bmp(w, h);
+    bmp.Canvas().CopyRect(Rect(0, 0, w, h), Canvas, R);
+    if (!Paint(bmp.Canvas(), w, h))
+        return false;
+    Canvas.Draw(R.Left, R.Top, bmp);
+    return true;
+}

@@ -6,12 +6,93 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
 TColor QColorToColor(const QColor &c) { return RGB(Byte(c.red()), Byte(c.green()), Byte(c.blue())); }
 
+// Base blended towards Hot by the blend percent.
+TColor HotBlend(const TZorPanelState &S, const TZorPanelLook &L, TColor Base, TColor Hot)
+{
+    if (Base == clNone)
+        return clNone;
+    if (Hot == clNone) {
+        if (!L.FHotAuto)
+            return Base;
+        return ChangeColorLuminance(ColorToRGB(Base), 1.0f + float(S.FTimerBlendPercent) * 0.5f / 100.0f);
+    }
+    return GradientStepColor(ColorToRGB(Base), ColorToRGB(Hot), 100, S.FTimerBlendPercent, 50);
+}
+
+// The top-left and bottom-right colours of a bevel; C is the background colour of this paint.
+void BevelColors(const TZorPanelLook &L, TBevelCut Bevel, TColor C, TColor &TopColor, TColor &BottomColor)
+{
+    TColor light = C, dark = C;
+    if (L.FGradKind != gkNone) {
+        const TColor c1 = ColorToRGB(L.FColor1), c2 = ColorToRGB(L.FColor2);
+        const bool firstIsLighter = CalcColorLuminance(c1) > CalcColorLuminance(c2);
+        light = firstIsLighter ? c1 : c2;
+        dark = firstIsLighter ? c2 : c1;
+    }
+    const TColor darkened = ChangeColorLumSat(ColorToRGB(dark), -1.3f, -1.5f);
+    const TColor lightened = ChangeColorLumSat(ColorToRGB(light), 3.0f, 0.0f);
+    TopColor = Bevel == bvLowered ? darkened : lightened;
+    BottomColor = Bevel == bvLowered ? lightened : darkened;
+}
+
 } // namespace
+
+bool PaintZorPanel(TCanvas &Canvas, const TRect &R, const TZorPanelState &State, const TZorPanelLook &Look,
+                   const TOneShine *Shine, TColor &CurColor, const TZorPanelPaintHooks &Hooks)
+{
+    TRect r = R;
+    TColor c = Look.FColor, c1 = Look.FColor1, c2 = Look.FColor2;
+    const bool atRest = State.FTimerBlendPercent < 1 || (State.FDrawState == dsNone && !State.MouseInControl);
+    if (!atRest) {
+        c = HotBlend(State, Look, c, Look.FHotColor);
+        c1 = HotBlend(State, Look, c1, Look.FHotColor1);
+        c2 = HotBlend(State, Look, c2, Look.FHotColor2);
+    }
+    CurColor = c;
+
+    for (TBevelCut bevel : {Look.FBevelOuter, Look.FBevelInner})
+        if (bevel != bvNone) {
+            TColor top, bottom;
+            BevelColors(Look, bevel, c, top, bottom);
+            Frame3D(Canvas, r, top, bottom, Look.FBevelWidth);
+        }
+
+    if (Look.FGradKind == gkNone) {
+        Canvas.Brush.Color = c;
+        Canvas.Brush.Style = bsSolid;
+        Canvas.FillRect(r);
+    } else {
+        DrawGradient(Canvas, r, c1, c2, Look.FGradKind, true, Look.FGradDensityPercent);
+    }
+
+    if (Look.FPatternPlace != ppNone) {
+        if (Look.PatternIcon)
+            FillPatternIcon(Canvas, r, IconImage(Look.PatternIcon), Look.PatternIconWidth, Look.PatternIconHeight,
+                            Look.FPatternPlace, Look.FPatternStyle, Look.FPatternScale, Look.PatternMonoColor,
+                            ColorToRGB(Look.FColor));
+        else if (Look.FPattern)
+            FillPatternBitmap(Canvas, r, *Look.FPattern, Look.FPatternPlace, Look.FPatternStyle, Look.FPatternScale,
+                              Look.FPatternMono, Look.PatternMonoColor);
+    }
+
+    if (Hooks.Draw) {
+        const QPointer<QObject> sender(Hooks.Sender);
+        Hooks.Draw(Canvas);
+        if (Hooks.Sender && !sender)
+            return false;
+    }
+
+    if (Shine)
+        DrawIconEx(Canvas.Image(), R.Left + Shine->X, R.Top + Shine->Y, Shine->AIcon, Shine->IcoWidth,
+                   Shine->IcoHeight);
+    return true;
+}
 
 TZorPanel::TZorPanel(QWidget *AOwner)
     : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); }))
@@ -23,47 +104,22 @@ TZorPanel::TZorPanel(QWidget *AOwner)
 
 TZorPanel::~TZorPanel()
 {
-    if (PatternIcon)
-        DestroyIcon(PatternIcon);
+    if (FLook.PatternIcon)
+        DestroyIcon(FLook.PatternIcon);
 }
 
-void TZorPanel::SetBorderStyle(TBorderStyle Value)
-{
-    if (Value != FBorderStyle) {
-        FBorderStyle = Value;
-        update();
-    }
-}
+void TZorPanel::SetBorderStyle(TBorderStyle Value) { SetAndRepaint(this, FBorderStyle, Value); }
 
-void TZorPanel::SetBevelOuter(TBevelCut Value)
-{
-    if (Value != FBevelOuter) {
-        FBevelOuter = Value;
-        update();
-    }
-}
+void TZorPanel::SetBevelOuter(TBevelCut Value) { SetAndRepaint(this, FLook.FBevelOuter, Value); }
 
-void TZorPanel::SetBevelInner(TBevelCut Value)
-{
-    if (Value != FBevelInner) {
-        FBevelInner = Value;
-        update();
-    }
-}
+void TZorPanel::SetBevelInner(TBevelCut Value) { SetAndRepaint(this, FLook.FBevelInner, Value); }
 
-void TZorPanel::SetBevelWidth(Integer Value)
-{
-    Value = std::max(Value, 1);
-    if (Value != FBevelWidth) {
-        FBevelWidth = Value;
-        update();
-    }
-}
+void TZorPanel::SetBevelWidth(Integer Value) { SetAndRepaint(this, FLook.FBevelWidth, std::max(Value, 1)); }
 
 TColor TZorPanel::Color() const
 {
     if (!FParentColor || !parentWidget())
-        return FColor;
+        return FLook.FColor;
     if (const auto *parentPanel = dynamic_cast<const TZorPanel *>(parentWidget()))
         return parentPanel->Color();
     return QColorToColor(parentWidget()->palette().color(QPalette::Window));
@@ -72,44 +128,18 @@ TColor TZorPanel::Color() const
 void TZorPanel::SetColor(TColor Value)
 {
     FParentColor = false;
-    StoreAndRepaint(FColor, Value);
+    SetAndRepaint(this, FLook.FColor, Value);
 }
 
-void TZorPanel::SetParentColor(bool Value)
-{
-    if (Value != FParentColor) {
-        FParentColor = Value;
-        update();
-    }
-}
+void TZorPanel::SetParentColor(bool Value) { SetAndRepaint(this, FParentColor, Value); }
 
-void TZorPanel::StoreAndRepaint(TColor &Field, TColor Value)
-{
-    if (Value != Field) {
-        Field = Value;
-        update();
-    }
-}
+void TZorPanel::SetGradKind(TGradientKind Value) { SetAndRepaint(this, FLook.FGradKind, Value); }
 
-void TZorPanel::SetGradKind(TGradientKind Value)
-{
-    if (Value != FGradKind) {
-        FGradKind = Value;
-        update();
-    }
-}
+void TZorPanel::SetColor1(TColor Value) { SetAndRepaint(this, FLook.FColor1, Value); }
 
-void TZorPanel::SetColor1(TColor Value) { StoreAndRepaint(FColor1, Value); }
+void TZorPanel::SetColor2(TColor Value) { SetAndRepaint(this, FLook.FColor2, Value); }
 
-void TZorPanel::SetColor2(TColor Value) { StoreAndRepaint(FColor2, Value); }
-
-void TZorPanel::SetGradDensityPercent(int8_t Value)
-{
-    if (Value != FGradDensityPercent) {
-        FGradDensityPercent = Value;
-        update();
-    }
-}
+void TZorPanel::SetGradDensityPercent(int8_t Value) { SetAndRepaint(this, FLook.FGradDensityPercent, Value); }
 
 void TZorPanel::SetPattern(const TBitmap *Value)
 {
@@ -121,31 +151,51 @@ void TZorPanel::SetPattern(const TBitmap *Value)
         copy->SetTransparent(true);
         FPattern = std::move(copy);
     }
+    FLook.FPattern = FPattern.get();
     update();
 }
 
 void TZorPanel::SetPatternPlace(TPatternPlace Value)
 {
-    FPatternPlace = Value;
+    FLook.FPatternPlace = Value;
     update();
 }
 
 void TZorPanel::SetPatternStyle(TPatternStyle Value)
 {
-    FPatternStyle = Value;
+    FLook.FPatternStyle = Value;
     update();
 }
 
 void TZorPanel::SetPatternScale(Integer Value)
 {
-    FPatternScale = Value;
+    FLook.FPatternScale = Value;
     update();
 }
 
 void TZorPanel::SetPatternMono(Integer Value)
 {
-    FPatternMono = Value;
+    FLook.FPatternMono = Value;
     update();
+}
+
+void TZorPanel::SetPatternIcon(HICON Icon, Integer Width, Integer Height)
+{
+    if (FLook.PatternIcon && FLook.PatternIcon != Icon)
+        DestroyIcon(FLook.PatternIcon);
+    FLook.PatternIcon = Icon;
+    FLook.PatternIconWidth = Width;
+    FLook.PatternIconHeight = Height;
+    update();
+}
+
+void TZorPanel::SetPatternMonoColor(TColor Value) { SetAndRepaint(this, FLook.PatternMonoColor, Value); }
+
+void TZorPanel::SetHotAtOnce(bool Hot)
+{
+    FState.MouseInControl = Hot;
+    FState.FTimerBlendPercent = Hot ? 100 : 0;
+    repaint();
 }
 
 const TFont &TZorPanel::Font() const
@@ -163,13 +213,7 @@ void TZorPanel::SetFont(const TFont &Value)
     update();
 }
 
-void TZorPanel::SetParentFont(bool Value)
-{
-    if (Value != FParentFont) {
-        FParentFont = Value;
-        update();
-    }
-}
+void TZorPanel::SetParentFont(bool Value) { SetAndRepaint(this, FParentFont, Value); }
 
 TRect TZorPanel::ClientRect() const
 {
@@ -181,80 +225,20 @@ void TZorPanel::SetOnMouseDown(TMouseEvent Handler) { ::SetOnMouseDown(this, std
 
 // ---- Painting ----
 
-TColor TZorPanel::HotBlend(TColor Base, TColor Hot) const
-{
-    if (Base == clNone)
-        return clNone;
-    if (Hot == clNone) {
-        if (!FHotAuto)
-            return Base;
-        return ChangeColorLuminance(ColorToRGB(Base), 1.0f + float(FTimerBlendPercent) * 0.5f / 100.0f);
-    }
-    return GradientStepColor(ColorToRGB(Base), ColorToRGB(Hot), 100, FTimerBlendPercent, 50);
-}
-
-void TZorPanel::BevelColors(TBevelCut Bevel, TColor C, TColor &TopColor, TColor &BottomColor) const
-{
-    TColor light = C, dark = C;
-    if (FGradKind != gkNone) {
-        const TColor c1 = ColorToRGB(FColor1), c2 = ColorToRGB(FColor2);
-        const bool firstIsLighter = CalcColorLuminance(c1) > CalcColorLuminance(c2);
-        light = firstIsLighter ? c1 : c2;
-        dark = firstIsLighter ? c2 : c1;
-    }
-    const TColor darkened = ChangeColorLumSat(ColorToRGB(dark), -1.3f, -1.5f);
-    const TColor lightened = ChangeColorLumSat(ColorToRGB(light), 3.0f, 0.0f);
-    TopColor = Bevel == bvLowered ? darkened : lightened;
-    BottomColor = Bevel == bvLowered ? lightened : darkened;
-}
-
 void TZorPanel::Paint()
 {
     TCanvas &canvas = Canvas();
-    TRect r = ClientRect();
-
-    TColor c = Color(), c1 = FColor1, c2 = FColor2;
-    const bool atRest = FTimerBlendPercent < 1 || (FDrawState == dsNone && !MouseInControl);
-    if (!atRest) {
-        c = HotBlend(c, FHotColor);
-        c1 = HotBlend(c1, FHotColor1);
-        c2 = HotBlend(c2, FHotColor2);
-    }
-    CurColor = c;
-
-    for (TBevelCut bevel : {FBevelOuter, FBevelInner})
-        if (bevel != bvNone) {
-            TColor top, bottom;
-            BevelColors(bevel, c, top, bottom);
-            Frame3D(canvas, r, top, bottom, FBevelWidth);
-        }
-
-    if (FGradKind == gkNone) {
-        canvas.Brush.Color = c;
-        canvas.Brush.Style = bsSolid;
-        canvas.FillRect(r);
-    } else {
-        DrawGradient(canvas, r, c1, c2, FGradKind, true, FGradDensityPercent);
-    }
-
-    if (FPatternPlace != ppNone) {
-        if (PatternIcon)
-            FillPatternIcon(canvas, r, IconImage(PatternIcon), PatternIconWidth, PatternIconHeight, FPatternPlace,
-                            FPatternStyle, FPatternScale, PatternMonoColor, ColorToRGB(Color()));
-        else if (FPattern)
-            FillPatternBitmap(canvas, r, *FPattern, FPatternPlace, FPatternStyle, FPatternScale, FPatternMono,
-                              PatternMonoColor);
-    }
-
-    if (OnDraw) {
-        CurCanvas = &canvas;
-        canvas.Font = Font();
-        OnDraw(canvas);
-    }
-
-    if (PCurShine)
-        DrawIconEx(canvas.Image(), PCurShine->X, PCurShine->Y, PCurShine->AIcon, PCurShine->IcoWidth,
-                   PCurShine->IcoHeight);
+    TZorPanelLook look = FLook;
+    look.FColor = Color();
+    TZorPanelPaintHooks hooks;
+    hooks.Sender = this;
+    if (OnDraw)
+        hooks.Draw = [this](TCanvas &On) {
+            CurCanvas = &On;
+            On.Font = Font();
+            CallOut(this, OnDraw, On);
+        };
+    PaintZorPanel(canvas, ClientRect(), FState, look, PCurShine, CurColor, hooks);
 }
 
 void TZorPanel::paintEvent(QPaintEvent *)
@@ -263,7 +247,10 @@ void TZorPanel::paintEvent(QPaintEvent *)
     if (client.Width() <= 0 || client.Height() <= 0)
         return;
     FBuffer.SetSize(client.Width(), client.Height());
+    const QPointer<TZorPanel> self(this);
     Paint();
+    if (!self)
+        return;
     QPainter painter(this);
     Integer offset = 0;
     if (FBorderStyle == bsSingle) {
@@ -293,26 +280,27 @@ void TZorPanel::SetShine(const TOneShine *Shine)
 
 bool TZorPanel::IsHotTracking() const
 {
-    return FHotAuto || FHotColor != clNone || FHotColor1 != clNone || FHotColor2 != clNone;
+    return FLook.FHotAuto || FLook.FHotColor != clNone || FLook.FHotColor1 != clNone || FLook.FHotColor2 != clNone;
 }
 
 void TZorPanel::StartBlending(Integer From, Integer Step)
 {
     FTimers->KillTimer(PanelBlendTimer);
-    FTimerBlendPercent = From;
-    FTimerBlendStep = Step;
+    FState.FTimerBlendPercent = From;
+    FState.FTimerBlendStep = Step;
     FTimers->SetTimer(PanelBlendTimer, PanelBlendInterval);
 }
 
 void TZorPanel::DoMouseEnter()
 {
+    FDeferredEnter.Forget();
     const QWidget *capture = QWidget::mouseGrabber();
     bool allow = isEnabled() && IsHotTracking() && (!capture || capture == this);
-    if (OnHot)
-        OnHot(this, htEnter, allow);
-    MouseInControl = true;
+    if (!CallOut(this, OnHot, this, htEnter, allow))
+        return;
+    FState.MouseInControl = true;
     if (allow) {
-        FDrawState = dsMouseEnter;
+        FState.FDrawState = dsMouseEnter;
         StartBlending(0, PanelBlendStep);
         update();
     } else if (IsCheckLeave) {
@@ -322,28 +310,28 @@ void TZorPanel::DoMouseEnter()
 
 void TZorPanel::DoMouseLeave()
 {
+    FDeferredEnter.Forget();
     bool allow = isEnabled() && IsHotTracking();
-    MouseInControl = false;
-    if (OnHot)
-        OnHot(this, htLeave, allow);
+    FState.MouseInControl = false;
+    if (!CallOut(this, OnHot, this, htLeave, allow))
+        return;
     if (allow) {
-        FDrawState = dsMouseLeave;
-        StartBlending(FTimerBlendPercent, -PanelBlendStep);
+        FState.FDrawState = dsMouseLeave;
+        StartBlending(FState.FTimerBlendPercent, -PanelBlendStep);
         update();
     }
-    if (OnMouseLeave)
-        OnMouseLeave(this);
+    CallOut(this, OnMouseLeave, this);
     // Qt hides a widget's tool tip itself when the mouse leaves it.
 }
 
 void TZorPanel::WMTimer(Integer TimerId)
 {
     if (TimerId == PanelBlendTimer) {
-        FTimerBlendPercent += FTimerBlendStep;
-        if (FTimerBlendPercent <= 0 || FTimerBlendPercent >= 100) {
-            FTimerBlendPercent = FTimerBlendPercent <= 0 ? 0 : 100;
+        FState.FTimerBlendPercent += FState.FTimerBlendStep;
+        if (FState.FTimerBlendPercent <= 0 || FState.FTimerBlendPercent >= 100) {
+            FState.FTimerBlendPercent = FState.FTimerBlendPercent <= 0 ? 0 : 100;
             FTimers->KillTimer(PanelBlendTimer);
-            FDrawState = dsNone;
+            FState.FDrawState = dsNone;
         }
         update();
         CheckMouseInControl();
@@ -356,11 +344,11 @@ void TZorPanel::CheckMouseInControl()
 {
     FTimers->KillTimer(PanelCheckTimer);
     if (IsMouseOverControl(this, true)) {
-        if (MouseInControl)
+        if (FState.MouseInControl)
             FTimers->SetTimer(PanelCheckTimer, PanelCheckInterval);
         else
             DoMouseEnter();
-    } else if (MouseInControl) {
+    } else if (FState.MouseInControl) {
         DoMouseLeave();
     }
 }
@@ -370,7 +358,7 @@ void TZorPanel::CheckMouseInControl()
 void TZorPanel::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    DoMouseEnter();
+    FDeferredEnter.Post(this, [this] { DoMouseEnter(); });
 }
 
 void TZorPanel::leaveEvent(QEvent *Event)
@@ -382,10 +370,13 @@ void TZorPanel::leaveEvent(QEvent *Event)
 void TZorPanel::mouseMoveEvent(QMouseEvent *Event)
 {
     const QPoint pos = Event->position().toPoint();
-    if (!MouseInControl && rect().contains(pos))
+    const QPointer<TZorPanel> self(this);
+    if (!FState.MouseInControl && rect().contains(pos)) {
         DoMouseEnter();
-    if (OnMouseMove)
-        OnMouseMove(this, MouseShiftState(*Event), pos.x(), pos.y());
+        if (!self)
+            return;
+    }
+    CallOut(this, OnMouseMove, this, MouseShiftState(*Event), pos.x(), pos.y());
     Event->accept();
 }
 
@@ -398,6 +389,5 @@ void TZorPanel::mouseDoubleClickEvent(QMouseEvent *Event) { FClick.MouseDoubleCl
 void TZorPanel::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
-    if (OnResize)
-        OnResize(this);
+    CallOut(this, OnResize, this);
 }

@@ -4,8 +4,11 @@
 // mouse is over it, it can blend its colours towards hot colours in timed steps and back when the mouse
 // leaves; it also checks the mouse itself, so that a leave it never got does not keep it lit.
 //
-// Every paint is composed in an off-screen image through a canvas and then put on the screen, so the panel
-// is always double-buffered. Qt always keeps children out of their parent's painting.
+// The panel is split like the button: a plain record of what it is doing (TZorPanelState), one of how it
+// looks (TZorPanelLook), a free painter (PaintZorPanel) that needs no widget, and the widget, which owns
+// the records, forwards Qt's events and lets others read the records. Every paint is composed in an
+// off-screen image through a canvas and then put on the screen, so the panel is always double-buffered.
+// Qt always keeps children out of their parent's painting.
 #include "Classes.h"
 #include "ControlEvents.h"
 #include "Graphics.h"
@@ -38,6 +41,52 @@ inline constexpr Integer PanelBlendInterval = 20;
 inline constexpr Integer PanelCheckInterval = 100;
 inline constexpr Integer PanelBlendStep = 15; // percent per blend step
 
+// What the panel is doing: the hot blending.
+struct TZorPanelState {
+    bool MouseInControl = false;
+    Integer FTimerBlendPercent = 0; // 0..100: how far the colours are blended towards hot
+    Integer FTimerBlendStep = 0;    // +PanelBlendStep or -PanelBlendStep
+    TDrawState FDrawState = dsNone;
+};
+
+// How the panel looks. The painter takes FColor as it stands (the widget puts its parent's colour there
+// while ParentColor is set).
+struct TZorPanelLook {
+    TBevelCut FBevelOuter = bvNone;
+    TBevelCut FBevelInner = bvNone;
+    Integer FBevelWidth = 1;
+    TColor FColor = clBtnFace;
+    TGradientKind FGradKind = gkNone;
+    TColor FColor1 = clBtnFace;
+    TColor FColor2 = clBtnFace;
+    int8_t FGradDensityPercent = 50;
+    TColor FHotColor = clNone; // hot versions of the colours; clNone: not set
+    TColor FHotColor1 = clNone;
+    TColor FHotColor2 = clNone;
+    bool FHotAuto = false; // lighten the colours when hot even without hot colours
+    const TBitmap *FPattern = nullptr; // not owned (the widget keeps its own copy)
+    TPatternPlace FPatternPlace = ppNone;
+    TPatternStyle FPatternStyle = psSquare;
+    Integer FPatternScale = 1;
+    Integer FPatternMono = -1;
+    HICON PatternIcon = 0; // not owned (the widget destroys its own)
+    Integer PatternIconWidth = 0;
+    Integer PatternIconHeight = 0;
+    TColor PatternMonoColor = 0;
+};
+
+// What the painter asks of its caller; both optional.
+struct TZorPanelPaintHooks {
+    QObject *Sender = nullptr;                  // when set, the painter stops as soon as Draw has freed it
+    std::function<void(TCanvas &Canvas)> Draw;  // the owner's drawing, after background and pattern
+};
+
+// Paints the panel over R of Canvas: bevels, background, pattern, the owner's drawing and the shine (its
+// place counted from R's corner). CurColor gets the background colour of this paint. False when Draw freed
+// Hooks.Sender: then painting stopped at once.
+bool PaintZorPanel(TCanvas &Canvas, const TRect &R, const TZorPanelState &State, const TZorPanelLook &Look,
+                   const TOneShine *Shine, TColor &CurColor, const TZorPanelPaintHooks &Hooks = {});
+
 class TZorPanel : public QWidget {
 public:
     explicit TZorPanel(QWidget *AOwner = nullptr);
@@ -45,11 +94,11 @@ public:
 
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
-    TBevelCut BevelOuter() const { return FBevelOuter; }
+    TBevelCut BevelOuter() const { return FLook.FBevelOuter; }
     void SetBevelOuter(TBevelCut Value);
-    TBevelCut BevelInner() const { return FBevelInner; }
+    TBevelCut BevelInner() const { return FLook.FBevelInner; }
     void SetBevelInner(TBevelCut Value);
-    Integer BevelWidth() const { return FBevelWidth; }
+    Integer BevelWidth() const { return FLook.FBevelWidth; }
     void SetBevelWidth(Integer Value); // at least 1
 
     // Colour, gradient end colours, kind and skew; setting a different value repaints.
@@ -57,39 +106,50 @@ public:
     void SetColor(TColor Value); // also ends ParentColor
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool Value);
-    TGradientKind GradKind() const { return FGradKind; }
+    TGradientKind GradKind() const { return FLook.FGradKind; }
     void SetGradKind(TGradientKind Value);
-    TColor Color1() const { return FColor1; }
+    TColor Color1() const { return FLook.FColor1; }
     void SetColor1(TColor Value);
-    TColor Color2() const { return FColor2; }
+    TColor Color2() const { return FLook.FColor2; }
     void SetColor2(TColor Value);
-    int8_t GradDensityPercent() const { return FGradDensityPercent; }
+    int8_t GradDensityPercent() const { return FLook.FGradDensityPercent; }
     void SetGradDensityPercent(int8_t Value);
 
     // Hot versions of Color, Color1 and Color2; clNone: not set.
-    TColor HotColor() const { return FHotColor; }
-    void SetHotColor(TColor Value) { FHotColor = Value; }
-    TColor HotColor1() const { return FHotColor1; }
-    void SetHotColor1(TColor Value) { FHotColor1 = Value; }
-    TColor HotColor2() const { return FHotColor2; }
-    void SetHotColor2(TColor Value) { FHotColor2 = Value; }
+    TColor HotColor() const { return FLook.FHotColor; }
+    void SetHotColor(TColor Value) { FLook.FHotColor = Value; }
+    TColor HotColor1() const { return FLook.FHotColor1; }
+    void SetHotColor1(TColor Value) { FLook.FHotColor1 = Value; }
+    TColor HotColor2() const { return FLook.FHotColor2; }
+    void SetHotColor2(TColor Value) { FLook.FHotColor2 = Value; }
     // Lighten the colours when hot even without hot colours.
-    bool HotAuto() const { return FHotAuto; }
-    void SetHotAuto(bool Value) { FHotAuto = Value; }
+    bool HotAuto() const { return FLook.FHotAuto; }
+    void SetHotAuto(bool Value) { FLook.FHotAuto = Value; }
     bool FlickOff() const { return FFlickOff; }
     void SetFlickOff(bool Value) { FFlickOff = Value; }
 
     // The panel keeps its own transparent copy of the pattern; nullptr removes it.
     const TBitmap *Pattern() const { return FPattern.get(); }
     void SetPattern(const TBitmap *Value);
-    TPatternPlace PatternPlace() const { return FPatternPlace; }
+    TPatternPlace PatternPlace() const { return FLook.FPatternPlace; }
     void SetPatternPlace(TPatternPlace Value);
-    TPatternStyle PatternStyle() const { return FPatternStyle; }
+    TPatternStyle PatternStyle() const { return FLook.FPatternStyle; }
     void SetPatternStyle(TPatternStyle Value);
-    Integer PatternScale() const { return FPatternScale; }
+    Integer PatternScale() const { return FLook.FPatternScale; }
     void SetPatternScale(Integer Value);
-    Integer PatternMono() const { return FPatternMono; }
+    Integer PatternMono() const { return FLook.FPatternMono; }
     void SetPatternMono(Integer Value);
+    // An icon pattern of Width x Height cells, used instead of the bitmap; the panel owns it (and destroys
+    // the one it replaces).
+    HICON PatternIcon() const { return FLook.PatternIcon; }
+    void SetPatternIcon(HICON Icon, Integer Width, Integer Height);
+    TColor PatternMonoColor() const { return FLook.PatternMonoColor; }
+    void SetPatternMonoColor(TColor Value);
+
+    const TZorPanelState &State() const { return FState; }
+    const TZorPanelLook &Look() const { return FLook; }
+    // Lights the panel fully, or puts it out, at once: no fade, no timers (as a drag passing over it).
+    void SetHotAtOnce(bool Hot);
 
     // A text of the panel's own; the panel does not draw it.
     const QString &Caption() const { return FCaption; }
@@ -117,24 +177,14 @@ public:
     // The platform's mouse-down event of the panel (the handler SetChildrenOnMouseDown also sets).
     void SetOnMouseDown(TMouseEvent Handler);
 
-    bool MouseInControl = false;
-    bool FHotAuto = false;
-    bool FFlickOff = false; // no effect: the panel always paints through its off-screen image
-    Integer FTimerBlendPercent = 0; // 0..100: how far the colours are blended towards hot
-    Integer FTimerBlendStep = 0;    // +PanelBlendStep or -PanelBlendStep
-    TCanvas *CurCanvas = nullptr;   // the canvas OnDraw paints on
-    TColor CurColor = clBtnFace;    // the background colour of the last paint
-    bool IsCheckLeave = false;      // check the mouse also after an enter that does not light the panel
-    HICON PatternIcon = 0;          // owned: destroyed with the panel
-    Integer PatternIconWidth = 0;
-    Integer PatternIconHeight = 0;
-    TColor PatternMonoColor = 0;
+    TCanvas *CurCanvas = nullptr; // the canvas OnDraw paints on
+    TColor CurColor = clBtnFace;  // the background colour of the last paint
+    bool IsCheckLeave = false;    // check the mouse also after an enter that does not light the panel
     // No effect: a widget here has no erase step before its paint.
     bool IsDrawInEraseBackground = false;
     bool IsCancelEraseBackground = false;
     TPOneShine PCurShine = nullptr; // nullptr or &CurShine
     TOneShine CurShine;
-    TDrawState FDrawState = dsNone;
 
     // Starts the hot look when the mouse is over the panel and it was not in it, ends it when the mouse has
     // left; while the mouse stays, checks again in PanelCheckInterval.
@@ -149,7 +199,7 @@ public:
     virtual void DoMouseLeave();
 
 protected:
-    // Paints the whole client rectangle on Canvas().
+    // Paints the whole client rectangle on Canvas(); OnDraw may free the panel.
     virtual void Paint();
 
     void paintEvent(QPaintEvent *Event) override;
@@ -163,37 +213,21 @@ protected:
 
 private:
     bool IsHotTracking() const;
-    // Base blended towards Hot by FTimerBlendPercent.
-    TColor HotBlend(TColor Base, TColor Hot) const;
-    // The top-left and bottom-right colours of a bevel; C is the background colour of this paint.
-    void BevelColors(TBevelCut Bevel, TColor C, TColor &TopColor, TColor &BottomColor) const;
     void StartBlending(Integer From, Integer Step);
-    void StoreAndRepaint(TColor &Field, TColor Value);
 
+    TZorPanelState FState;
+    TZorPanelLook FLook;
     TWindowTimers *FTimers;
     TBitmap FBuffer;
     TBorderStyle FBorderStyle = bsNone;
-    TBevelCut FBevelOuter = bvNone;
-    TBevelCut FBevelInner = bvNone;
-    Integer FBevelWidth = 1;
-    TColor FColor = clBtnFace;
     bool FParentColor = false;
-    TGradientKind FGradKind = gkNone;
-    TColor FColor1 = clBtnFace;
-    TColor FColor2 = clBtnFace;
-    int8_t FGradDensityPercent = 50;
-    TColor FHotColor = clNone;
-    TColor FHotColor1 = clNone;
-    TColor FHotColor2 = clNone;
+    bool FFlickOff = false; // no effect: the panel always paints through its off-screen image
     std::unique_ptr<TBitmap> FPattern;
-    TPatternPlace FPatternPlace = ppNone;
-    TPatternStyle FPatternStyle = psSquare;
-    Integer FPatternScale = 1;
-    Integer FPatternMono = -1;
     QString FCaption;
     TFont FFont;
     bool FParentFont = true;
     TControlClick FClick;
+    TDeferredEnter FDeferredEnter;
 };
 
 // The panel with the style that keeps children out of its painting; Qt always does, so it is the same panel.

@@ -2,6 +2,7 @@
 
 #include "WinKeys.h"
 #include "WinMonitors.h"
+#include "zorControlsLib.h"
 #include "zorUni_Lib_Window.h"
 #include "zorUtilsLib_Url.h"
 
@@ -226,25 +227,27 @@ void TControlClick::MousePress(QMouseEvent &Event)
 void TControlClick::MouseRelease(QWidget *Control, QMouseEvent &Event, const TMouseEvent &OnMouseUp,
                                  const TNotifyEvent &OnClick)
 {
-    const QPoint pos = Event.position().toPoint();
-    TMouseButton button;
-    if (OnMouseUp && MouseButtonOf(Event, button))
-        OnMouseUp(Control, button, MouseShiftState(Event), pos.x(), pos.y());
-    if (Event.button() == Qt::LeftButton) {
-        const bool clicked = FPending && Control->rect().contains(pos);
-        FPending = false;
-        if (clicked && OnClick)
-            OnClick(Control);
-    }
     Event.accept();
+    const QPoint pos = Event.position().toPoint();
+    const bool left = Event.button() == Qt::LeftButton;
+    const bool clicked = left && FPending && Control->rect().contains(pos);
+    if (left)
+        FPending = false;
+    // Either handler may free the control, and this with it.
+    TMouseButton button;
+    if (MouseButtonOf(Event, button) &&
+        !CallOut(Control, OnMouseUp, Control, button, MouseShiftState(Event), pos.x(), pos.y()))
+        return;
+    if (clicked)
+        CallOut(Control, OnClick, Control);
 }
 
 void TControlClick::MouseDoubleClick(QWidget *Control, QMouseEvent &Event, const TNotifyEvent &OnDblClick)
 {
-    FPending = false;
-    if (Event.button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(Control);
     Event.accept();
+    FPending = false;
+    if (Event.button() == Qt::LeftButton)
+        CallOut(Control, OnDblClick, Control);
 }
 
 void GrabAccelShortcut(QWidget *Control, int &ShortcutId, const QString &Caption, bool Grab)

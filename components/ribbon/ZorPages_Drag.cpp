@@ -394,11 +394,8 @@ Integer TZorPages::TabIndexAtStripPoint(const QPoint &P) const
 void TZorPages::ClearTabsHot(TTab *iExcept)
 {
     for (const TTabCluster &c : FTabs)
-        if (TTab *tab = c.FTabPanel; tab && tab != iExcept && tab->MouseInControl) {
-            tab->MouseInControl = false;
-            tab->FTimerBlendPercent = 0;
-            tab->repaint();
-        }
+        if (TTab *tab = c.FTabPanel; tab && tab != iExcept && tab->State().MouseInControl)
+            tab->SetHotAtOnce(false);
 }
 
 // ---- Drop target handlers ----
@@ -437,9 +434,7 @@ void TZorPages::OnTabsDragOver(TPoint pt)
             overScrollPanel || !TabsBackPanel ? -1 : TabIndexAtStripPoint(TabsBackPanel->mapFromGlobal(screen));
         if (TTab *tab = GetTabByInd(ind)) {
             ClearTabsHot(tab);
-            tab->MouseInControl = true;
-            tab->FTimerBlendPercent = 100;
-            tab->repaint();
+            tab->SetHotAtOnce(true);
             if (IsActivateTabOnDragOver && FTimerThreadObj != tab)
                 StartTabTimerThread(tab, HoverActivateDelay,
                                     [this, target = QPointer<TTab>(tab)] { ActivateTabByHover(target); });

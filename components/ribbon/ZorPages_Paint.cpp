@@ -100,7 +100,7 @@ void TTab::FillTabDrawData(TCanvas &Canvas)
     D.tabTop = 0;
     D.tabWidth = width();
     D.tabHeight = height();
-    D.timerBlendPercent = FTimerBlendPercent;
+    D.timerBlendPercent = State().FTimerBlendPercent;
     D.backColor = pages->TabsBackPanel ? pages->TabsBackPanel->Color() : pages->Color();
     D.tab_sepColor2 = SepColorOutAct;
     D.tab_sepColor1 = SepColor1;

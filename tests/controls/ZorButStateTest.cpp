@@ -1,5 +1,6 @@
 // The two-part button's states, hot blending, mouse-leave watch, mouse and keyboard input. Timers are
 // delivered by the test itself, so nothing waits.
+#include "FreedByHandler.h"
 #include "ZorButTestSupport.h"
 
 #include "WinKeys.h"
@@ -499,13 +500,9 @@ TEST_F(ButInput, AHandlerMayFreeItsButton)
         press();
         release();
     };
-    const auto freeIt = [](QObject *Sender) { delete Sender; };
-    const auto freeOnMouse = [&](QWidget *Sender, TMouseButton, TShiftState, Integer, Integer) { freeIt(Sender); };
-    const struct {
-        const char *name;
-        std::function<void(TTestBut &)> arm;
-        std::function<void(TTestBut *)> act;
-    } cases[] = {
+    const auto freeIt = FreeSender;
+    const auto freeOnMouse = FreeMouseSender;
+    const TFreeCase<TTestBut> cases[] = {
         {"mouse down", [&](TTestBut &b) { b.OnMouseDown = freeOnMouse; },
          click},
         {"mouse up", [&](TTestBut &b) { b.OnMouseUp = freeOnMouse; },
@@ -519,7 +516,7 @@ TEST_F(ButInput, AHandlerMayFreeItsButton)
          }},
         {"mouse enter", [&](TTestBut &b) { b.OnMouseEnter = freeIt; }, [&](TTestBut *) { over(); }},
         {"mouse move",
-         [&](TTestBut &b) { b.OnMouseMove = [&](QWidget *s, TShiftState, Integer, Integer) { freeIt(s); }; },
+         [&](TTestBut &b) { b.OnMouseMove = [](QWidget *s, TShiftState, Integer, Integer) { FreeSender(s); }; },
          [&](TTestBut *) { over(); }},
         {"leave by moving away", [&](TTestBut &b) { b.OnMouseLeave = freeIt; },
          [&](TTestBut *) {
@@ -563,29 +560,28 @@ TEST_F(ButInput, AHandlerMayFreeItsButton)
              TBitmap pic;
              EXPECT_FALSE(b->ComposeButton(pic));
          }},
-        {"caption asked by the paint", [&](TTestBut &b) { b.OnGetCaption = [&](QObject *s, QString &) { freeIt(s); }; },
+        {"caption asked by the paint", [&](TTestBut &b) { b.OnGetCaption = [](QObject *s, QString &) { FreeSender(s); }; },
          [&](TTestBut *b) {
              TBitmap pic;
              EXPECT_FALSE(b->ComposeButton(pic));
          }},
         {"caption asked by a typed character",
-         [&](TTestBut &b) { b.OnGetCaption = [&](QObject *s, QString &) { freeIt(s); }; },
+         [&](TTestBut &b) { b.OnGetCaption = [](QObject *s, QString &) { FreeSender(s); }; },
          [&](TTestBut *b) { EXPECT_TRUE(b->DialogChar(u'g', 0)); }},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto *b = new TTestBut(&form);
-        b->setGeometry(at.x(), at.y(), 60, 24);
-        looks.ApplyTo(*b, ZoneRight);
-        b->show();
-        const QPointer<TTestBut> alive(b);
-        c.arm(*b);
-        c.act(b);
-        EXPECT_TRUE(alive.isNull());
-        delete alive.data();
-        FarAway();
-        QTest::mouseMove(window, QPoint(150, 80));
-    }
+    ExpectEachHandlerMayFree<TTestBut>(
+        cases,
+        [&] {
+            auto *b = new TTestBut(&form);
+            b->setGeometry(at.x(), at.y(), 60, 24);
+            looks.ApplyTo(*b, ZoneRight);
+            b->show();
+            return b;
+        },
+        [&] {
+            FarAway();
+            QTest::mouseMove(window, QPoint(150, 80));
+        });
 }
 
 TEST_F(ButInput, TheHintShowsOnlyWhileShowHintIsSet)

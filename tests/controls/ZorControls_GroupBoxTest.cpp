@@ -2,18 +2,33 @@
 // parent's background, how the caption is drawn, its picture, and the colour-set animation, whose window timers
 // the tests deliver themselves, so nothing waits.
 #include "ZorControls_GroupBox.h"
+#include "FreedByHandler.h"
 #include "SolidIcon.h"
 #include "zorUtilsLib_Colors.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
+
+// Changes the look as a host does: the whole record at once.
+template <class F>
+void ChangeLook(TCustomZorGroupBox &Box, F Change)
+{
+    TZorGroupBoxLook look = Box.Look();
+    Change(look);
+    Box.SetLook(look);
+}
 
 // A text device whose font is 13 pixels high and 7 wide per character; it records what it draws and draws
 // nothing, so the strip keeps its own pixels.
@@ -82,7 +97,7 @@ struct Box {
         parentBmp.Canvas().Brush.Color = ParentColour;
         parentBmp.Canvas().FillRect(Rect(0, 0, 400, 300));
         box.SetTextDevice(&device);
-        box.PParentBmp = &parent;
+        ChangeLook(box, [&](TZorGroupBoxLook &l) { l.PParentBmp = &parent; });
         box.resize(120, 80);
     }
     QImage Shot() { return box.grab().toImage(); }
@@ -119,9 +134,10 @@ TEST(GroupBox, StartsWhiteAndFlatWithAClouldedCaptionOverACentreGradient)
     EXPECT_EQ(box.Shadow(), 3);
     EXPECT_FALSE(box.ShadowBelow());
     EXPECT_EQ(box.MirrorDown(), GroupBoxNoMirror);
-    EXPECT_TRUE(box.IsDestroyIcon);
-    EXPECT_TRUE(box.IsDrawLeftSide && box.IsDrawRightSide && box.IsDrawTopBottomSides);
-    EXPECT_FALSE(box.IsSimpleBorder || box.IsCapDown || box.IsCapCenterAlignment || box.IsUseSelfFontColor);
+    EXPECT_TRUE(box.IsDestroyIcon());
+    EXPECT_TRUE(box.Look().IsDrawLeftSide && box.Look().IsDrawRightSide && box.Look().IsDrawTopBottomSides);
+    const TZorGroupBoxLook &look = box.Look();
+    EXPECT_FALSE(look.IsSimpleBorder || look.IsCapDown || look.IsCapCenterAlignment || look.IsUseSelfFontColor);
     EXPECT_EQ(box.GetCurOffice2007Ptr(), nullptr);
 }
 
@@ -152,10 +168,9 @@ TEST(GroupBox, CaptionHeightMakesRoomForTextMarginsEffectAndPicture)
         box.SetTextDevice(&device);
         box.SetCaption(QString::fromLatin1(c.caption));
         box.SetCapEffect(c.effect);
-        box.CapTopBotMarg = c.margin;
+        ChangeLook(box, [&](TZorGroupBoxLook &l) { l.CapTopBotMarg = c.margin; });
         if (c.iconSide) {
-            box.IconHandle = SolidIcon(c.iconSide, c.iconSide, clRed);
-            box.IconWidth = box.IconHeight = c.iconSide;
+            box.SetIcon(SolidIcon(c.iconSide, c.iconSide, clRed), c.iconSide, c.iconSide);
         }
         if (c.withBitmap)
             box.SetBitmap(&bitmap);
@@ -193,9 +208,9 @@ TEST(GroupBox, RectanglesAndChildAreaFollowFrameColourSetAndCaptionSide)
         box.resize(120, 80);
         box.SetCtl3D(c.ctl3D);
         box.SetBorderColor(c.border);
-        box.IsCapDown = c.capDown;
+        ChangeLook(box, [&](TZorGroupBoxLook &l) { l.IsCapDown = c.capDown; });
         if (c.colourSet)
-            box.PPOffice2007Colors_Arr = &setsPtr;
+            ChangeLook(box, [&](TZorGroupBoxLook &l) { l.PPOffice2007Colors_Arr = &setsPtr; });
         box.SetCaption(QStringLiteral("Tools"));
 
         TPGroupBoxOffice20007Colors style;
@@ -266,7 +281,7 @@ TEST(GroupBox, ClassicBorderStartsHalfwayDownTheCaptionWithoutGradient)
 {
     Box b;
     b.box.SetCaption(QStringLiteral("Tools"));
-    b.box.IsSimpleBorder = true;
+    ChangeLook(b.box, [&](TZorGroupBoxLook &l) { l.IsSimpleBorder = true; });
     b.box.SetBorderColor(0x00A000);
     const QImage shot = b.Shot();
     // Strip rows 1..18: the frame's top line lies 9 rows down, above it the parent shows.
@@ -300,8 +315,8 @@ TEST(GroupBox, BackgroundComesFromTheParentBitmapOrPattern)
     for (int y = 0; y < 4; ++y)
         pattern.Canvas().SetPixel(0, y, 0x10 * (y + 1));
     TBitmap *patternVar = &pattern;
-    b.box.PParentBmp = nullptr;
-    b.box.PParentPattern = &patternVar;
+    ChangeLook(b.box, [&](TZorGroupBoxLook &l) { l.PParentBmp = nullptr; });
+    ChangeLook(b.box, [&](TZorGroupBoxLook &l) { l.PParentPattern = &patternVar; });
     shot = b.Shot();
     for (int y : {40, 41, 42, 43})
         EXPECT_EQ(Pixel(shot, 50, y), TColor(0x10 * ((y + 20) % 4 + 1))) << y;
@@ -346,13 +361,13 @@ TEST(GroupBox, CaptionPlacementAlignmentAndColours)
         TGroupBoxOffice20007Colors_Arr sets{OneColourSet(0x111111, 0x0000EE)};
         TPGroupBoxOffice20007Colors_Arr setsPtr = &sets;
         if (c.colourSet)
-            b.box.PPOffice2007Colors_Arr = &setsPtr;
+            ChangeLook(b.box, [&](TZorGroupBoxLook &l) { l.PPOffice2007Colors_Arr = &setsPtr; });
         b.box.SetCaption(QString::fromLatin1(c.caption));
-        b.box.IsCapCenterAlignment = c.centred;
+        ChangeLook(b.box, [&](TZorGroupBoxLook &l) { l.IsCapCenterAlignment = c.centred; });
         b.box.SetCtl3D(c.ctl3D);
         b.box.setEnabled(c.enabled);
         b.box.SetCapEffect(c.effect);
-        b.box.IsUseSelfFontColor = c.selfColour;
+        ChangeLook(b.box, [&](TZorGroupBoxLook &l) { l.IsUseSelfFontColor = c.selfColour; });
         b.Shot();
         ASSERT_EQ(b.device.draws.size(), 1u);
         const DrawnCaption &d = b.device.draws[0];
@@ -397,8 +412,7 @@ TEST(GroupBox, IconSitsAboveTheFrameWhenTallerThanTheCaption)
     b.box.SetCaption(QStringLiteral("Tools"));
     b.box.SetBorderColor(0x00A000);
     b.box.SetShadow(0);
-    b.box.IconHandle = SolidIcon(40, 40, 0x0000FF);
-    b.box.IconWidth = b.box.IconHeight = 40;
+    b.box.SetIcon(SolidIcon(40, 40, 0x0000FF), 40, 40);
     b.box.Realign();
     const QImage shot = b.Shot();
     // The icon at (1 + 4, 0); the frame starts 23 rows down, the strip ends at row 1 + 41.
@@ -418,9 +432,8 @@ TEST(GroupBox, CaptionAtTheBottomLeavesTheClientFilledAndThePictureBelowTheFrame
     b.box.SetCaption(QStringLiteral("Tools"));
     b.box.SetBorderColor(0x00A000);
     b.box.SetShadow(0);
-    b.box.IsCapDown = true;
-    b.box.IconHandle = SolidIcon(30, 30, 0x0000FF);
-    b.box.IconWidth = b.box.IconHeight = 30;
+    ChangeLook(b.box, [&](TZorGroupBoxLook &l) { l.IsCapDown = true; });
+    b.box.SetIcon(SolidIcon(30, 30, 0x0000FF), 30, 30);
     const QImage shot = b.Shot();
     // The icon (30) is taller than the caption (17): the strip runs over rows 48..65, the frame ends there,
     // 13 rows above the bottom, and the icon reaches the bottom row.
@@ -441,8 +454,8 @@ TEST(GroupBox, DestroysItsIconUnlessTold)
         HICON icon = SolidIcon(8, 8, clRed);
         {
             TZorGroupBox box;
-            box.IconHandle = icon;
-            box.IsDestroyIcon = destroy;
+            box.SetIcon(icon, 8, 8);
+            box.SetIsDestroyIcon(destroy);
         }
         EXPECT_EQ(LiveIconCount(), destroy ? before : before + 1);
         if (!destroy)
@@ -454,12 +467,12 @@ TEST(GroupBox, OnPaintDrawsOnTheKeptSurfaceWhichIsOtherwiseFreed)
 {
     Box b;
     b.Shot();
-    EXPECT_EQ(b.box.BackBmp, nullptr);
+    EXPECT_EQ(b.box.BackBmp(), nullptr);
     b.box.OnPaint = [&](QObject *) { b.box.Canvas().SetPixel(60, 50, 0x00FFFF); };
     const QImage shot = b.Shot();
     EXPECT_EQ(Pixel(shot, 60, 50), 0x00FFFFu);
-    ASSERT_NE(b.box.BackBmp, nullptr);
-    EXPECT_EQ(b.box.BackBmp->Width(), 120);
+    ASSERT_NE(b.box.BackBmp(), nullptr);
+    EXPECT_EQ(b.box.BackBmp()->Width(), 120);
 }
 
 // A shown box whose mouse position the test decides, with four colour sets 0..3.
@@ -468,17 +481,19 @@ struct AnimatedBox : Box {
     {
         for (int i = 0; i < 4; ++i)
             sets.push_back(OneColourSet(0x101010 * TColor(i + 1)));
-        box.PPOffice2007Colors_Arr = &setsPtr;
+        ChangeLook(box, [&](TZorGroupBoxLook &l) { l.PPOffice2007Colors_Arr = &setsPtr; });
         box.SetCaption(QStringLiteral("Tools"));
         box.OnCheckMouseInControl = [this](QObject *, bool &in) { in = mouseIn; };
         box.OnChangeAnimationTimer = [this](QObject *, Integer ind) { steps.push_back(ind); };
         box.OnMouseLeave = [this](QObject *) { ++leaves; };
-        box.OnPaint = [this](QObject *) { painted.push_back(box.CurOffice2007Ind); };
+        box.OnPaint = [this](QObject *) { painted.push_back(box.State().CurOffice2007Ind); };
+        // Away from the platform's cursor, so that no enter comes while the box comes up.
+        QCursor::setPos(0, 0);
+        box.move(100, 100);
         box.show();
         QCoreApplication::processEvents();
-        // Whatever the platform's own cursor did while the box came up is forgotten.
         box.KillAllTimers();
-        box.CurOffice2007Ind = 0;
+        EXPECT_EQ(box.State().CurOffice2007Ind, 0);
         steps.clear();
         painted.clear();
         leaves = 0;
@@ -543,9 +558,9 @@ TEST(GroupBoxAnimation, LeaveHalfwayTurnsBackFromWhereItIs)
     EXPECT_EQ(a.steps, (std::vector<Integer>{1, 2, 1, 0}));
     // Another enter at the first set: a step past the end changes nothing on the screen.
     a.painted.clear();
-    a.box.CurOffice2007Step = -1;
+    EXPECT_EQ(a.box.State().CurOffice2007Step, -1);
     a.box.WMTimer(GroupBoxAnimationTimer);
-    EXPECT_EQ(a.box.CurOffice2007Ind, 0);
+    EXPECT_EQ(a.box.State().CurOffice2007Ind, 0);
     EXPECT_TRUE(a.painted.empty());
 }
 
@@ -570,7 +585,7 @@ TEST(GroupBoxAnimation, SwitchedOffItKeepsTheFirstSetAndWatchesNothing)
 {
     AnimatedBox a;
     bool animate = false;
-    a.box.PIsAnimateHot = &animate;
+    ChangeLook(a.box, [&](TZorGroupBoxLook &l) { l.PIsAnimateHot = &animate; });
     a.Enter();
     EXPECT_EQ(a.steps, (std::vector<Integer>{0}));
     EXPECT_FALSE(a.box.Timers().IsActive(GroupBoxLeaveWatchTimer));
@@ -584,7 +599,7 @@ TEST(GroupBoxAnimation, OwnerDeclaredHotShowsTheLastSetAndItsCaptionColoursAtOnc
 {
     AnimatedBox a;
     TDirectlyMouseCapColors direct{0x0000A0, 0x0000A0};
-    a.box.PDirectlyMouseCapColors = &direct;
+    ChangeLook(a.box, [&](TZorGroupBoxLook &l) { l.PDirectlyMouseCapColors = &direct; });
     a.box.SetMouseInControl_Directly(true);
     EXPECT_EQ(a.box.GetCurOffice2007Ptr(), &a.sets[3]);
     EXPECT_EQ(a.painted, (std::vector<Integer>{0}));
@@ -615,6 +630,138 @@ TEST(GroupBox, AcceleratorFocusesTheFirstChildThatTakesTheFocus)
     EXPECT_TRUE(first->hasFocus());
     box->setEnabled(false);
     EXPECT_FALSE(box->DialogChar(QChar(u't')));
+}
+
+TEST(GroupBox, WithoutItsParentBitmapTheSurfaceStartsFromColor)
+{
+    constexpr TColor Own = 0x0000C0;
+    Box b;
+    b.box.SetColor(Own);
+    b.box.SetTransparent(true); // the client area shows what lies under it
+    b.box.OnPaint = [](QObject *) {}; // keeps the surface from paint to paint
+    EXPECT_EQ(Pixel(b.Shot(), 60, 50), Box::ParentColour);
+    b.parent = nullptr; // the parent's bitmap is gone
+    EXPECT_EQ(Pixel(b.Shot(), 60, 50), Own) << "not the previous paint";
+
+    Box fresh;
+    fresh.parent = nullptr;
+    fresh.box.SetColor(Own);
+    fresh.box.SetTransparent(true);
+    EXPECT_EQ(Pixel(fresh.Shot(), 60, 50), Own) << "a fresh surface";
+}
+
+TEST(GroupBox, ThePainterNeedsNoWidget)
+{
+    TGroupBoxOffice20007Colors_Arr sets{OneColourSet(0x101010), OneColourSet(0x202020)};
+    TPGroupBoxOffice20007Colors_Arr setsPtr = &sets;
+    TBitmap parent(200, 100);
+    parent.Canvas().Brush.Color = 0x406080;
+    parent.Canvas().FillRect(Rect(0, 0, 200, 100));
+    TBitmap *parentRef = &parent;
+    TZorGroupBoxLook look;
+    look.PParentBmp = &parentRef;
+    look.PPOffice2007Colors_Arr = &setsPtr;
+    TZorGroupBoxState state;
+    state.CurOffice2007Ind = 1;
+    TZorGroupBoxContent content;
+    content.FCaption = QStringLiteral("Tools");
+    RecordingDevice device;
+    TZorGroupBoxPaintHooks hooks;
+    hooks.Device = &device;
+    TBitmap bmp(140, 90);
+    bmp.Canvas().Brush.Color = clBlack;
+    bmp.Canvas().FillRect(Rect(0, 0, 140, 90));
+    ASSERT_TRUE(PaintZorGroupBox(bmp.Canvas(), Rect(10, 5, 130, 85), state, look, content, hooks));
+    EXPECT_EQ(bmp.Canvas().Pixels(9, 40), clBlack) << "nothing outside the rectangle";
+    EXPECT_EQ(bmp.Canvas().Pixels(70, 15), 0x202020u) << "the strip of the set in use";
+    EXPECT_EQ(bmp.Canvas().Pixels(70, 60), clWhite) << "the client in Color";
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].text, QStringLiteral("Tools"));
+
+    auto *sender = new QObject;
+    hooks.Sender = sender;
+    hooks.Paint = [&](TCanvas &) { delete sender; };
+    EXPECT_FALSE(PaintZorGroupBox(bmp.Canvas(), Rect(10, 5, 130, 85), state, look, content, hooks));
+}
+
+TEST(GroupBox, AHandlerMayFreeItsBox)
+{
+    // Real input through the form's window, as the window system delivers it.
+    QWidget form;
+    form.setGeometry(300, 200, 300, 200);
+    TGroupBoxOffice20007Colors_Arr sets{OneColourSet(0x101010), OneColourSet(0x202020), OneColourSet(0x303030)};
+    TPGroupBoxOffice20007Colors_Arr setsPtr = &sets;
+    QCursor::setPos(0, 0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow *window = form.windowHandle();
+    const QPoint inside{60, 50}, away{250, 180};
+    const auto to = [&](QPoint p) {
+        QCursor::setPos(form.mapToGlobal(p));
+        QTest::mouseMove(window, p);
+        QCoreApplication::processEvents(); // the enter's steps come right after the enter
+    };
+    const auto leave = [&] {
+        to(inside);
+        to(away);
+    };
+    const auto click = [&] { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inside); };
+    const auto freeIt = FreeSender;
+    const auto freeOnMouse = FreeMouseSender;
+    const TFreeCase<TZorGroupBox> cases[] = {
+        {"enter", [&](TZorGroupBox &b) { b.OnMouseEnter = freeIt; }, [&](TZorGroupBox *) { to(inside); }},
+        {"animation step on the enter",
+         [&](TZorGroupBox &b) { b.OnChangeAnimationTimer = [](QObject *s, Integer) { FreeSender(s); }; },
+         [&](TZorGroupBox *) { to(inside); }},
+        {"asked whether the mouse left",
+         [&](TZorGroupBox &b) { b.OnCheckMouseInControl = [](QObject *s, bool &) { FreeSender(s); }; },
+         [&](TZorGroupBox *) { leave(); }},
+        {"leave", [&](TZorGroupBox &b) { b.OnMouseLeave = freeIt; }, [&](TZorGroupBox *) { leave(); }},
+        {"leave seen by the watch", [&](TZorGroupBox &b) { b.OnMouseLeave = freeIt; },
+         [&](TZorGroupBox *b) {
+             b->CMMouseEnter();
+             QCursor::setPos(form.mapToGlobal(away));
+             b->WMTimer(GroupBoxLeaveWatchTimer);
+         }},
+        {"leave when the owner lets go", [&](TZorGroupBox &b) { b.OnMouseLeave = freeIt; },
+         [&](TZorGroupBox *b) {
+             b->SetMouseInControl_Directly(true);
+             b->SetMouseInControl_Directly(false);
+         }},
+        {"animation step on a tick",
+         [&](TZorGroupBox &b) {
+             b.OnChangeAnimationTimer = [](QObject *s, Integer i) {
+                 if (i == 2)
+                     FreeSender(s);
+             };
+         },
+         [&](TZorGroupBox *b) {
+             b->CMMouseEnter();
+             b->WMTimer(GroupBoxAnimationTimer);
+         }},
+        {"mouse move",
+         [&](TZorGroupBox &b) { b.OnMouseMove = [](QWidget *s, TShiftState, Integer, Integer) { FreeSender(s); }; },
+         [&](TZorGroupBox *) { // the box sees moves only while a button is held
+             QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inside);
+             QTest::mouseMove(window, inside + QPoint(1, 1));
+             QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inside);
+         }},
+        {"mouse down", [&](TZorGroupBox &b) { b.SetOnMouseDown(freeOnMouse); }, [&](TZorGroupBox *) { click(); }},
+        {"mouse up", [&](TZorGroupBox &b) { b.OnMouseUp = freeOnMouse; }, [&](TZorGroupBox *) { click(); }},
+        {"click", [&](TZorGroupBox &b) { b.OnClick = freeIt; }, [&](TZorGroupBox *) { click(); }},
+        {"double click", [&](TZorGroupBox &b) { b.OnDblClick = freeIt; },
+         [&](TZorGroupBox *) { QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inside); }},
+    };
+    ExpectEachHandlerMayFree<TZorGroupBox>(
+        cases,
+        [&] {
+            auto *b = new TZorGroupBox(&form);
+            b->setGeometry(10, 10, 120, 80);
+            ChangeLook(*b, [&](TZorGroupBoxLook &l) { l.PPOffice2007Colors_Arr = &setsPtr; });
+            b->show();
+            return b;
+        },
+        [&] { to(away); });
 }
 
 TEST(GroupBox, ResizePaintsOnce)

@@ -1,6 +1,7 @@
 // The painted panel: what it paints in which order, its bevels and backgrounds, and the hot blending driven
 // tick by tick (the test delivers the window timers itself, so nothing waits).
 #include "EventLoopWait.h"
+#include "FreedByHandler.h"
 #include "SolidIcon.h"
 #include "zorPanel.h"
 #include "zorUtilsLib_Colors.h"
@@ -11,9 +12,12 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -52,8 +56,8 @@ TEST(PanelPaint, StartsPlainInTheButtonFaceColourWithoutHotLook)
     EXPECT_FALSE(panel.ParentColor());
     EXPECT_TRUE(panel.ParentFont());
     EXPECT_FALSE(panel.HotAuto());
-    EXPECT_FALSE(panel.MouseInControl);
-    EXPECT_EQ(panel.FDrawState, dsNone);
+    EXPECT_FALSE(panel.State().MouseInControl);
+    EXPECT_EQ(panel.State().FDrawState, dsNone);
 
     panel.resize(6, 4);
     Picture pic(panel);
@@ -275,8 +279,10 @@ TEST(PanelPaint, PatternIsAnOwnTransparentCopyAndIconPatternsAreOwned)
     const Integer before = LiveIconCount();
     {
         TZorPanel iconPanel;
-        iconPanel.PatternIcon = SolidIcon(2, 2, 0x0000FF);
+        iconPanel.SetPatternIcon(SolidIcon(2, 2, 0x0000FF), 2, 2);
         EXPECT_EQ(LiveIconCount(), before + 1);
+        iconPanel.SetPatternIcon(SolidIcon(2, 2, 0x00FF00), 2, 2);
+        EXPECT_EQ(LiveIconCount(), before + 1) << "the replaced icon is destroyed";
     }
     EXPECT_EQ(LiveIconCount(), before);
 }
@@ -286,10 +292,8 @@ TEST(PanelPaint, IconPatternIsPlacedWithTheMonoColourOverTheBackground)
     TZorPanel panel;
     panel.resize(14, 12);
     panel.SetColor(0x404040);
-    panel.PatternIcon = SolidIcon(2, 2, 0x00FF00);
-    panel.PatternIconWidth = 2;
-    panel.PatternIconHeight = 2;
-    panel.PatternMonoColor = 0x0080FF;
+    panel.SetPatternIcon(SolidIcon(2, 2, 0x00FF00), 2, 2);
+    panel.SetPatternMonoColor(0x0080FF);
     panel.SetPatternPlace(ppRightBottom);
     panel.SetPatternScale(3);
     Picture pic(panel);
@@ -297,7 +301,7 @@ TEST(PanelPaint, IconPatternIsPlacedWithTheMonoColourOverTheBackground)
     TBitmap reference(14, 12);
     reference.Canvas().Brush.Color = 0x404040;
     reference.Canvas().FillRect(Rect(0, 0, 14, 12));
-    FillPatternIcon(reference.Canvas(), Rect(0, 0, 14, 12), IconImage(panel.PatternIcon), 2, 2, ppRightBottom,
+    FillPatternIcon(reference.Canvas(), Rect(0, 0, 14, 12), IconImage(panel.PatternIcon()), 2, 2, ppRightBottom,
                     psSquare, 3, 0x0080FF, 0x404040);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 14; ++x)
@@ -390,20 +394,20 @@ protected:
 TEST_F(PanelHot, BlendsUpInSevenStepsThenWatchesTheMouseAndBlendsDownWhenItLeft)
 {
     panel->DoMouseEnter();
-    EXPECT_TRUE(panel->MouseInControl);
-    EXPECT_EQ(panel->FDrawState, dsMouseEnter);
-    EXPECT_EQ(panel->FTimerBlendPercent, 0);
+    EXPECT_TRUE(panel->State().MouseInControl);
+    EXPECT_EQ(panel->State().FDrawState, dsMouseEnter);
+    EXPECT_EQ(panel->State().FTimerBlendPercent, 0);
     EXPECT_TRUE(BlendTimer());
     EXPECT_EQ(Painted(), Cold) << "no blend yet";
 
     for (int expected : {15, 30, 45, 60, 75, 90, 100}) {
         Tick();
-        ASSERT_EQ(panel->FTimerBlendPercent, expected);
+        ASSERT_EQ(panel->State().FTimerBlendPercent, expected);
         EXPECT_EQ(Painted(), RGB(Byte(2 * expected), 0, 0)) << expected;
         EXPECT_EQ(panel->CurColor, RGB(Byte(2 * expected), 0, 0));
         EXPECT_EQ(BlendTimer(), expected < 100);
     }
-    EXPECT_EQ(panel->FDrawState, dsNone);
+    EXPECT_EQ(panel->State().FDrawState, dsNone);
     EXPECT_TRUE(CheckTimer()) << "the mouse is still over the panel";
     EXPECT_EQ(Painted(), Hot) << "lit at rest";
 
@@ -413,18 +417,18 @@ TEST_F(PanelHot, BlendsUpInSevenStepsThenWatchesTheMouseAndBlendsDownWhenItLeft)
 
     MouseOver(false); // a leave the panel never got
     panel->WMTimer(PanelCheckTimer);
-    EXPECT_FALSE(panel->MouseInControl);
-    EXPECT_EQ(panel->FDrawState, dsMouseLeave);
+    EXPECT_FALSE(panel->State().MouseInControl);
+    EXPECT_EQ(panel->State().FDrawState, dsMouseLeave);
     EXPECT_EQ(leaves, 1);
     EXPECT_FALSE(CheckTimer());
     for (int expected : {85, 70, 55, 40, 25, 10, 0}) {
         Tick();
-        ASSERT_EQ(panel->FTimerBlendPercent, expected);
+        ASSERT_EQ(panel->State().FTimerBlendPercent, expected);
         EXPECT_EQ(Painted(), RGB(Byte(2 * expected), 0, 0)) << expected;
     }
     EXPECT_FALSE(BlendTimer());
     EXPECT_FALSE(CheckTimer());
-    EXPECT_EQ(panel->FDrawState, dsNone);
+    EXPECT_EQ(panel->State().FDrawState, dsNone);
     EXPECT_EQ(leaves, 1);
     EXPECT_EQ(hots, (std::vector<Hot_>{{htEnter, true}, {htLeave, true}}));
 }
@@ -435,13 +439,13 @@ TEST_F(PanelHot, ALeaveDuringTheBlendUpReversesFromWhereItWas)
     Tick();
     Tick();
     Tick();
-    ASSERT_EQ(panel->FTimerBlendPercent, 45);
+    ASSERT_EQ(panel->State().FTimerBlendPercent, 45);
     MouseOver(false);
     panel->DoMouseLeave();
-    EXPECT_EQ(panel->FTimerBlendStep, -PanelBlendStep);
-    EXPECT_EQ(panel->FTimerBlendPercent, 45);
+    EXPECT_EQ(panel->State().FTimerBlendStep, -PanelBlendStep);
+    EXPECT_EQ(panel->State().FTimerBlendPercent, 45);
     Tick();
-    EXPECT_EQ(panel->FTimerBlendPercent, 30);
+    EXPECT_EQ(panel->State().FTimerBlendPercent, 30);
     EXPECT_EQ(Painted(), RGB(60, 0, 0));
 }
 
@@ -456,7 +460,7 @@ TEST_F(PanelHot, TheGradientEndsBlendTowardsTheirOwnHotColours)
     panel->DoMouseEnter();
     for (int i = 0; i < 4; ++i)
         Tick();
-    ASSERT_EQ(panel->FTimerBlendPercent, 60);
+    ASSERT_EQ(panel->State().FTimerBlendPercent, 60);
     panel->grab();
     EXPECT_EQ(panel->Canvas().Pixels(0, 1), RGB(0, 120, 0));
     EXPECT_EQ(panel->Canvas().Pixels(9, 1), RGB(0, 0, 120));
@@ -505,14 +509,14 @@ TEST_F(PanelHot, WithoutHotLookNothingBlendsButTheEventsStillCome)
         panel->IsCheckLeave = c.checkLeave;
 
         panel->DoMouseEnter();
-        EXPECT_TRUE(panel->MouseInControl);
+        EXPECT_TRUE(panel->State().MouseInControl);
         EXPECT_FALSE(BlendTimer());
         EXPECT_EQ(CheckTimer(), c.checkTimer);
-        EXPECT_EQ(panel->FDrawState, dsNone);
+        EXPECT_EQ(panel->State().FDrawState, dsNone);
         EXPECT_EQ(Painted(), Cold);
 
         panel->DoMouseLeave();
-        EXPECT_FALSE(panel->MouseInControl);
+        EXPECT_FALSE(panel->State().MouseInControl);
         EXPECT_FALSE(BlendTimer());
         EXPECT_EQ(leaves, 1);
         const bool allowed = c.hotColour && c.enabled;
@@ -536,12 +540,12 @@ TEST_F(PanelHot, MovesIntoTheClientRectangleEnterAndCaptureElsewhereKeepsItUnlit
     } cases[] = {{0, 0, true}, {49, 39, true}, {50, 10, false}, {10, 40, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        panel->MouseInControl = false;
+        panel->SetHotAtOnce(false);
         const QPointF local(c.x, c.y);
         QMouseEvent move(QEvent::MouseMove, local, panel->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(panel, &move);
-        EXPECT_EQ(panel->MouseInControl, c.enters);
+        EXPECT_EQ(panel->State().MouseInControl, c.enters);
         EXPECT_EQ(BlendTimer(), c.enters);
         panel->DoMouseLeave();
         panel->WMTimer(PanelBlendTimer);
@@ -562,11 +566,106 @@ TEST_F(PanelHot, EnterAndLeaveEventsDriveTheHotLook)
 {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(panel, &enter);
-    EXPECT_EQ(panel->FDrawState, dsMouseEnter);
+    EXPECT_EQ(panel->State().FDrawState, dsNone) << "the enter's steps run right after the enter";
+    QCoreApplication::sendPostedEvents(panel, QEvent::MetaCall);
+    EXPECT_EQ(panel->State().FDrawState, dsMouseEnter);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(panel, &leave);
-    EXPECT_EQ(panel->FDrawState, dsMouseLeave);
+    EXPECT_EQ(panel->State().FDrawState, dsMouseLeave);
     EXPECT_EQ(leaves, 1);
+}
+
+TEST_F(PanelHot, AHandlerMayFreeItsPanel)
+{
+    // Real input through the form's window, as the window system delivers it.
+    const QPoint at{10, 55}, inside = at + QPoint(5, 5), away{150, 80};
+    QWindow *window = form.windowHandle();
+    const auto over = [&] {
+        QCursor::setPos(form.mapToGlobal(inside));
+        QTest::mouseMove(window, inside);
+    };
+    const auto leave = [&] {
+        over();
+        QCursor::setPos(form.mapToGlobal(away));
+        QTest::mouseMove(window, away);
+    };
+    const auto click = [&] { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inside); };
+    const auto freeIt = FreeSender;
+    const auto freeOnMouse = FreeMouseSender;
+    const TFreeCase<TZorPanel> cases[] = {
+        {"asked on the enter", [&](TZorPanel &p) { p.OnHot = [](QObject *s, THotType, bool &) { FreeSender(s); }; },
+         [&](TZorPanel *) { over(); }},
+        {"asked on the leave",
+         [&](TZorPanel &p) {
+             p.OnHot = [](QObject *s, THotType t, bool &) {
+                 if (t == htLeave)
+                     FreeSender(s);
+             };
+         },
+         [&](TZorPanel *) { leave(); }},
+        {"told of the leave", [&](TZorPanel &p) { p.OnMouseLeave = freeIt; }, [&](TZorPanel *) { leave(); }},
+        {"leave seen by the check", [&](TZorPanel &p) { p.OnMouseLeave = freeIt; },
+         [&](TZorPanel *p) {
+             p->DoMouseEnter();
+             QCursor::setPos(form.mapToGlobal(away));
+             p->WMTimer(PanelBlendTimer);
+         }},
+        {"mouse move",
+         [&](TZorPanel &p) { p.OnMouseMove = [](QWidget *s, TShiftState, Integer, Integer) { FreeSender(s); }; },
+         [&](TZorPanel *) { over(); }},
+        {"mouse down", [&](TZorPanel &p) { p.SetOnMouseDown(freeOnMouse); }, [&](TZorPanel *) { click(); }},
+        {"mouse up", [&](TZorPanel &p) { p.OnMouseUp = freeOnMouse; }, [&](TZorPanel *) { click(); }},
+        {"click", [&](TZorPanel &p) { p.OnClick = freeIt; }, [&](TZorPanel *) { click(); }},
+        {"double click", [&](TZorPanel &p) { p.OnDblClick = freeIt; },
+         [&](TZorPanel *) { QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inside); }},
+    };
+    ExpectEachHandlerMayFree<TZorPanel>(
+        cases,
+        [&] {
+            auto *p = new TZorPanelCC(&form);
+            p->setGeometry(at.x(), at.y(), 40, 30);
+            p->SetHotColor(Hot);
+            p->show();
+            return p;
+        },
+        [&] {
+            QCursor::setPos(form.mapToGlobal(away));
+            QTest::mouseMove(window, away);
+        });
+}
+
+TEST(PanelPainter, PaintsIntoARectangleOfAnyCanvasFromItsRecords)
+{
+    TZorPanelLook look;
+    look.FColor = RGB(0, 0, 0);
+    look.FHotColor = RGB(200, 0, 0);
+    look.FBevelOuter = bvRaised;
+    TZorPanelState state;
+    state.MouseInControl = true;
+    state.FTimerBlendPercent = 50;
+    const HICON icon = SolidIcon(2, 2, clBlue);
+    const TOneShine shine{3, 4, 2, 2, icon, 0};
+    TBitmap bmp(30, 20);
+    bmp.Canvas().Brush.Color = clWhite;
+    bmp.Canvas().FillRect(Rect(0, 0, 30, 20));
+    TColor cur = clNone;
+    ASSERT_TRUE(PaintZorPanel(bmp.Canvas(), Rect(10, 5, 25, 15), state, look, &shine, cur));
+    EXPECT_EQ(cur, RGB(100, 0, 0)) << "half way to the hot colour";
+    EXPECT_EQ(bmp.Canvas().Pixels(9, 5), clWhite);
+    EXPECT_NE(bmp.Canvas().Pixels(10, 5), cur) << "the bevel";
+    EXPECT_EQ(bmp.Canvas().Pixels(11, 6), cur);
+    EXPECT_EQ(bmp.Canvas().Pixels(13, 9), clBlue) << "the shine counts from the rectangle's corner";
+    EXPECT_EQ(bmp.Canvas().Pixels(25, 15), clWhite);
+
+    // An owner drawing that frees the panel stops the paint before the shine.
+    auto *sender = new QObject;
+    TZorPanelPaintHooks hooks;
+    hooks.Sender = sender;
+    hooks.Draw = [&](TCanvas &) { delete sender; };
+    bmp.Canvas().FillRect(Rect(0, 0, 30, 20));
+    EXPECT_FALSE(PaintZorPanel(bmp.Canvas(), Rect(10, 5, 25, 15), state, look, &shine, cur, hooks));
+    EXPECT_EQ(bmp.Canvas().Pixels(13, 9), cur);
+    DestroyIcon(icon);
 }
 
 // ---- Mouse events ----

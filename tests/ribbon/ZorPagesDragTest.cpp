@@ -583,8 +583,8 @@ protected:
     {
         std::vector<Integer> lit;
         for (Integer i = 0; i < FPages->TabCount(); ++i)
-            if (Tab(i)->MouseInControl) {
-                EXPECT_EQ(Tab(i)->FTimerBlendPercent, 100);
+            if (Tab(i)->State().MouseInControl) {
+                EXPECT_EQ(Tab(i)->State().FTimerBlendPercent, 100);
                 lit.push_back(i);
             }
         return lit;
