@@ -3,9 +3,12 @@
 #include "ScopedOverride.h"
 #include "SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -124,6 +127,37 @@ TEST_F(RegistryTest, FailedWritesReportFailure)
     EXPECT_NE(RegWriteStr(HKEY_CURRENT_USER, Key, "Place", "p", 0), ERROR_SUCCESS);
     EXPECT_FALSE(RegWriteInt(HKEY_CURRENT_USER, Key, "Time", 1, 0));
     EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Time", 20, 0), 20);
+}
+
+TEST_F(RegistryTest, ATransactionWritesItsValuesTogetherOrNotAtAll)
+{
+    TRegTransaction Writes(HKEY_CURRENT_USER);
+    Writes.WriteInt(Key, "Time", 33);
+    Writes.WriteStr(Key, "Place", "0:1920x1080:5,6");
+    Writes.WriteInt(Key + "\\Templates\\A", "Threads", 4);
+    ASSERT_EQ(Writes.Commit(), ERROR_SUCCESS);
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Time", 20, 0), 33);
+    EXPECT_EQ(ReadStr(Key, "Place", "none"), "0:1920x1080:5,6");
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key + "\\Templates\\A", "Threads", 1, 0), 4);
+
+    TRegTransaction Broken(HKEY_CURRENT_USER);
+    Broken.WriteInt(Key, "Time", 1);
+    Broken.WriteInt(Key + "\\\\", "Time", 1); // an empty key name: no such key can be written
+    EXPECT_EQ(Broken.Commit(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Time", 20, 0), 33) << "nothing of a failed write lands";
+    TRegTransaction Other(OtherRoot);
+    Other.WriteInt(Key, "Time", 2);
+    EXPECT_EQ(Other.Commit(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsToldApart)
+{
+    EXPECT_EQ(RegStoreReadError(HKEY_CURRENT_USER), 0) << "nothing stored yet is no failure";
+    EXPECT_EQ(RegStoreFile(HKEY_CURRENT_USER), SettingsStore::CurrentUserFilePath());
+    ASSERT_TRUE(QDir().mkpath(SettingsStore::CurrentUserFilePath()));
+    EXPECT_EQ(RegStoreReadError(HKEY_CURRENT_USER), EISDIR);
+    EXPECT_EQ(RegStoreReadError(OtherRoot), 0);
+    EXPECT_EQ(RegStoreFile(OtherRoot), QString());
 }
 
 } // namespace
