@@ -3,9 +3,18 @@
 // group of tools, buttons with a drop part at the right or at the bottom, and a button that is a drop part as a
 // whole. A style points the button at shared presets; the colour presets start zeroed and a host fills them
 // before it creates styled buttons. One glass-band table per button height is shared by every styled button.
+#include "Classes.h"
+#include "Graphics.h"
+#include "WinIcons.h"
 #include "zorButLib.h"
 
+#include <QString>
+
 #include <array>
+
+class QWidget;
+class TCustomImageList;
+class TZorBut;
 
 // The button's place in a run of joined tool buttons.
 enum TGroupBrdType { gbtNone, gbtStartGroup, gbtMiddleInGroup, gbtEndGroup, gbtWholeGroup };
@@ -50,3 +59,16 @@ extern const TButtonTextDesc TextDescDropPart;
 // bands.
 void GetGlassSizesByHeight(Integer Height, bool IsSimpleGlass, TPButtonGlassSizes &PSizes, bool WithFrameSizes,
                            TPButtonFrameGlassHeights &PFrameSizes);
+
+// Creates a button of Kind owned by Parent (a list button for kinds 2 to 4, focusable with IsFocusable),
+// places it and styles it.
+TZorBut *CreateZorButOfKind(bool IsFocusable, Byte Kind, TBitmap **PBmpPattern, TColor *PParentColor, Integer Left,
+                            Integer Top, Integer Width, Integer Height, TGroupBrdType GroupBrdType,
+                            const QString &Caption, bool IsTextVariant, const TNotifyEvent &OnClick, QWidget *Parent,
+                            HICON Icon, Integer IconSize, TCustomImageList *ImageList, Integer ImageIndex);
+// Points the button at the presets of Kind (none above 5; glass bands for its height less its top and bottom
+// margins, so its height must be set first), then gives it the picture, OnClick, Parent and last the caption.
+void ApplyZorButStyle(TZorBut &Res, Byte Kind, TBitmap **PBmpPattern, TColor *PParentColor,
+                      TGroupBrdType GroupBrdType, const QString &Caption, bool IsTextVariant,
+                      const TNotifyEvent &OnClick, QWidget *Parent, HICON Icon, Integer IconSize,
+                      TCustomImageList *ImageList, Integer ImageIndex);
