@@ -473,7 +473,7 @@ public:
     TOnShowList OnShowList;
     TOnListDefaultItem OnListDefaultItem;
     TItemButtonOnClick OnListMouseOverButton;
-    TCloseList OnCloseList; // the list closed; the popup's ChoosedListIndex and ChoosedItemIndex tell why
+    TCloseList OnCloseList; // the list closes; the popup's OnListClose tells what its fields hold then
     const TCustomImageList *ListImageList = nullptr; // not owned
     bool ListAutoSize = true;
     Integer ListWidth = 0;
