@@ -1,7 +1,8 @@
 #pragma once
 // The program's only working window: the run settings, the Start/Stop button, the status line,
 // the progress bar, the CPU chart and the menus, and the state machine that drives one run.
-#include "VorplexStressThread.h"
+#include "VorplexRunControl.h"
+#include "VorplexRunSettings.h"
 #include "WinGeometry.h"
 #include "Graphics.h"
 #include "WinProcess.h"
@@ -25,7 +26,6 @@ class QPushButton;
 class QToolButton;
 class TUpDown;
 class TPan;
-struct TCloneParams;
 class TSettingsWrites;
 class TZorLabel;
 
@@ -36,28 +36,12 @@ inline constexpr DWORD PriorityClassTable[6] = {IDLE_PRIORITY_CLASS,         BEL
                                                 NORMAL_PRIORITY_CLASS,       ABOVE_NORMAL_PRIORITY_CLASS,
                                                 HIGH_PRIORITY_CLASS,         REALTIME_PRIORITY_CLASS};
 
-struct TStressThreadDesc {
-    TStressThread *Thread = nullptr; // frees itself; never touched after release
-    HANDLE Handle = 0;               // a duplicate that outlives the self-freeing thread; 0 once seen ended
-};
-
-// Process times of one measurement: 100-ns units, ticks in ms.
-struct TUsagePercent {
-    HANDLE ProcessHandle = 0;
-    uint64_t StartKernelTime = 0;
-    uint64_t StartUserTime = 0;
-    uint64_t AllStartKernelTime = 0;
-    uint64_t AllStartUserTime = 0;
-    DWORD dtPrevPercent = 0;
-    DWORD AllStartDt = 0;
-};
-
 struct TCPUPercent {
     double NowKernelPercent = 0;
     double NowCommonPercent = 0;
 };
 
-class TfmMain : public QMainWindow {
+class TfmMain : public QMainWindow, private TRunView {
 public:
     explicit TfmMain(QWidget *parent = nullptr);
     ~TfmMain() override;
@@ -113,16 +97,12 @@ private:
     void StartPause();
     void PauseTick();
     void StartWhenMouseUp();
-    void DoRun();
+    void DoRun(const TRunSettings &S);
     void EnableControls(bool Enable);
     void SetColors(TColor Color);
     void SetPanelsColor(TColor Color, QWidget *Parent);
     void FlashAndColor(TColor FlashColor, TColor FinalColor);
     void RedrawAll();
-    // The edit's text as a number; text that is not one gives Default.
-    static qint64 EditNumber(const QLineEdit *edit, qint64 Default);
-    DWORD GetStressTime() const;
-    Integer GetThreadsCount() const;
     void SetBDoStart(bool isStart);
 
     TStressCurState FCurState = scsNone;
@@ -134,35 +114,27 @@ private:
     TWindowTimers *FTimers;
 
     // --- Run control ---
-    void RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer PriorityIndex, DWORD TimeMs,
-                   TStressStyle Style, QString &ErrorText, Integer &ReleasedCount);
-    bool CreateStressThreads(Integer Priority, Integer PriorityIndex, TStressStyle Style, DWORD StartTick,
-                             DWORD TimeMs, QString &ErrorText);
-    void ResumeStressThreads(bool &Continue);
-    void WaitStress(DWORD StartTick, DWORD TimeMs, bool Continue);
-    void StopStressThreads(Integer FromIndex);
-    bool PumpWhileBusy(int Row, Integer Number);
-    void ShowThreadNumber(int Row, Integer Number);
-    void ShowThreadNumberIfChanged(int Row, Integer Number);
+protected:
+    // The window as the run control's view; a subclass may watch the run through them.
+    void RunPhase(TRunPhase Phase) override;
+    void ShowRunState(const QString &Text) override;
+    void BeginRunProgress(DWORD TimeMs) override;
+    void ShowRunProgress(DWORD Elapsed, DWORD TimeMs) override;
+    void InitUsage(TUsagePercent &UP) override;
+    void SampleUsage(TUsagePercent &UP) override;
+    bool PumpEvents() override;
+    void ShowRunError(const QString &Text) override;
+
+private:
     void ShowState(const QString &text);
     static QString Thousands(Int64 n);
 
-    std::atomic<bool> FIsRunEmulation{false};
-    std::vector<TStressThreadDesc> FStressThreads;
-    Integer FRealThreadsCount = 0;
+    TRunControl FRun{*this};
     Integer FTotalThreadsRunedCount = -1;
-    Integer FLastShowedThreadNumber = -1;
-    Integer FReleasedCount = 0;
-    DWORD FLastPumpTick = 0;
-    DWORD FLastShowTick = 0;
-    bool FInStopPoll = false;
-    TUsagePercent FUP;
 
     // --- CPU measurement and chart ---
     void CreateChartPanel();
     void FinishChartSetup();
-    void InitUsage(TUsagePercent &UP);
-    void SampleUsage(TUsagePercent &UP);
     void AddPercent(double Kernel, double Common);
     void ClearChart();
     void ShowPercents();
@@ -183,8 +155,17 @@ private:
     TRect FDiagRect;
     std::unique_ptr<TBitmap> FDiagBackBmp;
 
-    // --- Settings, templates and window position ---
+    // --- Run settings ---
 public:
+    // Where a run-settings value comes from: the store (or the defaults) or a clone's command line, whose
+    // pause and time show as unsigned 32-bit numbers and whose pin is applied.
+    enum class TRunSettingsOrigin { Store, CloneLine };
+    TRunSettings RunSettingsFromControls() const;
+    void RunSettingsToControls(const TRunSettings &S, TRunSettingsOrigin Origin);
+    // The item counts of the three lists and the thread maximum (no monitor).
+    TRunLimits RunLimits() const;
+
+    // --- Settings, templates and window position ---
     // Fills the run controls from the clone command line (SubKey empty) or from the settings key + SubKey.
     void LoadSettings(const QString &SubKey);
     // The six run values to the settings key + SubKey; False at the first write that fails.
@@ -209,7 +190,6 @@ public:
     static void FillTemplCombo(QComboBox *Combo, const QStringList &Names);
 
 private:
-    void AddRunSettings(TSettingsWrites &Writes, const QString &SubKey) const;
     // The window's place, unless it is compact; False when there is none to write.
     bool AddPosition(TSettingsWrites &Writes);
     // A failure to read or write the settings is said in the status line, the first time only.
@@ -218,7 +198,6 @@ private:
     void ReportSettingsFailure(const QString &Text);
     bool FSettingsFailureShown = false;
     void AddTemplateItems(const QString &LatestName);
-    static Integer EditInteger(const QLineEdit *Edit);
     QStringList FTemplNames;
     bool FTemplatesBuilt = false;
 
@@ -299,8 +278,8 @@ public:
     // The eleven arguments that give a clone this window's settings and a place beside it.
     QStringList BuildCloneParams() const;
     // False unless the instance's parameters are exactly eleven; then P holds them, read as a clone's.
-    bool ParseCloneParams(TCloneParams &P) const;
-    bool ParseCloneParams(const QStringList &Args, TCloneParams &P) const;
+    bool ParseCloneParams(TRunSettings &P) const;
+    bool ParseCloneParams(const QStringList &Args, TRunSettings &P) const;
     // The parameters that stand for this instance's command line.
     void SetInstanceParams(const QStringList &Params) { FInstanceParams = Params; }
 

@@ -151,7 +151,7 @@ void TfmMain::ShowPercents()
 
 TColor TfmMain::RunIdleColor(TColor RunColor, TColor IdleColor) const
 {
-    return FIsRunEmulation.load(std::memory_order_relaxed) ? RunColor : IdleColor;
+    return FRun.RunFlag() ? RunColor : IdleColor;
 }
 
 void TfmMain::DrawChart(TCanvas &Canvas)

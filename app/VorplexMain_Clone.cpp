@@ -1,7 +1,6 @@
 // Main window: starting a clone with this window's settings, and reading a clone's command line back.
 #include "VorplexMain.h"
 
-#include "VorplexMain_CloneParams.h"
 #include "WinError.h"
 #include "WinShell.h"
 #include "zorUni_LibControls.h"
@@ -42,36 +41,23 @@ TPoint TfmMain::ClonePosition() const
 
 QStringList TfmMain::BuildCloneParams() const
 {
-    TCloneParams P;
-    P.StartPause = EditInteger(edStPause);
-    P.Time = EditInteger(edTime);
-    P.Priority = cbPriority->currentIndex();
-    P.PriorClass = cbPriorClass->currentIndex();
-    P.Style = cbStyle->currentIndex();
-    P.Threads = GetThreadsCount();
-    P.Compact = miCompact->isChecked();
-    P.AutoPin = miAutoPin->isChecked();
-    P.Pin = sbPin->isChecked();
+    TRunSettings P = RunSettingsFromControls();
     const TPoint At = ClonePosition();
     P.X = At.X;
     P.Y = At.Y;
     return FormatCloneParams(P);
 }
 
-bool TfmMain::ParseCloneParams(TCloneParams &P) const
+bool TfmMain::ParseCloneParams(TRunSettings &P) const
 {
     return ParseCloneParams(FInstanceParams, P);
 }
 
-bool TfmMain::ParseCloneParams(const QStringList &Args, TCloneParams &P) const
+bool TfmMain::ParseCloneParams(const QStringList &Args, TRunSettings &P) const
 {
     if (Args.size() != CloneParamsCount)
         return false;
-    TCloneLimits Limits;
-    Limits.PriorityCount = cbPriority->count();
-    Limits.PriorClassCount = cbPriorClass->count();
-    Limits.StyleCount = cbStyle->count();
-    Limits.ThreadsMax = GetThreadsMax();
+    TRunLimits Limits = RunLimits();
     GetMonitorBoundsOfWindow(this, Limits.Monitor);
     return ReadCloneParams(Args, Limits, P);
 }

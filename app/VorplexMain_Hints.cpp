@@ -38,8 +38,8 @@ void TfmMain::InitHintFont()
 
 void TfmMain::edThreadsChange()
 {
-    // Read as GetThreadsCount reads it, so the hint shows exactly when a run would limit the count.
-    const qint64 N = EditNumber(edThreads, 1);
+    // Read as the run reads it (EditThreads), so the hint shows exactly when a run would limit the count.
+    const qint64 N = ReadEditNumber(edThreads->text()).value_or(1);
     // An empty text frees the hint and clears the field.
     ShowLimitHint(edThreads, FHintWin2, N <= GetThreadsMax() ? QString() : FormatMes(73, Thousands(GetThreadsMax())));
 }

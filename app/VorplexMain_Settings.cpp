@@ -3,7 +3,6 @@
 
 #include "VclApplication.h"
 #include "VorplexLngs.h"
-#include "VorplexMain_CloneParams.h"
 #include "VorplexSettings.h"
 #include "VorplexTempl.h"
 #include "WinMonitors.h"
@@ -58,64 +57,18 @@ void SetBold(QAction *Item, bool Bold)
     Item->setFont(f);
 }
 
-// On when the value's lowest byte is not 0.
-bool SwitchOn(Integer Value) { return (Value & 0xFF) != 0; }
-
 } // namespace
-
-Integer TfmMain::EditInteger(const QLineEdit *Edit)
-{
-    Integer Value;
-    return TryDecimalToInt(Edit->text().trimmed(), Value) ? Value : 0;
-}
 
 void TfmMain::LoadSettings(const QString &SubKey)
 {
-    TCloneParams Clone;
-    if (SubKey.isEmpty() && ParseCloneParams(Clone)) {
-        edStPause->setText(QString::number(quint32(Clone.StartPause)));
-        edTime->setText(QString::number(quint32(Clone.Time)));
-        cbPriority->setCurrentIndex(Clone.Priority);
-        cbPriorClass->setCurrentIndex(Clone.PriorClass);
-        cbStyle->setCurrentIndex(Clone.Style);
-        edThreads->setText(QString::number(Clone.Threads));
-        miCompact->setChecked(Clone.Compact);
-        miAutoPin->setChecked(Clone.AutoPin);
-        // A click runs the pin button's handler, which makes the window topmost.
-        if (sbPin->isChecked() != Clone.Pin)
-            sbPin->click();
-        return;
-    }
-    edStPause->setText(QString::number(ReadSettingInt(QStringLiteral("PauseBefore"), 3, SubKey)));
-    edTime->setText(QString::number(ReadSettingInt(QStringLiteral("Time"), 20, SubKey)));
-    cbPriority->setCurrentIndex(
-        ClampListIndex(ReadSettingInt(QStringLiteral("Priority"), 5, SubKey), cbPriority->count()));
-    cbPriorClass->setCurrentIndex(
-        ClampListIndex(ReadSettingInt(QStringLiteral("ClassPriority"), 3, SubKey), cbPriorClass->count()));
-    cbStyle->setCurrentIndex(ClampListIndex(ReadSettingInt(QStringLiteral("Rhythm"), 0, SubKey), cbStyle->count()));
-    edThreads->setText(
-        QString::number(std::clamp(ReadSettingInt(QStringLiteral("Threads"), 1, SubKey), 1, GetThreadsMax())));
-    // The two switches belong to the settings key, also while a template is loaded.
-    miCompact->setChecked(SwitchOn(ReadSettingInt(QStringLiteral("Compact"), 1)));
-    miAutoPin->setChecked(SwitchOn(ReadSettingInt(QStringLiteral("AutoPin"), 1)));
+    TRunSettings Clone;
+    if (SubKey.isEmpty() && ParseCloneParams(Clone))
+        RunSettingsToControls(Clone, TRunSettingsOrigin::CloneLine);
+    else
+        RunSettingsToControls(ReadRunSettings(SubKey, RunLimits()), TRunSettingsOrigin::Store);
 }
 
-void TfmMain::AddRunSettings(TSettingsWrites &Writes, const QString &SubKey) const
-{
-    Writes.WriteInt(QStringLiteral("PauseBefore"), EditInteger(edStPause), SubKey);
-    Writes.WriteInt(QStringLiteral("Time"), EditInteger(edTime), SubKey);
-    Writes.WriteInt(QStringLiteral("Priority"), cbPriority->currentIndex(), SubKey);
-    Writes.WriteInt(QStringLiteral("ClassPriority"), cbPriorClass->currentIndex(), SubKey);
-    Writes.WriteInt(QStringLiteral("Rhythm"), cbStyle->currentIndex(), SubKey);
-    Writes.WriteInt(QStringLiteral("Threads"), GetThreadsCount(), SubKey);
-}
-
-bool TfmMain::SaveSettingsTo(const QString &SubKey)
-{
-    TSettingsWrites Writes;
-    AddRunSettings(Writes, SubKey);
-    return Writes.Commit();
-}
+bool TfmMain::SaveSettingsTo(const QString &SubKey) { return WriteRunSettings(RunSettingsFromControls(), SubKey); }
 
 void TfmMain::SaveSettings(const QString &TemplName)
 {
@@ -134,19 +87,18 @@ void TfmMain::SaveAllSettings()
 {
     // One write, so that a process ended during it keeps either the old values or the new ones.
     TSettingsWrites Writes;
-    AddRunSettings(Writes, QString());
+    AddRunSettings(Writes, RunSettingsFromControls(), QString());
     AddPosition(Writes);
     Writes.Commit();
 }
 
 void TfmMain::miRestoreClick()
 {
-    edStPause->setText(QStringLiteral("3"));
-    edTime->setText(QStringLiteral("20"));
-    cbPriority->setCurrentIndex(ClampListIndex(5, cbPriority->count()));
-    cbPriorClass->setCurrentIndex(ClampListIndex(3, cbPriorClass->count()));
-    cbStyle->setCurrentIndex(ClampListIndex(0, cbStyle->count()));
-    edThreads->setText(QStringLiteral("1"));
+    // The switches keep their state; the values reach the store at the next save.
+    TRunSettings Defaults;
+    Defaults.Compact = miCompact->isChecked();
+    Defaults.AutoPin = miAutoPin->isChecked();
+    RunSettingsToControls(Defaults, TRunSettingsOrigin::Store);
     SetLatestTempl(QString());
 }
 
@@ -174,7 +126,7 @@ bool TfmMain::AddPosition(TSettingsWrites &Writes)
 
 void TfmMain::RestorePosition()
 {
-    TCloneParams Clone;
+    TRunSettings Clone;
     if (ParseCloneParams(Clone)) {
         move(Clone.X, Clone.Y);
         return;

@@ -29,13 +29,6 @@ constexpr int TimerPause = 1;
 constexpr int TimerMouseUp = 3;
 } // namespace
 
-qint64 TfmMain::EditNumber(const QLineEdit *edit, qint64 Default)
-{
-    bool ok = false;
-    const qint64 n = edit->text().trimmed().toLongLong(&ok);
-    return ok ? n : Default;
-}
-
 void TfmMain::OnTimer(int id)
 {
     switch (id) {
@@ -49,7 +42,7 @@ void TfmMain::OnTimer(int id)
 void TfmMain::bGoButClick_Start()
 {
     // A new run waits until the previous run's threads are all reaped.
-    if (FInStopPoll || isInCompactUncompact)
+    if (FRun.Stopping() || isInCompactUncompact)
         return;
     SavePosition();
     // An already compact window (idle while it waits for the mouse button) starts its pause as it is.
@@ -61,7 +54,7 @@ void TfmMain::bGoButClick_Start()
 
 void TfmMain::StartPause()
 {
-    const qint64 P = std::max<qint64>(EditNumber(edStPause, 0), 0);
+    const qint64 P = std::max(RunSettingsFromControls().StartPause, 0);
     if (P < 1) {
         StartWhenMouseUp();
         return;
@@ -92,33 +85,20 @@ void TfmMain::StartWhenMouseUp()
     if (IsKeyDown(VK_LBUTTON))
         FTimers->SetTimer(TimerMouseUp, 10);
     else
-        DoRun();
+        DoRun(RunSettingsFromControls());
 }
 
-DWORD TfmMain::GetStressTime() const
-{
-    // Negative times count as 0; times beyond the 32-bit millisecond range are limited to it.
-    const qint64 seconds = std::clamp<qint64>(EditNumber(edTime, 0), 0, std::numeric_limits<DWORD>::max() / 1000);
-    return DWORD(seconds);
-}
-
-Integer TfmMain::GetThreadsCount() const
-{
-    return Integer(std::clamp<qint64>(EditNumber(edThreads, 1), 1, GetThreadsMax()));
-}
-
-void TfmMain::DoRun()
+void TfmMain::DoRun(const TRunSettings &S)
 {
     SetState(scsDoing);
     RedrawAll();
-    const DWORD Time = GetStressTime();
-    const DWORD Class = PriorityClassTable[std::clamp(cbPriorClass->currentIndex(), 0, 5)];
-    const Integer Threads = GetThreadsCount();
-    const Integer PriorityIndex = std::clamp(cbPriority->currentIndex(), 0, 6);
-    const auto Style = TStressStyle(std::clamp(cbStyle->currentIndex(), 0, int(ssDownUp)));
+    // Negative times count as 0; times beyond the 32-bit millisecond range are limited to it.
+    const DWORD Time = DWORD(std::clamp<Int64>(S.Time, 0, std::numeric_limits<DWORD>::max() / 1000));
+    const DWORD Class = PriorityClassTable[std::clamp(S.PriorClass, 0, 5)];
+    const auto Style = TStressStyle(std::clamp(S.Style, 0, int(ssDownUp)));
     QString ErrorText;
     FTotalThreadsRunedCount = 0;
-    RunStress(Class, Threads, PriorityIndex, Time * 1000, Style, ErrorText, FTotalThreadsRunedCount);
+    FRun.RunStress(Class, S.Threads, S.Priority, Time * 1000, Style, ErrorText, FTotalThreadsRunedCount);
     SetState(scsNone);
     if (!ErrorText.isEmpty())
         ShowState(ErrorText);
@@ -159,7 +139,7 @@ void TfmMain::SetState(TStressCurState NewState)
     FCurState = NewState;
     switch (NewState) {
     case scsNone:
-        FIsRunEmulation.store(false, std::memory_order_relaxed);
+        FRun.SetRunFlag(false);
         SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         SetBDoStart(true);
@@ -181,7 +161,7 @@ void TfmMain::SetState(TStressCurState NewState)
     case scsWaitStart:
         SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-        FIsRunEmulation.store(false, std::memory_order_relaxed);
+        FRun.SetRunFlag(false);
         ClearChart();
         FTotalThreadsRunedCount = 0;
         SetBDoStart(false);
@@ -196,7 +176,7 @@ void TfmMain::SetState(TStressCurState NewState)
     case scsDoing:
         if (QWidget *grabber = QWidget::mouseGrabber())
             grabber->releaseMouse();
-        FIsRunEmulation.store(true, std::memory_order_relaxed);
+        FRun.SetRunFlag(true);
         ClearChart();
         SetBDoStart(false);
         ShowState(FormatMes(10, QStringLiteral("0")));

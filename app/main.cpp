@@ -1,12 +1,11 @@
 #include "Graphics.h"
+#include "VclApplication.h"
 #include "VorplexMain.h"
 #include "zorHintApp.h"
 
-#include <QApplication>
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorplex"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vorplex"));
     RegisterFormFont();

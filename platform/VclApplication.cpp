@@ -1,5 +1,7 @@
 #include "VclApplication.h"
 
+#include "SysUtils.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -7,6 +9,21 @@
 
 namespace {
 std::atomic<bool> terminated{false};
+}
+
+bool TApplication::notify(QObject *Receiver, QEvent *Event)
+{
+    return NotifyShowingExceptions(*this, Receiver, Event);
+}
+
+bool TApplication::NotifyShowingExceptions(QApplication &App, QObject *Receiver, QEvent *Event)
+{
+    try {
+        return App.QApplication::notify(Receiver, Event);
+    } catch (const Exception &e) {
+        ShowMessage(e.Message());
+        return false;
+    }
 }
 
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

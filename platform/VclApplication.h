@@ -1,8 +1,21 @@
 #pragma once
 // The application object's services that the program's nested message loops and dialogs rely on.
+#include <QApplication>
 #include <QString>
 
 class QWidget;
+
+// The application object. An exception of the library's class (Exception) that an event handler lets
+// escape is shown in a message box and ends only that handler; the event loop goes on, as on the platform
+// the program was made for.
+class TApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *Receiver, QEvent *Event) override;
+    // What notify does, for any application object: delivers the event through QApplication::notify and
+    // shows an escaping Exception (the answer is then False). Other exceptions pass on.
+    static bool NotifyShowingExceptions(QApplication &App, QObject *Receiver, QEvent *Event);
+};
 
 // Runs every pending event once, as the nested loops of a long operation do between steps.
 void ProcessMessages();

@@ -20,6 +20,11 @@ constexpr int HintCursorDY = 16;
 // The time a hint stays, as the desktop's own tooltips: longer for long texts.
 int HintHideTimeout(const QString &Hint) { return 10000 + 40 * std::max<int>(0, int(Hint.size()) - 100); }
 
+// The property that SetHintsWithoutForeground gives a form.
+constexpr const char *HintsWithoutForegroundProperty = "zorHintsWithoutForeground";
+
+bool ShowsHintsInBackground(const QWidget *Form) { return Form->property(HintsWithoutForegroundProperty).toBool(); }
+
 class THintHandler : public QObject {
 public:
     THintHandler()
@@ -72,7 +77,7 @@ private:
         }
         // Qt has no application window above the forms: every form owns its hints.
         QWidget *form = GetTopParentForm(Control);
-        if (form && (!form->windowHandle() || !IsControlFormForeground(form))) {
+        if (form && (!form->windowHandle() || (!IsControlFormForeground(form) && !ShowsHintsInBackground(form)))) {
             HideHint();
             return true;
         }
@@ -127,6 +132,12 @@ void UninstallHintHandler()
         qApp->removeEventFilter(Handler);
     delete Handler;
     Handler = nullptr;
+}
+
+void SetHintsWithoutForeground(QWidget *Form)
+{
+    if (Form)
+        Form->setProperty(HintsWithoutForegroundProperty, true);
 }
 
 TZorHintWindow *ApplicationHintWindow() { return Handler ? Handler->Window() : nullptr; }

@@ -48,18 +48,6 @@ Integer ApplyFactor(Integer value, float factor)
     return value;
 }
 
-// Count * (index / count)^k truncated, or false where the value is no number or passes 32 bits. The ratio form
-// keeps large counts from overflowing; results that are whole numbers but for rounding in the power stay whole.
-bool SkewedIndex(Integer count, int64_t index, float k, int64_t &result)
-{
-    const long double v = count * std::pow(static_cast<long double>(index) / count, static_cast<long double>(k));
-    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<Integer>::max())
-        return false;
-    const long double whole = std::round(v);
-    result = static_cast<int64_t>(std::fabs(v - whole) <= 1e-9L * std::max(1.0L, std::fabs(v)) ? whole : std::trunc(v));
-    return true;
-}
-
 // Hue classes end at these hues (inclusive); a hue above the last is class 7.
 constexpr Byte HueLimits[7] = {20, 30, 50, 100, 130, 180, 210};
 
@@ -108,6 +96,16 @@ TColor ChangeLumSat(TColor color, float lumFactor, float satFactor, bool isContr
 }
 
 } // namespace
+
+bool SkewedIndex(Integer count, int64_t index, float k, int64_t &result)
+{
+    const long double v = count * std::pow(static_cast<long double>(index) / count, static_cast<long double>(k));
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<Integer>::max())
+        return false;
+    const long double whole = std::round(v);
+    result = static_cast<int64_t>(std::fabs(v - whole) <= 1e-9L * std::max(1.0L, std::fabs(v)) ? whole : std::trunc(v));
+    return true;
+}
 
 TColor OffsetColor(TColor color, Integer delta)
 {

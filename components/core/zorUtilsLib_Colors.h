@@ -29,6 +29,9 @@ TColor MixColors(TColor color1, TColor color2, Integer weight1, Integer weight2)
 TColor MixColorsByWeight(TColor color1, TColor color2, float weight);
 // Per channel c1 + index * (c2 - c1) div count; count 0 gives color1 unchanged.
 TColor InterpolateColor(TColor color1, TColor color2, Integer count, Integer index);
+// Count x (index / count)^k truncated (results whole but for rounding in the power stay whole), or false
+// where the value is no number or passes 32 bits: the skewed steps of gradients and slides.
+bool SkewedIndex(Integer count, int64_t index, float k, int64_t &result);
 // The colour of step index of count, the index skewed by the density (0..100, clamped; 50 is linear): above 50
 // the colour stays near color1 longer, below 50 it reaches color2 early.
 TColor GradientStepColor(TColor color1, TColor color2, Integer count, Integer index, Integer densityPercent);

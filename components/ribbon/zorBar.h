@@ -6,6 +6,7 @@
 #include "Graphics.h"
 #include "WinGeometry.h"
 #include "WinIcons.h"
+#include "WinMessages.h"
 #include "WinTypes.h"
 #include "ZorSep.h"
 #include "zorButStyles.h"
@@ -14,15 +15,19 @@
 #include "zorUni_Lib_Program.h"
 #include "zorUni_Lib_Strings.h"
 #include "zorUtilsLib_Bitmaps.h"
+#include "zorUtilsLib_FontRec.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 class TDragDropInfo;
+class TZorBut;
 class TZorGroupBox;
 class TZorResizer;
 class TRibBack;
@@ -110,11 +115,12 @@ struct TToolData {
     bool IsAutoWidth = false; // False when a width was stored
     Integer Width2 = 0;       // second box of a group that continues on the next line
     bool IsAllInclude = false;
-    int8_t LineInd = 0;
-    int8_t SubLineTop = 0;        // in effect
-    int8_t SubLineTop_Start = 0;  // as stored
-    int8_t SubLineCount = 0;      // in effect; 0 or less: down to the bottom of the line
-    int8_t SubLineCount_Start = 0; // as stored
+    // Lines are not capped, so the line and sub-line numbers take the full integer width.
+    Integer LineInd = 0;            // -1 while the layout has not placed the tool
+    Integer SubLineTop = 0;         // in effect
+    Integer SubLineTop_Start = 0;   // as stored
+    Integer SubLineCount = 0;       // in effect; 0 or less: down to the bottom of the line
+    Integer SubLineCount_Start = 0; // as stored
     Integer ControlDX = 0;
     Integer ControlDY = 0;
     QByteArray UniqId;
@@ -195,6 +201,74 @@ struct TRibProp {
 // undone. Always True.
 bool ParseRibPropList(TRibProp &iRP, const QString &iOrderNameW, const QString &iPropsW);
 
+// ---- The ribbon's layout ----
+
+// One line of a layout: its number of sub-lines and the first sub-line in use.
+struct TLineDesc {
+    Integer SubCount = 0;
+    Integer Top = 0;
+};
+
+// The kind of a bars host: a ribbon in place, or a panel or menu that dropped from one.
+enum TRibPanelType {
+    rptStandard,
+    rptQuickAccess,
+    rptStandardFix,
+    rptButtonDropped,
+    rptNotHitDropped,
+    rptMenuDropped,
+    rptFreezeTop,
+    rptFreezeBottom
+};
+
+// Pixels between two lines.
+inline constexpr Integer LineGap = 4;
+// The margins of a list that has no ribbon.
+inline constexpr TRect DefRibMargs{2, 1, 2, 5};
+// The height of a group's caption band, which the ribbon works out once.
+extern Integer GroupCapHeight;
+// The tool font, which the host fills; each layout gives it to the ribbon.
+extern TFontRec ToolFontRec;
+// Held while the selection changes in bulk, so that the host hears of it once.
+extern bool SelProcLock;
+// The icon of the button for the tools that did not fit; the host fills it (none by default).
+extern HICON NotHitIcon;
+extern Integer NotHitIconWidth;
+extern Integer NotHitIconHeight;
+
+// Messages that the layout posts to its ribbon about the button for the tools that did not fit: open
+// its list, and rebuild the ribbon, then open the list. WParam is the list's Id, never its address.
+inline constexpr UINT WM_NotHitRefreshAndDrop = WM_USER + 11;
+inline constexpr UINT WM_NotHitDropDirectly = WM_USER + 17;
+inline constexpr Integer NotHitButWidth = 11;
+
+// The ribbon's fields that steer the layout of its tools. The ribbon owns them and keeps Width and
+// Height equal to its own size; the bar's ribbon properties fill the limits.
+struct TRibLayout {
+    TRibLayout() = default;
+    TRibLayout(const TRibLayout &) = delete;
+    TRibLayout &operator=(const TRibLayout &) = delete;
+    ~TRibLayout() { FreeBackBmp(); }
+
+    Integer Width = 0;
+    Integer Height = 0;
+    TRect RibMargs = DefRibMargs;
+    bool Self_IsOneLine_ShrinkPanel = false;
+    bool Self_IsOneLine_ExpandPanel = false;
+    Integer Self_RibSubLineMinCount = 3;
+    Integer Self_RibSubLineMaxCount = 8;
+    Integer Self_RibLineMinCount = 1;
+    Integer Self_RibLineMaxCount = 2;
+    Integer Self_NotHitButDX = 0; // gap of the not-fitting-tools button from the right edge
+    Integer FOneSubLineHeight = 22;
+    // The painted background, owned; freed when the lines change and built again on the next paint.
+    TBitmap *FBackBmp = nullptr;
+    TOnGetRibbonWidth OnGetMaxWidth;
+    TAfterReshowToolsProc AfterReshowTools;
+
+    void FreeBackBmp();
+};
+
 // ---- What the tools ask of their surroundings ----
 
 // The ribbon that shows a list, the list's bar and the bars host around it belong to the host
@@ -206,9 +280,9 @@ public:
     virtual ~TToolsHost() = default;
 
     // The ribbon.
-    virtual Integer RibOneSubLineHeight(TRibBack *iRib) = 0;
-    virtual Integer RibSubLineMinCount(TRibBack *iRib) = 0;
-    virtual Integer RibSubLineMaxCount(TRibBack *iRib) = 0;
+    Integer RibOneSubLineHeight(TRibBack *iRib) { return RibLayout(iRib) ? RibLayout(iRib)->FOneSubLineHeight : 0; }
+    Integer RibSubLineMinCount(TRibBack *iRib) { return RibLayout(iRib) ? RibLayout(iRib)->Self_RibSubLineMinCount : 0; }
+    Integer RibSubLineMaxCount(TRibBack *iRib) { return RibLayout(iRib) ? RibLayout(iRib)->Self_RibSubLineMaxCount : 0; }
     // Computes the group caption height once.
     virtual void CalcGroupCapHeight(TRibBack *) {}
     // The tool is being freed: the ribbon forgets it as the tool dragged over.
@@ -217,10 +291,6 @@ public:
     virtual void ToolsFreed(TTools *) {}
     // The record the ribbon is resetting its properties into, else nil.
     virtual TRibProp *RibPropResetTarget(TRibBack *) { return nullptr; }
-    // The sub-lines that line iLineInd of the list uses (-1: the unplaced tools); _Start: the same on
-    // the stored sub-lines.
-    virtual void GetLineMinMaxSubLines(TTools *iTools, Integer iLineInd, Integer &iTop, Integer &iBot) = 0;
-    virtual void GetLineMinMaxSubLines_Start(TTools *iTools, Integer iLineInd, Integer &iTop, Integer &iBot) = 0;
     // The ribbon's canvas, its handle created (nil when there is none), and the ribbon's font.
     virtual TCanvas *RibCanvas(TRibBack *) { return nullptr; }
     virtual TFont RibFont(TRibBack *) { return TFont(); }
@@ -274,6 +344,45 @@ public:
     // The topmost bars host's ribbon remembers the file written last and the bar it belongs to.
     virtual void RememberDirectlyFileName(TBar *, const QString &) {}
     virtual QString GetBarFileNameW() { return {}; }
+
+    // ---- The layout ----
+    // The ribbon's layout fields, nil when it has none; its window, nil when it has none.
+    virtual TRibLayout *RibLayout(TRibBack *) { return nullptr; }
+    virtual QWidget *RibWidget(TRibBack *) { return nullptr; }
+    // The ribbon's width when it has no OnGetMaxWidth: the host's tabs frame, else the work area of
+    // the monitor that shows the ribbon's window (0 without one).
+    virtual Integer RibDefaultWidth(TRibBack *iRib);
+    virtual void SetRibFont(TRibBack *, const TFont &) {}
+    // Frees every child control of the ribbon, the last first: hidden now, deleted from the event loop,
+    // since the layout may run inside a handler of one of them.
+    virtual void FreeChildControls(TRibBack *iRib);
+    virtual void KillRenameMemo_AndDelMouseInControl(TRibBack *) {}
+    // Moves the drag-over highlight to a tool (nil: none).
+    virtual void ToolOverDragging(TRibBack *, TTool *) {}
+    // The ribbon's window takes the shape of its new size.
+    virtual void RenewRibShape(TRibBack *) {}
+    virtual bool IsBarActive(TBar *) { return false; }
+    // The height of the bar's bottom border under the lines.
+    virtual Integer GetBrdBottomHeight(TBar *) = 0;
+    virtual TRibPanelType RibPanelType() { return rptStandard; }
+    // The width that a one-line ribbon shrinks or widens its tools to.
+    virtual Integer GetToolsFitLimitWidth() = 0;
+    // The ribbon takes its new size (wd 0: its width stays).
+    virtual void SetRibBackSize(Integer /*wd*/, Integer /*h*/) {}
+    virtual void OnChangeToolsSelection(TBar *, bool /*iIsDestroyingBar*/) {}
+    // The UniqIds of the selected tools, and selecting them again.
+    virtual void SaveSelectedTo(TTools *, TStringArray &) {}
+    virtual void RestoreSaveSelected(TTools *, bool /*iIsLockProcSel*/, const TStringArray &) {}
+    // Makes the controls of a visible tool on the ribbon; iIsSelectedLook: it stays selected.
+    virtual void BuildToolControls(TTool *, bool /*iIsSelectedLook*/) {}
+    // Selects a tool (makes its resize frames) or deselects it; iIsLockProcSel keeps the host from
+    // hearing of it.
+    virtual void CreateResizer_MouseInControlDirectly(TTool *, bool /*iIsLockProcSel*/, bool /*iIsSelect*/) {}
+    virtual void FreeForms_BeforeShowList() {}
+    virtual void SetFocusToRibBack() {}
+    // Makes the button for the tools that did not fit, a child of the ribbon's window; the layout
+    // places it.
+    virtual TZorBut *CreateNotHitBut(TRibBack *, TTools *) { return nullptr; }
 };
 
 // ---- Unit switches ----
@@ -366,6 +475,16 @@ public:
     // The tool is a host command that shows as a check box.
     bool IsCheckBox_SlowCheck() const;
 
+    // ---- Layout ----
+    // The x on the one-line layout, in the ribbon also for a group member.
+    Integer GetLeftOnOneLine() const;
+    TRect GetRibMargs() const;
+    // A tool is selected while it has its resize frame.
+    bool IsSelect() const { return Resizer != nullptr; }
+    void SkipSelect(bool iIsLockProcSel);
+    // The tool's control has its drop list open.
+    bool IsDroppedDown() const;
+
 private:
     void LoadIconHandle(Integer iSize, HICON iGivenIcon, HICON &Icon, Integer &W, Integer &H);
     void FreeListItems();
@@ -401,7 +520,7 @@ public:
     QByteArray HiddenTool_UniqId;
     bool IsPassTools_Between_FirstGrp_AndTool_WhenThisNotHitTools = false;
     Integer MinFormWidth = 0;
-    QWidget *NotHitBut = nullptr;
+    QPointer<TZorBut> NotHitBut; // a child of the ribbon
     Integer OneSubLineHeight = 0;
     bool IsOnlyCheckToolExists = false; // reading stops after the first tool
     bool IsNeedRefresh_NotHitBut = false;
@@ -470,7 +589,116 @@ public:
                                    Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
                                    const TReadNextLineFromFileProc &iReadLineProc);
 
+    // ---- Layout ----
+    // Never used again by another list, so a posted message names the list by it.
+    const quint64 Id;
+    // The state of one one-line pass, and of a shrink or widen pass.
+    struct TOneLinePass {
+        QList<Integer> SubLineColumns; // for each sub-line the next free x
+        Integer OneLineStartX = 0;     // where a tool that starts a new column is put
+        TTool *OpenGroup = nullptr;
+        Integer OpenGroupInd = -1;
+        Integer CaptionSlack = 0; // what group captions added beyond the groups' content
+        Integer StackCarry = 0;   // next free sub-line below tools that were moved to the top
+    };
+    TOneLinePass Pass;
+
+    // The ribbon's layout fields: nil without a ribbon; RibFields gives the defaults then.
+    TRibLayout *Rib() const;
+    const TRibLayout &RibFields() const;
+    TRect GetRibMargs() const;
+
+    // The full re-show: lays the tools out and rebuilds the ribbon's controls. False only when a call
+    // out (a reload) destroyed this list; nothing of it is touched then.
+    bool ShowNewTools(bool iIsKeepSelection, bool iIsReload);
+    // The layout; iIsExistNotHit tells that tools were left out for lack of room.
+    void SetToolsPlaces(bool &iIsExistNotHit);
+    void CalcPlacesForOneLineRibbon(bool iIsOneLine_ShrinkPanel, bool iIsExpandToFullWidth);
+    void SetGroupPointers();
+    void CalcToolPlaceForOneLineRibbon(TTool *iToolThis);
+    void CalcGroupWidth(TTool *iGroup, bool iIsWithCaption);
+    void ShrinkToolsToWidth(Integer iNowWidth, Integer iLimitWidth);
+    void ExpandToolsToWidth(Integer iNowWidth, Integer iLimitWidth);
+    // Wrapping onto lines; returns the number of lines used.
+    Integer CalcAndSetLineInds_AndX_CreateSecondGroupBox(bool &iIsExistNotHit);
+    void CalcAndSetToolsHeight_Y_AndLineHeights(Integer iLineCount);
+    void CalcInGroupDYs(Integer iFromInd, Integer iLineInd, Integer iLineHeight, Integer &qnSubLines_InGrp,
+                        Integer &iSubLineGrpTop, Integer &dyInGrp) const;
+
+    // Sub-line ranges. Line -1 is the unplaced tools, during a layout all of them. _Start: the same on
+    // the stored sub-lines.
+    void GetLineMinMaxSubLines(Integer iLineInd, Integer &iTop, Integer &iBot) const;
+    void GetLineMinMaxSubLines_Start(Integer iLineInd, Integer &iTop, Integer &iBot) const;
+    // The range of the tools iFromInd .. iToInd (iToInd below 0: to the next group or group end) on a
+    // line; iAdd more for group members; iQnSubLines above 0 caps it.
+    void GetGroupMaxMinSublines(Integer iFromInd, Integer iToInd, Integer iLineInd, Integer iAdd,
+                                Integer &iSubLineTop, Integer &iSubLineBot, Integer iQnSubLines) const;
+    void GetGroupMaxMinSublines_Start(Integer iFromInd, Integer iToInd, Integer iLineInd, Integer iAdd,
+                                      Integer &iSubLineTop, Integer &iSubLineBot, Integer iQnSubLines) const;
+    Integer GetAllSublineCount(Integer iFromI) const;
+
+    Integer GetAllLinesHeight() const;
+    Integer CalcToolsWidth() const;
+    // A ribbon x on line iLineInd as an x of the one-line layout.
+    Integer X_To_OneLineX(Integer x, Integer iLineInd) const;
+    bool IsTool_AllHeight(Integer iToolInd) const;
+    void CreateToolControls(bool iIsKeepSelection);
+    void ApplyRibbonSize(bool iIsActive, Integer iHeight);
+
+    // The ribbon's handling of the messages about the not-fitting-tools button; iCurTools is the list
+    // that the ribbon shows. False for any other message.
+    static bool DoNotHitMessage(TTools *iCurTools, UINT iMsg, WPARAM iToolsId);
+
+    // ---- Selection ----
+    Integer GetSelectedToolsCount() const;
+    bool IsExistsSelectedTools() const;
+    // Deselects every tool; True when one was selected.
+    bool CheckSkipRibbonToolsSelection(bool iIsLockProcSel);
+    // The resize frames go over their controls again.
+    void RefreshSelection();
+    void FreeIcons();
+    void ClearRibBackPointers_Recursive();
+    bool IsReadOnly() const;
+
+    // Index of the last tool of the range that starts at iInd (see TTool::GetToolDiapasonEnd).
+    Integer DiapasonEnd(Integer iInd) const;
+
 private:
+    bool ReshowOnRibbon(bool iIsKeepSelection);
+    void SubLineRange(Integer iFromInd, Integer iToInd, Integer iLineInd, Integer iAdd, Integer &iTop,
+                      Integer &iBot, Integer iQn, bool iIsStart) const;
+    // Raises a line's range to the ribbon's least sub-lines and cuts it to the most.
+    void LimitLineRange(Integer &iTop, Integer &iBot) const;
+    void StartPassRange();
+    void NoteFitted(Integer iInd);
+    // The sub-line span of one tool for a range, false when it does not count.
+    bool ToolSubLineSpan(const TTool *T, Integer iLineInd, Integer iAdd, Integer iQn, bool iIsStart, Integer &iTop,
+                         Integer &iLast) const;
+    void FitToolSubLines(TTool *T);
+    Integer FitLineSubLines(Integer &iTop, Integer iBot) const;
+    void CalcGroupWidthAt(Integer iGroupInd, bool iIsWithCaption);
+    void ResetSubLineColumns(Integer iStartX);
+    // A placement pass over the one-line layout, scaling auto widths by iLimitWidth / iNowWidth when
+    // iIsScale; returns the right end reached.
+    Integer PlaceOnOneLine(bool iIsScale, Integer iNowWidth, Integer iLimitWidth);
+    // Undoes the last pass (it gained nothing), then fits icons and drop zones into the widths found.
+    void FinishFitToWidth(bool iIsUndoLastPass);
+    void CreateNotHitBut();
+
+    // The range of line -1 during a one-line pass, kept as the tools are fitted instead of scanned:
+    // the fitted tools up to FittedTo, and the others as they were when the pass began.
+    struct TPassRange {
+        bool Active = false;
+        Integer FittedTo = -1;
+        Integer FittedTop = 0;
+        Integer FittedLast = 0;
+        QList<Integer> RestTop; // from each index to the end
+        QList<Integer> RestLast;
+    };
+    TPassRange FPassRange;
+    // Lives as long as the list; a call out watches it to learn whether the list was destroyed.
+    std::shared_ptr<char> FLifeToken = std::make_shared<char>();
+
     // A tool added from an outside entry is fitted and gets its icon images from its file.
     void FinishOutsideEntry(TTool *iTool, Integer iSubLineTop, Integer iSubLineHeight);
     // A ribbon-property line; True when it was taken.

@@ -10,6 +10,10 @@ bool RibbonDesignerMode = false;
 bool IsSaveIconsOfNewButtons = true;
 bool IsCopyIconOnAssign = true;
 
+namespace {
+quint64 LastToolsId = 0;
+}
+
 Integer MinToolWidth(TToolType iToolType)
 {
     switch (iToolType) {
@@ -184,23 +188,13 @@ TToolsHost *TTool::Host() const
 
 bool TTool::IsReadOnly() const
 {
-    return Host() && Host()->IsReadOnlyBar(GetBar());
+    return Tools() && Tools()->IsReadOnly();
 }
 
 Integer TTool::GetToolDiapasonEnd() const
 {
-    const Integer Own = Index();
     const TTools *L = Tools();
-    if (!L || D.ToolType != ttGroup)
-        return Own;
-    for (Integer I = Own + 1; I < L->Count(); ++I) {
-        const TToolType T = L->GetItem(I)->D.ToolType;
-        if (T == ttGroupEnd)
-            return I;
-        if (T == ttGroup)
-            return I - 1;
-    }
-    return L->Count() - 1;
+    return L ? L->DiapasonEnd(Index()) : -1;
 }
 
 Integer TTool::GetToolDiapasonEnd_DecIndex() const
@@ -388,7 +382,7 @@ QString TTool::GetCaptionForSubLines(Integer iToolSubLines, Integer iLineSubLine
         && (D.ToolCaption_HideByRib_IfSublines_EqualOrLess > 0 || D.ToolCaption_ShortByRib_IfSublines_EqualOrLess > 0)
         && Tools() && Tools()->Host) {
         Integer Top = 0, Bot = -1;
-        Tools()->Host->GetLineMinMaxSubLines(Tools(), D.LineInd, Top, Bot);
+        Tools()->GetLineMinMaxSubLines(D.LineInd, Top, Bot);
         B = Bot - Top + 1;
     }
     const Integer Hide = D.ToolCaption_Hide_IfSublines_EqualOrLess;
@@ -407,7 +401,7 @@ QString TTool::GetCaptionForSubLines(Integer iToolSubLines, Integer iLineSubLine
 TTools::TTools(TFCollectionItemClass ItemClass, Integer iLevel, TRibBack *iRibBack, TBar *iBar,
                const QByteArray &iParentToolUniqId, TToolsHost *iHost)
     : TFCollection(ItemClass), FRibBack(iRibBack), Bar(iBar), Level(iLevel), ParentToolUniqId(iParentToolUniqId),
-      Host(iHost)
+      Host(iHost), Id(++LastToolsId)
 {
     if (FRibBack && Host) {
         OneSubLineHeight = Host->RibOneSubLineHeight(FRibBack);
@@ -430,6 +424,20 @@ void TTools::Assign(const TPersistent *Source)
         Level = Src->Level;
         FData = Src->FData;
     }
+}
+
+Integer TTools::DiapasonEnd(Integer iInd) const
+{
+    if (iInd < 0 || iInd >= Count() || GetItem(iInd)->D.ToolType != ttGroup)
+        return iInd;
+    for (Integer I = iInd + 1; I < Count(); ++I) {
+        const TToolType T = GetItem(I)->D.ToolType;
+        if (T == ttGroupEnd)
+            return I;
+        if (T == ttGroup)
+            return I - 1;
+    }
+    return Count() - 1;
 }
 
 TTool *TTools::GetItem(Integer i) const
@@ -464,8 +472,8 @@ TTool *TTools::AddTool(TToolType iToolType, const QByteArray &iUniqId, Integer i
     SetToolDefaults(T->D, iToolType);
     T->D.VisibleType = tvtVisible;
     T->D.UniqId = iUniqId;
-    T->D.SubLineTop = T->D.SubLineTop_Start = int8_t(iSubLineTop);
-    T->D.SubLineCount = T->D.SubLineCount_Start = int8_t(iSubLineHeight);
+    T->D.SubLineTop = T->D.SubLineTop_Start = iSubLineTop;
+    T->D.SubLineCount = T->D.SubLineCount_Start = iSubLineHeight;
     if (const TTool *Group = EnclosingGroup(T->Index())) {
         if (iToolType == ttGroupEnd)
             T->D.VisibleType = Group->D.VisibleType;

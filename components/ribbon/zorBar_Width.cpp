@@ -338,8 +338,8 @@ void TTool::CalcToolWidth(Integer &iTop, Integer &iBot)
 
 Integer TTool::CalcButtonWidth(Integer &iTop, Integer &iBot, bool iIsFixedWidth)
 {
-    if (iTop < 0 && Tools() && Host())
-        Host()->GetLineMinMaxSubLines_Start(Tools(), -1, iTop, iBot);
+    if (iTop < 0 && Tools())
+        Tools()->GetLineMinMaxSubLines_Start(-1, iTop, iBot);
     return TButtonMeasure(*this, iTop, iBot, iIsFixedWidth).Run();
 }
 

@@ -1,5 +1,5 @@
 #include "MainWindowFixture.h"
-#include "VorplexMain_CloneParams.h"
+#include "VorplexRunSettings.h"
 #include "zorUni_LibControls.h"
 
 #include <QDir>
@@ -25,9 +25,9 @@ TRect WindowMonitor(const TfmMain &W)
 TEST_F(MainClone, ReadsTheCommandLineAgainstTheWindowsListsAndMonitor)
 {
     const TRect M = WindowMonitor(*Main);
-    TCloneParams P;
+    TRunSettings P;
     ASSERT_TRUE(Main->ParseCloneParams(Args("x y 99 99 99 0 yes 1 1 0 0"), P));
-    EXPECT_EQ(P, (TCloneParams{3, 20, 6, 5, 6, 1, false, true, true, std::max(0, M.Left), std::max(0, M.Top)}));
+    EXPECT_EQ(P, (TRunSettings{3, 20, 6, 5, 6, 1, false, true, true, std::max(0, M.Left), std::max(0, M.Top)}));
     ASSERT_TRUE(Main->ParseCloneParams(Args("3 20 5 3 0 1 1 1 0 -50 -50"), P));
     EXPECT_EQ(Point(P.X, P.Y), Point(M.Left, M.Top));
     ASSERT_TRUE(Main->ParseCloneParams(Args("3 20 5 3 0 250000 1 1 0 99999 99999"), P));
@@ -106,7 +106,7 @@ TEST_F(MainClone, CloneGetsTheSettingsAndAPlaceBesideTheWindow)
 
     // What one window writes, another reads back as it was.
     TfmMain Other;
-    TCloneParams P;
+    TRunSettings P;
     ASSERT_TRUE(Other.ParseCloneParams(Params, P));
     EXPECT_EQ(FormatCloneParams(P), Params);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A bars host that records what the tools ask of it, and small icons, for the tool tests.
+#include "ZorBut.h"
 #include "zorBar.h"
+#include "zorResizer.h"
 
 #include <QImage>
 
@@ -13,13 +15,22 @@ inline TRibBack *TestRibbon()
     return reinterpret_cast<TRibBack *>(&StandIn);
 }
 
+// An opaque bar, for lists that belong to one.
+inline TBar *TestBar()
+{
+    static char StandIn;
+    return reinterpret_cast<TBar *>(&StandIn);
+}
+
 class TTestHost : public TToolsHost {
 public:
-    Integer SubLineHeight = 22;
-    Integer SubMin = 3;
-    Integer SubMax = 3;
-    Integer LineTop = 0;
-    Integer LineBot = 2;
+    TTestHost() { SubMax = 3; }
+
+    // The ribbon's layout fields, with short names for the ones most tests set.
+    TRibLayout Rib;
+    Integer &SubLineHeight = Rib.FOneSubLineHeight;
+    Integer &SubMin = Rib.Self_RibSubLineMinCount;
+    Integer &SubMax = Rib.Self_RibSubLineMaxCount;
     bool SaveResult = true;
     bool DuplicateBarResult = true;
     QString BarFile = QStringLiteral("bar.txt");
@@ -29,10 +40,6 @@ public:
     bool PropsAllowed = true;
     bool NotHitHost = false;
     TRibProp *ResetTarget = nullptr;
-    // The stored sub-lines of the line, for measuring.
-    Integer StartLineTop = 0;
-    Integer StartLineBot = 0;
-    Integer StartRangeCalls = 0;
     // The ribbon's canvas and font; the canvas is given only with HasCanvas.
     bool HasCanvas = true;
     QImage CanvasImage{8, 8, QImage::Format_ARGB32};
@@ -53,23 +60,9 @@ public:
     Integer ProgressFinishes = 0;
     QList<Integer> Percents;
 
-    Integer RibOneSubLineHeight(TRibBack *) override { return SubLineHeight; }
-    Integer RibSubLineMinCount(TRibBack *) override { return SubMin; }
-    Integer RibSubLineMaxCount(TRibBack *) override { return SubMax; }
     void ToolFreed(TRibBack *, TTool *T) override { FreedTools.append(T); }
     void ToolsFreed(TTools *L) override { FreedLists.append(L); }
     TRibProp *RibPropResetTarget(TRibBack *) override { return ResetTarget; }
-    void GetLineMinMaxSubLines(TTools *, Integer, Integer &iTop, Integer &iBot) override
-    {
-        iTop = LineTop;
-        iBot = LineBot;
-    }
-    void GetLineMinMaxSubLines_Start(TTools *, Integer, Integer &iTop, Integer &iBot) override
-    {
-        ++StartRangeCalls;
-        iTop = StartLineTop;
-        iBot = StartLineBot;
-    }
     TCanvas *RibCanvas(TRibBack *) override { return HasCanvas ? &Canvas : nullptr; }
     TFont RibFont(TRibBack *) override { return RibbonFont; }
     Integer BarMaxIconSize(TBar *) override { return MaxIconSize; }
@@ -86,6 +79,12 @@ public:
     }
     bool ReloadRibbon(TBar *, TTool *T) override
     {
+        if (!T) {
+            ++BarReloads;
+            if (OnBarReload)
+                OnBarReload();
+            return true;
+        }
         ReloadParentIds.append(T->D.ListItems->ParentToolUniqId);
         return true;
     }
@@ -112,6 +111,89 @@ public:
     {
         FileName = BarFile;
         return DuplicateBarResult;
+    }
+
+    // ---- The layout ----
+    QWidget *Window = nullptr; // the ribbon's window; none by default
+    bool BarActive = true;
+    Integer BrdBottom = 5;
+    Integer FitLimit = 0;
+    Integer DefaultWidth = 400;
+    TRibPanelType PanelType = rptStandard;
+    std::function<void()> OnBarReload;
+    std::function<void(TTool *)> OnBuild;
+    std::function<void()> OnSelectionChange;
+    Integer BarReloads = 0;
+    Integer FitLimitAsks = 0;
+    Integer RenameKills = 0;
+    Integer ShapeRenewals = 0;
+    Integer SelectionEvents = 0;
+    QList<std::pair<Integer, Integer>> RibSizes;
+    QList<TTool *> Built;
+    QList<bool> BuiltSelected;
+    TStringArray Selected;
+    QList<QByteArray> Reselected;
+
+    TRibLayout *RibLayout(TRibBack *) override { return &Rib; }
+    QWidget *RibWidget(TRibBack *) override { return Window; }
+    Integer RibDefaultWidth(TRibBack *) override { return DefaultWidth; }
+    void SetRibFont(TRibBack *, const TFont &F) override { RibbonFont = F; }
+    void KillRenameMemo_AndDelMouseInControl(TRibBack *) override { ++RenameKills; }
+    void RenewRibShape(TRibBack *) override { ++ShapeRenewals; }
+    bool IsBarActive(TBar *) override { return BarActive; }
+    Integer GetBrdBottomHeight(TBar *) override { return BrdBottom; }
+    TRibPanelType RibPanelType() override { return PanelType; }
+    Integer GetToolsFitLimitWidth() override
+    {
+        ++FitLimitAsks;
+        return FitLimit;
+    }
+    void SetRibBackSize(Integer wd, Integer h) override { RibSizes.append({wd, h}); }
+    void OnChangeToolsSelection(TBar *, bool) override
+    {
+        ++SelectionEvents;
+        if (OnSelectionChange)
+            OnSelectionChange();
+    }
+    void SaveSelectedTo(TTools *L, TStringArray &Ids) override
+    {
+        for (Integer I = 0; I < L->Count(); ++I)
+            if (L->GetItem(I)->IsSelect())
+                Ids.append(L->GetItem(I)->D.UniqId);
+        Selected = Ids;
+    }
+    void RestoreSaveSelected(TTools *L, bool, const TStringArray &Ids) override
+    {
+        for (const QByteArray &Id : Ids)
+            if (TTool *T = L->ToolByUniqIdStr(Id)) {
+                Reselected.append(Id);
+                CreateResizer_MouseInControlDirectly(T, true, true);
+            }
+    }
+    void BuildToolControls(TTool *T, bool iIsSelectedLook) override
+    {
+        Built.append(T);
+        BuiltSelected.append(iIsSelectedLook);
+        if (OnBuild)
+            OnBuild(T);
+    }
+    // A selected tool has a real frame, as a tool keeps it.
+    void CreateResizer_MouseInControlDirectly(TTool *T, bool, bool iIsSelect) override
+    {
+        if (iIsSelect && !T->Resizer)
+            T->Resizer = new TZorResizer(nullptr, nullptr, nullptr, nullptr, rtAuto, Window, nullptr, nullptr);
+        if (!iIsSelect && T->Resizer) {
+            TZorResizer *Frame = T->Resizer;
+            T->Resizer = nullptr;
+            delete Frame;
+        }
+    }
+    std::function<TZorBut *(TTools *)> MakeNotHitBut;
+    TZorBut *CreateNotHitBut(TRibBack *, TTools *L) override
+    {
+        if (MakeNotHitBut)
+            return MakeNotHitBut(L);
+        return Window ? new TZorBut(Window) : nullptr;
     }
 };
 

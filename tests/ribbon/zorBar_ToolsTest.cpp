@@ -444,20 +444,20 @@ TEST(ToolsCaption, SubLinesWorkedOutFromTheRibbon)
         int SubLineTop, SubLineCount;
         bool InGroup;
         Integer Height;
-        Integer LineTop, LineBot;
+        int LineSubLines; // a tool on the line spans that many sub-lines
         const char *Expected;
     };
     // The short caption shows at 1 sub-line or fewer of the tool, or 2 or fewer of the line.
     const Case Cases[] = {
-        {3, 3, 0, 1, false, 0, 0, 2, "S"},     // its own count
-        {3, 3, 0, 2, false, 0, 0, 2, "Full"},
-        {3, 3, 2, 0, false, 0, 0, 2, "S"},     // down to the bottom from sub-line 2
-        {3, 3, 1, 0, false, 0, 0, 2, "Full"},
-        {3, 3, 1, 0, true, 0, 0, 2, "S"},      // a group member loses the caption band
-        {3, 3, 0, 0, false, 0, 0, 1, "S"},     // a line of two sub-lines
-        {1, 3, 0, 0, false, 44, 0, 2, "Full"}, // min and max differ: the height gives two
-        {1, 3, 0, 0, false, 22, 0, 2, "S"},
-        {2, 3, 0, 0, false, 22, 0, 2, "Full"}, // the bound of two sub-lines
+        {3, 3, 0, 1, false, 0, 3, "S"},     // its own count
+        {3, 3, 0, 2, false, 0, 3, "Full"},
+        {3, 3, 2, 0, false, 0, 3, "S"},     // down to the bottom from sub-line 2
+        {3, 3, 1, 0, false, 0, 3, "Full"},
+        {3, 3, 1, 0, true, 0, 3, "S"},      // a group member loses the caption band
+        {2, 3, 0, 0, false, 0, 2, "S"},     // a line of two sub-lines
+        {1, 3, 0, 0, false, 44, 3, "Full"}, // min and max differ: the height gives two
+        {1, 3, 0, 0, false, 22, 3, "S"},
+        {2, 3, 0, 0, false, 22, 3, "Full"}, // the bound of two sub-lines
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(testing::Message() << C.SubMin << "/" << C.SubMax << " top " << C.SubLineTop << " count "
@@ -465,9 +465,8 @@ TEST(ToolsCaption, SubLinesWorkedOutFromTheRibbon)
         TTestHost Host;
         Host.SubMin = C.SubMin;
         Host.SubMax = C.SubMax;
-        Host.LineTop = C.LineTop;
-        Host.LineBot = C.LineBot;
         auto L = NewTools(&Host, 0, true);
+        L->AddTool(ttButton, "tall", -1, 0, C.LineSubLines);
         TTool *Group = L->AddTool(ttGroup, "g", -1, 0, 0);
         TTool *T = L->AddTool(ttButton, "c", -1, C.SubLineTop, C.SubLineCount);
         T->D.GrpTool = C.InGroup ? Group : nullptr;

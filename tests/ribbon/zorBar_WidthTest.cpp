@@ -296,19 +296,19 @@ TEST_F(ToolWidth, CaptionInBottomZoneWithTriangle)
 
 TEST_F(ToolWidth, SubLinesOfTheLine)
 {
-    // An unknown range is filled from the stored sub-lines: 0 .. 2 gives three sub-lines to a tool that
-    // reaches to the bottom.
-    Host.StartLineTop = 0;
-    Host.StartLineBot = 2;
+    // An unknown range is filled from the stored sub-lines of the unplaced tools: 0 .. 2 (the ribbon's
+    // least three) gives three sub-lines to a tool that reaches to the bottom.
     TTool *T = Button(0);
+    T->D.LineInd = -1;
     T->D.IconFromFileW = QStringLiteral("a.ico");
     Integer Top = -1, Bot = -1;
     EXPECT_EQ(T->CalcButtonWidth(Top, Bot, false), 66);
-    EXPECT_EQ(Host.StartRangeCalls, 1);
     EXPECT_EQ(Top, 0);
     EXPECT_EQ(Bot, 2);
-    EXPECT_EQ(T->CalcButtonWidth(Top, Bot, false), 66);
-    EXPECT_EQ(Host.StartRangeCalls, 1);
+    // A known range is used as it is.
+    Top = Bot = 0;
+    EXPECT_EQ(T->CalcButtonWidth(Top, Bot, false), 22);
+    Bot = 2;
 
     // A group member's rows end above the group's caption band, unless the ribbon has one sub-line.
     TTool *Group = L->AddNewTool(ttGroup, 0, 0, 0);

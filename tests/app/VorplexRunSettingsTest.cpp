@@ -1,5 +1,13 @@
-#include "VorplexMain_CloneParams.h"
+#include "VorplexRunSettings.h"
 
+#include "ProgramRecorder.h"
+#include "ScopedOverride.h"
+#include "SettingsStore.h"
+#include "WinRegistry.h"
+#include "VorplexSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,9 +16,9 @@
 namespace {
 
 // Lists of 7, 6 and 7 items, as in the main window; a second monitor right of a first one of 1920 x 1080.
-TCloneLimits Limits()
+TRunLimits Limits()
 {
-    TCloneLimits L;
+    TRunLimits L;
     L.PriorityCount = 7;
     L.PriorClassCount = 6;
     L.StyleCount = 7;
@@ -24,7 +32,7 @@ QStringList Args(const char *Text)
     return QString::fromUtf8(Text).split(u' ');
 }
 
-TCloneParams Params(Integer Pause, Integer Time, Integer Priority, Integer PriorClass, Integer Style, Integer Threads,
+TRunSettings Params(Integer Pause, Integer Time, Integer Priority, Integer PriorClass, Integer Style, Integer Threads,
                     bool Compact, bool AutoPin, bool Pin, Integer X, Integer Y)
 {
     return {Pause, Time, Priority, PriorClass, Style, Threads, Compact, AutoPin, Pin, X, Y};
@@ -33,7 +41,7 @@ TCloneParams Params(Integer Pause, Integer Time, Integer Priority, Integer Prior
 struct ReadCase {
     const char *Name;
     const char *Line;
-    TCloneParams Expected;
+    TRunSettings Expected;
 };
 
 void PrintTo(const ReadCase &C, std::ostream *Out) { *Out << C.Name << ": " << C.Line; }
@@ -42,7 +50,7 @@ class ReadCloneParamsTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadCloneParamsTest, ReadsDefaultsAndRanges)
 {
-    TCloneParams P = Params(-9, -9, -9, -9, -9, -9, true, true, true, -9, -9);
+    TRunSettings P = Params(-9, -9, -9, -9, -9, -9, true, true, true, -9, -9);
     ASSERT_TRUE(ReadCloneParams(Args(GetParam().Line), Limits(), P));
     EXPECT_EQ(P, GetParam().Expected);
 }
@@ -76,13 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadCloneParams, AnyOtherCountLeavesTheValuesAlone)
 {
-    const TCloneParams Before = Params(1, 2, 3, 4, 5, 6, true, false, true, 7, 8);
+    const TRunSettings Before = Params(1, 2, 3, 4, 5, 6, true, false, true, 7, 8);
     for (const char *Line : {"3 20 5 3 0 1 1 1 0 147", "3 20 5 3 0 1 1 1 0 147 248 1", "3"}) {
-        TCloneParams P = Before;
+        TRunSettings P = Before;
         EXPECT_FALSE(ReadCloneParams(Args(Line), Limits(), P)) << Line;
         EXPECT_EQ(P, Before) << Line;
     }
-    TCloneParams P = Before;
+    TRunSettings P = Before;
     EXPECT_FALSE(ReadCloneParams({}, Limits(), P));
     EXPECT_EQ(P, Before);
 }
@@ -93,17 +101,17 @@ TEST(ReadCloneParams, BlankInsideAnArgumentMakesItUnreadable)
     A[0] = QStringLiteral(" 8");
     A[5] = QStringLiteral("8 ");
     A[6] = QStringLiteral("1 ");
-    TCloneParams P;
+    TRunSettings P;
     ASSERT_TRUE(ReadCloneParams(A, Limits(), P));
     EXPECT_EQ(P, Params(3, 20, 5, 3, 0, 1, false, true, false, 2000, 200));
 }
 
 TEST(ReadCloneParams, ListsWithoutItemsSelectNothing)
 {
-    TCloneLimits L = Limits();
+    TRunLimits L = Limits();
     L.PriorityCount = 0;
     L.StyleCount = 1;
-    TCloneParams P;
+    TRunSettings P;
     ASSERT_TRUE(ReadCloneParams(Args("3 20 5 3 4 1 0 0 0 2000 200"), L, P));
     EXPECT_EQ(P.Priority, -1);
     EXPECT_EQ(P.Style, 0);
@@ -120,21 +128,21 @@ TEST(FormatCloneParams, ElevenPlainDecimalsInOrder)
 
 TEST(FormatCloneParams, WhatIsWrittenReadsBackTheSame)
 {
-    const TCloneParams Cases[] = {
+    const TRunSettings Cases[] = {
         Params(3, 20, 5, 3, 0, 1, true, true, false, 2000, 200),
         Params(0, 0, 0, 0, 0, 1, false, false, false, 1920, 100),
         Params(-7, std::numeric_limits<Integer>::max(), 6, 5, 6, 100000, true, false, true, 3195, 1119),
         Params(std::numeric_limits<Integer>::min(), -1, 2, 1, 3, 77777, false, true, true, 2500, 600),
     };
-    for (const TCloneParams &Written : Cases) {
-        TCloneParams Read;
+    for (const TRunSettings &Written : Cases) {
+        TRunSettings Read;
         ASSERT_TRUE(ReadCloneParams(FormatCloneParams(Written), Limits(), Read));
         EXPECT_EQ(Read, Written);
     }
 }
 
 // Every command line that reads at all gives values inside their ranges, and switches that are on only for "1".
-void ExpectWithinLimits(const QStringList &A, const TCloneLimits &L, const TCloneParams &P)
+void ExpectWithinLimits(const QStringList &A, const TRunLimits &L, const TRunSettings &P)
 {
     EXPECT_TRUE(P.Priority >= 0 && P.Priority < L.PriorityCount);
     EXPECT_TRUE(P.PriorClass >= 0 && P.PriorClass < L.PriorClassCount);
@@ -161,7 +169,7 @@ TEST(ReadCloneParams, RandomAndTruncatedCommandLines)
             s += QChar(Alphabet[Pick(std::size(Alphabet))]);
         return s;
     };
-    const TCloneLimits L = Limits();
+    const TRunLimits L = Limits();
     const QStringList Valid = FormatCloneParams(Params(4, 30, 2, 1, 3, 500, true, false, true, 2100, 300));
     for (int round = 0; round < 4000; ++round) {
         QStringList A;
@@ -179,12 +187,88 @@ TEST(ReadCloneParams, RandomAndTruncatedCommandLines)
             default: A = A.mid(0, qsizetype(Pick(A.size() + 1))); break;
             }
         }
-        TCloneParams P;
+        TRunSettings P;
         const bool Read = ReadCloneParams(A, L, P);
         ASSERT_EQ(Read, A.size() == CloneParamsCount) << A.join(u'|').toStdString();
         if (Read)
             ExpectWithinLimits(A, L, P);
     }
+}
+
+// --- The number edits ---
+
+struct EditCase {
+    const char *Text;
+    std::optional<qint64> Number;
+    Integer Seconds, Threads;
+};
+
+void PrintTo(const EditCase &c, std::ostream *os) { *os << '"' << c.Text << '"'; }
+
+class EditNumbers : public testing::TestWithParam<EditCase> {};
+
+TEST_P(EditNumbers, OneReadingForPauseTimeAndThreads)
+{
+    const EditCase &c = GetParam();
+    const QString Text = QString::fromUtf8(c.Text);
+    EXPECT_EQ(ReadEditNumber(Text), c.Number);
+    EXPECT_EQ(EditSeconds(Text), c.Seconds);
+    EXPECT_EQ(EditThreads(Text, 100000), c.Threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditNumbers,
+    testing::Values(EditCase{"12", 12, 12, 12}, EditCase{" 12 ", 12, 12, 12}, EditCase{"+7", 7, 7, 7},
+                    EditCase{"-30", -30, -30, 1}, EditCase{"0", 0, 0, 1}, EditCase{"200000", 200000, 200000, 100000},
+                    // Past 32 bits it is still a number of threads, but no pause or time to store.
+                    EditCase{"2147483648", 2147483648LL, 0, 100000}, EditCase{"-2147483648", -2147483648LL,
+                                                                              std::numeric_limits<Integer>::min(), 1},
+                    EditCase{"9223372036854775807", std::numeric_limits<qint64>::max(), 0, 100000},
+                    EditCase{"9223372036854775808", std::nullopt, 0, 1}, EditCase{"", std::nullopt, 0, 1},
+                    EditCase{"-", std::nullopt, 0, 1}, EditCase{"1.5", std::nullopt, 0, 1},
+                    EditCase{"1 2", std::nullopt, 0, 1}, EditCase{"0x10", std::nullopt, 0, 1},
+                    EditCase{"\xd9\xa3", std::nullopt, 0, 1}, EditCase{"--1", std::nullopt, 0, 1}));
+
+// --- Settings store ---
+
+class RunSettingsStore : public testing::Test {
+protected:
+    QTemporaryDir Dir;
+    EnvOverride ConfigHome{"XDG_CONFIG_HOME", QFile::encodeName(Dir.path())};
+    static void StoreInt(const QString &Name, Integer Value, const QString &SubKey = QString())
+    {
+        ASSERT_EQ(SettingsStore::CurrentUser().WriteInteger(SettingsKey + SubKey, Name, Value), ERROR_SUCCESS);
+    }
+};
+
+TEST_F(RunSettingsStore, EmptyStoreGivesTheDefaults)
+{
+    EXPECT_EQ(ReadRunSettings(QString(), Limits()), TRunSettings{});
+    EXPECT_EQ(ReadRunSettings(QStringLiteral("\\Templates\\none"), Limits()), TRunSettings{});
+}
+
+TEST_F(RunSettingsStore, TemplateHoldsTheSixValuesAndTheSwitchesStayTheSettingsKeys)
+{
+    const QString Templ = QStringLiteral("\\Templates\\t");
+    StoreInt("Compact", 0);
+    StoreInt("AutoPin", 0x100); // only the lowest byte counts
+    const TRunSettings Written = Params(-4, 90, 6, 0, 5, 100000, true, true, true, 7, 8);
+    ASSERT_TRUE(WriteRunSettings(Written, Templ));
+    const TRunSettings Read = ReadRunSettings(Templ, Limits());
+    EXPECT_EQ(Read, Params(-4, 90, 6, 0, 5, 100000, false, false, false, 0, 0));
+    EXPECT_EQ(ReadRunSettings(QString(), Limits()), Params(3, 20, 5, 3, 0, 1, false, false, false, 0, 0));
+
+    // Stored values past the lists' ends and the thread maximum come back within them.
+    StoreInt("Priority", 70, Templ);
+    StoreInt("Threads", -1, Templ);
+    TRunLimits Fewer = Limits();
+    Fewer.PriorityCount = 3;
+    Fewer.ThreadsMax = 50;
+    StoreInt("Rhythm", 9, Templ);
+    const TRunSettings Clamped = ReadRunSettings(Templ, Fewer);
+    EXPECT_EQ(Clamped.Priority, 2);
+    EXPECT_EQ(Clamped.Style, 6);
+    EXPECT_EQ(Clamped.Threads, 1);
 }
 
 } // namespace

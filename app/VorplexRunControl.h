@@ -1,0 +1,104 @@
+#pragma once
+// One whole run on the user-interface thread: the priorities, the load threads created suspended and
+// released in time-boxed batches, the wait until the time is up or the run flag clears, and the stop poll
+// until every thread has ended. Nested message loops keep the window usable meanwhile. The window is
+// reached only through TRunView, so the run also goes without one.
+#include "VorplexStressThread.h"
+
+#include <QString>
+#include <atomic>
+#include <vector>
+
+// Process times of one measurement: 100-ns units, ticks in ms.
+struct TUsagePercent {
+    HANDLE ProcessHandle = 0;
+    uint64_t StartKernelTime = 0;
+    uint64_t StartUserTime = 0;
+    uint64_t AllStartKernelTime = 0;
+    uint64_t AllStartUserTime = 0;
+    DWORD dtPrevPercent = 0; // the tick of the last sample
+    DWORD AllStartDt = 0;
+};
+
+// The stages of a run as its view learns of them, in this order. A run that stops early or cannot create its
+// threads skips the stages it does not reach; every run ends with rpStopping and rpEnded.
+enum TRunPhase : Byte {
+    rpCreating,  // the threads are being created
+    rpReleasing, // all are created; the releases begin
+    rpWaiting,   // all are released
+    rpStopping,  // the run flag is cleared; the stop poll waits for the threads to end
+    rpEnded,     // every thread has ended, or the application is ending
+};
+
+// What the run control needs of its window.
+class TRunView {
+public:
+    virtual ~TRunView() = default;
+    virtual void RunPhase(TRunPhase Phase) = 0;
+    // The status line, shown at once.
+    virtual void ShowRunState(const QString &Text) = 0;
+    // The run of TimeMs begins; then, once a second, Elapsed of it has passed.
+    virtual void BeginRunProgress(DWORD TimeMs) = 0;
+    virtual void ShowRunProgress(DWORD Elapsed, DWORD TimeMs) = 0;
+    // The processor use: the measurement starts, and a sample is due (about once a second).
+    virtual void InitUsage(TUsagePercent &UP) = 0;
+    virtual void SampleUsage(TUsagePercent &UP) = 0;
+    // Runs the pending events once; the user's Stop clears the run flag there. False once the application is
+    // ending.
+    virtual bool PumpEvents() = 0;
+    // An error of the run, in a message box.
+    virtual void ShowRunError(const QString &Text) = 0;
+};
+
+struct TStressThreadDesc {
+    TStressThread *Thread = nullptr; // frees itself; never touched after release
+    HANDLE Handle = 0;               // a duplicate that outlives the self-freeing thread; 0 once seen ended
+};
+
+class TRunControl {
+public:
+    explicit TRunControl(TRunView &View) : FView(View) {}
+    TRunControl(const TRunControl &) = delete;
+    TRunControl &operator=(const TRunControl &) = delete;
+
+    // The run flag that every load thread reads: set for a run, cleared by every stop.
+    void SetRunFlag(bool Run) { FIsRunEmulation.store(Run, std::memory_order_relaxed); }
+    bool RunFlag() const { return FIsRunEmulation.load(std::memory_order_relaxed); }
+    // From the start of RunStress until it returns.
+    bool InRun() const { return FInRun; }
+    // While the stop poll waits for the threads to end.
+    bool Stopping() const { return FInStopPoll; }
+
+    // One whole run: PriorityClass for the process, ThreadPriorityTable[PriorityIndex] for this thread and the
+    // load, ThreadsCount threads of Style for TimeMs. Returns once every thread has ended (or the application
+    // is ending); ErrorText is empty or one line of error text, already shown, and ReleasedCount the number
+    // of threads released.
+    void RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer PriorityIndex, DWORD TimeMs,
+                   TStressStyle Style, QString &ErrorText, Integer &ReleasedCount);
+
+private:
+    enum TCreateResult { crAll, crStopped, crRefused };
+    TCreateResult CreateStressThreads(Integer Priority, Integer PriorityIndex, TStressStyle Style, DWORD StartTick,
+                                      DWORD TimeMs, QString &ErrorText);
+    void ResumeStressThreads(bool &Continue);
+    void WaitStress(DWORD StartTick, DWORD TimeMs, bool Continue);
+    void StopStressThreads(Integer FromIndex);
+    bool PumpWhileBusy(int Row, Integer Number);
+    bool Pump();
+    void ShowThreadNumber(int Row, Integer Number);
+    void ShowThreadNumberIfChanged(int Row, Integer Number);
+
+    TRunView &FView;
+    std::atomic<bool> FIsRunEmulation{false};
+    std::vector<TStressThreadDesc> FStressThreads;
+    Integer FRealThreadsCount = 0;
+    Integer FLastShowedThreadNumber = -1;
+    Integer FReleasedCount = 0;
+    DWORD FLastPumpTick = 0;
+    DWORD FLastShowTick = 0;
+    bool FAllReleased = false;
+    bool FInRun = false;
+    bool FInStopPoll = false;
+    bool FAppEnding = false;
+    TUsagePercent FUP;
+};

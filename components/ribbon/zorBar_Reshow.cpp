@@ -1,0 +1,384 @@
+// The re-show of a ribbon's tools: the layout, the ribbon's new size and controls, the button for the
+// tools that did not fit and its posted messages; and the tool selection kept with it.
+#include "zorBar.h"
+
+#include "ZorBut.h"
+#include "zorDragForm.h"
+#include "zorResizer.h"
+#include "zorUni_LibControls.h"
+#include "zorUtilsLib_Gradients.h"
+
+#include <QWidget>
+
+namespace {
+
+// Sets a list's flag for a scope and clears it at the end, unless the list was destroyed meanwhile.
+class TLiveFlag {
+public:
+    TLiveFlag(bool &Flag, std::weak_ptr<char> Life) : FFlag(Flag), FLife(std::move(Life)) { Flag = true; }
+    ~TLiveFlag()
+    {
+        if (!FLife.expired())
+            FFlag = false;
+    }
+    TLiveFlag(const TLiveFlag &) = delete;
+    TLiveFlag &operator=(const TLiveFlag &) = delete;
+
+private:
+    bool &FFlag;
+    std::weak_ptr<char> FLife;
+};
+
+} // namespace
+
+// ---- What the host gives by default ----
+
+Integer TToolsHost::RibDefaultWidth(TRibBack *iRib)
+{
+    QWidget *W = RibWidget(iRib);
+    if (!W)
+        return 0;
+    TRect Area;
+    GetWorkAreaOfWindow(GetControlFormHandle(W), Area);
+    return Area.Width();
+}
+
+void TToolsHost::FreeChildControls(TRibBack *iRib)
+{
+    QWidget *W = RibWidget(iRib);
+    if (!W)
+        return;
+    const QList<QWidget *> Children = W->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (auto It = Children.rbegin(); It != Children.rend(); ++It) {
+        (*It)->hide();
+        (*It)->deleteLater();
+    }
+}
+
+// ---- Re-show ----
+
+bool TTools::ShowNewTools(bool iIsKeepSelection, bool iIsReload)
+{
+    if (IsIn_ShowNewTools || !FRibBack)
+        return true;
+    // Every call out may free this list (a reload rereads the bar into new lists): after each one the
+    // token tells whether anything of it may still be touched.
+    const std::weak_ptr<char> Life = FLifeToken;
+    TToolsHost *const H = Host;
+    TBar *const OwnBar = Bar;
+    const bool IsActive = OwnBar && H && H->IsBarActive(OwnBar);
+    TStringArray Selection;
+    {
+        const TLiveFlag InShow(IsIn_ShowNewTools, Life);
+        if (IsActive) {
+            if (iIsReload && iIsKeepSelection)
+                H->SaveSelectedTo(this, Selection);
+            H->KillRenameMemo_AndDelMouseInControl(FRibBack);
+            if (Life.expired())
+                return false;
+        }
+        if (iIsReload && OwnBar && H) {
+            H->ReloadRibbon(OwnBar, nullptr);
+            if (Life.expired())
+                return false;
+        }
+        if (IsActive && !ReshowOnRibbon(iIsKeepSelection))
+            return false;
+    }
+    if (!IsActive)
+        return true;
+    if (iIsReload && iIsKeepSelection) {
+        H->RestoreSaveSelected(this, true, Selection);
+        if (Life.expired())
+            return false;
+    }
+    if (iIsKeepSelection) {
+        H->OnChangeToolsSelection(nullptr, false);
+        if (Life.expired())
+            return false;
+    }
+    if (const TRibLayout *R = Rib(); R && R->AfterReshowTools) {
+        const TAfterReshowToolsProc After = R->AfterReshowTools;
+        After(this);
+    }
+    return !Life.expired();
+}
+
+bool TTools::ReshowOnRibbon(bool iIsKeepSelection)
+{
+    const std::weak_ptr<char> Life = FLifeToken;
+    TToolsHost *const H = Host;
+    TRibBack *const RibBack = FRibBack;
+    const QPointer<QWidget> RibW = H->RibWidget(RibBack);
+    const bool HadWindow = RibW;
+    H->ToolOverDragging(RibBack, nullptr);
+    FreeInserter();
+    if (!Rib())
+        return true;
+
+    Integer Width;
+    if (const TOnGetRibbonWidth GetWidth = Rib()->OnGetMaxWidth) {
+        Width = GetWidth(RibBack);
+        if (Life.expired())
+            return false;
+        if (!Rib())
+            return true;
+    } else {
+        Width = H->RibDefaultWidth(RibBack);
+    }
+    Rib()->Width = Width;
+    if (RibW)
+        RibW->resize(Width, RibW->height());
+
+    H->FreeChildControls(RibBack);
+    if (Life.expired())
+        return false;
+    NotHitBut = nullptr;
+    for (Integer I = 0; I < Count(); ++I)
+        GetItem(I)->D.Control = GetItem(I)->D.Control2 = nullptr;
+    TFont Font = H->RibFont(RibBack);
+    AssignFontRec(Font, ToolFontRec);
+    H->SetRibFont(RibBack, Font);
+
+    bool IsExistNotHit = false;
+    SetToolsPlaces(IsExistNotHit);
+    const Integer Height = Rib()->RibMargs.Top + GetAllLinesHeight() + H->GetBrdBottomHeight(Bar);
+    const auto BuildAndSize = [&] {
+        CreateToolControls(iIsKeepSelection);
+        if (!Life.expired())
+            ApplyRibbonSize(true, Height);
+    };
+    if (Height != Rib()->Height) {
+        // The controls are rebuilt at a new height out of sight.
+        const auto Redraw = [&] {
+            EnableControlRedraw(RibW);
+            if (RibW || !HadWindow)
+                H->RenewRibShape(RibBack);
+            EnableControlRedrawAndRepaint(RibW);
+        };
+        DisableControlRedraw(RibW);
+        try {
+            BuildAndSize();
+        } catch (...) {
+            Redraw();
+            throw;
+        }
+        Redraw();
+    } else {
+        BuildAndSize();
+    }
+    if (Life.expired())
+        return false;
+    if (IsExistNotHit)
+        CreateNotHitBut();
+    EnableControlRedrawAndRepaint(RibW);
+    return true;
+}
+
+void TTools::CreateToolControls(bool iIsKeepSelection)
+{
+    if (!Host)
+        return;
+    const std::weak_ptr<char> Life = FLifeToken;
+    for (Integer I = 0; I < Count(); ++I) {
+        TTool *T = GetItem(I);
+        const bool IsSelected = T->IsSelect();
+        const bool IsVisible = T->D.VisibleType == tvtVisible;
+        if (IsVisible) {
+            Host->BuildToolControls(T, iIsKeepSelection && IsSelected);
+            if (Life.expired())
+                return;
+        }
+        if (!IsSelected)
+            continue;
+        // The frames went with the ribbon's other child controls.
+        T->Resizer = nullptr;
+        T->Resizer2 = nullptr;
+        if (iIsKeepSelection && IsVisible) {
+            Host->CreateResizer_MouseInControlDirectly(T, false, true);
+            if (Life.expired())
+                return;
+        }
+    }
+}
+
+void TTools::ApplyRibbonSize(bool iIsActive, Integer iHeight)
+{
+    const TRibPanelType Kind = Host ? Host->RibPanelType() : rptStandard;
+    // A dropped panel and a quick-access row are as wide as their tools.
+    const bool IsSizedByTools = Kind == rptQuickAccess || Kind == rptButtonDropped || Kind == rptNotHitDropped
+                                || Kind == rptMenuDropped;
+    const Integer Wd = IsSizedByTools ? CalcToolsWidth() : 0;
+    if (!iIsActive)
+        return;
+    if (TRibLayout *R = Rib())
+        R->Height = iHeight;
+    if (!Host)
+        return;
+    if (QWidget *W = Host->RibWidget(FRibBack))
+        W->resize(W->width(), iHeight);
+    Host->SetRibBackSize(Wd, iHeight);
+}
+
+// ---- The button for the tools that did not fit ----
+
+bool TTools::DoNotHitMessage(TTools *iCurTools, UINT iMsg, WPARAM iToolsId)
+{
+    if (iMsg != WM_NotHitDropDirectly && iMsg != WM_NotHitRefreshAndDrop)
+        return false;
+    // The ribbon may show another list by now, or the list that posted may be gone.
+    if (!iCurTools || iCurTools->Id != iToolsId)
+        return true;
+    const std::weak_ptr<char> Life = iCurTools->FLifeToken;
+    if (iMsg == WM_NotHitRefreshAndDrop) {
+        if (!iCurTools->ShowNewTools(true, !RibbonDesignerMode) || Life.expired())
+            return true;
+        if (const QPointer<TZorBut> But = iCurTools->NotHitBut)
+            But->DropList(true);
+        return true;
+    }
+    const QPointer<TZorBut> But = iCurTools->NotHitBut;
+    if (!But)
+        return true;
+    iCurTools->IsDropNotHitDirectlyNow = true;
+    const auto Done = [&] {
+        if (!Life.expired())
+            iCurTools->IsDropNotHitDirectlyNow = false;
+    };
+    try {
+        But->DropList(true);
+    } catch (...) {
+        Done();
+        throw;
+    }
+    Done();
+    return true;
+}
+
+void TTools::CreateNotHitBut()
+{
+    const TRibLayout &R = RibFields();
+    // At the right end of the last line, a little inside it.
+    Integer Top = 5;
+    Integer Height = R.Height - 10;
+    if (!LineHeights.isEmpty()) {
+        Top = R.RibMargs.Top + 5;
+        for (Integer L = 0; L + 1 < LineHeights.size(); ++L)
+            Top += LineHeights[L] + LineGap;
+        Height = LineHeights.last() - 10;
+    }
+    const TRect Place{R.Width - NotHitButWidth - R.Self_NotHitButDX, Top, R.Width - R.Self_NotHitButDX, Top + Height};
+    NotHitBut = Host ? Host->CreateNotHitBut(FRibBack, this) : nullptr;
+    if (!NotHitBut)
+        return;
+    TZorBut &B = *NotHitBut;
+    B.setGeometry(Place.toQRect());
+    // It shows the ribbon's background and the host's icon, which stays the host's.
+    TZorButLook Look = B.Look();
+    if (TRibLayout *Ribbon = Rib())
+        Look.PParentPattern = &Ribbon->FBackBmp;
+    Look.IsParentPattern_BackBmp = true;
+    Look.TextTrPartDesc.Margs.Left += 2;
+    B.SetLook(Look);
+    B.SetIcon(NotHitIcon, NotHitIconWidth, NotHitIconHeight);
+    B.SetIsDestroyIcon(false);
+    B.SetIsDrawTriangle(false);
+}
+
+// ---- Selection ----
+
+void TTool::SkipSelect(bool iIsLockProcSel)
+{
+    if (TToolsHost *H = Host())
+        H->CreateResizer_MouseInControlDirectly(this, iIsLockProcSel, false);
+}
+
+bool TTool::IsDroppedDown() const
+{
+    const auto *But = dynamic_cast<const TZorBut *>(D.Control);
+    return But && But->DownListExist();
+}
+
+Integer TTools::GetSelectedToolsCount() const
+{
+    Integer N = 0;
+    for (Integer I = 0; I < Count(); ++I)
+        N += GetItem(I)->IsSelect() ? 1 : 0;
+    return N;
+}
+
+bool TTools::IsExistsSelectedTools() const
+{
+    for (Integer I = 0; I < Count(); ++I)
+        if (GetItem(I)->IsSelect())
+            return true;
+    return false;
+}
+
+bool TTools::CheckSkipRibbonToolsSelection(bool iIsLockProcSel)
+{
+    const bool IsLockTaken = iIsLockProcSel && !SelProcLock;
+    if (IsLockTaken)
+        SelProcLock = true;
+    struct TRelease {
+        bool IsTaken;
+        ~TRelease()
+        {
+            if (IsTaken)
+                SelProcLock = false;
+        }
+    } const Release{IsLockTaken};
+    const std::weak_ptr<char> Life = FLifeToken;
+    bool IsAny = false;
+    for (Integer I = 0; I < Count(); ++I) {
+        TTool *T = GetItem(I);
+        if (!T->IsSelect())
+            continue;
+        IsAny = true;
+        T->SkipSelect(true);
+        if (Life.expired())
+            return true;
+    }
+    if (!IsAny)
+        return false;
+    if (!Host)
+        return true;
+    if (!IsLockTaken) {
+        Host->OnChangeToolsSelection(nullptr, false);
+        if (Life.expired())
+            return true;
+    }
+    if (FRibBack)
+        EnableControlRedrawAndRepaint(Host->RibWidget(FRibBack));
+    return true;
+}
+
+void TTools::RefreshSelection()
+{
+    for (Integer I = 0; I < Count(); ++I) {
+        const TTool *T = GetItem(I);
+        if (T->Resizer)
+            T->Resizer->SetSizeOverControl(nullptr);
+        if (T->Resizer2)
+            T->Resizer2->SetSizeOverControl(nullptr);
+    }
+}
+
+void TTools::FreeIcons()
+{
+    for (Integer I = 0; I < Count(); ++I)
+        GetItem(I)->DestroyCurIcon();
+}
+
+void TTools::ClearRibBackPointers_Recursive()
+{
+    FRibBack = nullptr;
+    for (Integer I = 0; I < Count(); ++I)
+        if (TTools *Items = GetItem(I)->D.ListItems)
+            Items->ClearRibBackPointers_Recursive();
+}
+
+bool TTools::IsReadOnly() const
+{
+    return Host && Host->IsReadOnlyBar(Bar);
+}

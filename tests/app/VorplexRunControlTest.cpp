@@ -1,0 +1,202 @@
+#include "ChildProcess.h"
+#include "SysUtils.h"
+#include "ThreadLimit.h"
+#include "VorplexRunControl.h"
+#include "WinTime.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+void PrintTo(TRunPhase Phase, std::ostream *os)
+{
+    static const char *const Names[] = {"creating", "releasing", "waiting", "stopping", "ended"};
+    *os << (Phase < std::size(Names) ? Names[Phase] : "?");
+}
+
+namespace {
+
+// A view that records what a run shows and lets a test act at its pumps.
+class TRecordingView : public TRunView {
+public:
+    std::vector<TRunPhase> Phases;
+    QStringList States;
+    QStringList Errors;
+    int Pumps = 0;
+    int Samples = 0;
+    // Runs at each pump; False ends the application.
+    std::function<bool()> OnPump;
+    std::function<void(TRunPhase)> OnPhase;
+    std::function<void(const QString &)> OnState;
+
+    void RunPhase(TRunPhase Phase) override
+    {
+        Phases.push_back(Phase);
+        if (OnPhase)
+            OnPhase(Phase);
+    }
+    void ShowRunState(const QString &Text) override
+    {
+        States << Text;
+        if (OnState)
+            OnState(Text);
+    }
+    void BeginRunProgress(DWORD) override {}
+    void ShowRunProgress(DWORD, DWORD) override {}
+    void InitUsage(TUsagePercent &UP) override { UP.dtPrevPercent = GetTickCount(); }
+    void SampleUsage(TUsagePercent &UP) override
+    {
+        ++Samples;
+        UP.dtPrevPercent = GetTickCount();
+    }
+    bool PumpEvents() override
+    {
+        ++Pumps;
+        return OnPump ? OnPump() : true;
+    }
+    void ShowRunError(const QString &Text) override { Errors << Text; }
+};
+
+struct TRunResult {
+    QString ErrorText;
+    Integer Released = -1;
+};
+
+class RunControl : public testing::Test {
+protected:
+    TRecordingView View;
+    TRunControl Run{View};
+    const size_t HandlesBefore = OpenHandleCount();
+
+    TRunResult RunFor(Integer Threads, DWORD TimeMs, TStressStyle Style = ssMono)
+    {
+        TRunResult R;
+        Run.RunStress(NORMAL_PRIORITY_CLASS, Threads, 3, TimeMs, Style, R.ErrorText, R.Released);
+        return R;
+    }
+    // Every thread has ended and the run keeps no handle.
+    void ExpectAllReaped()
+    {
+        EXPECT_FALSE(Run.RunFlag());
+        EXPECT_FALSE(Run.InRun());
+        EXPECT_EQ(OpenHandleCount(), HandlesBefore);
+    }
+};
+
+using Phases = std::vector<TRunPhase>;
+
+TEST_F(RunControl, TimeZeroReleasesTheFirstBatchAndReapsEveryThread)
+{
+    const TRunResult R = RunFor(3, 0);
+    EXPECT_EQ(R.Released, 3);
+    EXPECT_EQ(R.ErrorText, "");
+    EXPECT_EQ(View.Phases, (Phases{rpCreating, rpReleasing, rpWaiting, rpStopping, rpEnded}));
+    EXPECT_TRUE(View.States.contains("CPU STRESSING!!!"));
+    EXPECT_EQ(View.States.last(), "Threads left stop: 0");
+    EXPECT_TRUE(View.Errors.isEmpty());
+    ExpectAllReaped();
+}
+
+TEST_F(RunControl, WithoutThreadsTheWaitRunsItsWholeTime)
+{
+    const DWORD Start = GetTickCount();
+    const TRunResult R = RunFor(0, 150);
+    EXPECT_GE(GetTickCount() - Start, 150u);
+    EXPECT_EQ(R.Released, 0);
+    EXPECT_GT(View.Pumps, 0);
+    EXPECT_EQ(View.Phases, (Phases{rpCreating, rpReleasing, rpWaiting, rpStopping, rpEnded}));
+    ExpectAllReaped();
+}
+
+TEST_F(RunControl, StopWhileCreatingKeepsTheThreadsMadeReleasesThemToEndAndReportsNoError)
+{
+    // A slow start lets the first pump (and the first count shown) fall due after the first thread; the
+    // user stops there.
+    View.OnPhase = [](TRunPhase Phase) {
+        if (Phase == rpCreating)
+            Sleep(180);
+    };
+    View.OnPump = [&] {
+        Run.SetRunFlag(false);
+        return true;
+    };
+    const TRunResult R = RunFor(100000, 60000);
+    EXPECT_EQ(R.Released, 0);
+    EXPECT_EQ(R.ErrorText, "");
+    EXPECT_EQ(View.Phases, (Phases{rpCreating, rpStopping, rpEnded}));
+    EXPECT_TRUE(View.States.contains("Threads prepared: 1"));
+    EXPECT_EQ(View.States.last(), "Threads left stop: 0");
+    ExpectAllReaped();
+}
+
+TEST_F(RunControl, StopWhileReleasingCountsOnlyTheThreadsReleasedBeforeIt)
+{
+    // The status line is slow to show 100 released threads, so the pump right after falls due; the user stops
+    // there.
+    View.OnState = [&](const QString &Text) {
+        if (Text == "Threads started: 100")
+            Sleep(110);
+    };
+    View.OnPump = [&] {
+        if (View.Phases.back() == rpReleasing)
+            Run.SetRunFlag(false);
+        return true;
+    };
+    const TRunResult R = RunFor(300, 60000);
+    EXPECT_EQ(R.Released, 100);
+    EXPECT_EQ(View.Phases, (Phases{rpCreating, rpReleasing, rpStopping, rpEnded}));
+    EXPECT_TRUE(View.States.contains("Threads left stop: 300"));
+    EXPECT_EQ(View.States.last(), "Threads left stop: 0");
+    ExpectAllReaped();
+}
+
+TEST_F(RunControl, AnExceptionDuringTheWaitBecomesTheErrorText)
+{
+    View.OnPump = [&]() -> bool { throw Exception("lost the chart\r\nat once"); };
+    const TRunResult R = RunFor(2, 60000);
+    EXPECT_EQ(R.ErrorText, "lost the chart at once");
+    EXPECT_EQ(View.Errors, QStringList{"lost the chart at once"});
+    EXPECT_EQ(R.Released, 2);
+    ExpectAllReaped();
+}
+
+TEST_F(RunControl, AnEndingApplicationEndsTheWait)
+{
+    View.OnPump = [] { return false; };
+    const TRunResult R = RunFor(2, 60000);
+    EXPECT_EQ(R.Released, 2);
+    EXPECT_EQ(View.Phases.back(), rpEnded);
+    ExpectAllReaped();
+}
+
+TEST(RunControlAtTheThreadLimit, ARefusedThreadEndsTheRunWithItsCountAndEveryThreadReaped)
+{
+    EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
+        const int TasksBefore = TaskCount();
+        report = LowerThreadLimit(20);
+        if (!report.empty())
+            return;
+        TRecordingView View;
+        TRunControl Run(View);
+        const size_t HandlesBefore = OpenHandleCount();
+        QString ErrorText;
+        Integer Released = -1;
+        Run.RunStress(NORMAL_PRIORITY_CLASS, 200, 3, 60000, ssMono, ErrorText, Released);
+        bool ok = false;
+        const int Created = ErrorText.section(u' ', -1).chopped(1).toInt(&ok);
+        if (!ErrorText.startsWith("Too many threads! Created: ") || !ok || Created < 1 || Created >= 200)
+            report += "error text: " + ErrorText.toStdString() + "\n";
+        if (View.Errors != QStringList{ErrorText})
+            report += "the error was not shown once\n";
+        if (Released != 0)
+            report += "released: " + std::to_string(Released) + "\n";
+        if (View.Phases != Phases{rpCreating, rpStopping, rpEnded})
+            report += "the run went on after the refusal\n";
+        if (OpenHandleCount() != HandlesBefore)
+            report += "handles left open\n";
+        if (!WaitForTaskCount(TasksBefore))
+            report += "threads left: " + std::to_string(TaskCount() - TasksBefore) + "\n";
+    }));
+}
+
+} // namespace

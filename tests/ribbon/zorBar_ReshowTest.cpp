@@ -1,0 +1,391 @@
+// The re-show of a ribbon's tools: the layout run on an active bar, the ribbon's size and controls, the
+// button for the tools that did not fit and its posted messages, lists destroyed by what the re-show
+// calls, and the selection.
+#include "ToolsTestSupport.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A not-fitting-tools button that tells when its list is asked for.
+class TDropBut : public TZorBut {
+public:
+    using TZorBut::TZorBut;
+    void DropList(bool iIsDirectlyDrop) override
+    {
+        ++Drops;
+        WasDirect = iIsDirectlyDrop && Tools && Tools->IsDropNotHitDirectlyNow;
+    }
+    TTools *Tools = nullptr;
+    Integer Drops = 0;
+    bool WasDirect = false;
+};
+
+// The ribbon's side of the posted messages: it shows CurTools.
+class TRibMessages : public QObject {
+public:
+    TTools *CurTools = nullptr;
+    Integer Handled = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *E) override
+    {
+        const TMessageEvent *M = AsMessage(E);
+        if (!M || !TTools::DoNotHitMessage(CurTools, M->Msg(), M->WParam))
+            return false;
+        ++Handled;
+        return true;
+    }
+};
+
+class Reshow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Host.SubMin = 1;
+        Host.SubMax = 3;
+        Host.Rib.Self_RibLineMaxCount = 3;
+        Host.DefaultWidth = 200;
+        Host.Window = &Window;
+        L = NewList();
+    }
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::unique_ptr<TTools> NewList()
+    {
+        return std::make_unique<TTools>(ItemClassOf<TTool>, 0, TestRibbon(), TestBar(), QByteArray(), &Host);
+    }
+    static TTool *Add(TTools &List, Integer Width, Integer Count, const QByteArray &Id)
+    {
+        TTool *T = List.AddTool(ttButton, Id, -1, 0, Count);
+        T->D.IsAutoWidth = false;
+        T->D.Width = Width;
+        return T;
+    }
+
+    QWidget Window;
+    TTestHost Host;
+    std::unique_ptr<TTools> L;
+};
+
+TEST_F(Reshow, LaysOutAndSizesTheRibbon)
+{
+    QPointer<QWidget> OldChild = new QWidget(&Window);
+    Add(*L, 150, 2, "a");
+    TTool *B = Add(*L, 150, 1, "b"); // the second line
+    TTool *Hidden = Add(*L, 20, 1, "h");
+    Hidden->D.VisibleType = tvtHide;
+    B->D.Control = OldChild;
+    TFontRec SavedFont = ToolFontRec;
+    ToolFontRec.Size = 13;
+    Integer After = 0;
+    Host.Rib.AfterReshowTools = [&](TTools *T) { After += T == L.get(); };
+
+    EXPECT_TRUE(L->ShowNewTools(false, false));
+    ToolFontRec = SavedFont;
+    EXPECT_EQ(Host.Rib.Width, 200);
+    EXPECT_EQ(L->LineHeights, QList<Integer>({44, 22}));
+    // The margin above, two lines and the gap between them, and the bar's bottom border.
+    const Integer Height = 1 + 44 + LineGap + 22 + 5;
+    EXPECT_EQ(Host.Rib.Height, Height);
+    ASSERT_EQ(Host.RibSizes.size(), 1);
+    EXPECT_EQ(Host.RibSizes[0], std::make_pair(0, Height));
+    EXPECT_EQ(Host.ShapeRenewals, 1);
+    EXPECT_EQ(Host.RenameKills, 1);
+    EXPECT_EQ(Host.RibbonFont.Size(), 13);
+    EXPECT_EQ(After, 1);
+    // The old controls are gone once the event loop has run, and only visible tools get new ones.
+    EXPECT_EQ(B->D.Control, nullptr);
+    ASSERT_TRUE(OldChild);
+    EXPECT_TRUE(OldChild->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(OldChild);
+    EXPECT_EQ(Host.Built.size(), 2);
+    EXPECT_FALSE(Host.Built.contains(Hidden));
+
+    // The same height again: no new window shape.
+    EXPECT_TRUE(L->ShowNewTools(false, false));
+    EXPECT_EQ(Host.ShapeRenewals, 1);
+    EXPECT_EQ(Host.RibSizes.size(), 2);
+
+    // The ribbon's own width wins over the host's.
+    Host.Rib.OnGetMaxWidth = [](TRibBack *) { return 400; };
+    EXPECT_TRUE(L->ShowNewTools(false, false));
+    EXPECT_EQ(Host.Rib.Width, 400);
+    EXPECT_EQ(L->LineHeights, QList<Integer>({44}));
+}
+
+// A ribbon as wide as its tools in the kinds of host that drop from a ribbon.
+TEST_F(Reshow, WidthByKindOfHost)
+{
+    QWidget Control;
+    Host.OnBuild = [&](TTool *T) { T->D.Control = &Control; };
+    Add(*L, 60, 1, "a");
+    Add(*L, 30, 1, "b");
+    struct Case {
+        TRibPanelType Kind;
+        Integer MinFormWidth;
+        Integer Wd;
+    };
+    const Case Cases[] = {
+        {rptStandard, 0, 0},      {rptStandardFix, 0, 0},    {rptFreezeTop, 0, 0},
+        {rptQuickAccess, 0, 92},  {rptButtonDropped, 0, 92}, {rptNotHitDropped, 0, 92},
+        {rptMenuDropped, 0, 92},  {rptMenuDropped, 120, 120},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(int(C.Kind));
+        Host.PanelType = C.Kind;
+        L->MinFormWidth = C.MinFormWidth;
+        Host.RibSizes.clear();
+        ASSERT_TRUE(L->ShowNewTools(false, false));
+        ASSERT_EQ(Host.RibSizes.size(), 1);
+        EXPECT_EQ(Host.RibSizes[0].first, C.Wd);
+    }
+    // Without controls a quick-access row is at least 1 wide, any other at least 10.
+    L->GetItem(0)->D.Control = L->GetItem(1)->D.Control = nullptr;
+    Host.PanelType = rptQuickAccess;
+    L->MinFormWidth = 0;
+    EXPECT_EQ(L->CalcToolsWidth(), 1);
+    Host.PanelType = rptButtonDropped;
+    EXPECT_EQ(L->CalcToolsWidth(), 10);
+}
+
+TEST_F(Reshow, InactiveBarOnlyReloads)
+{
+    Host.BarActive = false;
+    Add(*L, 30, 1, "a");
+    EXPECT_TRUE(L->ShowNewTools(true, true));
+    EXPECT_EQ(Host.BarReloads, 1);
+    EXPECT_TRUE(Host.Built.isEmpty());
+    EXPECT_TRUE(Host.RibSizes.isEmpty());
+    EXPECT_EQ(Host.SelectionEvents, 0);
+    EXPECT_EQ(Host.RenameKills, 0);
+}
+
+TEST_F(Reshow, ReshowFromInsideAReshowDoesNothing)
+{
+    Add(*L, 30, 1, "a");
+    Add(*L, 30, 1, "b");
+    bool Inner = false;
+    Host.OnBuild = [&](TTool *) { Inner = L->ShowNewTools(true, true); };
+    EXPECT_TRUE(L->ShowNewTools(false, false));
+    EXPECT_TRUE(Inner);
+    EXPECT_EQ(Host.Built.size(), 2);
+    EXPECT_EQ(Host.BarReloads, 0);
+    EXPECT_FALSE(L->IsIn_ShowNewTools);
+}
+
+// Whatever the re-show calls may free the list; it then answers False and touches nothing of it.
+TEST_F(Reshow, ListDestroyedByWhatItCalls)
+{
+    struct Case {
+        const char *Name;
+        bool IsReload;
+        std::function<void(TTestHost &, std::function<void()>)> Arm;
+    };
+    const Case Cases[] = {
+        {"by the reload", true, [](TTestHost &H, std::function<void()> Free) { H.OnBarReload = Free; }},
+        {"while its controls are made", false,
+         [](TTestHost &H, std::function<void()> Free) { H.OnBuild = [Free](TTool *) { Free(); }; }},
+        {"by the selection event", false,
+         [](TTestHost &H, std::function<void()> Free) { H.OnSelectionChange = Free; }},
+        {"after the re-show", false,
+         [](TTestHost &H, std::function<void()> Free) {
+             H.Rib.AfterReshowTools = [Free](TTools *) { Free(); };
+         }},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Host.OnBarReload = nullptr;
+        Host.OnBuild = nullptr;
+        Host.OnSelectionChange = nullptr;
+        Host.Rib.AfterReshowTools = nullptr;
+        L = NewList();
+        Add(*L, 30, 1, "a");
+        C.Arm(Host, [this] { L.reset(); });
+        TTools *Shown = L.get();
+        EXPECT_FALSE(Shown->ShowNewTools(true, C.IsReload));
+        EXPECT_EQ(L, nullptr);
+    }
+}
+
+// A reload inside a reload keeps its own watch: each list learns only of its own destruction.
+TEST_F(Reshow, NestedReloads)
+{
+    auto Inner = NewList();
+    Add(*L, 30, 1, "a");
+    Add(*Inner, 30, 1, "i");
+    bool InnerResult = true;
+    Integer Calls = 0;
+    Host.OnBarReload = [&] {
+        if (++Calls == 1)
+            InnerResult = Inner->ShowNewTools(false, true);
+        else
+            Inner.reset();
+    };
+    EXPECT_TRUE(L->ShowNewTools(false, true));
+    EXPECT_FALSE(InnerResult);
+    EXPECT_EQ(Inner, nullptr);
+    EXPECT_EQ(Host.Built.size(), 1); // the outer list was laid out
+
+    // The inner reload frees the outer list and keeps its own.
+    Inner = NewList();
+    Add(*Inner, 30, 1, "i");
+    L = NewList();
+    Add(*L, 30, 1, "a");
+    Calls = 0;
+    Host.OnBarReload = [&] {
+        if (++Calls == 1)
+            InnerResult = Inner->ShowNewTools(false, true);
+        else
+            L.reset();
+    };
+    TTools *Outer = L.get();
+    EXPECT_FALSE(Outer->ShowNewTools(false, true));
+    EXPECT_TRUE(InnerResult);
+    EXPECT_FALSE(Inner->IsIn_ShowNewTools);
+}
+
+TEST_F(Reshow, SelectionIsKeptAcrossAReload)
+{
+    TTool *A = Add(*L, 30, 1, "a");
+    Add(*L, 30, 1, "b");
+    Host.CreateResizer_MouseInControlDirectly(A, true, true);
+    EXPECT_TRUE(L->ShowNewTools(true, true));
+    EXPECT_EQ(Host.Selected, TStringArray({"a"}));
+    EXPECT_EQ(Host.Reselected, QList<QByteArray>({"a"}));
+    EXPECT_EQ(Host.BuiltSelected, QList<bool>({true, false}));
+    EXPECT_TRUE(A->IsSelect());
+    EXPECT_EQ(L->GetSelectedToolsCount(), 1);
+    EXPECT_EQ(Host.SelectionEvents, 1);
+
+    // Without keeping it, the frames go with the old controls.
+    EXPECT_TRUE(L->ShowNewTools(false, false));
+    EXPECT_FALSE(A->IsSelect());
+}
+
+TEST_F(Reshow, DeselectingEveryTool)
+{
+    struct Case {
+        const char *Name;
+        Integer Selected;
+        bool IsLock;
+        bool Result;
+        Integer Events;
+    };
+    const Case Cases[] = {
+        {"nothing selected", 0, false, false, 0},
+        {"two selected: the host hears once", 2, false, true, 1},
+        {"the call takes the lock: the host does not hear", 2, true, true, 0},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        L = NewList();
+        for (Integer I = 0; I < 3; ++I) {
+            TTool *T = Add(*L, 30, 1, QByteArray::number(I));
+            if (I < C.Selected)
+                Host.CreateResizer_MouseInControlDirectly(T, true, true);
+        }
+        Host.SelectionEvents = 0;
+        EXPECT_EQ(L->CheckSkipRibbonToolsSelection(C.IsLock), C.Result);
+        EXPECT_FALSE(L->IsExistsSelectedTools());
+        EXPECT_EQ(Host.SelectionEvents, C.Events);
+        EXPECT_FALSE(SelProcLock);
+    }
+}
+
+// With one line allowed, the tools that do not fit are behind a button at the right end of that line.
+TEST_F(Reshow, ButtonForTheToolsThatDidNotFit)
+{
+    Host.SubMin = 2;
+    Host.Rib.Self_RibLineMaxCount = 1;
+    Host.Rib.Self_NotHitButDX = 3;
+    Add(*L, 150, 0, "a");
+    TTool *C = Add(*L, 150, 0, "c");
+    EXPECT_TRUE(L->ShowNewTools(false, false));
+    EXPECT_EQ(C->D.VisibleType, tvtTempHide);
+    const QPointer<TZorBut> But = L->NotHitBut;
+    ASSERT_TRUE(But);
+    EXPECT_EQ(But->parentWidget(), &Window);
+    // 11 wide at the right end, 5 below the line's top, 10 shorter than the line of 44.
+    EXPECT_EQ(But->geometry(), QRect(200 - 11 - 3, 1 + 5, 11, 44 - 10));
+    EXPECT_EQ(But->Look().PParentPattern, &Host.Rib.FBackBmp);
+    EXPECT_TRUE(But->Look().IsParentPattern_BackBmp);
+    EXPECT_FALSE(But->IsDrawTriangle());
+    EXPECT_FALSE(But->IsDestroyIcon());
+
+    // All fit on a wider ribbon: no button, and the old one is freed.
+    Host.DefaultWidth = 400;
+    EXPECT_TRUE(L->ShowNewTools(false, false));
+    EXPECT_EQ(L->NotHitBut, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(But);
+}
+
+// The messages about the not-fitting-tools list name the list by its id, so one posted for a list that
+// the ribbon no longer shows, or that is gone, does nothing.
+TEST_F(Reshow, PostedMessagesNameTheListById)
+{
+    TRibMessages Ribbon;
+    Window.installEventFilter(&Ribbon);
+    QHash<TTools *, TDropBut *> Buttons;
+    Host.MakeNotHitBut = [&](TTools *List) {
+        auto *Drop = new TDropBut(&Window);
+        Drop->Tools = List;
+        Buttons[List] = Drop;
+        return Drop;
+    };
+    Host.Rib.Self_RibLineMaxCount = 1;
+    const auto Fill = [&](TTools &List) {
+        Add(List, 150, 0, "a");
+        Add(List, 150, 0, "b");
+        EXPECT_TRUE(List.ShowNewTools(false, false));
+    };
+    Fill(*L);
+    auto Other = NewList();
+    Fill(*Other);
+    ASSERT_EQ(Buttons.size(), 2);
+
+    // Posted for L, delivered while the ribbon shows Other.
+    Ribbon.CurTools = Other.get();
+    PostMessage(&Window, WM_NotHitDropDirectly, WPARAM(L->Id));
+    QCoreApplication::sendPostedEvents(&Window);
+    EXPECT_EQ(Ribbon.Handled, 1);
+    EXPECT_EQ(Buttons[L.get()]->Drops, 0);
+    EXPECT_EQ(Buttons[Other.get()]->Drops, 0);
+
+    // For the list shown: its list opens as the ribbon's own request.
+    PostMessage(&Window, WM_NotHitDropDirectly, WPARAM(Other->Id));
+    QCoreApplication::sendPostedEvents(&Window);
+    EXPECT_EQ(Buttons[Other.get()]->Drops, 1);
+    EXPECT_TRUE(Buttons[Other.get()]->WasDirect);
+    EXPECT_FALSE(Other->IsDropNotHitDirectlyNow);
+
+    // Posted for a list that is destroyed before it arrives.
+    PostMessage(&Window, WM_NotHitRefreshAndDrop, WPARAM(Other->Id));
+    Other.reset();
+    auto Next = NewList();
+    Ribbon.CurTools = Next.get();
+    QCoreApplication::sendPostedEvents(&Window);
+    EXPECT_EQ(Ribbon.Handled, 3);
+    EXPECT_NE(Next->Id, L->Id);
+
+    // The rebuild lays the tools out again, and the list of the button it made opens.
+    Ribbon.CurTools = L.get();
+    const qsizetype Built = Host.Built.size();
+    PostMessage(&Window, WM_NotHitRefreshAndDrop, WPARAM(L->Id));
+    QCoreApplication::sendPostedEvents(&Window);
+    EXPECT_GT(Host.Built.size(), Built);
+    EXPECT_EQ(Ribbon.Handled, 4);
+    EXPECT_EQ(L->NotHitBut, Buttons[L.get()]);
+    EXPECT_EQ(Buttons[L.get()]->Drops, 1);
+    EXPECT_FALSE(Buttons[L.get()]->WasDirect);
+    Window.removeEventFilter(&Ribbon);
+}
+
+} // namespace
