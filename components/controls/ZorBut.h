@@ -21,6 +21,7 @@
 #include "zorDrawPlug.h"
 #include "zorShine.h"
 #include "zorUni_Lib_Strings.h"
+#include "ZorPopup.h"
 
 #include <QString>
 #include <QWidget>
@@ -116,6 +117,8 @@ inline constexpr Integer ButDefaultBlendStep = 15;
 inline constexpr Integer ButMinTimerPause = 10;
 // A press this soon after the list closed counts as a press on the open list.
 inline constexpr DWORD ButPressAfterCloseMs = 20;
+// A drop that is not direct is ignored this soon after the list closed.
+inline constexpr DWORD ButDropAfterCloseMs = 50;
 
 // ---- The records ----
 
@@ -394,6 +397,8 @@ protected:
     void SetCanFocusing(bool Value);
     // A press on the drop part found the list open: a list button closes it here.
     virtual void DropPartPressedWithListOpen() {}
+    // The tick count the list's close times are taken and compared by.
+    virtual DWORD ButTick() const;
 
     void paintEvent(QPaintEvent *Event) override;
     void enterEvent(QEnterEvent *Event) override;
@@ -430,4 +435,85 @@ private:
     TWindowTimers *FTimers;
     TDeferredEnter FDeferredEnter;
     int FAccelShortcutId = 0;
+};
+
+// A button that is a tab stop and takes the keyboard focus.
+class TZorButF : public TZorBut {
+public:
+    explicit TZorButF(QWidget *AOwner = nullptr);
+};
+
+// Whether the lists that list buttons open take the activation; hosts may change it.
+extern bool IsActivateDropDowns;
+
+// The two-part button whose drop part opens a popup list over the button's own list description. Every drop
+// makes a new popup with the button's list settings and events; its close comes back to the button, which
+// then shows its hint again.
+class TZorButList : public TZorBut {
+public:
+    explicit TZorButList(QWidget *AOwner = nullptr);
+    ~TZorButList() override;
+
+    // Opens the list; not directly (a press or key on the drop part), nothing happens right after a close.
+    void DropList(bool iIsDirectlyDrop) override;
+    // The open main list; nullptr without one.
+    TDropList *GetMainListBox() const;
+    // Hands the open list windows over to the caller: neither the popup nor the button frees them any more.
+    void ClearStackFormsPointers_AndSaveToArray(TWinArr &iWinControls_Arr);
+    // Alt + Down opens the list.
+    bool KeyDown(Integer Key, TShiftState Shift) override;
+
+    // The popup of the last drop (owned); nullptr before the first.
+    TZorPopup *Popup() const { return FPopup; }
+
+    bool ListAlignLeft = true;
+    TColor ListBorderColor = clBlack;
+    bool ListRing = false;
+    TDrawItemEvent OnDrawItem;
+    TOnShowList OnShowList;
+    TOnListDefaultItem OnListDefaultItem;
+    TItemButtonOnClick OnListMouseOverButton;
+    TCloseList OnCloseList; // the list closes; the popup's OnListClose tells what its fields hold then
+    const TCustomImageList *ListImageList = nullptr; // not owned
+    bool ListAutoSize = true;
+    Integer ListWidth = 0;
+    Integer ListHeight = 0;
+    Integer ListMaxWidth = 0;
+    Integer ListMaxHeight = 0;
+    Integer ListAddWidth = 0;
+    Integer ListItemHeight = 0;
+    TFontStyles ListFontStyle;
+    TNotifyEvent OnListClick;
+    TNotifyEvent OnListEnterItem;
+    TOnListBeforeEnterItem OnListBeforeEnterItem;
+    TEnabledItemEvent OnListEnabledItem;
+    TKeyEvent OnListKeyDown;
+    TKeyEvent OnListKeyUp;
+    TKeyPressEvent OnListKeyPress;
+    TMouseEvent OnListMouseDown;
+    TMouseEvent OnListMouseUp;
+    TMouseMoveEvent OnListMouseMove;
+    TMeasureItemWidthEvent OnListMeasureWidth;
+    TMeasureItemEvent OnListMeasureHeight;
+    TOnListDeleteItem OnListDeleteItem;
+
+    TListsDescription Lister;
+    TRect NearRect; // the anchor on the screen; all zero: the button's margin box
+    TPoint OverCenterPoint;
+
+protected:
+    void DropPartPressedWithListOpen() override;
+
+private:
+    // The popup tells that its lists close.
+    void ListClosed();
+
+    QPointer<TZorPopup> FPopup;
+    bool FSaveShowHint = false;
+};
+
+// The list button as a tab stop that takes the keyboard focus.
+class TZorButListF : public TZorButList {
+public:
+    explicit TZorButListF(QWidget *AOwner = nullptr);
 };

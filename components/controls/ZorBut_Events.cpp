@@ -11,19 +11,6 @@
 #include <QPainter>
 #include <QPointer>
 
-namespace {
-
-TShiftState KeyShiftState(Qt::KeyboardModifiers Modifiers)
-{
-    TShiftState shift = 0;
-    if (Modifiers & Qt::ShiftModifier) shift |= ssShift;
-    if (Modifiers & Qt::AltModifier) shift |= ssAlt;
-    if (Modifiers & Qt::ControlModifier) shift |= ssCtrl;
-    return shift;
-}
-
-} // namespace
-
 void TZorBut::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)

@@ -320,6 +320,8 @@ bool TZorBut::GetIsMouse_OverTrianglePartOfButton(const TPoint &iLocalPoint) con
 
 void TZorBut::DropList(bool) {}
 
+DWORD TZorBut::ButTick() const { return GetTickCount(); }
+
 // ---- Hot blending and the mouse-leave watch ----
 
 void TZorBut::CMMouseEnter()
@@ -413,8 +415,10 @@ void TZorBut::WMTimer(int TimerId)
 
 void TZorBut::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
+    // A close time of 0: the list never closed.
     FState.WhenPressDown_DownListExisted =
-        FState.FDownListExist || DWORD(GetTickCount() - FState.FTimeClose) <= ButPressAfterCloseMs;
+        FState.FDownListExist ||
+        (FState.FTimeClose != 0 && DWORD(ButTick() - FState.FTimeClose) <= ButPressAfterCloseMs);
     FState.FIsMouseDownOnMainPart = !GetIsMouse_OverTrianglePartOfButton(Point(X, Y));
     FState.IsSkipMouseDown = false;
     if (!CallOut(this, OnMouseDown, this, Button, Shift, X, Y))

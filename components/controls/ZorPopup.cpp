@@ -325,6 +325,7 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
             if (FWin)
                 for (UINT M : {PopupMsg_ChooseAndClose, PopupMsg_CloseAfter, PopupMsg_FocusNewest})
                     QCoreApplication::removePostedEvents(FWin, QEvent::Type(M));
+            FIsClosePending = false;
             ClearListsDescriptions(false);
         }
         L.MouseMove_ListInd = -1;
@@ -834,7 +835,8 @@ void TZorPopup::ClearListStackPointers_AndSaveTo(TWinArr &iWinControls_Arr)
 void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedListItemInd, bool iIsImmediate,
                            bool iIsKeepOpenMenu, bool iIsClosingByKillFocuse)
 {
-    if (!CheckListFormsExists())
+    // A close already on its way (the focus loss and the application's deactivation both ask) is told once.
+    if (!CheckListFormsExists() || FIsClosePending)
         return;
     const QPointer<TZorPopup> Self(this);
     if (iIsClosingByKillFocuse && CheckCloseByKillFocus) {
@@ -868,6 +870,7 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
     CloseTime = GetTickCount();
     const UINT Msg = iIsKeepOpenMenu ? PopupMsg_Choose : PopupMsg_ChooseAndClose;
     const auto W = WPARAM(iChoosedListInd_PlusOne);
+    FIsClosePending = !iIsKeepOpenMenu && FWin;
     if (iIsImmediate)
         SendMessage(FWin, Msg, W, iChoosedListItemInd);
     else
@@ -920,6 +923,8 @@ void TZorPopup::DoItemChosen(QObject *Sender, Integer iEnteredItemIndex, Word /*
 void TZorPopup::HandleChoose(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     const QPointer<TZorPopup> Self(this);
+    if (Msg == PopupMsg_ChooseAndClose)
+        FIsClosePending = false;
     // A cancel (no list, or -1) is no choice: the lists still close and tell so, but nothing is entered.
     const bool Chosen = Integer(WParam) > 0;
     ChoosedListIndex = Chosen ? Integer(WParam) - 1 : -1;

@@ -120,7 +120,9 @@ public:
     TMeasureItemEvent OnListMeasureHeight;
     TOnListDeleteItem OnListDeleteItem;
     TOnListDefaultItem OnListDefaultItem;
-    TCloseList OnListClose; // the lists are asked to close; ChoosedListIndex and ChoosedItemIndex tell why
+    // The lists are asked to close: ChoosedListIndex holds the chosen list's index plus one (0 or less: none),
+    // ChoosedItemIndex the item.
+    TCloseList OnListClose;
     TNotifyEvent OnListSelectItem;
     TItemButtonOnClick OnListMouseOverButton;
     TOnShowList OnShowList;
@@ -268,6 +270,7 @@ private:
     TTMPWC *FWin = nullptr;
     QPointer<QWidget> FCurParentHandle;
     bool FIsLockClose = false;
+    bool FIsClosePending = false; // the close message is posted
 };
 
 // The hidden object the popup posts its deferred work to; a child of the popup's parent.

@@ -345,6 +345,16 @@ TEST_F(ButInput, ADropPartPressRightAfterTheListClosedDoesNotReopenIt)
     }
 }
 
+TEST_F(ButInput, AListThatNeverClosedOpensAtAnyTick)
+{
+    Move(Tri);
+    but->Now = 10; // the tick count close to a wrap-around or to the start
+    but->SetTimeClose(0);
+    Press(Tri);
+    EXPECT_EQ(but->Drops, 1);
+    Release(Tri);
+}
+
 TEST_F(ButInput, DisabledDropPartOrSkippedPressDoesNothing)
 {
     Move(Tri);

@@ -1,6 +1,8 @@
 #pragma once
-// Appearance records and a button whose drop list is only counted, for the two-part button's tests.
+// Appearance records and a button whose drop list is only counted, for the two-part button's tests; the zones
+// are those of the styles.
 #include "ZorBut.h"
+#include "zorButStyles.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -44,14 +46,11 @@ struct TButLooks {
     }
 };
 
-inline constexpr TTriangleZone ZoneNone{0, false, true};
-inline constexpr TTriangleZone ZoneRight{13, false, true};
-inline constexpr TTriangleZone ZoneBottom{10, false, false};
-inline constexpr TTriangleZone ZoneWhole{1, true, true};
 
 class TTestBut : public TZorBut {
 public:
     using TZorBut::TZorBut;
+    DWORD ButTick() const override { return Now ? Now : TZorBut::ButTick(); }
     void DropList(bool iIsDirectlyDrop) override
     {
         ++Drops;
@@ -62,6 +61,8 @@ public:
     // What a list button does when its list opens and closes.
     void SetListOpen(bool Open) { FState.FDownListExist = Open; }
     void SetTimeClose(DWORD Tick) { FState.FTimeClose = Tick; }
+    // Above 0: the tick count the button reads.
+    DWORD Now = 0;
     int Drops = 0;
     bool LastDirect = true;
     bool PressedWhenDropped = false;

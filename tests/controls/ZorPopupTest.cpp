@@ -362,6 +362,17 @@ TEST_F(PopupLists, FocusLeavingTheListsClosesThemUnlessLocked)
     EXPECT_EQ(Log, std::vector<QString>{"close"});
 }
 
+TEST_F(PopupLists, AFocusLossAndTheApplicationsDeactivationCloseOnce)
+{
+    QLineEdit Outside(&Host);
+    ASSERT_TRUE(Show());
+    auto *Win = dynamic_cast<TDropWin *>(FormAt(0));
+    emit qApp->focusChanged(ListAt(0), &Outside);
+    Win->AppDeactivated();
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_EQ(Log, std::vector<QString>{"close"});
+}
+
 TEST_F(PopupLists, AHandlerMayVetoTheCloseByFocusLoss)
 {
     ASSERT_TRUE(Show());
