@@ -291,6 +291,14 @@ Integer MinToolWidth(TToolType iToolType);
 // The largest icon of a bar that sets none.
 inline constexpr Integer DefMaxIconSize = 64;
 
+// What a tool text may set or build, whoever wrote it: its drop-down lists nest at most MaxToolLevel deep
+// (level 0 is the bar's own list), it holds at most MaxToolsInText tools, and its ribbon properties ask for at
+// most MaxRibLines lines and icons of at most MaxRibIconSize pixels. Sub-lines run 0 .. 7 anyway.
+inline constexpr Integer MaxToolLevel = 32;
+inline constexpr Integer MaxToolsInText = 10000;
+inline constexpr Integer MaxRibLines = 16;
+inline constexpr Integer MaxRibIconSize = 256;
+
 // ---- Tools ----
 
 class TTool : public TFCollectionItem {
@@ -420,8 +428,6 @@ public:
     TTool *ToolByUniqIdStr_Recursive(const QByteArray &iUniqId) const;
     bool IsFindToolOrItem(const QByteArray &iUniqId) const;
     TTool *FindToolByPtr(const TTool *iTool) const;
-    // The group that the tool at iIndex lies in, nil when none.
-    TTool *EnclosingGroup(Integer iIndex) const;
 
     void ClearTools_WithKeepIconsInControls();
     void CheckLoadItems();
@@ -471,6 +477,15 @@ public:
                                    const TReadNextLineFromFileProc &iReadLineProc);
 
 private:
+    // The tool that AddTool added last, its index and the group open after it (-1: none), so that the next
+    // tool added right behind it needs no walk back through the list (reading stays linear).
+    const TTool *FAddedTool = nullptr;
+    Integer FAddedIndex = -1;
+    Integer FAddedOpenGroup = -1;
+    // The index of the group open before iIndex (-1: none), walking back; for a new tool, from the tool
+    // added last when it lies right before.
+    Integer OpenGroupBefore(Integer iIndex) const;
+    Integer GroupIndexForNewTool(Integer iIndex) const;
     // A tool added from an outside entry is fitted and gets its icon images from its file.
     void FinishOutsideEntry(TTool *iTool, Integer iSubLineTop, Integer iSubLineHeight);
     // A ribbon-property line; True when it was taken.

@@ -120,6 +120,23 @@ TEST(ToolsData, InsertedToolFindsItsGroupBehindIt)
     EXPECT_EQ(L->AddTool(ttButton, "before", 0, 0, 0)->D.VisibleType, tvtVisible);
 }
 
+// Adding remembers where it added last; a list changed in between is walked again.
+TEST(ToolsData, AddingAfterTheListChangedFindsTheGroupAfresh)
+{
+    auto L = ListOf("GB");
+    L->GetItem(0)->D.VisibleType = tvtHide;
+    delete L->GetItem(0); // the group goes: the button moves up
+    EXPECT_EQ(L->AddTool(ttButton, "a", -1, 0, 0)->D.VisibleType, tvtVisible);
+
+    auto M = ListOf("BB");
+    TTool *Group = M->AddTool(ttGroup, "g", 0, 0, 0);
+    Group->D.VisibleType = tvtHide;
+    M->GetItem(2)->MoveToIndex(1);
+    EXPECT_EQ(M->AddTool(ttButton, "b", -1, 0, 0)->D.VisibleType, tvtHide);
+    M->AddTool(ttGroupEnd, "e", 3, 0, 0);
+    EXPECT_EQ(M->AddTool(ttButton, "c", -1, 0, 0)->D.VisibleType, tvtVisible);
+}
+
 TEST(ToolsData, LookupsByIdAndPointer)
 {
     auto L = ListOf("BBB");
