@@ -251,6 +251,7 @@ bool TfmMain::event(QEvent *e)
         if (m->Msg() == WM_LOADSETTINGS) {
             PostMessage(this, WM_CHECKTHREADSMAX);
             LoadSettings(QString());
+            CheckSettingsReadable();
             return true;
         }
         if (m->Msg() == WM_CHECKTHREADSMAX) {

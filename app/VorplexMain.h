@@ -26,6 +26,7 @@ class QToolButton;
 class TUpDown;
 class TPan;
 struct TCloneParams;
+class TSettingsWrites;
 class TZorLabel;
 
 enum TStressCurState : uint8_t { scsNone, scsWaitStart, scsDoing };
@@ -208,6 +209,14 @@ public:
     static void FillTemplCombo(QComboBox *Combo, const QStringList &Names);
 
 private:
+    void AddRunSettings(TSettingsWrites &Writes, const QString &SubKey) const;
+    // The window's place, unless it is compact; False when there is none to write.
+    bool AddPosition(TSettingsWrites &Writes);
+    // A failure to read or write the settings is said in the status line, the first time only.
+    void CheckSettingsReadable();
+    void CheckSettingsWritten(bool Written);
+    void ReportSettingsFailure(const QString &Text);
+    bool FSettingsFailureShown = false;
     void AddTemplateItems(const QString &LatestName);
     static Integer EditInteger(const QLineEdit *Edit);
     QStringList FTemplNames;

@@ -378,6 +378,12 @@ void TfmMain::SetPinDown(bool Value)
     sbPinClick();
 }
 
-void TfmMain::miCompactClick() { WriteSettingInt(QStringLiteral("Compact"), miCompact->isChecked() ? 1 : 0); }
+void TfmMain::miCompactClick()
+{
+    CheckSettingsWritten(WriteSettingInt(QStringLiteral("Compact"), miCompact->isChecked() ? 1 : 0));
+}
 
-void TfmMain::miAutoPinClick() { WriteSettingInt(QStringLiteral("AutoPin"), miAutoPin->isChecked() ? 1 : 0); }
+void TfmMain::miAutoPinClick()
+{
+    CheckSettingsWritten(WriteSettingInt(QStringLiteral("AutoPin"), miAutoPin->isChecked() ? 1 : 0));
+}

@@ -50,7 +50,7 @@ void TfmMain::LangItemClick(QAction *Sender)
         CurLangCode.clear();
     else if (k > 0 && k <= FLangCodesList.size())
         CurLangCode = FLangCodesList[k - 1];
-    WriteSettingStr(QStringLiteral("LangCode"), CurLangCode);
+    CheckSettingsWritten(WriteSettingStr(QStringLiteral("LangCode"), CurLangCode));
     LoadLanguage();
     UpdateLangMenuChecks();
     ApplyLanguage(false);

@@ -14,12 +14,16 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>
+
+#include <cstring>
 
 namespace {
 
@@ -96,19 +100,26 @@ void TfmMain::LoadSettings(const QString &SubKey)
     miAutoPin->setChecked(SwitchOn(ReadSettingInt(QStringLiteral("AutoPin"), 1)));
 }
 
+void TfmMain::AddRunSettings(TSettingsWrites &Writes, const QString &SubKey) const
+{
+    Writes.WriteInt(QStringLiteral("PauseBefore"), EditInteger(edStPause), SubKey);
+    Writes.WriteInt(QStringLiteral("Time"), EditInteger(edTime), SubKey);
+    Writes.WriteInt(QStringLiteral("Priority"), cbPriority->currentIndex(), SubKey);
+    Writes.WriteInt(QStringLiteral("ClassPriority"), cbPriorClass->currentIndex(), SubKey);
+    Writes.WriteInt(QStringLiteral("Rhythm"), cbStyle->currentIndex(), SubKey);
+    Writes.WriteInt(QStringLiteral("Threads"), GetThreadsCount(), SubKey);
+}
+
 bool TfmMain::SaveSettingsTo(const QString &SubKey)
 {
-    return WriteSettingInt(QStringLiteral("PauseBefore"), EditInteger(edStPause), SubKey) &&
-           WriteSettingInt(QStringLiteral("Time"), EditInteger(edTime), SubKey) &&
-           WriteSettingInt(QStringLiteral("Priority"), cbPriority->currentIndex(), SubKey) &&
-           WriteSettingInt(QStringLiteral("ClassPriority"), cbPriorClass->currentIndex(), SubKey) &&
-           WriteSettingInt(QStringLiteral("Rhythm"), cbStyle->currentIndex(), SubKey) &&
-           WriteSettingInt(QStringLiteral("Threads"), GetThreadsCount(), SubKey);
+    TSettingsWrites Writes;
+    AddRunSettings(Writes, SubKey);
+    return Writes.Commit();
 }
 
 void TfmMain::SaveSettings(const QString &TemplName)
 {
-    SaveSettingsTo(QString());
+    CheckSettingsWritten(SaveSettingsTo(QString()));
     // Without a name only the settings key is written: the latest template and the menu stay as they are.
     if (TemplName.isEmpty())
         return;
@@ -121,8 +132,11 @@ void TfmMain::SaveSettings(const QString &TemplName)
 
 void TfmMain::SaveAllSettings()
 {
-    SaveSettings(QString());
-    SavePosition();
+    // One write, so that a process ended during it keeps either the old values or the new ones.
+    TSettingsWrites Writes;
+    AddRunSettings(Writes, QString());
+    AddPosition(Writes);
+    Writes.Commit();
 }
 
 void TfmMain::miRestoreClick()
@@ -138,8 +152,15 @@ void TfmMain::miRestoreClick()
 
 void TfmMain::SavePosition()
 {
+    TSettingsWrites Writes;
+    if (AddPosition(Writes))
+        CheckSettingsWritten(Writes.Commit());
+}
+
+bool TfmMain::AddPosition(TSettingsWrites &Writes)
+{
     if (isCompact)
-        return;
+        return false;
     Integer StoredMonitor;
     QString Places;
     ExtractNumPrefix(ReadSettingStr(QStringLiteral("Place"), QString()), StoredMonitor, Places);
@@ -147,7 +168,8 @@ void TfmMain::SavePosition()
     GetFormPlaceEntry(this, false, Key, Value);
     SetPlaceEntry(Places, Key, Value);
     const QScreen *Monitor = MonitorFromWindow(this);
-    WriteSettingStr(QStringLiteral("Place"), AddNumPrefix(MonitorNum(Monitor ? Monitor : PrimaryMonitor()), Places));
+    Writes.WriteStr(QStringLiteral("Place"), AddNumPrefix(MonitorNum(Monitor ? Monitor : PrimaryMonitor()), Places));
+    return true;
 }
 
 void TfmMain::RestorePosition()
@@ -175,6 +197,28 @@ void TfmMain::RestorePosition()
     if (FindPlaceEntry(Places, Bounds.Width(), Bounds.Height(), Number, IsMaximized, Left, Top, Width, Height) &&
         !IsMaximized)
         move(Left, Top); // the stored size is not applied: the window keeps its own
+}
+
+void TfmMain::CheckSettingsReadable()
+{
+    if (const int Error = SettingsReadError())
+        ReportSettingsFailure(QFileInfo(SettingsFile()).fileName() + QStringLiteral(": ") +
+                              QString::fromLocal8Bit(std::strerror(Error)));
+}
+
+void TfmMain::CheckSettingsWritten(bool Written)
+{
+    if (!Written)
+        ReportSettingsFailure(GetMes(96));
+}
+
+void TfmMain::ReportSettingsFailure(const QString &Text)
+{
+    if (FSettingsFailureShown)
+        return;
+    FSettingsFailureShown = true;
+    ShowState(Text);
+    lbState->setToolTip(SettingsFile());
 }
 
 // --- Templates menu ---
@@ -244,7 +288,7 @@ void TfmMain::TemplItemClick(QAction *Sender)
 
 void TfmMain::SetLatestTempl(const QString &Name)
 {
-    WriteSettingStr(QStringLiteral("LatestTempl"), Name);
+    CheckSettingsWritten(WriteSettingStr(QStringLiteral("LatestTempl"), Name));
     const QList<QAction *> Items = miTempls->actions();
     for (qsizetype i = FirstTemplItem; i < Items.size(); ++i) {
         bool ok = false;

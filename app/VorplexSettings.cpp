@@ -34,3 +34,19 @@ std::optional<QStringList> GetSettingsSubKeyNames(const QString &SubKey)
 {
     return RegGetSubKeyNames(HKEY_CURRENT_USER, KeyPath(SubKey));
 }
+
+void TSettingsWrites::WriteInt(const QString &Name, Integer Value, const QString &SubKey)
+{
+    FWrites.WriteInt(KeyPath(SubKey), Name, Value);
+}
+
+void TSettingsWrites::WriteStr(const QString &Name, const QString &Value, const QString &SubKey)
+{
+    FWrites.WriteStr(KeyPath(SubKey), Name, Value);
+}
+
+bool TSettingsWrites::Commit() const { return FWrites.Commit() == ERROR_SUCCESS; }
+
+int SettingsReadError() { return RegStoreReadError(HKEY_CURRENT_USER); }
+
+QString SettingsFile() { return RegStoreFile(HKEY_CURRENT_USER); }

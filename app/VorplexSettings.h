@@ -1,7 +1,7 @@
 #pragma once
 // The program's values in the current user's settings: the settings key and, through SubKey, the keys below
 // it. SubKey is appended to the key path as it is: empty for the settings key itself, or "\Templates\" + name.
-#include "WinTypes.h"
+#include "zorUni_Lib_Registry.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,3 +20,20 @@ bool WriteSettingStr(const QString &Name, const QString &Value, const QString &S
 bool DeleteSettingsKey(const QString &SubKey);
 // The names of the key's direct subkeys; nothing when the key is missing.
 std::optional<QStringList> GetSettingsSubKeyNames(const QString &SubKey);
+
+// Settings values written together by Commit: all of them or none.
+class TSettingsWrites {
+public:
+    void WriteInt(const QString &Name, Integer Value, const QString &SubKey = QString());
+    void WriteStr(const QString &Name, const QString &Value, const QString &SubKey = QString());
+    // False when nothing could be written.
+    bool Commit() const;
+
+private:
+    TRegTransaction FWrites{HKEY_CURRENT_USER};
+};
+
+// 0 when the settings can be read, else the errno that keeps their file from being read (and replaced).
+int SettingsReadError();
+// The file that holds the settings.
+QString SettingsFile();

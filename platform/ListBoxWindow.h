@@ -20,6 +20,7 @@
 // through OnNotify as LBN_SELCHANGE, a double click as LBN_DBLCLK.
 #include "ControlEvents.h"
 #include "WinGeometry.h"
+#include "WinInput.h"
 #include "WinMessages.h"
 #include "WinTypes.h"
 
@@ -81,11 +82,6 @@ inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;      // MAKEWPARAM(MK_ keys, delta), screen point
 inline constexpr UINT WM_POINTERDOWN = 0x0246;
 
-inline constexpr Word MK_LBUTTON = 0x0001;
-inline constexpr Word MK_RBUTTON = 0x0002;
-inline constexpr Word MK_SHIFT = 0x0004;
-inline constexpr Word MK_CONTROL = 0x0008;
-inline constexpr Word MK_MBUTTON = 0x0010;
 inline constexpr Integer WHEEL_DELTA = 120;
 
 inline constexpr Word SB_LINEUP = 0;

@@ -7,6 +7,8 @@
 // bsSingle puts a sunken edge two pixels wide around the client area.
 enum TBorderStyle { bsNone, bsSingle };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+// Which scroll bars an edit or list box shows.
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 inline constexpr Integer SingleBorderWidth = 2;
 

@@ -303,6 +303,13 @@ bool SetValue(KeyNode &node, const QString &name, const Value &value)
 
 bool ParseEntry(QByteArrayView line, KeyTree &tree)
 {
+    // A line that does not start with a tag is passed over before the costly decoding.
+    const QByteArrayView trimmed = line.trimmed();
+    if (trimmed.size() < 4 || (trimmed[3] != ' ' && trimmed[3] != '\t'))
+        return false;
+    const QByteArrayView start = trimmed.first(3);
+    if (start != "key" && start != "int" && start != "str")
+        return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(line);
     if (decoder.hasError())
@@ -345,11 +352,16 @@ struct ParsedFile {
 ParsedFile Parse(const QByteArray &bytes)
 {
     ParsedFile parsed;
+    qsizetype keptBytes = 0;
+    const auto keep = [&](const QByteArray &line) {
+        keptBytes += line.size() + 1;
+        if (keptBytes <= SettingsStore::MaxKeptBytes)
+            parsed.KeptLines.append(line);
+    };
     qsizetype pos = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (pos < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', pos);
-        const bool terminated = end >= 0;
-        if (!terminated)
+        if (end < 0)
             end = bytes.size();
         const QByteArray raw = bytes.mid(pos, end - pos);
         pos = end + 1;
@@ -360,9 +372,9 @@ ParsedFile Parse(const QByteArray &bytes)
         if (line.trimmed().isEmpty() || isHeader)
             continue;
         if (line.startsWith('#'))
-            parsed.KeptLines.append(raw);
-        else if (!terminated || !ParseEntry(line, parsed.Tree)) // a last line without newline may be cut off
-            parsed.KeptLines.append(DamagedLinePrefix + raw);
+            keep(raw);
+        else if (!ParseEntry(line, parsed.Tree))
+            keep(DamagedLinePrefix + raw);
     }
     return parsed;
 }
@@ -397,17 +409,40 @@ int MakeFolders(const QByteArray &folder)
     }
 }
 
+// The file that a write replaces: a symbolic link is followed to the file it names (which need not exist
+// yet), so that the link itself stays. 0 or an errno.
+int WriteTarget(const QByteArray &path, QByteArray &target)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) { // as many links as the system itself follows
+        struct stat info {};
+        if (::lstat(target.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return 0;
+        QByteArray link(qsizetype(info.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(target.constData(), link.data(), size_t(link.size()));
+        if (length < 0)
+            return errno;
+        if (length >= link.size())
+            return ENAMETOOLONG; // the link changed while it was read
+        link.truncate(length);
+        target = link.startsWith('/') ? link : FolderOf(target) + '/' + link;
+    }
+    return ELOOP;
+}
+
 enum class Change { Made, NotNeeded, KeyMissing };
 
-// One read-modify-write under an exclusive lock on a lock file beside the store (the store itself is
-// replaced by each write, so it cannot carry the lock).
+// One read-modify-write under an exclusive lock on the file's folder (the file itself is replaced by each
+// write, so it cannot carry the lock, and a lock file would stay behind).
 template <typename Changer>
 Integer ModifyFile(const QString &filePath, Changer change)
 {
-    const QByteArray path = QFile::encodeName(filePath);
+    QByteArray path = QFile::encodeName(filePath);
     if (const int error = MakeFolders(FolderOf(path)))
         return RegistryError(error);
-    FileDescriptor lock(::open((path + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (const int error = WriteTarget(QByteArray(path), path))
+        return RegistryError(error);
+    FileDescriptor lock(::open(FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (lock.Get() < 0)
         return RegistryError(errno);
     while (::flock(lock.Get(), LOCK_EX) != 0)
@@ -515,22 +550,35 @@ std::optional<QStringList> SettingsStore::SubKeyNames(const QString &keyPath) co
 
 Integer SettingsStore::WriteString(const QString &keyPath, const QString &valueName, const QString &text)
 {
-    return WriteValue(keyPath, valueName, Value{ValueType::String, text, 0});
+    return WriteValues({{keyPath, valueName, Value{ValueType::String, text, 0}}});
 }
 
 Integer SettingsStore::WriteInteger(const QString &keyPath, const QString &valueName, Integer number)
 {
-    return WriteValue(keyPath, valueName, Value{ValueType::Integer, QString(), number});
+    return WriteValues({{keyPath, valueName, Value{ValueType::Integer, QString(), number}}});
 }
 
-Integer SettingsStore::WriteValue(const QString &keyPath, const QString &valueName, const Value &value)
+Integer SettingsStore::WriteValues(const QList<Write> &writes)
 {
-    const std::optional<QStringList> names = SplitKeyPath(keyPath);
-    if (!names)
-        return ERROR_INVALID_PARAMETER;
+    QList<QStringList> paths;
+    for (const Write &write : writes) {
+        const std::optional<QStringList> names = SplitKeyPath(write.KeyPath);
+        if (!names)
+            return ERROR_INVALID_PARAMETER;
+        paths.append(*names);
+    }
     return ModifyFile(FFilePath, [&](KeyTree &tree) {
-        return SetValue(tree.Ensure(*names), valueName, value) ? Change::Made : Change::NotNeeded;
+        bool changed = false;
+        for (qsizetype i = 0; i < writes.size(); ++i)
+            changed = SetValue(tree.Ensure(paths[i]), writes[i].ValueName, writes[i].Data) || changed;
+        return changed ? Change::Made : Change::NotNeeded;
     });
+}
+
+int SettingsStore::ReadError() const
+{
+    const FileContents contents = ReadWholeFile(QFile::encodeName(FFilePath), MaxFileSize);
+    return contents.State == FileState::Unreadable ? contents.Error : 0;
 }
 
 Integer SettingsStore::DeleteKeyTree(const QString &keyPath)

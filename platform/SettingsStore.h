@@ -3,9 +3,10 @@
 // by "\"-separated paths, values that are either a string or a 32-bit integer, names compared without case.
 //
 // It lives in one text file, $XDG_CONFIG_HOME/vorplex/settings.txt (default ~/.config/vorplex/settings.txt).
-// Every write takes a lock, re-reads the file, applies its change and replaces the file durably (temporary
-// file, fsync, rename, fsync of the folder) before it returns, so a process may end right after a write and
-// two processes writing at once lose nothing. Reads take no lock: a rename never shows half a file.
+// Every write locks the file's folder, re-reads the file, applies its change and replaces the file durably
+// (temporary file, fsync, rename, fsync of the folder) before it returns, so a process may end right after a
+// write and two processes writing at once lose nothing. Reads take no lock: a rename never shows half a file.
+// A settings file that is a symbolic link stays one: the write replaces the file the link points to.
 //
 // Format, one entry a line (UTF-8, each line ends with a newline):
 //     key "PATH"                      a key without values or subkeys
@@ -13,10 +14,11 @@
 //     str "PATH" "NAME" "TEXT"        a string value
 // Inside quotes \\ \" \n \r \t and \uXXXX (one UTF-16 code unit) are escapes; a PATH separates its keys with
 // \\ (a key name never holds a backslash, a value name may). Lines starting with # are comments.
-// A damaged file keeps every line that can still be read; a line that cannot (including a last line cut off
-// before its newline) is ignored and carried into the next write as a "#? " comment, so nothing a person
-// typed is thrown away. A file that cannot be read at all makes reads give defaults and writes fail, so it is
-// never replaced.
+// A last line without its newline (as some editors save) is read like any other. A damaged file keeps every
+// line that can still be read; a line that cannot is ignored and carried into the next write as a "#? "
+// comment, so what a person typed is not thrown away; comments and such lines are carried only up to
+// MaxKeptBytes, so a file of rubbish cannot grow with each write. A file that cannot be read at all makes reads
+// give defaults and writes fail, so it is never replaced.
 #include "WinTypes.h"
 
 #include <QString>
@@ -31,6 +33,16 @@ public:
         QString Text;       // when Type is String
         Integer Number = 0; // when Type is Integer
     };
+
+    // One value of a write made of several.
+    struct Write {
+        QString KeyPath;
+        QString ValueName;
+        Value Data;
+    };
+
+    // Comments and unreadable lines beyond this many bytes are dropped at the next write.
+    static constexpr qsizetype MaxKeptBytes = 64 * 1024;
 
     explicit SettingsStore(QString filePath);
 
@@ -53,9 +65,14 @@ public:
     // Deletes the key with all its subkeys and values: ERROR_FILE_NOT_FOUND when it does not exist,
     // ERROR_ACCESS_DENIED for the root.
     Integer DeleteKeyTree(const QString &keyPath);
+    // Writes all values in one replacement of the file: a process ended at any moment leaves all of them or
+    // none. ERROR_INVALID_PARAMETER, and nothing written, when a path is invalid.
+    Integer WriteValues(const QList<Write> &writes);
+
+    // 0 when the file can be read or does not exist yet; else the errno that keeps it from being read (and
+    // every write from replacing it).
+    int ReadError() const;
 
 private:
-    Integer WriteValue(const QString &keyPath, const QString &valueName, const Value &value);
-
     QString FFilePath;
 };

@@ -8,6 +8,14 @@ class QWidget;
 
 using SHORT = int16_t;
 
+// The mouse-key flags of mouse messages and of a drag's key state.
+inline constexpr Word MK_LBUTTON = 0x0001;
+inline constexpr Word MK_RBUTTON = 0x0002;
+inline constexpr Word MK_SHIFT = 0x0004;
+inline constexpr Word MK_CONTROL = 0x0008;
+inline constexpr Word MK_MBUTTON = 0x0010;
+inline constexpr Word MK_ALT = 0x0020;
+
 // The state of a virtual key as GetKeyState gives it: negative while the key is down; bit 0 set
 // while Caps Lock is on, where the X server tells.
 // - The mouse buttons are the pointer's buttons anywhere on the screen: the X server's pointer

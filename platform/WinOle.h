@@ -2,6 +2,7 @@
 // OLE drag and drop over Qt: a data object is a QMimeData, a clipboard format number stands for a MIME type,
 // the drop effects are Qt's drop actions (their bits are the same), and the key state of a drag is built from
 // the mouse buttons and modifiers of Qt's drag events.
+#include "WinInput.h"
 #include "WinTypes.h"
 
 #include <QString>
@@ -23,13 +24,6 @@ inline constexpr Integer DROPEFFECT_COPY = 1;
 inline constexpr Integer DROPEFFECT_MOVE = 2;
 inline constexpr Integer DROPEFFECT_LINK = 4;
 inline constexpr Integer DROPEFFECT_SCROLL = Integer(0x80000000);
-
-inline constexpr Integer MK_LBUTTON = 0x0001;
-inline constexpr Integer MK_RBUTTON = 0x0002;
-inline constexpr Integer MK_SHIFT = 0x0004;
-inline constexpr Integer MK_CONTROL = 0x0008;
-inline constexpr Integer MK_MBUTTON = 0x0010;
-inline constexpr Integer MK_ALT = 0x0020;
 
 // Standard clipboard formats; numbers from 0xC000 on are registered ones.
 inline constexpr Word CF_UNICODETEXT = 13;

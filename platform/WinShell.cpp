@@ -196,12 +196,13 @@ DWORD ShellOpenDocument(const QString &Target, const QString &WorkDir, DWORD *Pr
 {
     if (const DWORD error = CheckStart(Target, WorkDir, ProcessId, ProcessHandle); error != ERROR_SUCCESS)
         return error;
+    // An address is opened as that address, even where a file of its name lies in the folder.
+    if (HasUrlScheme(Target))
+        return OpenWithOpener(Target, WorkDir, ProcessId, ProcessHandle);
     // An existing path goes to the opener in full, so that it can never be read as one of the opener's options.
     const QString local = InFolder(Target, WorkDir);
     if (QFileInfo::exists(local))
         return OpenWithOpener(local, WorkDir, ProcessId, ProcessHandle);
-    if (HasUrlScheme(Target))
-        return OpenWithOpener(Target, WorkDir, ProcessId, ProcessHandle);
     return ERROR_FILE_NOT_FOUND;
 }
 
@@ -210,6 +211,9 @@ DWORD ShellExecuteOpen(const QString &File, const QStringList &Params, const QSt
 {
     if (const DWORD error = CheckStart(File, WorkDir, ProcessId, ProcessHandle); error != ERROR_SUCCESS)
         return error;
+    // An address is only opened, whatever program a file of its name in the folder would be.
+    if (HasUrlScheme(File))
+        return ShellOpenDocument(File, WorkDir, ProcessId, ProcessHandle);
     if (!File.contains(u'/')) {
         const QString program = SearchPath(File);
         if (!program.isEmpty())

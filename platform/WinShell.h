@@ -13,7 +13,8 @@
 DWORD ShellStartProgram(const QStringList &Argv, const QString &WorkDir, DWORD *ProcessId = nullptr,
                         HANDLE *ProcessHandle = nullptr);
 
-// Opens an existing file or folder (relative to WorkDir) or an address ("scheme:...") with the desktop's opener.
+// Opens an address ("scheme:...", never taken for a file) or an existing file or folder (relative to WorkDir) with
+// the desktop's opener.
 // ERROR_FILE_NOT_FOUND when Target is neither, ERROR_NO_ASSOCIATION when there is no opener. The process values
 // are those of the opener.
 DWORD ShellOpenDocument(const QString &Target, const QString &WorkDir, DWORD *ProcessId = nullptr,

@@ -4,9 +4,10 @@
 // can latch down, and the whole button can be a drop part. The button keeps no look of its own: it points
 // to shared appearance records per surface state (filled by a style or the host).
 //
-// The button is three layers: its state (hot, pressed, down, enabled per part, the hot blending and the
-// mouse-leave watch) in the VCL-named handlers below, which run without painting; the painter, which
-// composes the whole button on any canvas (DrawButtonTo); and the Qt event overrides, which only forward.
+// The button is split in three: plain records of what it is doing (TZorButState), how it looks
+// (TZorButLook) and what it shows (TZorButContent); a free painter (PaintZorBut) that turns the records into
+// pixels on any canvas; and the widget, which owns the records, runs the state machine in the VCL-named
+// handlers below, forwards Qt's events to them and lets others read the records through accessors.
 #include "Classes.h"
 #include "ControlEvents.h"
 #include "Graphics.h"
@@ -16,6 +17,7 @@
 #include "WinTimers.h"
 #include "WinTypes.h"
 #include "zorButLib.h"
+#include "zorControlsLib.h"
 #include "zorDrawPlug.h"
 #include "zorShine.h"
 #include "zorUni_Lib_Strings.h"
@@ -62,7 +64,7 @@ struct TButSurface {
     }
 };
 
-// One cached part surface: the painted area inside the borders for one size, blend and surface.
+// One cached part surface: the painted area inside the borders for one size, blend, surface and forms.
 struct TButCache {
     Integer CWidth = 0;
     Integer CHeight = 0;
@@ -71,6 +73,7 @@ struct TButCache {
     bool IsMainPart = false;
     Integer Percent = 0;
     TButSurface ButSurface;
+    TPBordersFormRec PBrdForms = nullptr; // the part's border forms: they decide the 3D frame
     std::unique_ptr<TBitmap> BMP;
 };
 using TPButCache = TButCache *;
@@ -114,10 +117,141 @@ inline constexpr Integer ButMinTimerPause = 10;
 // A press this soon after the list closed counts as a press on the open list.
 inline constexpr DWORD ButPressAfterCloseMs = 20;
 
-class TZorBut : public QWidget {
-public:
+// ---- The records ----
+
+// What the button is doing: hot, pressed, down, enabled per part, the fade, the focus. The handlers change
+// it; the painter reads it and records the part states it painted.
+struct TZorButState {
     // The fade in progress (a type of its own, unlike the painted panel's).
     enum TDrawState { dsNone, dsMouseEnter, dsMouseLeave };
+
+    bool FDown = false; // the main part latched down
+    bool FIsMouseDown = false;
+    bool FMouseInControl = false;
+    bool FIsMouseOnMainPart = false;
+    bool FIsMouseDownOnMainPart = false;
+    bool FEnabledPartMain = true;
+    bool FEnabledPartTriangle = true;
+    bool FDownListExist = false; // the drop list is open (a list button keeps it)
+    bool FMyEnabled = true;      // the button's own enabled state
+    bool FMouseInControl_Directly = false;
+    bool FIsFocusOnMainPart = true;
+    bool IsFocused = false; // the keyboard focus is on the button
+    Integer FTimerBlendPercent = 0;
+    bool FIsMouseOnMainPart_BeforeLeave = false;
+    TDrawSurfaceState FMainPartDrawState_BeforeLeave = dssSimple;
+    TDrawSurfaceState FTrianglePartDrawState_BeforeLeave = dssSimple;
+    TDrawSurfaceState FMainPartDrawState_Metamorphose1 = dssSimple; // blended from
+    TDrawSurfaceState FMainPartDrawState_Metamorphose2 = dssSimple; // blended to
+    TDrawSurfaceState FTrianglePartDrawState_Metamorphose1 = dssSimple;
+    TDrawSurfaceState FTrianglePartDrawState_Metamorphose2 = dssSimple;
+    Integer TimerBlendPercent_ForCacheAndRealUse = 0; // the blend percent of the paint in progress
+    Integer FSaveTimerBlendPercent_ForEnterLeave = 0; // reached while fading in; the fade-out starts there
+    Integer FTimerBlendStep = 0;                      // negative while fading out
+    TDrawState FDrawState = dsNone;
+    TDrawSurfaceState FMainPartDrawState = dssSimple; // computed by the last paint
+    TDrawSurfaceState FTrianglePartDrawState = dssSimple;
+    DWORD FTimeClose = 0; // tick count when the drop list last closed
+    bool IsSkipMouseDown = false;
+    bool WhenPressDown_DownListExisted = false;
+};
+
+// How the button looks: the appearance records that SetZorButAllDescs hands over (shared, not owned) and the
+// few flags of its own look.
+struct TZorButLook {
+    TBitmap **PParentPattern = nullptr;
+    bool IsParentPattern_BackBmp = false;
+    TColor *PParentColor = nullptr;
+    TButSurface Surf;
+    TPBordersFormRec PBrdFormDescs = nullptr;
+    TPBordersFormRec PTriangleBrdFormDescs = nullptr;
+    TPButtonTrianglePos PTrianglePos = nullptr;
+    TPTriangleColors PTriangleColors = nullptr;
+    TButtonTextDesc TextMainPartDesc;
+    TButtonTextDesc TextTrPartDesc;
+    TPButtonTextStates PTextMainPartStates = nullptr;
+    TPButtonTextStates PTextTrPartStates = nullptr;
+    TPBlendSpeed PBlendSpeed = nullptr; // nullptr: ButDefaultBlendPause, ButDefaultBlendStep
+    TRect Margs;                        // around both parts
+    TFocusStyle FocusStyle = fsBlackAndWhite;
+    bool FIsDrawTriangle = true;
+    bool IsUseSelfFontColor = false;
+    bool IsMotionless_UnderClick = false;
+    bool IsImmediatelyShowHot = false;
+    TColor Color = clWindow;
+};
+
+// What the button shows: captions, font and picture.
+struct TZorButContent {
+    QString FCaption;
+    QString FCaptionTr;
+    TFont FFont;
+    TCustomImageList *FImageList = nullptr;
+    Integer FImageIndex = 0;
+    HICON IconHandle = 0;
+    Integer IconWidth = 16;
+    Integer IconHeight = 16;
+    bool IsConsiderThatImageExists = false;
+    Integer FShadow = 0; // shadow offset of an image-list picture
+    bool FShadowBelow = false;
+    bool IsMayIconEnabled = true;
+    bool IsIconAllwaysEnabled = false;
+    bool IsUseSmoothDrawIcon = false;
+    const TOneShine *PCurShine = nullptr; // drawn over the picture's centre; nullptr: none
+};
+
+// Where the last paint put the content of the parts.
+struct TZorButLayout {
+    Integer xTxt = 0, yTxt = 0, xPic = 0, yPic = 0, xTr = 0, yTr = 0;
+    Integer CurPicX = 0; // the picture's place, drawn pressed
+    Integer CurPicY = 0;
+    // The picture of the last layout that had one: the centre of the shine.
+    Integer SavePic_X = 0;
+    Integer SavePic_Y = 0;
+    Integer SavePic_W = 0;
+    Integer SavePic_H = 0;
+};
+
+// What the painter asks of its caller; every hook is optional.
+struct TZorButPaintHooks {
+    QObject *Sender = nullptr; // when set, the painter stops as soon as a hook has freed it
+    TPoint Pos;                // the button's place in its parent: its place in a parent pattern
+    std::function<void(TCanvas &Canvas)> DrawParentImage; // the parent behind, without pattern and colour
+    std::function<void(TCanvas &Canvas)> DrawBack;        // the owner paints every background instead
+    std::function<void(bool IsMainPart, QString &Caption)> GetCaption;
+    std::function<void(TCanvas &Canvas, TDrawSurfaceState State)> DrawButText; // replaces a caption
+    std::function<void(TCanvas &Canvas)> Draw;                                 // after the button is painted
+};
+
+// ---- State, geometry and painting without a widget ----
+
+bool ZorButPartEnabled(const TZorButState &S, bool IsMainPart);
+TDrawSurfaceState ZorButSurfaceState(const TZorButState &S, bool IsMainPart);
+// dssDown, dssHotDown, dssHotDownPas and dssUnderClick.
+bool IsPressedLook(TDrawSurfaceState State);
+// One tick of the fade; True when it has arrived at 0 or 100 % (or cannot move).
+bool ZorButBlendTick(TZorButState &S);
+
+bool IsWholeButtonTriangle(const TZorButLook &L);
+// The parts of a W x H button, inside its Margs when WithMargins; TriangleR is left alone without a drop part.
+void ZorButPartRects(const TZorButLook &L, Integer W, Integer H, TRect &MainR, TRect &TriangleR, bool WithMargins);
+bool ZorButPartExists(const TZorButLook &L, bool IsMainPart);
+bool ZorButOverTrianglePart(const TZorButLook &L, Integer W, Integer H, const TPoint &P);
+void ZorButPicSize(const TZorButContent &C, bool WithPic, Integer &W, Integer &H);
+void ZorButTriangleParams(const TZorButLook &L, bool IsMainPart, TDrawSurfaceState State, TColor &Color,
+                          TColor &Color3DBrd, Integer &TrSize, Integer &TriWidth, Integer &TriHeight);
+
+// Paints the whole button over R of Canvas: the background where a surface lets it show, the surfaces, the
+// content of both parts, the focus frame, the owner's drawing and the shine. State gets the part states and
+// the blend percent of this paint, Layout where the content went. False when a hook freed Hooks.Sender:
+// then painting stopped at once.
+bool PaintZorBut(TCanvas &Canvas, const TRect &R, TZorButState &State, const TZorButLook &Look,
+                 const TZorButContent &Content, TZorButLayout &Layout, const TZorButPaintHooks &Hooks = {});
+
+class TZorBut : public QWidget {
+public:
+    using TDrawState = TZorButState::TDrawState;
+    using enum TZorButState::TDrawState;
 
     explicit TZorBut(QWidget *AOwner = nullptr);
     ~TZorBut() override;
@@ -132,44 +266,67 @@ public:
                            TPButtonFrameForm ipFrameForm, TPButtonFrameGlassHeights pFrameGlassSizes,
                            TPBlendSpeed ipBlendSpeed);
 
+    // ---- The records ----
+    const TZorButState &State() const { return FState; }
+    const TZorButLook &Look() const { return FLook; }
+    // Stores the whole look and repaints.
+    void SetLook(const TZorButLook &Value);
+    const TZorButContent &Content() const { return FContent; }
+    // Stores the whole content and repaints (the caption's accelerator follows).
+    void SetContent(const TZorButContent &Value);
+    const TZorButLayout &Layout() const { return FLayout; }
+
     // ---- Properties ----
     bool AllowDown() const { return FAllowDown; }
     void SetAllowDown(bool Value) { FAllowDown = Value; }
-    bool Down() const { return FDown; }
+    bool Down() const { return FState.FDown; }
     void SetDown(bool Value);
     // The button's own enabled state; a disabled plain button that shows hints keeps its window enabled.
-    bool Enabled() const { return FMyEnabled; }
+    bool Enabled() const { return FState.FMyEnabled; }
     void SetEnabled(bool Value);
-    bool EnabledPartMain() const { return FEnabledPartMain; }
+    bool EnabledPartMain() const { return FState.FEnabledPartMain; }
     void SetEnabledPartMain(bool Value);
-    bool EnabledPartTriangle() const { return FEnabledPartTriangle; }
+    bool EnabledPartTriangle() const { return FState.FEnabledPartTriangle; }
     void SetEnabledPartTriangle(bool Value);
-    const QString &Caption() const { return FCaption; }
+    const QString &Caption() const { return FContent.FCaption; }
     void SetCaption(const QString &Value);
-    const QString &CaptionTr() const { return FCaptionTr; }
+    const QString &CaptionTr() const { return FContent.FCaptionTr; }
     void SetCaptionTr(const QString &Value);
-    const TFont &Font() const { return FFont; }
+    const TFont &Font() const { return FContent.FFont; }
     void SetFont(const TFont &Value);
-    TCustomImageList *ImageList() const { return FImageList; }
+    TCustomImageList *ImageList() const { return FContent.FImageList; }
     void SetImageList(TCustomImageList *Value);
-    Integer ImageIndex() const { return FImageIndex; }
+    Integer ImageIndex() const { return FContent.FImageIndex; }
     void SetImageIndex(Integer Value);
-    QString Hint() const { return toolTip(); }
-    void SetHint(const QString &Value) { setToolTip(Value); }
+    Integer Shadow() const { return FContent.FShadow; }
+    void SetShadow(Integer Value);
+    bool ShadowBelow() const { return FContent.FShadowBelow; }
+    void SetShadowBelow(bool Value);
+    // The hint shows only while ShowHint is set.
+    const QString &Hint() const { return FHint; }
+    void SetHint(const QString &Value);
     bool ShowHint() const { return FShowHint; }
-    void SetShowHint(bool Value) { FShowHint = Value; }
-    bool IsDrawTriangle() const { return FIsDrawTriangle; }
-    void SetIsDrawTriangle(bool Value) { FIsDrawTriangle = Value; }
-    bool DownListExist() const { return FDownListExist; }
-    bool MouseInControl_Directly() const { return FMouseInControl_Directly; }
+    void SetShowHint(bool Value);
+    bool IsDrawTriangle() const { return FLook.FIsDrawTriangle; }
+    void SetIsDrawTriangle(bool Value);
+    bool DownListExist() const { return FState.FDownListExist; }
+    bool MouseInControl_Directly() const { return FState.FMouseInControl_Directly; }
     void SetMouseInControl_Directly(bool Value);
     bool CanFocusing() const { return FCanFocusing; }
+    // An OnMouseDown handler sets it to cancel the press.
+    void SetIsSkipMouseDown(bool Value) { FState.IsSkipMouseDown = Value; }
+    // The picture as an icon of Width x Height, kept by the caller unless IsDestroyIcon is set.
+    HICON IconHandle() const { return FContent.IconHandle; }
+    void SetIcon(HICON Icon, Integer Width, Integer Height);
+    // The button destroys its icon with itself.
+    bool IsDestroyIcon() const { return FIsDestroyIcon; }
+    void SetIsDestroyIcon(bool Value) { FIsDestroyIcon = Value; }
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
-    TMouseEvent OnMouseDown; // may set IsSkipMouseDown to cancel the press
+    TMouseEvent OnMouseDown; // may call SetIsSkipMouseDown to cancel the press
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
     TNotifyEvent OnDraw;     // after the button is painted, on CanvasCur
@@ -184,17 +341,19 @@ public:
     bool IsButNowDown(bool iIsMainPart) const;
     bool GetIsMouse_OverTrianglePartOfButton(const TPoint &iLocalPoint) const;
     // The coming mouse-up makes no click.
-    void SkipClick_ForMouseUp() { FIsMouseDown = false; }
+    void SkipClick_ForMouseUp() { FState.FIsMouseDown = false; }
     void GetPartRects(TRect &MainR, TRect &TriangleR, bool WithMargins) const;
     bool PartExists(bool IsMainPart) const;
     bool IsPartEnabled(bool IsMainPart) const;
-    bool IsWholeButtonTriangle() const { return Surf.TriangleZone.ZoneSize > 0 && Surf.TriangleZone.IsWholeButtonTriangle; }
+    bool IsWholeButtonTriangle() const { return ::IsWholeButtonTriangle(FLook); }
 
     // Opens the drop list; the base button has none. A press or keyboard click on the drop part calls it
     // with False, hosts with True.
     virtual void DropList(bool iIsDirectlyDrop);
 
     // ---- Handlers (the widget's events forward here) ----
+    // The handlers call out to the host's events, which may free the button: whoever calls them from outside
+    // must not touch the button afterwards without a guard.
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
@@ -220,76 +379,15 @@ public:
     // ---- Painting ----
     // Composes the whole button off-screen and copies it to Target at (0, 0).
     void DrawButtonTo(TCanvas &Target);
-    // The whole button in Bmp, which takes the button's size.
-    void ComposeButton(TBitmap &Bmp);
+    // The whole button in Bmp, which takes the button's size. False when a handler freed the button.
+    bool ComposeButton(TBitmap &Bmp);
     void GetPicSize(bool WithPic, Integer &W, Integer &H) const;
     void GetTriangleParams(bool IsMainPart, TDrawSurfaceState State, TColor &Color, TColor &Color3DBrd,
                            Integer &TrSize, Integer &TriWidth, Integer &TriHeight) const;
 
-    // ---- Fields that hosts, styles and derived buttons use ----
-    bool FIsMouseDown = false;
-    bool FMouseInControl = false;
-    bool FIsMouseOnMainPart = false;
-    bool FIsMouseDownOnMainPart = false;
-    Integer FTimerBlendPercent = 0;
-    bool FIsMouseOnMainPart_BeforeLeave = false;
-    TDrawSurfaceState FMainPartDrawState_BeforeLeave = dssSimple;
-    TDrawSurfaceState FTrianglePartDrawState_BeforeLeave = dssSimple;
-    TDrawSurfaceState FMainPartDrawState_Metamorphose1 = dssSimple;
-    TDrawSurfaceState FMainPartDrawState_Metamorphose2 = dssSimple;
-    TDrawSurfaceState FTrianglePartDrawState_Metamorphose1 = dssSimple;
-    TDrawSurfaceState FTrianglePartDrawState_Metamorphose2 = dssSimple;
-    bool FIsFocusOnMainPart = true;
-    Integer FShadow = 0;
-    bool FShadowBelow = false;
-    Integer TimerBlendPercent_ForCacheAndRealUse = 0;
-    Integer FSaveTimerBlendPercent_ForEnterLeave = 0;
-    Integer FTimerBlendStep = 0;
-    TDrawState FDrawState = dsNone;
-    TBitmap **PParentPattern = nullptr;
-    bool IsParentPattern_BackBmp = false;
-    TColor *PParentColor = nullptr;
-    TButSurface Surf;
-    TPBordersFormRec PBrdFormDescs = nullptr;
-    TPBordersFormRec PTriangleBrdFormDescs = nullptr;
-    TPButtonTrianglePos PTrianglePos = nullptr;
-    TPTriangleColors PTriangleColors = nullptr;
-    TButtonTextDesc TextMainPartDesc;
-    TButtonTextDesc TextTrPartDesc;
-    TPButtonTextStates PTextMainPartStates = nullptr;
-    TPButtonTextStates PTextTrPartStates = nullptr;
-    TDrawSurfaceState FMainPartDrawState = dssSimple;
-    TDrawSurfaceState FTrianglePartDrawState = dssSimple;
-    TPBlendSpeed PBlendSpeed = nullptr; // nullptr: ButDefaultBlendPause, ButDefaultBlendStep
-    HICON IconHandle = 0;
-    bool IsDestroyIcon = false; // the button destroys IconHandle
-    Integer IconWidth = 16;
-    Integer IconHeight = 16;
-    TCanvas *CanvasCur = nullptr; // the canvas of the paint in progress
-    TRect Margs;                  // around both parts
+    TCanvas *CanvasCur = nullptr; // the canvas of the paint in progress, for OnDraw and OnDrawBack
     Integer ModalResult = 0;
-    TFocusStyle FocusStyle = fsBlackAndWhite;
-    Integer CurPicX = 0;
-    Integer CurPicY = 0;
-    DWORD FTimeClose = 0; // tick count when the drop list last closed
-    bool IsUseSelfFontColor = false;
-    bool IsSkipMouseDown = false;
-    bool WhenPressDown_DownListExisted = false;
-    bool IsMayIconEnabled = true;
-    bool IsIconAllwaysEnabled = false;
-    TPOneShine PCurShine = nullptr; // nullptr or &CurShine
-    TOneShine CurShine;
-    Integer SavePic_X = 0;
-    Integer SavePic_Y = 0;
-    Integer SavePic_W = 0;
-    Integer SavePic_H = 0;
-    Integer xTxt = 0, yTxt = 0, xPic = 0, yPic = 0, xTr = 0, yTr = 0;
-    bool IsImmediatelyShowHot = false;
-    bool IsUseSmoothDrawIcon = false;
-    bool IsMotionless_UnderClick = false;
-    bool IsConsiderThatImageExists = false;
-    bool isSkipProcEnter_WhenDownState = false;
-    TColor Color = clWindow;
+    bool isSkipProcEnter_WhenDownState = false; // Enter does not click while the button is down
 
 protected:
     // Makes the button a tab stop that takes the keyboard focus (the focusable variants).
@@ -310,42 +408,26 @@ protected:
     void changeEvent(QEvent *Event) override;
     bool event(QEvent *Event) override;
 
-    bool FDownListExist = false;
+    // Derived buttons (the list button) drive the state themselves.
+    TZorButState FState;
+    TZorButLook FLook;
+    TZorButContent FContent;
 
 private:
-    struct TPartSurfaceDesc;
-    struct TPartLayout;
-
-    void StartBlend(Integer Percent, Integer Step);
-    void BlendTick();
+    void StartBlend(Integer Percent, Integer Direction);
+    // False when a handler freed the button.
+    bool BlendTick();
     bool CanTakeFocus() const;
     void UpdateAccelShortcut();
 
-    void DrawPartSurfaces(TCanvas &Canvas, const TRect &MainR, const TRect &TriR);
-    bool PreparePartSurface(bool IsMainPart, TPartSurfaceDesc &Desc, bool &IncludeNext, bool &NeedBack);
-    void DrawPartSurface(TCanvas &Canvas, const TPartSurfaceDesc &Desc, TRect R, Integer LimitBottom,
-                         bool IsMainPart, TDrawSurfaceState StateIndex);
-    void DrawPartContent(TCanvas &Canvas, const TRect &R, const QString &Text, bool IsMainPart, bool WithPic);
-    void LayoutPartContent(const TRect &R, const TButtonTextDesc &Desc, const TButtonTrianglePos &Pos,
-                           TPartLayout &L);
-    void DrawPicture(TCanvas &Canvas, Integer X, Integer Y, bool IconEnabled);
-    void DrawCaption(TCanvas &Canvas, const QString &Text, const TPartLayout &L, const TButtonTextDesc &Desc,
-                     const TButtonTextStates *States, TDrawSurfaceState State, Integer Shift);
-
+    TZorButLayout FLayout;
+    TOneShine CurShine; // the shine FContent.PCurShine points to
     bool FAllowDown = false;
-    bool FDown = false;
     bool FCanFocusing = false;
-    bool FEnabledPartMain = true;
-    bool FEnabledPartTriangle = true;
-    TCustomImageList *FImageList = nullptr;
-    Integer FImageIndex = 0;
-    QString FCaption;
-    QString FCaptionTr;
-    bool FIsDrawTriangle = true;
-    bool FMyEnabled = true;
-    bool FMouseInControl_Directly = false;
+    bool FIsDestroyIcon = false;
     bool FShowHint = false;
-    TFont FFont;
+    QString FHint;
     TWindowTimers *FTimers;
+    TDeferredEnter FDeferredEnter;
     int FAccelShortcutId = 0;
 };

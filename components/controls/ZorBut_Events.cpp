@@ -1,4 +1,5 @@
-// The widget's events, forwarded to the button's handlers.
+// The widget's events, forwarded to the button's handlers. A handler may free the button, so nothing
+// touches it after one without a guard.
 #include "ZorBut.h"
 
 #include "WinKeys.h"
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -27,14 +29,14 @@ void TZorBut::paintEvent(QPaintEvent *)
     if (width() <= 0 || height() <= 0)
         return;
     TBitmap bmp;
-    ComposeButton(bmp);
-    QPainter(this).drawImage(0, 0, bmp.Image());
+    if (ComposeButton(bmp))
+        QPainter(this).drawImage(0, 0, bmp.Image());
 }
 
 void TZorBut::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    CMMouseEnter();
+    FDeferredEnter.Post(this, [this] { CMMouseEnter(); });
 }
 
 void TZorBut::leaveEvent(QEvent *Event)
@@ -77,8 +79,9 @@ void TZorBut::mouseDoubleClickEvent(QMouseEvent *Event)
     TMouseButton button;
     if (MouseButtonOf(*Event, button)) {
         const QPoint p = Event->position().toPoint();
+        const QPointer<TZorBut> self(this);
         MouseDown(button, MouseShiftState(*Event), p.x(), p.y());
-        if (button == mbLeft)
+        if (self && button == mbLeft)
             DblClick();
     }
     Event->accept();
@@ -121,7 +124,7 @@ void TZorBut::changeEvent(QEvent *Event)
 bool TZorBut::event(QEvent *Event)
 {
     if (IsAccelShortcutEvent(Event, FAccelShortcutId)) {
-        DialogChar(GetAccelChar(FCaption), 0);
+        DialogChar(GetAccelChar(FContent.FCaption), 0);
         return true;
     }
     return QWidget::event(Event);

@@ -1,12 +1,15 @@
-// How the button paints itself: the background where a surface lets it show, each part's surface blended
-// between its cold and hot look (plain glass surfaces come from a cache shared by all buttons), then the
-// picture, caption and triangle of each part, the focus frame, the owner's drawing and the shine.
+// How a button is painted from its records: the background where a surface lets it show, each part's
+// surface blended between its cold and hot look (plain glass surfaces come from a cache shared by all
+// buttons), then the picture, caption and triangle of each part, the focus frame, the owner's drawing and
+// the shine. The widget only hands its records and its hooks to PaintZorBut.
 #include "ZorBut.h"
 
 #include "zorUni_Lib_TextMeasure.h"
 #include "zorUtilsLib_Bitmaps.h"
 #include "zorUtilsLib_Colors.h"
 #include "zorUtilsLib_Gradients.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -25,11 +28,6 @@ const TButtonTextDesc TextMeasureDesc{true, taLeftJustify, avTop, TRect{}, 0, tr
 const TButtonTrianglePos DefaultTrianglePos{true, -1, -1, 0, 0, 0, 2};
 
 constexpr UINT LineFlags = DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP;
-
-bool IsPressedLook(TDrawSurfaceState S)
-{
-    return S == dssDown || S == dssHotDown || S == dssHotDownPas || S == dssUnderClick;
-}
 
 // The offset that aligns a run of Used pixels in Avail: right-aligned or centred (rounding down).
 Integer AlignOffset(TAlignment Alignment, Integer Avail, Integer Used)
@@ -131,22 +129,22 @@ Integer GetTriangleZoneTextSize(const QString &Text, Integer TrSize, Integer Spa
 
 // ---- Sizes of the content ----
 
-void TZorBut::GetPicSize(bool WithPic, Integer &W, Integer &H) const
+void ZorButPicSize(const TZorButContent &C, bool WithPic, Integer &W, Integer &H)
 {
     W = H = 0;
     if (!WithPic)
         return;
-    if (IconHandle != 0 || IsConsiderThatImageExists) {
-        W = IconWidth;
-        H = IconHeight;
-    } else if (FImageList) {
-        W = FImageList->Width();
-        H = FImageList->Height();
+    if (C.IconHandle != 0 || C.IsConsiderThatImageExists) {
+        W = C.IconWidth;
+        H = C.IconHeight;
+    } else if (C.FImageList) {
+        W = C.FImageList->Width();
+        H = C.FImageList->Height();
     }
 }
 
-void TZorBut::GetTriangleParams(bool IsMainPart, TDrawSurfaceState State, TColor &Color, TColor &Color3DBrd,
-                                Integer &TrSize, Integer &TriWidth, Integer &TriHeight) const
+void ZorButTriangleParams(const TZorButLook &L, bool IsMainPart, TDrawSurfaceState State, TColor &Color,
+                          TColor &Color3DBrd, Integer &TrSize, Integer &TriWidth, Integer &TriHeight)
 {
     TriWidth = TriHeight = 0;
     if (IsMainPart)
@@ -154,70 +152,25 @@ void TZorBut::GetTriangleParams(bool IsMainPart, TDrawSurfaceState State, TColor
     Color = clBlack;
     Color3DBrd = clNone;
     TrSize = 2;
-    if (PTrianglePos) {
-        TrSize = PTrianglePos->TrSize;
-        if (PTriangleColors) {
-            Color = (*PTriangleColors)[State].Color;
-            Color3DBrd = (*PTriangleColors)[State].Color3DBrd;
+    if (L.PTrianglePos) {
+        TrSize = L.PTrianglePos->TrSize;
+        if (L.PTriangleColors) {
+            Color = (*L.PTriangleColors)[State].Color;
+            Color3DBrd = (*L.PTriangleColors)[State].Color3DBrd;
         }
     }
-    if (FIsDrawTriangle) {
+    if (L.FIsDrawTriangle) {
         TriWidth = 2 * TrSize + 1;
         TriHeight = TrSize + 1;
     }
 }
 
-// ---- The whole button ----
+namespace {
 
-void TZorBut::DrawButtonTo(TCanvas &Target)
-{
-    TBitmap bmp;
-    ComposeButton(bmp);
-    Target.Draw(0, 0, bmp);
-}
-
-void TZorBut::ComposeButton(TBitmap &Bmp)
-{
-    Bmp.SetSize(width(), height());
-    TCanvas &canvas = Bmp.Canvas();
-    canvas.Font = FFont;
-    TRect mainR, triR;
-    GetPartRects(mainR, triR, true);
-    const bool isWholeTri = IsWholeButtonTriangle();
-
-    TimerBlendPercent_ForCacheAndRealUse = FDownListExist || FMouseInControl_Directly ? 100 : FTimerBlendPercent;
-    FMainPartDrawState = GetDrawSurfaceState(true);
-    FTrianglePartDrawState = GetDrawSurfaceState(false);
-
-    DrawPartSurfaces(canvas, mainR, triR);
-    if (PartExists(true)) {
-        if (OnGetCaption)
-            OnGetCaption(this, FCaption);
-        DrawPartContent(canvas, mainR, FCaption, true, true);
-    }
-    if (PartExists(false)) {
-        if (OnGetCaptionTr)
-            OnGetCaptionTr(this, FCaptionTr);
-        DrawPartContent(canvas, triR, FCaptionTr, false, isWholeTri);
-    }
-    if (hasFocus() && FocusStyle == fsBlackAndWhite) {
-        TRect r = !FIsFocusOnMainPart || isWholeTri ? triR : mainR;
-        r = Rect(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3);
-        DrawDottedFrame(canvas, r);
-    }
-    if (OnDraw) {
-        CanvasCur = &canvas;
-        OnDraw(this);
-    }
-    if (PCurShine)
-        DrawIconEx(canvas.Image(), SavePic_X + SavePic_W / 2 + PCurShine->X, SavePic_Y + SavePic_H / 2 + PCurShine->Y,
-                   PCurShine->AIcon, PCurShine->IcoWidth, PCurShine->IcoHeight);
-}
-
-// ---- Surfaces ----
-
-struct TZorBut::TPartSurfaceDesc {
+// One part's surface for one paint.
+struct TPartSurfaceDesc {
     Byte Transparent = 0; // 0 opaque, 1 transparent (nothing painted), 2 one of the blended looks is transparent
+    bool HotIsTransparent = false; // with 2: the hot look is the transparent one
     bool Draw3D = false;
     const TDoubleBorderColorsRec *BorderColors = nullptr;
     const TBorderFormRec *Form = nullptr;
@@ -228,32 +181,124 @@ struct TZorBut::TPartSurfaceDesc {
     TFrame3DColor Frame3D;
 };
 
-void TZorBut::DrawPartSurfaces(TCanvas &Canvas, const TRect &MainR, const TRect &TriR)
+// Where a part's content goes.
+struct TPartLayout {
+    TRect ContentR;
+    Integer PicW = 0;
+    Integer PicH = 0;
+    Integer TriW = 0; // of a triangle that takes part in the alignment
+    Integer TriH = 0;
+    TButtonTextMeasure Text;
+    bool HasText = false;
+};
+
+// One paint of one button: a W x H button at (0, 0) of the canvas.
+class TButPainter {
+public:
+    TButPainter(TCanvas &Canvas, Integer W, Integer H, TZorButState &State, const TZorButLook &Look,
+                const TZorButContent &Content, TZorButLayout &Layout, const TZorButPaintHooks &Hooks)
+        : C(Canvas), W(W), H(H), S(State), L(Look), Ct(Content), Lay(Layout), Hk(Hooks), FSender(Hooks.Sender)
+    {
+    }
+
+    // False when a hook freed the sender.
+    bool Run();
+
+private:
+    bool Gone() const { return Hk.Sender && !FSender; }
+    bool DrawPartSurfaces(const TRect &MainR, const TRect &TriR);
+    bool PreparePartSurface(bool IsMainPart, TPartSurfaceDesc &Desc, bool &IncludeNext, bool &NeedBack);
+    void DrawPartSurface(const TPartSurfaceDesc &Desc, TRect R, Integer LimitBottom, bool IsMainPart,
+                         TDrawSurfaceState StateIndex);
+    bool DrawPartContent(const TRect &R, const QString &Text, bool IsMainPart, bool WithPic);
+    void LayoutPartContent(const TRect &R, const TButtonTextDesc &Desc, const TButtonTrianglePos &Pos,
+                           TPartLayout &PL);
+    void DrawPicture(Integer X, Integer Y, bool IconEnabled);
+    void DrawCaption(const QString &Text, const TPartLayout &PL, const TButtonTextDesc &Desc,
+                     const TButtonTextStates *States, TDrawSurfaceState State, Integer Shift);
+
+    TCanvas &C;
+    const Integer W;
+    const Integer H;
+    TZorButState &S;
+    const TZorButLook &L;
+    const TZorButContent &Ct;
+    TZorButLayout &Lay;
+    const TZorButPaintHooks &Hk;
+    const QPointer<QObject> FSender;
+};
+
+bool TButPainter::Run()
+{
+    C.Font = Ct.FFont;
+    TRect mainR, triR;
+    ZorButPartRects(L, W, H, mainR, triR, true);
+    const bool isWholeTri = IsWholeButtonTriangle(L);
+
+    S.TimerBlendPercent_ForCacheAndRealUse =
+        S.FDownListExist || S.FMouseInControl_Directly ? 100 : S.FTimerBlendPercent;
+    S.FMainPartDrawState = ZorButSurfaceState(S, true);
+    S.FTrianglePartDrawState = ZorButSurfaceState(S, false);
+
+    if (!DrawPartSurfaces(mainR, triR))
+        return false;
+    for (const bool isMain : {true, false}) {
+        if (!ZorButPartExists(L, isMain))
+            continue;
+        QString caption = isMain ? Ct.FCaption : Ct.FCaptionTr;
+        if (Hk.GetCaption) {
+            Hk.GetCaption(isMain, caption);
+            if (Gone())
+                return false;
+        }
+        if (!DrawPartContent(isMain ? mainR : triR, caption, isMain, isMain || isWholeTri))
+            return false;
+    }
+    if (S.IsFocused && L.FocusStyle == fsBlackAndWhite) {
+        TRect r = !S.FIsFocusOnMainPart || isWholeTri ? triR : mainR;
+        r = Rect(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3);
+        DrawDottedFrame(C, r);
+    }
+    if (Hk.Draw) {
+        Hk.Draw(C);
+        if (Gone())
+            return false;
+    }
+    if (const TOneShine *shine = Ct.PCurShine)
+        DrawIconEx(C.Image(), Lay.SavePic_X + Lay.SavePic_W / 2 + shine->X,
+                   Lay.SavePic_Y + Lay.SavePic_H / 2 + shine->Y, shine->AIcon, shine->IcoWidth, shine->IcoHeight);
+    return true;
+}
+
+// ---- Surfaces ----
+
+bool TButPainter::DrawPartSurfaces(const TRect &MainR, const TRect &TriR)
 {
     TPartSurfaceDesc mainDesc, triDesc;
     bool mainIncludeNext = false, triIncludeNext = false, mainBack = false, triBack = false;
-    const bool mainSurface = PartExists(true) && PreparePartSurface(true, mainDesc, mainIncludeNext, mainBack);
-    const bool triSurface = PartExists(false) && PreparePartSurface(false, triDesc, triIncludeNext, triBack);
+    const bool mainSurface = ZorButPartExists(L, true) && PreparePartSurface(true, mainDesc, mainIncludeNext, mainBack);
+    const bool triSurface = ZorButPartExists(L, false) && PreparePartSurface(false, triDesc, triIncludeNext, triBack);
     const bool needBack = mainBack || triBack;
 
-    const TRect client = Rect(0, 0, width(), height());
-    if (OnDrawBack) {
-        CanvasCur = &Canvas;
-        OnDrawBack(this);
+    const TRect client = Rect(0, 0, W, H);
+    if (Hk.DrawBack) {
+        Hk.DrawBack(C);
+        if (Gone())
+            return false;
     } else if (needBack) {
-        const TBitmap *pattern = PParentPattern ? *PParentPattern : nullptr;
+        const TBitmap *pattern = L.PParentPattern ? *L.PParentPattern : nullptr;
         if (!pattern) {
-            if (PParentColor) {
-                Canvas.Brush.Color = *PParentColor;
-                Canvas.Brush.Style = bsSolid;
-                Canvas.FillRect(client);
-            } else {
-                DrawParentImage(this, Canvas);
+            if (L.PParentColor) {
+                C.Brush.Color = *L.PParentColor;
+                C.Brush.Style = bsSolid;
+                C.FillRect(client);
+            } else if (Hk.DrawParentImage) {
+                Hk.DrawParentImage(C);
             }
-        } else if (IsParentPattern_BackBmp) {
-            Canvas.CopyRect(client, pattern->Canvas(), Bounds(x(), y(), width(), height()));
+        } else if (L.IsParentPattern_BackBmp) {
+            C.CopyRect(client, pattern->Canvas(), Bounds(Hk.Pos.X, Hk.Pos.Y, W, H));
         } else {
-            FillRectWithPattern(Canvas, client, *pattern, y());
+            FillRectWithPattern(C, client, *pattern, Hk.Pos.Y);
         }
     }
 
@@ -261,60 +306,61 @@ void TZorBut::DrawPartSurfaces(TCanvas &Canvas, const TRect &MainR, const TRect 
         Integer limitBottom = -1;
         if (mainIncludeNext && triSurface)
             limitBottom = TriR.Bottom - (triDesc.Form->OuterExistsB ? 1 : 0) - (triDesc.Form->InExistsB ? 1 : 0);
-        DrawPartSurface(Canvas, mainDesc, MainR, limitBottom, true, FMainPartDrawState);
+        DrawPartSurface(mainDesc, MainR, limitBottom, true, S.FMainPartDrawState);
     }
     if (triSurface)
-        DrawPartSurface(Canvas, triDesc, TriR, -1, false, FTrianglePartDrawState);
+        DrawPartSurface(triDesc, TriR, -1, false, S.FTrianglePartDrawState);
+    return true;
 }
 
-bool TZorBut::PreparePartSurface(bool IsMainPart, TPartSurfaceDesc &Desc, bool &IncludeNext, bool &NeedBack)
+bool TButPainter::PreparePartSurface(bool IsMainPart, TPartSurfaceDesc &Desc, bool &IncludeNext, bool &NeedBack)
 {
-    const TButtonColorsRec *colors = IsMainPart ? Surf.PColorsDescs : Surf.PTriangleZoneColors;
-    const TBordersFormRec *forms = IsMainPart ? PBrdFormDescs : PTriangleBrdFormDescs;
+    const TButtonColorsRec *colors = IsMainPart ? L.Surf.PColorsDescs : L.Surf.PTriangleZoneColors;
+    const TBordersFormRec *forms = IsMainPart ? L.PBrdFormDescs : L.PTriangleBrdFormDescs;
     IncludeNext = false;
     if (!colors || !forms) {
         // No look given: nothing covers the background there.
         NeedBack = true;
         return false;
     }
-    const TDrawSurfaceState s = IsMainPart ? FMainPartDrawState : FTrianglePartDrawState;
+    const TDrawSurfaceState s = IsMainPart ? S.FMainPartDrawState : S.FTrianglePartDrawState;
     TDrawSurfaceState cold = s, hot = s;
     switch (s) {
     case dssSimple:
         cold = dssSimple;
         // A fading-out part blends towards the look it had when the mouse left.
-        hot = IsMainPart ? FMainPartDrawState_BeforeLeave : FTrianglePartDrawState_BeforeLeave;
+        hot = IsMainPart ? S.FMainPartDrawState_BeforeLeave : S.FTrianglePartDrawState_BeforeLeave;
         break;
     case dssHot:
     case dssHotPas: cold = dssSimple; break;
     case dssDown:
         cold = dssDown;
-        hot = FIsMouseOnMainPart_BeforeLeave ? dssHotDown : dssHotDownPas;
+        hot = S.FIsMouseOnMainPart_BeforeLeave ? dssHotDown : dssHotDownPas;
         break;
     case dssHotDown:
     case dssHotDownPas: cold = dssDown; break;
     default: break;
     }
-    const Integer p = TimerBlendPercent_ForCacheAndRealUse;
+    const Integer p = S.TimerBlendPercent_ForCacheAndRealUse;
     TDrawSurfaceState from = cold, to = hot, formState = s;
     if (p <= 0) {
         to = formState = cold;
     } else if (p >= 100) {
         from = formState = hot;
     }
-    (IsMainPart ? FMainPartDrawState_Metamorphose1 : FTrianglePartDrawState_Metamorphose1) = from;
-    (IsMainPart ? FMainPartDrawState_Metamorphose2 : FTrianglePartDrawState_Metamorphose2) = to;
+    (IsMainPart ? S.FMainPartDrawState_Metamorphose1 : S.FTrianglePartDrawState_Metamorphose1) = from;
+    (IsMainPart ? S.FMainPartDrawState_Metamorphose2 : S.FTrianglePartDrawState_Metamorphose2) = to;
 
     const TBorderFormRec &form = (*forms)[formState];
     Desc.Form = &form;
     IncludeNext = form.IsSurfaceDrawIncludeNextPart;
-    if (Surf.PGlassSizes) {
-        Desc.Height1 = (*Surf.PGlassSizes)[formState].Height1;
-        Desc.Height2 = (*Surf.PGlassSizes)[formState].Height2;
+    if (L.Surf.PGlassSizes) {
+        Desc.Height1 = (*L.Surf.PGlassSizes)[formState].Height1;
+        Desc.Height2 = (*L.Surf.PGlassSizes)[formState].Height2;
     }
     Desc.BorderColors = &colors->BrdColors[formState];
     Desc.CenterColors = &colors->BrdCenterColors[formState];
-    const bool withFrame = Surf.PFrameForm && Surf.PFrameForm->Width > 0;
+    const bool withFrame = L.Surf.PFrameForm && L.Surf.PFrameForm->Width > 0;
     const bool fromClear = (*forms)[from].IsTtansparentSurface, toClear = (*forms)[to].IsTtansparentSurface;
     if (from == to) {
         Desc.Glass = colors->SurfaceColors[from];
@@ -326,25 +372,26 @@ bool TZorBut::PreparePartSurface(bool IsMainPart, TPartSurfaceDesc &Desc, bool &
         BlendGlassRec3(colors->SurfaceColors[from], colors->SurfaceColors[to], Desc.Glass, p);
         Desc.Draw3D = (*forms)[from].IsDraw3DBorder || (*forms)[to].IsDraw3DBorder;
         Desc.Transparent = fromClear == toClear ? (fromClear ? 1 : 0) : 2;
+        Desc.HotIsTransparent = toClear;
         if (withFrame)
             BlendFrame3DColor(colors->Frame3DColors[from], colors->Frame3DColors[to], Desc.Frame3D, p);
     }
-    NeedBack = Desc.Transparent != 0 || form.IsDoDrawParentBackground || HasMargins(Margs);
+    NeedBack = Desc.Transparent != 0 || form.IsDoDrawParentBackground || HasMargins(L.Margs);
     return true;
 }
 
-void TZorBut::DrawPartSurface(TCanvas &Canvas, const TPartSurfaceDesc &Desc, TRect R, Integer LimitBottom,
-                              bool IsMainPart, TDrawSurfaceState StateIndex)
+void TButPainter::DrawPartSurface(const TPartSurfaceDesc &Desc, TRect R, Integer LimitBottom, bool IsMainPart,
+                                  TDrawSurfaceState StateIndex)
 {
     if (R.Width() <= 0 || R.Height() <= 0)
         return;
     const TPoint origin{R.Left, R.Top};
     std::unique_ptr<TBitmap> mixed;
-    TCanvas *canvas = &Canvas;
+    TCanvas *canvas = &C;
     if (Desc.Transparent == 2) {
-        // Painted over a copy of what lies under it, then laid over it by the blend percent.
+        // Painted over a copy of what lies under it, then laid over it by how far the opaque look has come.
         mixed = std::make_unique<TBitmap>(R.Width(), R.Height());
-        mixed->Canvas().CopyRect(Rect(0, 0, R.Width(), R.Height()), Canvas, R);
+        mixed->Canvas().CopyRect(Rect(0, 0, R.Width(), R.Height()), C, R);
         if (LimitBottom >= 0)
             LimitBottom -= R.Top;
         R = Rect(0, 0, R.Width(), R.Height());
@@ -356,12 +403,16 @@ void TZorBut::DrawPartSurface(TCanvas &Canvas, const TPartSurfaceDesc &Desc, TRe
                         outer.Bottom - f.OuterExistsB};
     const TRect innerR{borderR.Left + f.InExistsL, borderR.Top + f.InExistsT, borderR.Right - f.InExistsR,
                        borderR.Bottom - f.InExistsB};
+    const Integer percent = S.TimerBlendPercent_ForCacheAndRealUse;
 
     if (Desc.Transparent != 1 && innerR.Width() > 0 && innerR.Height() > 0) {
         const TGlassRec3 &g = Desc.Glass;
         const bool flat = IsFlat(g);
-        const TDrawSurfaceState state1 = IsMainPart ? FMainPartDrawState_Metamorphose1 : FTrianglePartDrawState_Metamorphose1;
-        const TDrawSurfaceState state2 = IsMainPart ? FMainPartDrawState_Metamorphose2 : FTrianglePartDrawState_Metamorphose2;
+        const TDrawSurfaceState state1 =
+            IsMainPart ? S.FMainPartDrawState_Metamorphose1 : S.FTrianglePartDrawState_Metamorphose1;
+        const TDrawSurfaceState state2 =
+            IsMainPart ? S.FMainPartDrawState_Metamorphose2 : S.FTrianglePartDrawState_Metamorphose2;
+        const TPBordersFormRec forms = IsMainPart ? L.PBrdFormDescs : L.PTriangleBrdFormDescs;
         const bool cacheable = !flat && LimitBottom < 0;
         auto &caches = Caches();
         auto hit = caches.end();
@@ -370,8 +421,8 @@ void TZorBut::DrawPartSurface(TCanvas &Canvas, const TPartSurfaceDesc &Desc, TRe
                 --it;
                 const TButCache &c = **it;
                 if (c.CWidth == innerR.Width() && c.CHeight == innerR.Height() && c.State1 == state1 &&
-                    c.State2 == state2 && c.IsMainPart == IsMainPart &&
-                    c.Percent == TimerBlendPercent_ForCacheAndRealUse && c.ButSurface == Surf) {
+                    c.State2 == state2 && c.IsMainPart == IsMainPart && c.Percent == percent &&
+                    c.ButSurface == L.Surf && c.PBrdForms == forms) {
                     hit = it;
                     break;
                 }
@@ -381,15 +432,15 @@ void TZorBut::DrawPartSurface(TCanvas &Canvas, const TPartSurfaceDesc &Desc, TRe
             std::rotate(hit, hit + 1, caches.end()); // now the newest
         } else {
             TRect fillR = innerR;
-            const Integer w = Desc.Draw3D && Surf.PFrameForm ? Surf.PFrameForm->Width : 0;
+            const Integer w = Desc.Draw3D && L.Surf.PFrameForm ? L.Surf.PFrameForm->Width : 0;
             if (w > 0) {
                 Byte openSide = 0;
-                if (PartExists(true) && PartExists(false)) {
-                    const bool zoneRight = Surf.TriangleZone.IsTriangleZoneInRight;
+                if (ZorButPartExists(L, true) && ZorButPartExists(L, false)) {
+                    const bool zoneRight = L.Surf.TriangleZone.IsTriangleZoneInRight;
                     openSide = IsMainPart ? (zoneRight ? 3 : 4) : (zoneRight ? 1 : 2);
                 }
-                const Integer glassHeight = Surf.PFrameGlassHeights ? (*Surf.PFrameGlassHeights)[StateIndex] : 0;
-                DrawFrame3D(*canvas, innerR, glassHeight, openSide, Desc.Frame3D, *Surf.PFrameForm,
+                const Integer glassHeight = L.Surf.PFrameGlassHeights ? (*L.Surf.PFrameGlassHeights)[StateIndex] : 0;
+                DrawFrame3D(*canvas, innerR, glassHeight, openSide, Desc.Frame3D, *L.Surf.PFrameForm,
                             TGlassRec{g.Color1, g.Color2, g.Color5, g.Color6});
                 fillR = Rect(innerR.Left + (openSide == 1 ? 0 : w), innerR.Top + (openSide == 2 ? 0 : w),
                              innerR.Right - (openSide == 3 ? 0 : w), innerR.Bottom - (openSide == 4 ? 0 : w));
@@ -408,8 +459,9 @@ void TZorBut::DrawPartSurface(TCanvas &Canvas, const TPartSurfaceDesc &Desc, TRe
                 entry->State1 = state1;
                 entry->State2 = state2;
                 entry->IsMainPart = IsMainPart;
-                entry->Percent = TimerBlendPercent_ForCacheAndRealUse;
-                entry->ButSurface = Surf;
+                entry->Percent = percent;
+                entry->ButSurface = L.Surf;
+                entry->PBrdForms = forms;
                 entry->BMP = std::make_unique<TBitmap>(innerR.Width(), innerR.Height());
                 entry->BMP->Canvas().CopyRect(Rect(0, 0, innerR.Width(), innerR.Height()), *canvas, innerR);
                 caches.push_back(std::move(entry));
@@ -427,144 +479,142 @@ void TZorBut::DrawPartSurface(TCanvas &Canvas, const TPartSurfaceDesc &Desc, TRe
     DrawBorderSmooth2(*canvas, innerR, *Desc.BorderColors, f);
 
     if (mixed) {
-        const Integer alpha = TimerBlendPercent_ForCacheAndRealUse * 255 / 100;
+        // The opaque look is there by P when it is the hot one, by 100 - P when the cold one is.
+        const Integer opaque = Desc.HotIsTransparent ? 100 - percent : percent;
+        const Integer alpha = opaque * 255 / 100;
         for (Integer y = 0; y < mixed->Height(); ++y)
             for (Integer x = 0; x < mixed->Width(); ++x) {
-                const TColor back = Canvas.Pixels(origin.X + x, origin.Y + y);
+                const TColor back = C.Pixels(origin.X + x, origin.Y + y);
                 if (back != CLR_INVALID)
-                    Canvas.SetPixel(origin.X + x, origin.Y + y,
-                                    MixColors(mixed->Canvas().Pixels(x, y), back, alpha, 255 - alpha));
+                    C.SetPixel(origin.X + x, origin.Y + y,
+                               MixColors(mixed->Canvas().Pixels(x, y), back, alpha, 255 - alpha));
             }
     }
 }
 
 // ---- Content ----
 
-struct TZorBut::TPartLayout {
-    TRect ContentR;
-    Integer PicW = 0;
-    Integer PicH = 0;
-    Integer TriW = 0; // of a triangle that takes part in the alignment
-    Integer TriH = 0;
-    TButtonTextMeasure Text;
-    bool HasText = false;
-};
-
-void TZorBut::DrawPartContent(TCanvas &Canvas, const TRect &R, const QString &Text, bool IsMainPart, bool WithPic)
+bool TButPainter::DrawPartContent(const TRect &R, const QString &Text, bool IsMainPart, bool WithPic)
 {
-    const bool iconEnabled = IsMayIconEnabled && IsPartEnabled(IsMainPart);
-    const TDrawSurfaceState state = IsMainPart ? FMainPartDrawState : FTrianglePartDrawState;
-    const TButtonTextDesc &desc = IsMainPart ? TextMainPartDesc : TextTrPartDesc;
-    const TButtonTextStates *states = IsMainPart ? PTextMainPartStates : PTextTrPartStates;
-    const Integer shift = IsPressedLook(state) && !IsMotionless_UnderClick ? 1 : 0;
+    const bool iconEnabled = Ct.IsMayIconEnabled && ZorButPartEnabled(S, IsMainPart);
+    const TDrawSurfaceState state = IsMainPart ? S.FMainPartDrawState : S.FTrianglePartDrawState;
+    const TButtonTextDesc &desc = IsMainPart ? L.TextMainPartDesc : L.TextTrPartDesc;
+    const TButtonTextStates *states = IsMainPart ? L.PTextMainPartStates : L.PTextTrPartStates;
+    const Integer shift = IsPressedLook(state) && !L.IsMotionless_UnderClick ? 1 : 0;
 
-    TPartLayout l;
-    GetPicSize(WithPic, l.PicW, l.PicH);
+    TPartLayout pl;
+    ZorButPicSize(Ct, WithPic, pl.PicW, pl.PicH);
     TColor trColor = clBlack, tr3D = clNone;
     Integer trSize = 0;
-    GetTriangleParams(IsMainPart, state, trColor, tr3D, trSize, l.TriW, l.TriH);
-    const TButtonTrianglePos &pos = PTrianglePos ? *PTrianglePos : DefaultTrianglePos;
-    const bool inlineTri = l.TriW > 0 && pos.IsInRightOfText && pos.SpaceToRight < 0 && pos.SpaceToBottom < 0;
-    MeasureButtonText(inlineTri, desc, pos.SpaceBetween, l.TriW, Canvas, Text, l.Text);
-    l.HasText = !Text.isEmpty();
-    LayoutPartContent(R, desc, pos, l);
+    ZorButTriangleParams(L, IsMainPart, state, trColor, tr3D, trSize, pl.TriW, pl.TriH);
+    const TButtonTrianglePos &pos = L.PTrianglePos ? *L.PTrianglePos : DefaultTrianglePos;
+    const bool inlineTri = pl.TriW > 0 && pos.IsInRightOfText && pos.SpaceToRight < 0 && pos.SpaceToBottom < 0;
+    MeasureButtonText(inlineTri, desc, pos.SpaceBetween, pl.TriW, C, Text, pl.Text);
+    pl.HasText = !Text.isEmpty();
+    LayoutPartContent(R, desc, pos, pl);
 
     if (WithPic) {
-        if (OnDraw) {
-            CurPicX = xPic + shift;
-            CurPicY = yPic + shift;
+        if (Hk.Draw) {
+            Lay.CurPicX = Lay.xPic + shift;
+            Lay.CurPicY = Lay.yPic + shift;
         }
-        DrawPicture(Canvas, xPic + shift, yPic + shift, iconEnabled);
+        DrawPicture(Lay.xPic + shift, Lay.yPic + shift, iconEnabled);
     }
-    if (OnDrawButText)
-        OnDrawButText(this, Canvas, state);
-    else if (l.HasText)
-        DrawCaption(Canvas, Text, l, desc, states, state, shift);
+    if (Hk.DrawButText) {
+        Hk.DrawButText(C, state);
+        if (Gone())
+            return false;
+    } else if (pl.HasText) {
+        DrawCaption(Text, pl, desc, states, state, shift);
+    }
 
-    if (!IsMainPart && FIsDrawTriangle) {
-        xTr += shift + trSize;
-        yTr += shift;
-        Canvas.Pen.Color = trColor;
-        Canvas.Pen.Style = psSolid;
-        Canvas.Brush.Color = trColor;
-        Canvas.Brush.Style = bsSolid;
-        Canvas.Polygon({{xTr - trSize, yTr}, {xTr + trSize, yTr}, {xTr, yTr + trSize}});
+    if (!IsMainPart && L.FIsDrawTriangle) {
+        Lay.xTr += shift + trSize;
+        Lay.yTr += shift;
+        const Integer xTr = Lay.xTr, yTr = Lay.yTr;
+        C.Pen.Color = trColor;
+        C.Pen.Style = psSolid;
+        C.Brush.Color = trColor;
+        C.Brush.Style = bsSolid;
+        C.Polygon({{xTr - trSize, yTr}, {xTr + trSize, yTr}, {xTr, yTr + trSize}});
         if (tr3D != clNone) {
-            Canvas.Pen.Color = tr3D;
-            Canvas.MoveTo(xTr - trSize, yTr + 1);
-            Canvas.LineTo(xTr, yTr + trSize + 1);
-            Canvas.LineTo(xTr + trSize + 1, yTr);
+            C.Pen.Color = tr3D;
+            C.MoveTo(xTr - trSize, yTr + 1);
+            C.LineTo(xTr, yTr + trSize + 1);
+            C.LineTo(xTr + trSize + 1, yTr);
         }
     }
+    return true;
 }
 
-void TZorBut::LayoutPartContent(const TRect &R, const TButtonTextDesc &Desc, const TButtonTrianglePos &Pos,
-                                TPartLayout &L)
+void TButPainter::LayoutPartContent(const TRect &R, const TButtonTextDesc &Desc, const TButtonTrianglePos &Pos,
+                                    TPartLayout &PL)
 {
-    TRect &content = L.ContentR;
+    Integer &xTxt = Lay.xTxt, &yTxt = Lay.yTxt, &xPic = Lay.xPic, &yPic = Lay.yPic, &xTr = Lay.xTr, &yTr = Lay.yTr;
+    TRect &content = PL.ContentR;
     content = Rect(R.Left + Desc.Margs.Left, R.Top + Desc.Margs.Top, R.Right - Desc.Margs.Right,
                    R.Bottom - Desc.Margs.Bottom);
-    const Integer textW = L.Text.TextWidth, textH = L.Text.TextHeight;
+    const Integer textW = PL.Text.TextWidth, textH = PL.Text.TextHeight;
     xPic = content.Left;
     yPic = content.Top;
     if (Desc.IsTextInRightOfPic) {
-        xTxt = xPic + L.PicW + (L.PicW > 0 && textW > 0 ? Desc.SpaceBetween : 0);
-        if (L.PicH < textH) {
+        xTxt = xPic + PL.PicW + (PL.PicW > 0 && textW > 0 ? Desc.SpaceBetween : 0);
+        if (PL.PicH < textH) {
             yTxt = yPic;
-            yPic += (textH - L.PicH) / 2;
+            yPic += (textH - PL.PicH) / 2;
         } else {
-            yTxt = yPic + (L.PicH - textH) / 2;
+            yTxt = yPic + (PL.PicH - textH) / 2;
         }
     } else {
         xTxt = xPic;
-        yTxt = yPic + L.PicH + (L.PicW > 0 ? Desc.SpaceBetween : 0);
+        yTxt = yPic + PL.PicH + (PL.PicW > 0 ? Desc.SpaceBetween : 0);
     }
 
     xTr = yTr = 0;
     bool singleLineTri = false;
-    const Integer picGap = L.PicW > 0 ? Pos.SpaceBetween : 0;
-    if (L.TriW > 0) {
+    const Integer picGap = PL.PicW > 0 ? Pos.SpaceBetween : 0;
+    if (PL.TriW > 0) {
         if (Pos.SpaceToRight >= 0 || Pos.SpaceToBottom >= 0) {
             if (Pos.SpaceToRight >= 0) {
-                xTr = content.Right - Pos.SpaceToRight - L.TriW;
+                xTr = content.Right - Pos.SpaceToRight - PL.TriW;
                 content.Right -= Pos.TriangleSpaceWidth;
                 if (Pos.SpaceToBottom < 0)
-                    yTr = (content.Top + content.Bottom - L.TriH) / 2;
+                    yTr = (content.Top + content.Bottom - PL.TriH) / 2;
             }
             if (Pos.SpaceToBottom >= 0) {
-                yTr = content.Bottom - Pos.SpaceToBottom - L.TriH;
+                yTr = content.Bottom - Pos.SpaceToBottom - PL.TriH;
                 content.Bottom -= Pos.TriangleSpaceHeight;
                 if (Pos.SpaceToRight < 0)
-                    xTr = (content.Left + content.Right - L.TriW) / 2;
+                    xTr = (content.Left + content.Right - PL.TriW) / 2;
             }
             // Anchored: the triangle keeps its place whatever the alignment.
-            L.TriW = L.TriH = 0;
+            PL.TriW = PL.TriH = 0;
         } else if (!Pos.IsInRightOfText) {
             xTr = xPic;
             yTr = yTxt + textH + picGap;
-        } else if (L.Text.IsMultiLine) {
-            xTr = xTxt + L.Text.TriOffsetX;
-            yTr = yTxt + L.Text.TriOffsetY;
-            if (L.TriH < L.Text.LineHeight)
-                yTr += (L.Text.LineHeight - L.TriH) / 2;
+        } else if (PL.Text.IsMultiLine) {
+            xTr = xTxt + PL.Text.TriOffsetX;
+            yTr = yTxt + PL.Text.TriOffsetY;
+            if (PL.TriH < PL.Text.LineHeight)
+                yTr += (PL.Text.LineHeight - PL.TriH) / 2;
         } else {
             xTr = xTxt + textW + picGap;
-            yTr = L.TriH < textH ? yTxt + (textH - L.TriH) / 2 : yTxt;
+            yTr = PL.TriH < textH ? yTxt + (textH - PL.TriH) / 2 : yTxt;
             singleLineTri = true;
         }
     }
-    const bool tri = L.TriW > 0;
+    const bool tri = PL.TriW > 0;
 
     if (Desc.Alignment != taLeftJustify) {
         const Integer avail = content.Width();
         const bool triRight = tri && xTxt < xTr;
-        const Integer blockEnd = std::max(xTr + L.TriW, xTxt + textW);
+        const Integer blockEnd = std::max(xTr + PL.TriW, xTxt + textW);
         Integer picEnd, textRun;
         if (xPic < xTxt) {
             picEnd = triRight ? blockEnd : xTxt + textW;
             textRun = picEnd - content.Left;
         } else {
-            picEnd = xPic + L.PicW;
+            picEnd = xPic + PL.PicW;
             textRun = textW;
         }
         xPic += AlignOffset(Desc.Alignment, avail, picEnd - content.Left);
@@ -575,18 +625,18 @@ void TZorBut::LayoutPartContent(const TRect &R, const TButtonTextDesc &Desc, con
         } else {
             xTxt += AlignOffset(Desc.Alignment, avail, textRun);
             if (tri)
-                xTr += AlignOffset(Desc.Alignment, avail, L.TriW);
+                xTr += AlignOffset(Desc.Alignment, avail, PL.TriW);
         }
     }
 
     if (Desc.VAlignment != avTop) {
         Integer bottom = content.Top;
         if (tri)
-            bottom = std::max(bottom, yTr + L.TriH);
-        if (L.HasText)
+            bottom = std::max(bottom, yTr + PL.TriH);
+        if (PL.HasText)
             bottom = std::max(bottom, yTxt + textH);
-        if (L.PicW > 0 || L.PicH > 0)
-            bottom = std::max(bottom, yPic + L.PicH);
+        if (PL.PicW > 0 || PL.PicH > 0)
+            bottom = std::max(bottom, yPic + PL.PicH);
         Integer d = content.Bottom - bottom;
         if (Desc.VAlignment == avCenter)
             d /= 2;
@@ -596,74 +646,75 @@ void TZorBut::LayoutPartContent(const TRect &R, const TButtonTextDesc &Desc, con
             yTr += d;
     }
 
-    if (singleLineTri && xTr + L.TriW > width()) {
-        xTr = width() - L.TriW - Margs.Right - Desc.Margs.Right;
+    if (singleLineTri && xTr + PL.TriW > W) {
+        xTr = W - PL.TriW - L.Margs.Right - Desc.Margs.Right;
         if (content.Right > xTr - 1)
             content.Right = xTr - 1;
     }
 
     // The shine is centred on the picture, so a part without one keeps the picture's place.
-    if (PCurShine && (L.PicW > 0 || L.PicH > 0)) {
-        SavePic_X = xPic;
-        SavePic_Y = yPic;
-        SavePic_W = L.PicW;
-        SavePic_H = L.PicH;
+    if (Ct.PCurShine && (PL.PicW > 0 || PL.PicH > 0)) {
+        Lay.SavePic_X = xPic;
+        Lay.SavePic_Y = yPic;
+        Lay.SavePic_W = PL.PicW;
+        Lay.SavePic_H = PL.PicH;
     }
 }
 
-void TZorBut::DrawPicture(TCanvas &Canvas, Integer X, Integer Y, bool IconEnabled)
+void TButPainter::DrawPicture(Integer X, Integer Y, bool IconEnabled)
 {
-    const bool enabledLook = IconEnabled || IsIconAllwaysEnabled;
-    if (IconHandle != 0) {
+    const bool enabledLook = IconEnabled || Ct.IsIconAllwaysEnabled;
+    if (Ct.IconHandle != 0) {
         if (!enabledLook)
-            DrawIconDisabled(Canvas, X, Y, IconHandle, IconWidth, IconHeight);
-        else if (IsUseSmoothDrawIcon)
-            DrawIconGdiPlus(Canvas, X, Y, IconWidth, IconHeight, IconHandle);
+            DrawIconDisabled(C, X, Y, Ct.IconHandle, Ct.IconWidth, Ct.IconHeight);
+        else if (Ct.IsUseSmoothDrawIcon)
+            DrawIconGdiPlus(C, X, Y, Ct.IconWidth, Ct.IconHeight, Ct.IconHandle);
         else
-            DrawIconEx(Canvas.Image(), X, Y, IconHandle, IconWidth, IconHeight);
+            DrawIconEx(C.Image(), X, Y, Ct.IconHandle, Ct.IconWidth, Ct.IconHeight);
         return;
     }
-    if (!FImageList || FImageIndex < 0 || FImageIndex >= FImageList->Count())
+    const TCustomImageList *list = Ct.FImageList;
+    if (!list || Ct.FImageIndex < 0 || Ct.FImageIndex >= list->Count())
         return;
     if (enabledLook) {
-        DrawImageListWithShadow(*FImageList, FImageIndex, Canvas, X, Y, FImageList->Width(), FImageList->Height(),
-                                clNone, clNone, ILD_TRANSPARENT, FShadow, FShadow, FShadowBelow, 1.0f);
+        DrawImageListWithShadow(*list, Ct.FImageIndex, C, X, Y, list->Width(), list->Height(), clNone, clNone,
+                                ILD_TRANSPARENT, Ct.FShadow, Ct.FShadow, Ct.FShadowBelow, 1.0f);
         return;
     }
     // The list's disabled look: its image greyed as a disabled icon.
     ICONINFO info;
-    info.hbmColor = FImageList->Image(FImageIndex);
+    info.hbmColor = list->Image(Ct.FImageIndex);
     info.hbmMask = QImage(info.hbmColor.size(), QImage::Format_Mono);
     info.hbmMask.fill(0);
     if (const HICON icon = CreateIconIndirect(&info)) {
-        DrawIconDisabled(Canvas, X, Y, icon, FImageList->Width(), FImageList->Height());
+        DrawIconDisabled(C, X, Y, icon, list->Width(), list->Height());
         DestroyIcon(icon);
     }
 }
 
-void TZorBut::DrawCaption(TCanvas &Canvas, const QString &Text, const TPartLayout &L, const TButtonTextDesc &Desc,
-                          const TButtonTextStates *States, TDrawSurfaceState State, Integer Shift)
+void TButPainter::DrawCaption(const QString &Text, const TPartLayout &PL, const TButtonTextDesc &Desc,
+                              const TButtonTextStates *States, TDrawSurfaceState State, Integer Shift)
 {
-    const TButtonTextMeasure &m = L.Text;
-    TRect clip = L.ContentR;
-    clip.Left = std::max(clip.Left, xTxt);
-    clip.Top = yTxt;
-    const Integer x = xTxt + Shift, y = yTxt + Shift;
+    const TButtonTextMeasure &m = PL.Text;
+    TRect clip = PL.ContentR;
+    clip.Left = std::max(clip.Left, Lay.xTxt);
+    clip.Top = Lay.yTxt;
+    const Integer x = Lay.xTxt + Shift, y = Lay.yTxt + Shift;
     clip.Left += Shift;
     clip.Top += Shift;
-    SetBkMode(Canvas, TRANSPARENT);
-    Canvas.Brush.Style = bsClear;
+    SetBkMode(C, TRANSPARENT);
+    C.Brush.Style = bsClear;
 
     const TButtonTextState *s = States ? &(*States)[State] : nullptr;
-    if (s && !IsUseSelfFontColor)
-        Canvas.Font.SetColor(s->Color);
+    if (s && !L.IsUseSelfFontColor)
+        C.Font.SetColor(s->Color);
     const bool effect = s && s->Effect != teNone;
 
     if (m.IsMultiLine) {
         const Integer count = Integer(m.Lines.size());
         for (Integer i = 0; i < count; ++i) {
             const QString &line = m.Lines[i];
-            const Integer w = MeasureTextWidth(Canvas, line) + (i == count - 1 ? m.TriAdd : 0);
+            const Integer w = MeasureTextWidth(C, line) + (i == count - 1 ? m.TriAdd : 0);
             Integer lx = x;
             if (Desc.Alignment == taCenter)
                 lx = x + (m.TextWidth - w) / 2;
@@ -672,15 +723,82 @@ void TZorBut::DrawCaption(TCanvas &Canvas, const QString &Text, const TPartLayou
             lx = std::max(lx, clip.Left);
             const Integer ly = y + i * m.LineHeight;
             if (effect)
-                DrawLineWithEffect(Canvas, line, Rect(lx, ly, clip.Right, clip.Bottom), *s);
+                DrawLineWithEffect(C, line, Rect(lx, ly, clip.Right, clip.Bottom), *s);
             else
-                DrawClippedLine(Canvas, line, lx, ly, clip);
+                DrawClippedLine(C, line, lx, ly, clip);
         }
         return;
     }
     // A line that would start left of the content starts at its left edge.
-    if (effect && !IsUseSelfFontColor)
-        DrawLineWithEffect(Canvas, Text, Rect(clip.Left, y, clip.Right, clip.Bottom), *s);
+    if (effect && !L.IsUseSelfFontColor)
+        DrawLineWithEffect(C, Text, Rect(clip.Left, y, clip.Right, clip.Bottom), *s);
     else
-        DrawClippedLine(Canvas, Text, clip.Left + m.Overhang, y, clip);
+        DrawClippedLine(C, Text, clip.Left + m.Overhang, y, clip);
+}
+
+} // namespace
+
+bool PaintZorBut(TCanvas &Canvas, const TRect &R, TZorButState &State, const TZorButLook &Look,
+                 const TZorButContent &Content, TZorButLayout &Layout, const TZorButPaintHooks &Hooks)
+{
+    const Integer w = R.Width(), h = R.Height();
+    if (w <= 0 || h <= 0)
+        return true;
+    const TRect whole = Canvas.ClipRect();
+    if (R == whole)
+        return TButPainter(Canvas, w, h, State, Look, Content, Layout, Hooks).Run();
+    // Composed at (0, 0) of a copy of what lies under R, then put back.
+    TBitmap bmp(w, h);
+    bmp.Canvas().CopyRect(Rect(0, 0, w, h), Canvas, R);
+    if (!TButPainter(bmp.Canvas(), w, h, State, Look, Content, Layout, Hooks).Run())
+        return false;
+    Canvas.Draw(R.Left, R.Top, bmp);
+    return true;
+}
+
+// ---- The widget's painting ----
+
+void TZorBut::GetPicSize(bool WithPic, Integer &W, Integer &H) const { ZorButPicSize(FContent, WithPic, W, H); }
+
+void TZorBut::GetTriangleParams(bool IsMainPart, TDrawSurfaceState State, TColor &Color, TColor &Color3DBrd,
+                                Integer &TrSize, Integer &TriWidth, Integer &TriHeight) const
+{
+    ZorButTriangleParams(FLook, IsMainPart, State, Color, Color3DBrd, TrSize, TriWidth, TriHeight);
+}
+
+void TZorBut::DrawButtonTo(TCanvas &Target)
+{
+    TBitmap bmp;
+    if (ComposeButton(bmp))
+        Target.Draw(0, 0, bmp);
+}
+
+bool TZorBut::ComposeButton(TBitmap &Bmp)
+{
+    Bmp.SetSize(width(), height());
+    FState.IsFocused = hasFocus();
+    TZorButPaintHooks hooks;
+    hooks.Sender = this;
+    hooks.Pos = Point(x(), y());
+    hooks.DrawParentImage = [this](TCanvas &Canvas) { ::DrawParentImage(this, Canvas); };
+    if (OnDrawBack)
+        hooks.DrawBack = [this](TCanvas &Canvas) {
+            CanvasCur = &Canvas;
+            CallOut(this, OnDrawBack, this);
+        };
+    if (OnGetCaption || OnGetCaptionTr)
+        hooks.GetCaption = [this](bool IsMainPart, QString &Caption) {
+            if (CallOut(this, IsMainPart ? OnGetCaption : OnGetCaptionTr, this, Caption))
+                (IsMainPart ? FContent.FCaption : FContent.FCaptionTr) = Caption;
+        };
+    if (OnDrawButText)
+        hooks.DrawButText = [this](TCanvas &Canvas, TDrawSurfaceState State) {
+            CallOut(this, OnDrawButText, this, Canvas, State);
+        };
+    if (OnDraw)
+        hooks.Draw = [this](TCanvas &Canvas) {
+            CanvasCur = &Canvas;
+            CallOut(this, OnDraw, this);
+        };
+    return PaintZorBut(Bmp.Canvas(), Rect(0, 0, width(), height()), FState, FLook, FContent, FLayout, hooks);
 }

@@ -1,5 +1,6 @@
 // The button's state machine: surface states per part, hot blending, the mouse-leave watch, mouse and
-// keyboard input and the enabled state.
+// keyboard input and the enabled state. Every call-out to the host may free the button, so each one is
+// followed by a check before the button is touched again.
 #include "ZorBut.h"
 
 #include "WinKeys.h"
@@ -7,6 +8,8 @@
 #include "zorUni_LibControls.h"
 #include "zorUni_Lib_Window.h"
 #include "zorUtilsLib_Url.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -18,173 +21,68 @@ bool PtInRect(const TRect &R, const TPoint &P) { return R.toQRect().contains(P.t
 
 } // namespace
 
-TZorBut::TZorBut(QWidget *AOwner)
-    : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); }))
+// ---- State and geometry without a widget ----
+
+bool ZorButPartEnabled(const TZorButState &S, bool IsMainPart)
 {
-    // The paint covers every pixel; moves without a button tell which part the mouse is over.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    return S.FMyEnabled && (IsMainPart ? S.FEnabledPartMain : S.FEnabledPartTriangle);
 }
 
-TZorBut::~TZorBut()
+TDrawSurfaceState ZorButSurfaceState(const TZorButState &S, bool IsMainPart)
 {
-    if (IsDestroyIcon && IconHandle != 0)
-        DestroyIcon(IconHandle);
-}
-
-void TZorBut::SetZorButAllDescs(TBitmap **pBmpPattern, TColor *ipParentColor, TPButtonColorsRec pSurfaceColors,
-                                TPBordersFormRec pBrdForm, TTriangleZone iTrZone, TPButtonTrianglePos pTrPos,
-                                TPButtonColorsRec pTrSurfaceColors, TPBordersFormRec pTrBrdForm,
-                                TPTriangleColors pTrColors, TButtonTextDesc iTxtMainPartDesc,
-                                TButtonTextDesc iTxtTrPartDesc, TPButtonTextStates pTxtMainPartStates,
-                                TPButtonTextStates pTxtTrPartStates, TPButtonGlassSizes pGSizes,
-                                TPButtonFrameForm ipFrameForm, TPButtonFrameGlassHeights pFrameGlassSizes,
-                                TPBlendSpeed ipBlendSpeed)
-{
-    PParentPattern = pBmpPattern;
-    PParentColor = ipParentColor;
-    Surf.PColorsDescs = pSurfaceColors;
-    PBrdFormDescs = pBrdForm;
-    Surf.TriangleZone = iTrZone;
-    PTrianglePos = pTrPos;
-    Surf.PTriangleZoneColors = pTrSurfaceColors;
-    PTriangleBrdFormDescs = pTrBrdForm;
-    PTriangleColors = pTrColors;
-    TextMainPartDesc = iTxtMainPartDesc;
-    TextTrPartDesc = iTxtTrPartDesc;
-    PTextMainPartStates = pTxtMainPartStates;
-    PTextTrPartStates = pTxtTrPartStates;
-    Surf.PGlassSizes = pGSizes;
-    Surf.PFrameForm = ipFrameForm;
-    Surf.PFrameGlassHeights = pFrameGlassSizes;
-    PBlendSpeed = ipBlendSpeed;
-}
-
-// ---- Properties ----
-
-void TZorBut::SetDown(bool Value)
-{
-    if (Value != FDown) {
-        FDown = Value;
-        update();
+    const bool hot = S.FMouseInControl || S.FDownListExist || S.FMouseInControl_Directly;
+    if (!ZorButPartEnabled(S, IsMainPart))
+        return hot ? dssDisabledHot : dssDisabled;
+    const bool mouseOverThis = S.FIsMouseOnMainPart == IsMainPart;
+    if (S.FIsMouseDown && hot && mouseOverThis && S.FIsMouseDownOnMainPart == IsMainPart)
+        return dssUnderClick;
+    if (IsMainPart && S.FDown) {
+        if (!hot)
+            return dssDown;
+        return S.FIsMouseOnMainPart ? dssHotDown : dssHotDownPas;
     }
+    if (!hot)
+        return dssSimple;
+    if (S.FMouseInControl && mouseOverThis && !S.FIsMouseDown)
+        return dssHot;
+    return dssHotPas;
 }
 
-void TZorBut::SetEnabledPartMain(bool Value)
+bool IsPressedLook(TDrawSurfaceState State)
 {
-    if (Value != FEnabledPartMain) {
-        FEnabledPartMain = Value;
-        update();
-    }
+    return State == dssDown || State == dssHotDown || State == dssHotDownPas || State == dssUnderClick;
 }
 
-void TZorBut::SetEnabledPartTriangle(bool Value)
+bool ZorButBlendTick(TZorButState &S)
 {
-    if (Value != FEnabledPartTriangle) {
-        FEnabledPartTriangle = Value;
-        update();
-    }
-}
-
-void TZorBut::SetCaption(const QString &Value)
-{
-    if (Value != FCaption) {
-        FCaption = Value;
-        UpdateAccelShortcut();
-        update();
-    }
-}
-
-void TZorBut::SetCaptionTr(const QString &Value)
-{
-    if (Value != FCaptionTr) {
-        FCaptionTr = Value;
-        update();
-    }
-}
-
-void TZorBut::SetFont(const TFont &Value)
-{
-    FFont = Value;
-    update();
-}
-
-void TZorBut::SetImageList(TCustomImageList *Value)
-{
-    FImageList = Value;
-    update();
-}
-
-void TZorBut::SetImageIndex(Integer Value)
-{
-    FImageIndex = Value;
-    update();
-}
-
-void TZorBut::SetEnabled(bool Value)
-{
-    if (Value == FMyEnabled)
-        return;
-    FMyEnabled = Value;
-    if (Value) {
-        setEnabled(true);
-        if (IsMouseOverControl(this, true) && !FMouseInControl)
-            CMMouseEnter();
+    const Integer step = S.FTimerBlendStep;
+    if (step >= 0) {
+        S.FTimerBlendPercent += step;
     } else {
-        FMainPartDrawState = FTrianglePartDrawState = dssSimple;
-        FMainPartDrawState_BeforeLeave = FTrianglePartDrawState_BeforeLeave = dssSimple;
-        FIsMouseDown = false;
-        // A disabled plain button keeps its window, so that its hint still shows.
-        if (FCanFocusing || !FShowHint)
-            setEnabled(false);
+        // A fade-out that starts between steps first snaps down onto the step grid.
+        const Integer s = -step;
+        S.FTimerBlendPercent = S.FTimerBlendPercent % s == 0 ? S.FTimerBlendPercent - s : S.FTimerBlendPercent / s * s;
     }
-    update();
+    // A zero step would never arrive anywhere.
+    const bool arrived = step == 0 || S.FTimerBlendPercent <= 0 || S.FTimerBlendPercent >= 100;
+    S.FTimerBlendPercent = std::clamp(S.FTimerBlendPercent, 0, 100);
+    if (S.FDrawState == TZorButState::dsMouseEnter)
+        S.FSaveTimerBlendPercent_ForEnterLeave = S.FTimerBlendPercent;
+    return arrived;
 }
 
-void TZorBut::SetMouseInControl_Directly(bool Value)
+bool IsWholeButtonTriangle(const TZorButLook &L)
 {
-    if (Value == FMouseInControl_Directly)
-        return;
-    FMouseInControl_Directly = Value;
-    CheckMouseLeave();
-    repaint();
+    return L.Surf.TriangleZone.ZoneSize > 0 && L.Surf.TriangleZone.IsWholeButtonTriangle;
 }
 
-void TZorBut::SetCanFocusing(bool Value)
+void ZorButPartRects(const TZorButLook &L, Integer W, Integer H, TRect &MainR, TRect &TriangleR, bool WithMargins)
 {
-    FCanFocusing = Value;
-    setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
-    UpdateAccelShortcut();
-}
-
-void TZorBut::UpdateAccelShortcut()
-{
-    GrabAccelShortcut(this, FAccelShortcutId, FCaption, FCanFocusing);
-}
-
-void TZorBut::SetShine(const TOneShine *Shine)
-{
-    if (Shine) {
-        CurShine = *Shine;
-        PCurShine = &CurShine;
-    } else if (PCurShine) {
-        PCurShine = nullptr;
-    } else {
-        return;
-    }
-    repaint();
-}
-
-// ---- Parts and surface states ----
-
-void TZorBut::GetPartRects(TRect &MainR, TRect &TriangleR, bool WithMargins) const
-{
-    const Integer left = WithMargins ? Margs.Left : 0;
-    const Integer top = WithMargins ? Margs.Top : 0;
-    const Integer w = width() - (WithMargins ? Margs.Right : 0);
-    const Integer h = height() - (WithMargins ? Margs.Bottom : 0);
-    const TTriangleZone &zone = Surf.TriangleZone;
+    const Integer left = WithMargins ? L.Margs.Left : 0;
+    const Integer top = WithMargins ? L.Margs.Top : 0;
+    const Integer w = W - (WithMargins ? L.Margs.Right : 0);
+    const Integer h = H - (WithMargins ? L.Margs.Bottom : 0);
+    const TTriangleZone &zone = L.Surf.TriangleZone;
     if (zone.ZoneSize <= 0) {
         MainR = Rect(left, top, w, h);
     } else if (zone.IsWholeButtonTriangle) {
@@ -199,58 +97,225 @@ void TZorBut::GetPartRects(TRect &MainR, TRect &TriangleR, bool WithMargins) con
     }
 }
 
-bool TZorBut::PartExists(bool IsMainPart) const
+bool ZorButPartExists(const TZorButLook &L, bool IsMainPart)
 {
     if (!IsMainPart)
-        return Surf.TriangleZone.ZoneSize >= 1;
-    return Surf.PColorsDescs && PBrdFormDescs && !IsWholeButtonTriangle();
+        return L.Surf.TriangleZone.ZoneSize >= 1;
+    return L.Surf.PColorsDescs && L.PBrdFormDescs && !IsWholeButtonTriangle(L);
 }
 
-bool TZorBut::IsPartEnabled(bool IsMainPart) const
+bool ZorButOverTrianglePart(const TZorButLook &L, Integer W, Integer H, const TPoint &P)
 {
-    return FMyEnabled && (IsMainPart ? FEnabledPartMain : FEnabledPartTriangle);
+    if (IsWholeButtonTriangle(L))
+        return PtInRect(Rect(0, 0, W, H), P);
+    if (L.Surf.TriangleZone.ZoneSize < 1)
+        return false;
+    TRect mainR, triR;
+    ZorButPartRects(L, W, H, mainR, triR, false);
+    return PtInRect(triR, P);
 }
+
+// ---- The widget ----
+
+TZorBut::TZorBut(QWidget *AOwner)
+    : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); }))
+{
+    // The paint covers every pixel; moves without a button tell which part the mouse is over.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+TZorBut::~TZorBut()
+{
+    if (FIsDestroyIcon && FContent.IconHandle != 0)
+        DestroyIcon(FContent.IconHandle);
+}
+
+void TZorBut::SetZorButAllDescs(TBitmap **pBmpPattern, TColor *ipParentColor, TPButtonColorsRec pSurfaceColors,
+                                TPBordersFormRec pBrdForm, TTriangleZone iTrZone, TPButtonTrianglePos pTrPos,
+                                TPButtonColorsRec pTrSurfaceColors, TPBordersFormRec pTrBrdForm,
+                                TPTriangleColors pTrColors, TButtonTextDesc iTxtMainPartDesc,
+                                TButtonTextDesc iTxtTrPartDesc, TPButtonTextStates pTxtMainPartStates,
+                                TPButtonTextStates pTxtTrPartStates, TPButtonGlassSizes pGSizes,
+                                TPButtonFrameForm ipFrameForm, TPButtonFrameGlassHeights pFrameGlassSizes,
+                                TPBlendSpeed ipBlendSpeed)
+{
+    FLook.PParentPattern = pBmpPattern;
+    FLook.PParentColor = ipParentColor;
+    FLook.Surf.PColorsDescs = pSurfaceColors;
+    FLook.PBrdFormDescs = pBrdForm;
+    FLook.Surf.TriangleZone = iTrZone;
+    FLook.PTrianglePos = pTrPos;
+    FLook.Surf.PTriangleZoneColors = pTrSurfaceColors;
+    FLook.PTriangleBrdFormDescs = pTrBrdForm;
+    FLook.PTriangleColors = pTrColors;
+    FLook.TextMainPartDesc = iTxtMainPartDesc;
+    FLook.TextTrPartDesc = iTxtTrPartDesc;
+    FLook.PTextMainPartStates = pTxtMainPartStates;
+    FLook.PTextTrPartStates = pTxtTrPartStates;
+    FLook.Surf.PGlassSizes = pGSizes;
+    FLook.Surf.PFrameForm = ipFrameForm;
+    FLook.Surf.PFrameGlassHeights = pFrameGlassSizes;
+    FLook.PBlendSpeed = ipBlendSpeed;
+}
+
+void TZorBut::SetLook(const TZorButLook &Value)
+{
+    FLook = Value;
+    update();
+}
+
+void TZorBut::SetContent(const TZorButContent &Value)
+{
+    const bool captionChanged = Value.FCaption != FContent.FCaption;
+    FContent = Value;
+    if (captionChanged)
+        UpdateAccelShortcut();
+    update();
+}
+
+// ---- Properties ----
+
+void TZorBut::SetDown(bool Value) { SetAndRepaint(this, FState.FDown, Value); }
+
+void TZorBut::SetEnabledPartMain(bool Value) { SetAndRepaint(this, FState.FEnabledPartMain, Value); }
+
+void TZorBut::SetEnabledPartTriangle(bool Value) { SetAndRepaint(this, FState.FEnabledPartTriangle, Value); }
+
+void TZorBut::SetCaption(const QString &Value)
+{
+    if (SetAndRepaint(this, FContent.FCaption, Value))
+        UpdateAccelShortcut();
+}
+
+void TZorBut::SetCaptionTr(const QString &Value) { SetAndRepaint(this, FContent.FCaptionTr, Value); }
+
+void TZorBut::SetFont(const TFont &Value)
+{
+    FContent.FFont = Value;
+    update();
+}
+
+void TZorBut::SetImageList(TCustomImageList *Value)
+{
+    FContent.FImageList = Value;
+    update();
+}
+
+void TZorBut::SetImageIndex(Integer Value)
+{
+    FContent.FImageIndex = Value;
+    update();
+}
+
+void TZorBut::SetIcon(HICON Icon, Integer Width, Integer Height)
+{
+    FContent.IconHandle = Icon;
+    FContent.IconWidth = Width;
+    FContent.IconHeight = Height;
+    update();
+}
+
+void TZorBut::SetShadow(Integer Value) { SetAndRepaint(this, FContent.FShadow, Value); }
+
+void TZorBut::SetShadowBelow(bool Value) { SetAndRepaint(this, FContent.FShadowBelow, Value); }
+
+void TZorBut::SetIsDrawTriangle(bool Value) { SetAndRepaint(this, FLook.FIsDrawTriangle, Value); }
+
+void TZorBut::SetHint(const QString &Value)
+{
+    FHint = Value;
+    setToolTip(FShowHint ? FHint : QString());
+}
+
+void TZorBut::SetShowHint(bool Value)
+{
+    FShowHint = Value;
+    setToolTip(FShowHint ? FHint : QString());
+}
+
+void TZorBut::SetEnabled(bool Value)
+{
+    if (Value == FState.FMyEnabled)
+        return;
+    FState.FMyEnabled = Value;
+    if (Value) {
+        setEnabled(true);
+        if (IsMouseOverControl(this, true) && !FState.FMouseInControl) {
+            const QPointer<TZorBut> self(this);
+            CMMouseEnter();
+            if (!self)
+                return;
+        }
+    } else {
+        FState.FMainPartDrawState = FState.FTrianglePartDrawState = dssSimple;
+        FState.FMainPartDrawState_BeforeLeave = FState.FTrianglePartDrawState_BeforeLeave = dssSimple;
+        FState.FIsMouseDown = false;
+        // A disabled plain button keeps its window, so that its hint still shows.
+        if (FCanFocusing || !FShowHint)
+            setEnabled(false);
+    }
+    update();
+}
+
+void TZorBut::SetMouseInControl_Directly(bool Value)
+{
+    if (Value == FState.FMouseInControl_Directly)
+        return;
+    FState.FMouseInControl_Directly = Value;
+    const QPointer<TZorBut> self(this);
+    CheckMouseLeave();
+    if (self)
+        repaint();
+}
+
+void TZorBut::SetCanFocusing(bool Value)
+{
+    FCanFocusing = Value;
+    setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
+    UpdateAccelShortcut();
+}
+
+void TZorBut::UpdateAccelShortcut()
+{
+    GrabAccelShortcut(this, FAccelShortcutId, FContent.FCaption, FCanFocusing);
+}
+
+void TZorBut::SetShine(const TOneShine *Shine)
+{
+    if (Shine) {
+        CurShine = *Shine;
+        FContent.PCurShine = &CurShine;
+    } else if (FContent.PCurShine) {
+        FContent.PCurShine = nullptr;
+    } else {
+        return;
+    }
+    repaint();
+}
+
+// ---- Parts and surface states ----
+
+void TZorBut::GetPartRects(TRect &MainR, TRect &TriangleR, bool WithMargins) const
+{
+    ZorButPartRects(FLook, width(), height(), MainR, TriangleR, WithMargins);
+}
+
+bool TZorBut::PartExists(bool IsMainPart) const { return ZorButPartExists(FLook, IsMainPart); }
+
+bool TZorBut::IsPartEnabled(bool IsMainPart) const { return ZorButPartEnabled(FState, IsMainPart); }
 
 TDrawSurfaceState TZorBut::GetDrawSurfaceState(bool iIsMainPart) const
 {
-    const bool hot = FMouseInControl || FDownListExist || FMouseInControl_Directly;
-    if (!IsPartEnabled(iIsMainPart))
-        return hot ? dssDisabledHot : dssDisabled;
-    const bool mouseOverThis = FIsMouseOnMainPart == iIsMainPart;
-    if (FIsMouseDown && hot && mouseOverThis && FIsMouseDownOnMainPart == iIsMainPart)
-        return dssUnderClick;
-    if (iIsMainPart && FDown) {
-        if (!hot)
-            return dssDown;
-        return FIsMouseOnMainPart ? dssHotDown : dssHotDownPas;
-    }
-    if (!hot)
-        return dssSimple;
-    if (FMouseInControl && mouseOverThis && !FIsMouseDown)
-        return dssHot;
-    return dssHotPas;
+    return ZorButSurfaceState(FState, iIsMainPart);
 }
 
-bool TZorBut::IsButNowDown(bool iIsMainPart) const
-{
-    switch (GetDrawSurfaceState(iIsMainPart)) {
-    case dssDown:
-    case dssHotDown:
-    case dssHotDownPas:
-    case dssUnderClick: return true;
-    default: return false;
-    }
-}
+bool TZorBut::IsButNowDown(bool iIsMainPart) const { return IsPressedLook(GetDrawSurfaceState(iIsMainPart)); }
 
 bool TZorBut::GetIsMouse_OverTrianglePartOfButton(const TPoint &iLocalPoint) const
 {
-    if (IsWholeButtonTriangle())
-        return PtInRect(Rect(0, 0, width(), height()), iLocalPoint);
-    if (Surf.TriangleZone.ZoneSize < 1)
-        return false;
-    TRect mainR, triR;
-    GetPartRects(mainR, triR, false);
-    return PtInRect(triR, iLocalPoint);
+    return ZorButOverTrianglePart(FLook, width(), height(), iLocalPoint);
 }
 
 void TZorBut::DropList(bool) {}
@@ -259,84 +324,75 @@ void TZorBut::DropList(bool) {}
 
 void TZorBut::CMMouseEnter()
 {
-    if (FMouseInControl)
+    FDeferredEnter.Forget();
+    if (FState.FMouseInControl)
         return;
-    FMouseInControl = true;
+    FState.FMouseInControl = true;
     TPoint cursor;
     GetMousePos(cursor);
     const QPoint local = mapFromGlobal(cursor.toQPoint());
-    FIsMouseOnMainPart = !GetIsMouse_OverTrianglePartOfButton(Point(local.x(), local.y()));
-    if (FMyEnabled) {
-        FDrawState = dsMouseEnter;
+    FState.FIsMouseOnMainPart = !GetIsMouse_OverTrianglePartOfButton(Point(local.x(), local.y()));
+    if (FState.FMyEnabled) {
+        FState.FDrawState = dsMouseEnter;
         StartBlend(0, +1);
         update();
     }
-    if (OnMouseEnter)
-        OnMouseEnter(this);
+    CallOut(this, OnMouseEnter, this);
 }
 
 void TZorBut::CMMouseLeave()
 {
+    FDeferredEnter.Forget();
     FTimers->KillTimer(ButLeaveWatchTimer);
-    FIsMouseOnMainPart_BeforeLeave = FIsMouseOnMainPart;
-    FMainPartDrawState_BeforeLeave = FMainPartDrawState;
-    FTrianglePartDrawState_BeforeLeave = FTrianglePartDrawState;
-    if (!FMouseInControl)
+    FState.FIsMouseOnMainPart_BeforeLeave = FState.FIsMouseOnMainPart;
+    FState.FMainPartDrawState_BeforeLeave = FState.FMainPartDrawState;
+    FState.FTrianglePartDrawState_BeforeLeave = FState.FTrianglePartDrawState;
+    if (!FState.FMouseInControl)
         return;
-    FMouseInControl = false;
-    FDrawState = dsMouseLeave;
-    if (FMyEnabled)
-        StartBlend(FSaveTimerBlendPercent_ForEnterLeave, -1);
+    FState.FMouseInControl = false;
+    FState.FDrawState = dsMouseLeave;
+    if (FState.FMyEnabled)
+        StartBlend(FState.FSaveTimerBlendPercent_ForEnterLeave, -1);
     else
-        FTimerBlendPercent = 0;
+        FState.FTimerBlendPercent = 0;
     update();
-    if (OnMouseLeave)
-        OnMouseLeave(this);
+    CallOut(this, OnMouseLeave, this);
 }
 
 // Direction +1 fades in, -1 fades out.
 void TZorBut::StartBlend(Integer Percent, Integer Direction)
 {
     FTimers->KillTimer(ButBlendTimer);
-    FTimerBlendPercent = Percent;
-    if (FDrawState == dsMouseEnter)
-        FSaveTimerBlendPercent_ForEnterLeave = Percent;
-    if (IsImmediatelyShowHot) {
-        FTimerBlendStep = 100 * Direction;
+    FState.FTimerBlendPercent = Percent;
+    if (FState.FDrawState == dsMouseEnter)
+        FState.FSaveTimerBlendPercent_ForEnterLeave = Percent;
+    if (FLook.IsImmediatelyShowHot) {
+        FState.FTimerBlendStep = 100 * Direction;
         BlendTick();
         return;
     }
-    FTimerBlendStep = (PBlendSpeed ? PBlendSpeed->Step : ButDefaultBlendStep) * Direction;
-    FTimers->SetTimer(ButBlendTimer,
-                      std::max(PBlendSpeed ? PBlendSpeed->Pause : ButDefaultBlendPause, ButMinTimerPause));
+    const TBlendSpeed *speed = FLook.PBlendSpeed;
+    FState.FTimerBlendStep = (speed ? speed->Step : ButDefaultBlendStep) * Direction;
+    FTimers->SetTimer(ButBlendTimer, std::max(speed ? speed->Pause : ButDefaultBlendPause, ButMinTimerPause));
 }
 
-void TZorBut::BlendTick()
+bool TZorBut::BlendTick()
 {
-    const Integer step = FTimerBlendStep;
-    if (step >= 0) {
-        FTimerBlendPercent += step;
-    } else {
-        // A fade-out that starts between steps first snaps down onto the step grid.
-        const Integer s = -step;
-        FTimerBlendPercent = FTimerBlendPercent % s == 0 ? FTimerBlendPercent - s : FTimerBlendPercent / s * s;
-    }
-    // A zero step would never arrive anywhere.
-    if (step == 0 || FTimerBlendPercent <= 0 || FTimerBlendPercent >= 100) {
+    if (ZorButBlendTick(FState))
         FTimers->KillTimer(ButBlendTimer);
-        FTimerBlendPercent = std::clamp(FTimerBlendPercent, 0, 100);
-    }
-    if (FDrawState == dsMouseEnter)
-        FSaveTimerBlendPercent_ForEnterLeave = FTimerBlendPercent;
     update();
+    const QPointer<TZorBut> self(this);
     CheckMouseLeave();
-    if (FMouseInControl)
+    if (!self)
+        return false;
+    if (FState.FMouseInControl)
         FTimers->SetTimer(ButLeaveWatchTimer, ButLeaveWatchInterval);
+    return true;
 }
 
 void TZorBut::CheckMouseLeave()
 {
-    if (FMouseInControl && !IsMouseOverControl(this, true))
+    if (FState.FMouseInControl && !IsMouseOverControl(this, true))
         CMMouseLeave();
 }
 
@@ -346,8 +402,9 @@ void TZorBut::WMTimer(int TimerId)
         BlendTick();
     } else if (TimerId == ButLeaveWatchTimer) {
         FTimers->KillTimer(ButLeaveWatchTimer);
+        const QPointer<TZorBut> self(this);
         CheckMouseLeave();
-        if (FMouseInControl)
+        if (self && FState.FMouseInControl)
             FTimers->SetTimer(ButLeaveWatchTimer, ButLeaveWatchInterval);
     }
 }
@@ -356,18 +413,19 @@ void TZorBut::WMTimer(int TimerId)
 
 void TZorBut::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    WhenPressDown_DownListExisted = FDownListExist || DWORD(GetTickCount() - FTimeClose) <= ButPressAfterCloseMs;
-    FIsMouseDownOnMainPart = !GetIsMouse_OverTrianglePartOfButton(Point(X, Y));
-    IsSkipMouseDown = false;
-    if (OnMouseDown)
-        OnMouseDown(this, Button, Shift, X, Y);
-    if (IsSkipMouseDown || Button != mbLeft || !FMyEnabled)
+    FState.WhenPressDown_DownListExisted =
+        FState.FDownListExist || DWORD(GetTickCount() - FState.FTimeClose) <= ButPressAfterCloseMs;
+    FState.FIsMouseDownOnMainPart = !GetIsMouse_OverTrianglePartOfButton(Point(X, Y));
+    FState.IsSkipMouseDown = false;
+    if (!CallOut(this, OnMouseDown, this, Button, Shift, X, Y))
         return;
-    FIsMouseDown = true;
+    if (FState.IsSkipMouseDown || Button != mbLeft || !FState.FMyEnabled)
+        return;
+    FState.FIsMouseDown = true;
     update();
-    if (FIsMouseDownOnMainPart || !IsPartEnabled(false))
+    if (FState.FIsMouseDownOnMainPart || !IsPartEnabled(false))
         return;
-    if (!WhenPressDown_DownListExisted) {
+    if (!FState.WhenPressDown_DownListExisted) {
         repaint();
         DropList(false);
     } else {
@@ -377,19 +435,23 @@ void TZorBut::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integ
 
 void TZorBut::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
-    if (!FMouseInControl && !FIsMouseDown && IsMouseOverControl(this, true))
+    const QPointer<TZorBut> self(this);
+    if (!FState.FMouseInControl && !FState.FIsMouseDown && IsMouseOverControl(this, true)) {
         CMMouseEnter();
-    if (OnMouseMove)
-        OnMouseMove(this, Shift, X, Y);
+        if (!self)
+            return;
+    }
+    if (!CallOut(this, OnMouseMove, this, Shift, X, Y))
+        return;
     if (!PtInRect(Rect(0, 0, width(), height()), Point(X, Y)))
         return;
     const QWidget *capture = QWidget::mouseGrabber();
-    if (FIsMouseDown && capture && capture != this)
-        FIsMouseDown = false;
+    if (FState.FIsMouseDown && capture && capture != this)
+        FState.FIsMouseDown = false;
     const bool onMain = !GetIsMouse_OverTrianglePartOfButton(Point(X, Y));
-    if (onMain != FIsMouseOnMainPart) {
-        FIsMouseOnMainPart = onMain;
-        if (FMyEnabled)
+    if (onMain != FState.FIsMouseOnMainPart) {
+        FState.FIsMouseOnMainPart = onMain;
+        if (FState.FMyEnabled)
             update();
     }
 }
@@ -398,41 +460,35 @@ void TZorBut::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer
 {
     bool inside = false;
     if (Button == mbLeft) {
-        inside = FIsMouseDown && PtInRect(Rect(0, 0, width(), height()), Point(X, Y));
-        FIsMouseDown = false;
+        inside = FState.FIsMouseDown && PtInRect(Rect(0, 0, width(), height()), Point(X, Y));
+        FState.FIsMouseDown = false;
         update();
     }
-    if (OnMouseUp)
-        OnMouseUp(this, Button, Shift, X, Y);
-    if (inside)
+    if (CallOut(this, OnMouseUp, this, Button, Shift, X, Y) && inside)
         Click();
 }
 
 void TZorBut::Click()
 {
-    const bool valid = FIsMouseDownOnMainPart && FIsMouseOnMainPart && IsPartEnabled(true) && !IsWholeButtonTriangle();
+    const bool valid = FState.FIsMouseDownOnMainPart && FState.FIsMouseOnMainPart && IsPartEnabled(true) &&
+                       !IsWholeButtonTriangle();
     if (!valid)
         return;
     if (FAllowDown)
-        SetDown(!FDown);
-    if (OnClick)
-        OnClick(this);
+        SetDown(!FState.FDown);
+    CallOut(this, OnClick, this);
 }
 
-void TZorBut::DblClick()
-{
-    if (OnDblClick)
-        OnDblClick(this);
-}
+void TZorBut::DblClick() { CallOut(this, OnDblClick, this); }
 
 // ---- Keyboard ----
 
-bool TZorBut::CanTakeFocus() const { return FCanFocusing && FMyEnabled && isVisible() && isEnabled(); }
+bool TZorBut::CanTakeFocus() const { return FCanFocusing && FState.FMyEnabled && isVisible() && isEnabled(); }
 
 Integer TZorBut::KeyboardClick()
 {
     // A press never made by the mouse: the click is raised here, not through Click's mouse checks.
-    if (!FIsFocusOnMainPart) {
+    if (!FState.FIsFocusOnMainPart) {
         if (!PartExists(false) || !IsPartEnabled(false))
             return 0;
         DropList(false);
@@ -441,10 +497,10 @@ Integer TZorBut::KeyboardClick()
     if (!IsPartEnabled(true))
         return 0;
     if (FAllowDown)
-        SetDown(!FDown);
+        SetDown(!FState.FDown);
     if (!OnClick)
         return 0;
-    OnClick(this);
+    CallOut(this, OnClick, this);
     return 1;
 }
 
@@ -452,7 +508,7 @@ bool TZorBut::DialogKey(Integer Key, TShiftState Shift)
 {
     if ((Key != VK_RETURN && Key != VK_SPACE) || (Shift & ShiftKeys) || !hasFocus() || !CanTakeFocus())
         return false;
-    if (Key == VK_RETURN && FDown && isSkipProcEnter_WhenDownState)
+    if (Key == VK_RETURN && FState.FDown && isSkipProcEnter_WhenDownState)
         return false;
     return KeyboardClick() != 0;
 }
@@ -460,14 +516,15 @@ bool TZorBut::DialogKey(Integer Key, TShiftState Shift)
 bool TZorBut::DialogChar(QChar Key, TShiftState Shift)
 {
     if (OnGetCaption) {
-        QString caption = FCaption;
-        OnGetCaption(this, caption);
+        QString caption = FContent.FCaption;
+        if (!CallOut(this, OnGetCaption, this, caption))
+            return true;
         SetCaption(caption);
     }
     if (!CanTakeFocus())
         return false;
     const bool space = Key == u' ' && !(Shift & ShiftKeys) && hasFocus();
-    if (!space && !IsAccelKey(Key, FCaption))
+    if (!space && !IsAccelKey(Key, FContent.FCaption))
         return false;
     return KeyboardClick() != 0;
 }
@@ -486,7 +543,7 @@ bool TZorBut::KeyDown(Integer Key, TShiftState Shift)
         default: break;
         }
         if (scroll != 0) {
-            OnScrollAsCombo(this, scroll);
+            CallOut(this, OnScrollAsCombo, this, scroll);
             return true;
         }
     }
@@ -499,9 +556,9 @@ bool TZorBut::KeyDown(Integer Key, TShiftState Shift)
         toMain = false;
     else
         return false;
-    if (FIsFocusOnMainPart == toMain)
+    if (FState.FIsFocusOnMainPart == toMain)
         return false;
-    FIsFocusOnMainPart = toMain;
+    FState.FIsFocusOnMainPart = toMain;
     update();
     return true;
 }

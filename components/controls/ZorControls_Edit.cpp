@@ -368,7 +368,7 @@ void TCustomZorEdit::SetMaxLength(Integer Value)
     if (Value == FMaxLength)
         return;
     FMaxLength = Value;
-    FWindow->SetTextLimit(Value);
+    SetTextLimit(Value);
 }
 
 void TCustomZorEdit::SetHideSelection(bool Value)
@@ -449,8 +449,40 @@ void TCustomZorEdit::Change()
         OnChange(this);
 }
 
+void TCustomZorEdit::SetTextLimit(Integer Limit)
+{
+    FWindow->SetTextLimit(Limit);
+}
+
+void TCustomZorEdit::SetCharCase(TEditCharCase Value)
+{
+    if (Value == FCharCase)
+        return;
+    FCharCase = Value;
+    ApplyCharCase();
+}
+
+bool TCustomZorEdit::ApplyCharCase()
+{
+    const QString Old = Text();
+    const QString New = FCharCase == ecUpperCase ? Old.toUpper() : FCharCase == ecLowerCase ? Old.toLower() : Old;
+    if (New == Old)
+        return false;
+    Integer Start = 0, End = 0;
+    FWindow->GetSel(Start, End);
+    const bool WasModified = FWindow->Modified();
+    // The replaced text comes back here once, already in its case, and is reported then.
+    if (!FWindow->SetText(New))
+        return false;
+    FWindow->SetSel(Start, End);
+    FWindow->SetModified(WasModified);
+    return true;
+}
+
 void TCustomZorEdit::TextChanged()
 {
+    if (ApplyCharCase())
+        return;
     update();
     Change();
 }

@@ -28,6 +28,8 @@ using TKeyEvent = std::function<void(QObject *Sender, Word &Key, TShiftState Shi
 using TKeyPressEvent = std::function<void(QObject *Sender, QChar &Key)>;
 using TOnMyCommand = std::function<void(QObject *Sender, WPARAM iWParam, LPARAM iLParam)>;
 
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
 // The private command message; its parameters go to OnMyCommand.
 inline constexpr UINT EditCommandMessage = WM_USER + 3;
 
@@ -122,6 +124,14 @@ public:
     void SetReadOnly(bool Value);
     Integer MaxLength() const { return FMaxLength; }
     void SetMaxLength(Integer Value);
+    // How much the user may type (0: the editing widget's own limit); MaxLength is not changed.
+    virtual void SetTextLimit(Integer Limit);
+    // Upper or lower case: the text is kept in that case, typed, pasted or set.
+    TEditCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TEditCharCase Value);
+    // Kept for hosts that set it: there is no OEM code page here to pass the text through, so it stays as is.
+    bool OEMConvert() const { return FOEMConvert; }
+    void SetOEMConvert(bool Value) { FOEMConvert = Value; }
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool Value);
     bool AutoSize() const { return FAutoSize; }
@@ -199,6 +209,8 @@ protected:
 
 private:
     void TextChanged();
+    // Puts the text into CharCase; False when it was so already.
+    bool ApplyCharCase();
     void AdjustHeight();
     void LayoutEditWidget();
     void ApplyPalette();
@@ -211,6 +223,8 @@ private:
 
     std::unique_ptr<TEditWindow> FWindow;
     Integer FMaxLength = 0;
+    TEditCharCase FCharCase = ecNormal;
+    bool FOEMConvert = false;
     TBorderStyle FBorderStyle = bsSingle;
     bool FBorderRound = true;
     TColor FColorBorder = clBlack;

@@ -35,8 +35,6 @@ using TPointerDownEvent = std::function<void(QObject *Sender, TMessage &Message,
 using TMouseWheelUpDownEvent =
     std::function<void(QObject *Sender, TShiftState Shift, const TPoint &MousePos, bool &Handled)>;
 
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-
 // Set just before OnEnterItem: whether the entry came from the right mouse button.
 extern bool IsEnterByRightButton;
 // The mouse's distance from an item's right edge for an entry from the keyboard.
@@ -228,6 +226,7 @@ public:
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
     TKeyPressEvent OnKeyPress;
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -301,6 +300,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
 
@@ -405,3 +405,7 @@ public:
 // Deletes item Index of a described list from the control and its description (the list box's hot delete):
 // keeps the current and top items in place, and a list that sizes itself shrinks with its parent.
 void DeleteDescribedItem(TZorCustomListBox &ListBox, Integer Index);
+
+// Above the system's large-icon size: replaces Icon with the image file's icon at Size when that one is wider
+// or taller (Icon is destroyed then); Icon is kept otherwise.
+void LoadLargerFileIcon(const QString &FileName, Integer Size, HICON &Icon);

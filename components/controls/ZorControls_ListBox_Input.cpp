@@ -1029,6 +1029,14 @@ void TZorCustomListBox::keyPressEvent(QKeyEvent *e)
     e->setAccepted(Key != VK_ESCAPE || Consumed);
 }
 
+void TZorCustomListBox::keyReleaseEvent(QKeyEvent *e)
+{
+    auto Key = Word(QtKeyToVirtualKey(e->key(), e->modifiers()));
+    if (Key != 0 && OnKeyUp)
+        OnKeyUp(this, Key, KeyShiftState(e->modifiers()));
+    e->setAccepted(Key == 0 && OnKeyUp);
+}
+
 void TZorCustomListBox::enterEvent(QEnterEvent *e)
 {
     QWidget::enterEvent(e);

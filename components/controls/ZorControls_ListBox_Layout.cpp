@@ -1,10 +1,13 @@
 // The list box's window properties, item geometry, list description access and measuring.
 #include "ZorControls_ListBox.h"
 
+#include "WinIcons.h"
 #include "zorUni_LibControls.h"
+#include "zorUni_Lib_Images.h"
 #include "zorUni_Lib_TextMeasure.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QStyle>
 
 #include <algorithm>
@@ -59,6 +62,10 @@ void TZorCustomListBox::SetIntegralHeight(bool Value)
         return;
     FIntegralHeight = Value;
     RecreateWnd();
+    // The parent lays its controls out again, so that the box gets back the room a whole-row height left.
+    updateGeometry();
+    if (QWidget *P = parentWidget(); P && P->layout())
+        P->layout()->invalidate();
 }
 
 void TZorCustomListBox::SetTabWidth(Integer Value)
@@ -360,7 +367,10 @@ Integer TZorCustomListBox::GetWrapItemHeight(Integer iIndex, Integer iDefHeight)
     const TItemDescription *ID = GetItemDescription_ForListDesc(LD, iIndex);
     if (!ID)
         return iDefHeight;
+    // Measured in the font the items are painted in.
     Canvas().Font = FFont;
+    if (!PLister->DefListsFont.Name.isEmpty())
+        AssignFontRec(Canvas().Font, PLister->DefListsFont);
     return GetDescribedItemHeight(Canvas(), *LD, *ID, iDefHeight);
 }
 
@@ -425,4 +435,26 @@ TSize TZorCustomListBox::GetListSize(Integer iListWidth, Integer iListHeight, In
         Height = std::min(Height, std::max(Work.Bottom - iNearRect.Bottom, iNearRect.Top - Work.Top));
     }
     return {Width, Height};
+}
+
+// ---- Icons ----
+
+void LoadLargerFileIcon(const QString &FileName, Integer Size, HICON &Icon)
+{
+    if (Size <= SystemIconSize)
+        return;
+    std::unique_ptr<TIcon> Loaded;
+    if (!LoadIconFromImageFile(FileName, Loaded, true, Size) || !Loaded || Loaded->Empty())
+        return;
+    Integer W = 0, H = 0, OldW = 0, OldH = 0;
+    GetIconSize(Loaded->Handle(), W, H);
+    if (Icon)
+        GetIconSize(Icon, OldW, OldH);
+    if (W <= OldW && H <= OldH)
+        return;
+    if (const HICON Copy = CopyIcon(Loaded->Handle())) {
+        if (Icon)
+            DestroyIcon(Icon);
+        Icon = Copy;
+    }
 }

@@ -3,14 +3,13 @@
 // handling, the caret as line and column, and a line list that reads and writes the lines straight
 // in the editing widget. Line breaks are CR LF in the text and count two characters in positions.
 #include "Classes_Strings.h"
+#include "Panels.h"
 #include "ZorControls_Edit.h"
 
 #include <memory>
 
 class QPlainTextEdit;
 class TZorMemoStrings;
-
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // The most characters a memo holds; a longer text is refused.
 inline constexpr Integer MemoCapacity = 1 << 24;

@@ -18,6 +18,15 @@ constexpr Integer VK_F10 = VK_F1 + 9;
 
 // ---- The frame ----
 
+void ApplyCapFont(TFont &Font, const TListDescription &LD)
+{
+    if (!LD.CapFontName.isEmpty())
+        Font.SetName(LD.CapFontName);
+    Font.SetHeight(LD.CapFontHeight);
+    Font.SetStyle(LD.CapFontStyle);
+    Font.SetColor(LD.CapFontColor);
+}
+
 void PaintDropWinFrame(TCanvas &Canvas, const TDropWinFrame &Frame)
 {
     const Integer Width = Canvas.Image().width();
@@ -33,11 +42,7 @@ void PaintDropWinFrame(TCanvas &Canvas, const TDropWinFrame &Frame)
     Integer w = 0;
     if (HasCap) {
         const TListDescription &LD = *Frame.LD;
-        if (!LD.CapFontName.isEmpty())
-            Canvas.Font.SetName(LD.CapFontName);
-        Canvas.Font.SetHeight(LD.CapFontHeight);
-        Canvas.Font.SetStyle(LD.CapFontStyle);
-        Canvas.Font.SetColor(LD.CapFontColor);
+        ApplyCapFont(Canvas.Font, LD);
         h = Canvas.TextHeight(QStringLiteral("0")) + 1;
         Canvas.Brush.Color = Clear;
         Canvas.FillRect({0, 0, Width, h});
@@ -75,7 +80,7 @@ void PaintDropWinFrame(TCanvas &Canvas, const TDropWinFrame &Frame)
 // ---- The drop window ----
 
 TDropWin::TDropWin(QWidget *AOwner, TListsPopupLink *iWPopup, Integer iListInd)
-    : QWidget(iWPopup && iWPopup->CurParentHandle() ? iWPopup->CurParentHandle() : AOwner,
+    : QWidget(iWPopup && iWPopup->GetCurParentHandle() ? iWPopup->GetCurParentHandle() : AOwner,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       ListInd(iListInd), FWPopup(iWPopup)
 {
@@ -99,7 +104,7 @@ TDropWinFrame TDropWin::Frame()
     F.TransparentColor = FTransparentColor;
     F.IsPaintBorder = IsPaintBorder;
     if (FWPopup) {
-        F.BorderColor = FWPopup->ListBorderColor();
+        F.BorderColor = FWPopup->GetListBorderColor();
         if (TListsDescription *L = FWPopup->PopupLister())
             F.LD = L->ListAt(ListInd);
     }
@@ -124,8 +129,8 @@ void TDropWin::ShowFormInBounds(Integer iLeft, Integer iTop, Integer iWidth, Int
     ApplyRegion();
     // The bounds are the window's own, so it is placed with or without a popup.
     setGeometry(iLeft, iTop, iWidth, iHeight);
-    const bool IsShowHidden = FWPopup && FWPopup->IsShowHidden();
-    setAttribute(Qt::WA_ShowWithoutActivating, !(FWPopup && FWPopup->IsActivateDropDown()));
+    const bool IsShowHidden = FWPopup && FWPopup->GetIsShowHidden();
+    setAttribute(Qt::WA_ShowWithoutActivating, !(FWPopup && FWPopup->GetIsActivateDropDown()));
     if (!IsShowHidden) {
         show();
         raise();
@@ -134,7 +139,7 @@ void TDropWin::ShowFormInBounds(Integer iLeft, Integer iTop, Integer iWidth, Int
 
 void TDropWin::AppDeactivated()
 {
-    if (!FWPopup || FWPopup->IsLockAutoClose())
+    if (!FWPopup || FWPopup->GetIsLockAutoClose())
         return;
     const TListsDescription *L = FWPopup->PopupLister();
     if (L && L->IsInDownFormShowing)
@@ -144,7 +149,7 @@ void TDropWin::AppDeactivated()
 
 void TDropWin::paintEvent(QPaintEvent *)
 {
-    if (FWPopup && FWPopup->IsCancelDrawBackgroundInDropWin())
+    if (FWPopup && FWPopup->GetIsCancelDrawBackgroundInDropWin())
         return;
     QImage Image(width(), height(), QImage::Format_ARGB32);
     TCanvas Canvas(&Image);
@@ -179,6 +184,23 @@ void TDropWin::mousePressEvent(QMouseEvent *e)
     TMouseButton Button;
     if (OnMouseDown && MouseButtonOf(*e, Button))
         OnMouseDown(this, Button, MouseShiftState(*e), Integer(e->position().x()), Integer(e->position().y()));
+}
+
+void TDropWin::SetKeyPreview(QWidget *Control)
+{
+    Control->installEventFilter(this);
+}
+
+bool TDropWin::eventFilter(QObject *Watched, QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(Watched, e);
+    auto *K = static_cast<QKeyEvent *>(e);
+    auto Key = Word(QtKeyToVirtualKey(K->key(), K->modifiers()));
+    if (Key == 0)
+        return false;
+    KeyDown(Key, KeyShiftState(K->modifiers()));
+    return Key == 0;
 }
 
 void TDropWin::KeyDown(Word &Key, TShiftState Shift)
@@ -222,6 +244,31 @@ void TDropList::WndProc(TMessage &Message)
         SimulateMouseMove(this, false);
 }
 
+bool TDropList::event(QEvent *e)
+{
+    // The keys a dialog would take for itself reach the popup's dialog-key handler first.
+    if (e->type() == QEvent::KeyPress && FPopup) {
+        auto *K = static_cast<QKeyEvent *>(e);
+        switch (K->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape: {
+            TWMKey Msg{Word(QtKeyToVirtualKey(K->key(), K->modifiers())), LPARAM(KeyShiftState(K->modifiers()))};
+            if (FPopup->ListKeyDialog(*this, Msg)) {
+                K->accept();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return TZorListBox::event(e);
+}
+
 void TDropList::focusInEvent(QFocusEvent *e)
 {
     TZorListBox::focusInEvent(e);
@@ -246,7 +293,7 @@ void TDropList::DrawListItem(Integer iListInd, Integer iItemInd)
 void TDropList::PaintItem(Integer Index, const TRect &Rect, TOwnerDrawState State)
 {
     TRect R = Rect;
-    const TCustomImageList *Images = FPopup ? FPopup->ListImageList() : nullptr;
+    const TCustomImageList *Images = FPopup ? FPopup->GetListImageList() : nullptr;
     if (Images && Index >= 0 && Index < Images->Count()) {
         ImageList_DrawEx(Images, Index, ListCanvas(), R.Left, R.Top, 0, 0, clNone, clNone, ILD_TRANSPARENT);
         R.Left += Images->Width();
@@ -316,7 +363,7 @@ void TDropList::AfterMouseMove(Integer iItemIndex, TPItemDescription pID, Intege
         }
     }
     FPopup->ReselectOpenerItems(GetStackInd() - 1);
-    if (FPopup->IsBringWinToTop_OnMouseMove())
+    if (FPopup->GetIsBringWinToTop_OnMouseMove())
         FPopup->BringMainDropWinToTop();
 }
 

@@ -27,6 +27,9 @@ struct TDropWinFrame {
     bool IsPaintBorder = false;
 };
 
+// The caption font of a list: its name when set, height, style and colour.
+void ApplyCapFont(TFont &Font, const TListDescription &LD);
+
 // Paints the frame of a drop window of the canvas's size: the border colour everywhere, the caption strip with
 // its tab, and the cut-corner border.
 void PaintDropWinFrame(TCanvas &Canvas, const TDropWinFrame &Frame);
@@ -51,6 +54,8 @@ public:
     QRegion WindowRegion();
     // The application lost the activation: the popup closes its lists unless it keeps them.
     void AppDeactivated();
+    // The window sees the keys of Control (a list control a host supplied) before it does.
+    void SetKeyPreview(QWidget *Control);
 
     TOnDrawDropWin FOnDrawDropWin;
     TMouseEvent OnMouseDown;
@@ -63,6 +68,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    bool eventFilter(QObject *Watched, QEvent *e) override;
     virtual void KeyDown(Word &Key, TShiftState Shift);
 
 private:
@@ -91,6 +97,7 @@ public:
     bool IsLockRoundCorners = false;
 
 protected:
+    bool event(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void WndProc(TMessage &Message) override;

@@ -13,6 +13,7 @@
 #include "ImgList.h"
 #include "WinGeometry.h"
 #include "WinIcons.h"
+#include "WinMessages.h"
 #include "WinTypes.h"
 #include "zorDrawPlug.h"
 #include "zorUtilsLib_FontRec.h"
@@ -321,7 +322,21 @@ struct TListControls {
 using TListControls_arr = std::vector<TListControls>;
 using TWinArr = std::vector<QPointer<QWidget>>;
 
+// A lister's own life, which code that calls out to handlers watches to see whether the lister outlived them;
+// a copied lister has a life of its own.
+class TListerLife {
+public:
+    TListerLife() = default;
+    TListerLife(const TListerLife &) {}
+    TListerLife &operator=(const TListerLife &) { return *this; }
+    std::weak_ptr<const void> Watch() const { return FToken; }
+
+private:
+    std::shared_ptr<const int> FToken = std::make_shared<const int>(0);
+};
+
 struct TListsDescription {
+    TListerLife Life;
     bool IsDestroyIconsInList_WhenDestroyPopup = false;
     bool IsRemoveActiveItemOnDisabled = false;
     TDrawFocusType DrawFocusType = dftDefault;
@@ -418,6 +433,12 @@ Integer GetDescribedItemHeight(TCanvas &Canvas, const TListDescription &LD, cons
 
 // ---- The list control that shows a described list ----
 
+// A key message: the virtual key and, in KeyData, the TShiftState held.
+struct TWMKey {
+    Word CharCode = 0;
+    LPARAM KeyData = 0;
+};
+
 // What the popup that shows a lister's lists does for the list engine.
 class TListsPopupLink {
 public:
@@ -427,7 +448,7 @@ public:
     virtual void CheckChangeListStack(TDescribedListControl &ListBox, Integer ItemInd, bool IsOpen,
                                       Integer OtherListInd) = 0;
     // True while the popup closes its lists.
-    virtual bool IsInListsClosing() const = 0;
+    virtual bool GetIsInListsClosing() const = 0;
     // Fits the list's window to its items after a quick search changed them (KeepWidth: only the height);
     // a popup that does not size its lists to their items leaves it.
     virtual void ReduceListSize(TDescribedListControl & /*ListBox*/, TPListDescription /*pLD*/, bool /*KeepWidth*/) {}
@@ -435,18 +456,19 @@ public:
     // ---- What the drop windows and drop lists ask of their popup ----
     virtual TListsDescription *PopupLister() { return nullptr; }
     // The window the drop windows are owned by.
-    virtual QWidget *CurParentHandle() const { return nullptr; }
-    virtual bool IsShowHidden() const { return false; }
-    virtual bool IsActivateDropDown() const { return false; }
-    virtual bool IsLockAutoClose() const { return false; }
-    virtual bool IsCancelDrawBackgroundInDropWin() const { return false; }
-    virtual bool IsBringWinToTop_OnMouseMove() const { return false; }
+    virtual QWidget *GetCurParentHandle() const { return nullptr; }
+    virtual bool GetIsShowHidden() const { return false; }
+    virtual bool GetIsActivateDropDown() const { return false; }
+    virtual bool GetIsLockAutoClose() const { return false; }
+    virtual bool GetIsCancelDrawBackgroundInDropWin() const { return false; }
+    virtual bool GetIsBringWinToTop_OnMouseMove() const { return false; }
     // True while the popup itself moves the focus between its lists.
     virtual bool IsInFocusing() const { return false; }
-    virtual TColor ListBorderColor() const { return clGray; }
-    virtual const TCustomImageList *ListImageList() const { return nullptr; }
-    virtual void CloseLists(Integer /*iFromStackInd*/, Integer /*iListInd*/, bool /*IsChosen*/, bool /*IsByKey*/,
-                            bool /*IsKeepMain*/) {}
+    virtual TColor GetListBorderColor() const { return clGray; }
+    virtual const TCustomImageList *GetListImageList() const { return nullptr; }
+    // Asks the lists to close, with the chosen list's index plus one and the item (-1, -1 for none).
+    virtual void CloseLists(Integer /*iChoosedListInd_PlusOne*/, Integer /*iChoosedListItemInd*/,
+                            bool /*iIsImmediate*/, bool /*iIsKeepOpenMenu*/, bool /*iIsClosingByKillFocuse*/) {}
     // Closes the newest list, or all of them when only the main list is open.
     virtual void CloseNewestList() {}
     // Closes the newest list when more than the main list is open.
@@ -471,6 +493,9 @@ public:
                                Integer /*Y*/) {}
     virtual bool HasKeyDownAsAtMainMenu() const { return false; }
     virtual void KeyDownAsAtMainMenu(bool /*IsLeft*/) {}
+    // A dialog key (Tab, Enter, Escape) reached the list before its own key handling: True when the popup's
+    // handler used it.
+    virtual bool ListKeyDialog(TDescribedListControl & /*ListBox*/, TWMKey & /*Msg*/) { return false; }
 };
 
 // The list box as the painter and the item-button tracking see it.

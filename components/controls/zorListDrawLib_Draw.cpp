@@ -690,12 +690,19 @@ void TrackItemButtons(TDescribedListControl &ListBox, Integer Index, bool IsClic
     const Integer oldList = lister->DrawnItemButton_ListInd;
     const Integer oldItem = lister->DrawnItemButton_ItemInd;
     const bool changed = !same && !downHeld;
+    // The handlers may free the control or the lister.
+    const QPointer<QWidget> widget = ListBox.ListWidget();
+    const std::weak_ptr<const void> listerLives = lister->Life.Watch();
+    auto gone = [&] { return !widget || listerLives.expired(); };
     if (changed) {
         lister->DrawnItemButton_ListInd = listInd;
         lister->DrawnItemButton_ItemInd = Index;
         lister->DrawnItemButton_ButtonInd = b;
-        if (OnHover)
+        if (OnHover) {
             OnHover(ListBox.ListWidget(), listInd, Index, b);
+            if (gone())
+                return;
+        }
     }
     if (changed || onButton != lister->DrawnItemButton_MouseOnButton ||
         lister->OldItemButton_MouseDown != lister->ItemButton_MouseDown) {
@@ -705,8 +712,11 @@ void TrackItemButtons(TDescribedListControl &ListBox, Integer Index, bool IsClic
     }
     if (changed && (oldList != listInd || oldItem != Index) && oldItem >= 0)
         ListBox.DrawListItem(oldList, oldItem);
-    if (IsClick && !lister->ItemButton_MouseDown && b >= 0 && same)
+    if (IsClick && !lister->ItemButton_MouseDown && b >= 0 && same) {
         ClickItemButton(ListBox);
+        if (gone())
+            return;
+    }
 
     const TItemDescription *after = ListBox.GetListItemDescription(Index);
     const TItemButtonDescs *afterButtons = after ? lister->ItemButtons(*after) : nullptr;
@@ -744,13 +754,16 @@ bool ItemButtonUpOrKey(TDescribedListControl &ListBox, int16_t Kind, const TItem
         item = ListBox.ItemIndex();
     }
     QPointer<QWidget> widget = ListBox.ListWidget();
+    const std::weak_ptr<const void> listerLives = lister->Life.Watch();
     lister->IsInDownFormShowing = true;
     UpdateItemButtonsByMouse(ListBox, true, item, OnHover);
-    // The click may have closed the lists and freed the control.
-    if (!widget)
+    // The click may have closed the lists and freed the control, or the lister with them.
+    if (listerLives.expired())
         return result;
     lister->IsInDownFormShowing = false;
-    if (!(lister->PopupLink && lister->PopupLink->IsInListsClosing()))
+    if (!widget)
+        return result;
+    if (!(lister->PopupLink && lister->PopupLink->GetIsInListsClosing()))
         SimulateMouseMove(widget, true);
     return result;
 }
@@ -769,15 +782,20 @@ void ClickItemButton(TDescribedListControl &ListBox)
         return;
     // A copy: the events may change the buttons.
     const TItemButtonDesc button = (*buttons)[size_t(buttonInd)];
-    QWidget *widget = ListBox.ListWidget();
+    const QPointer<QWidget> widget = ListBox.ListWidget();
     if (lister->PopupLink) {
         if (button.ButOtherListInd < 0)
             lister->PopupLink->CheckChangeListStack(ListBox, -1, false, -1);
         else
             lister->PopupLink->CheckChangeListStack(ListBox, itemInd, true, button.ButOtherListInd);
+        if (!widget)
+            return;
     }
-    if (button.OnClickBut_First)
+    if (button.OnClickBut_First) {
         button.OnClickBut_First(widget, listInd, itemInd, buttonInd);
+        if (!widget)
+            return;
+    }
     if (button.OnClickBut_Simple)
         button.OnClickBut_Simple(widget);
     else if (button.OnClickBut)

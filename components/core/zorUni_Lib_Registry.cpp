@@ -1,7 +1,5 @@
 #include "zorUni_Lib_Registry.h"
 
-#include "SettingsStore.h"
-
 void RegReadStr(HKEY RootKey, const QString &KeyPath, const QString &ValueName, const QString &Default,
                 REGSAM ExtraAccess, QString &Value)
 {
@@ -55,4 +53,31 @@ std::optional<QStringList> RegGetSubKeyNames(HKEY RootKey, const QString &KeyPat
     if (RootKey != HKEY_CURRENT_USER)
         return std::nullopt;
     return SettingsStore::CurrentUser().SubKeyNames(KeyPath);
+}
+
+void TRegTransaction::WriteInt(const QString &KeyPath, const QString &ValueName, Integer Value)
+{
+    FWrites.append({KeyPath, ValueName, {SettingsStore::ValueType::Integer, QString(), Value}});
+}
+
+void TRegTransaction::WriteStr(const QString &KeyPath, const QString &ValueName, const QString &Value)
+{
+    FWrites.append({KeyPath, ValueName, {SettingsStore::ValueType::String, Value, 0}});
+}
+
+Integer TRegTransaction::Commit() const
+{
+    if (FRootKey != HKEY_CURRENT_USER)
+        return ERROR_INVALID_HANDLE;
+    return SettingsStore::CurrentUser().WriteValues(FWrites);
+}
+
+int RegStoreReadError(HKEY RootKey)
+{
+    return RootKey == HKEY_CURRENT_USER ? SettingsStore::CurrentUser().ReadError() : 0;
+}
+
+QString RegStoreFile(HKEY RootKey)
+{
+    return RootKey == HKEY_CURRENT_USER ? SettingsStore::CurrentUserFilePath() : QString();
 }

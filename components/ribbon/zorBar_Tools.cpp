@@ -117,8 +117,8 @@ TTool::~TTool()
     if (D.IcoHandleCur) {
         TTools *L = Tools();
         auto *But = dynamic_cast<TZorBut *>(D.Control);
-        if (L && L->IsKeepIconsInTools && D.ToolType == ttButton && But && But->IconHandle == D.IcoHandleCur)
-            But->IsDestroyIcon = true;
+        if (L && L->IsKeepIconsInTools && D.ToolType == ttButton && But && But->IconHandle() == D.IcoHandleCur)
+            But->SetIsDestroyIcon(true);
         else
             DestroyIcon(D.IcoHandleCur);
         D.IcoHandleCur = 0;

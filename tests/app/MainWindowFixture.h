@@ -3,6 +3,7 @@
 // length of a test. The window is destroyed first, so what its destruction saves lands in that store too.
 #include "Graphics.h"
 #include "ProgramRecorder.h"
+#include "ScopedOverride.h"
 #include "SettingsStore.h"
 #include "VorplexMain.h"
 #include "VorplexSettings.h"
@@ -27,7 +28,7 @@
 class MainWindowFixture : public testing::Test {
 protected:
     QTemporaryDir Dir;
-    ProgramRecorder::EnvOverride ConfigHome{"XDG_CONFIG_HOME", QFile::encodeName(Dir.path())};
+    EnvOverride ConfigHome{"XDG_CONFIG_HOME", QFile::encodeName(Dir.path())};
     std::unique_ptr<TfmMain> Main = std::make_unique<TfmMain>();
 
     // Shows the window and lets it finish its start-up (the settings load after the first show).

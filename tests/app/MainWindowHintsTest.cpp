@@ -1,11 +1,13 @@
 // The main window's hints: the hint font from the desktop's font and the hint above the thread count
 // when the typed count will be limited.
 #include "Graphics.h"
+#include "ScopedOverride.h"
 #include "VorplexMain.h"
 #include "WinMonitors.h"
 #include "zorColorText.h"
 #include "zorHintApp.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -43,13 +45,11 @@ TEST(HintFont, SizeFromTheMessageFont)
 
 TEST(HintFont, TakenFromTheDesktopFont)
 {
-    const TFontRec saved = HintFontRec;
-    HintFontRec = {};
+    const ScopedValue<TFontRec> Cleared(HintFontRec, {});
     TfmMain::InitHintFont();
     EXPECT_FALSE(HintFontRec.Name.isEmpty());
     EXPECT_GE(HintFontRec.Size, 4);
     EXPECT_LE(HintFontRec.Size, 72);
-    HintFontRec = saved;
 }
 
 class LimitHint : public testing::Test {
@@ -57,19 +57,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FConfig.isValid());
-        qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         RegisterFormFont();
         FWindow = std::make_unique<TfmMain>();
         FWindow->show();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        FWindow.reset();
-        QLocale::setDefault(FLocale);
-        qunsetenv("XDG_CONFIG_HOME");
     }
     QList<TZorFreqHintWindow *> Hints() const
     {
@@ -96,9 +88,11 @@ protected:
         return Hints().isEmpty();
     }
 
-    const QLocale FLocale;
     QTemporaryDir FConfig;
-    std::unique_ptr<TfmMain> FWindow;
+    EnvOverride FConfigHome{"XDG_CONFIG_HOME", QFile::encodeName(FConfig.path())};
+    ScopedSetting<QLocale> FLocale{QLocale(), QLocale::setDefault, QLocale(QLocale::English, QLocale::UnitedStates)};
+    std::unique_ptr<TfmMain> FWindow; // goes first, before the settings it saves into
+
 };
 
 TEST_F(LimitHint, ACountAboveTheMaximumShowsTheHintAboveTheEdit)

@@ -2,6 +2,7 @@
 // The language folder beside the test program, and a settings file of a test's own. ctest runs the tests
 // as parallel processes that share that folder, so each user of it holds a lock on a file beside it for
 // its whole life; the folder is emptied when taken and removed when given back.
+#include "ScopedOverride.h"
 #include "VorplexLng.h"
 #include "VorplexLngs.h"
 
@@ -71,19 +72,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FConfigHome.isValid());
-        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path()));
         Forget();
     }
-    void TearDown() override
-    {
-        Forget();
-        if (FHadConfigHome)
-            qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
+    void TearDown() override { Forget(); }
     static void Forget()
     {
         CurLangCode.clear();
@@ -93,6 +84,5 @@ protected:
 
 private:
     QTemporaryDir FConfigHome;
-    QByteArray FSavedConfigHome;
-    bool FHadConfigHome = false;
+    EnvOverride FConfigHomeVariable{"XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path())};
 };

@@ -4,6 +4,7 @@
 // on a file beside it for its whole life; the files are removed when taken and when given back.
 #include "TestLangsFolder.h"
 #include "ProgramRecorder.h"
+#include "ScopedOverride.h"
 #include "zorUni_Lib_Program.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ protected:
         FOpener = FDesktop.filePath(QStringLiteral("xdg-open"));
         WriteScript(FOpener, "printf '%s\\n' \"$1\" >> \"$0.log\"\n");
         SetNoViewerFor({});
-        FPath = std::make_unique<ProgramRecorder::EnvOverride>("PATH", QFile::encodeName(FDesktop.path()));
+        FPath = std::make_unique<EnvOverride>("PATH", QFile::encodeName(FDesktop.path()));
     }
     void TearDown() override
     {
@@ -130,5 +131,5 @@ private:
     int FLock = -1;
     QTemporaryDir FDesktop;
     QString FOpener;
-    std::unique_ptr<ProgramRecorder::EnvOverride> FPath;
+    std::unique_ptr<EnvOverride> FPath;
 };

@@ -36,6 +36,8 @@ struct ReadCase {
     TCloneParams Expected;
 };
 
+void PrintTo(const ReadCase &C, std::ostream *Out) { *Out << C.Name << ": " << C.Line; }
+
 class ReadCloneParamsTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadCloneParamsTest, ReadsDefaultsAndRanges)

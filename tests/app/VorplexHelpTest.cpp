@@ -1,5 +1,6 @@
 #include "VorplexMain.h"
 
+#include "ScopedOverride.h"
 #include "TestProgramFiles.h"
 #include "VorplexLng.h"
 #include "WinShell.h"
@@ -77,7 +78,7 @@ TEST_F(HelpMissing, NothingIsOpenedAndNothingBreaks)
 TEST_F(HelpMissing, WithoutAnOpenerNothingHappens)
 {
     WriteFile("Docs/Vorplex (en).chm");
-    const ProgramRecorder::EnvOverride NoPrograms("PATH", QByteArray("/nonexistent"));
+    const EnvOverride NoPrograms("PATH", QByteArray("/nonexistent"));
     TfmMain Window;
     Window.miHelpHelp->trigger(); // no type lookup, no opener: returns quietly
     EXPECT_TRUE(Opened().isEmpty());

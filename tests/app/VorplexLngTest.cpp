@@ -38,6 +38,8 @@ struct ParseCase {
     Rows Expected;
 };
 
+void PrintTo(const ParseCase &C, std::ostream *Out) { *Out << C.What; }
+
 class LangTextParsing : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(LangTextParsing, SetsExactlyTheRowsTheLinesName)

@@ -19,6 +19,8 @@ struct RowCase {
     const char *Text;
 };
 
+void PrintTo(const RowCase &C, std::ostream *Out) { *Out << "row " << C.Index; }
+
 class MessageRows : public MessageTable, public testing::WithParamInterface<RowCase> {};
 
 TEST_P(MessageRows, HoldTheirNumberAndEnglishText)
@@ -114,6 +116,11 @@ struct FormatMesCase {
     QVariantList Args;
     QString Expected;
 };
+
+void PrintTo(const FormatMesCase &C, std::ostream *Out)
+{
+    *Out << "row " << C.Index << " as '" << C.NewText.value_or(QStringLiteral("(English)")).toStdString() << "'";
+}
 
 class FormatMesCases : public MessageTable, public testing::WithParamInterface<FormatMesCase> {};
 

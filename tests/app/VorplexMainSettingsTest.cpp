@@ -1,7 +1,10 @@
 #include "MainWindowFixture.h"
+#include "ScopedOverride.h"
 #include "VorplexLngs.h"
 #include "VorplexTempl.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +12,10 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <variant>
 
 namespace {
@@ -263,7 +270,7 @@ TEST_F(MainSettings, FailedTemplateSaveIsReported)
     for (const Case &c : {Case{true, "t"}, Case{false, "a\\b"}}) {
         QFile Blocker(Dir.filePath("not-a-folder"));
         ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
-        std::optional<ProgramRecorder::EnvOverride> Broken;
+        std::optional<EnvOverride> Broken;
         if (c.BrokenStore)
             Broken.emplace("XDG_CONFIG_HOME", QFile::encodeName(Blocker.fileName()));
         QString Shown;
@@ -431,6 +438,70 @@ TEST_F(MainSettings, NoPositionIsSavedInCompactMode)
     Main->isCompact = false;
     Main->SavePosition();
     EXPECT_TRUE(Stored("Place"));
+}
+
+// The close's values reach the file in one replacement of it, so that a process ended during the close keeps either
+// the old values or all the new ones.
+TEST_F(MainSettings, TheCloseWritesItsValuesAtOnce)
+{
+    StoreInt("Time", 1);
+    SetRunControls("4", "44", 1, 1, 1, "4");
+    Main->move(60, 70);
+    const int Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(Watch, 0);
+    const QByteArray Folder = QFile::encodeName(QFileInfo(Store().FilePath()).path());
+    ASSERT_GE(inotify_add_watch(Watch, Folder.constData(), IN_MOVED_TO), 0);
+    Main.reset();
+    int Replacements = 0;
+    alignas(inotify_event) char Buffer[4096];
+    for (ssize_t Got; (Got = read(Watch, Buffer, sizeof Buffer)) > 0;) {
+        for (char *At = Buffer; At < Buffer + Got;) {
+            const auto *Event = reinterpret_cast<inotify_event *>(At);
+            Replacements += QByteArray(Event->name) == "settings.txt";
+            At += sizeof(inotify_event) + Event->len;
+        }
+    }
+    close(Watch);
+    EXPECT_EQ(Replacements, 1);
+    EXPECT_EQ(Stored("Time")->Number, 44);
+    EXPECT_EQ(Stored("Threads")->Number, 4);
+    EXPECT_TRUE(Stored("Place")->Text.contains("Nl60t70"));
+}
+
+// A settings file that cannot be read, or a write that fails, is said once in the status line, with the file's
+// place in its hint; the file itself stays as it was.
+TEST_F(MainSettings, AFailureOfTheSettingsFileIsSaidOnceInTheStatusLine)
+{
+    const QString File = Store().FilePath();
+    struct Case {
+        const char *What;
+        QString Blocked;   // made a folder
+        QString Expected;  // the status line after the start
+        bool AfterAWrite;  // the failure shows only at a write
+    };
+    const Case Cases[] = {
+        {"a folder in the file's place", File, "settings.txt: " + QString::fromLocal8Bit(strerror(EISDIR)), false},
+        {"a write that cannot be made", File + ".tmp", GetMes(96), true},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.What);
+        QDir(QFileInfo(File).path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(C.Blocked));
+        Main = std::make_unique<TfmMain>();
+        ShowAsAfterStart();
+        if (C.AfterAWrite) {
+            EXPECT_EQ(Main->lbState->text(), QString()) << "reading works";
+            Main->miCompact->trigger();
+        }
+        EXPECT_EQ(Main->lbState->text(), C.Expected);
+        EXPECT_EQ(Main->lbState->toolTip(), File);
+        Main->lbState->setText(QStringLiteral("later"));
+        Main->miAutoPin->trigger();
+        Main->SavePosition();
+        EXPECT_EQ(Main->lbState->text(), "later") << "said once only";
+        Main.reset();
+        EXPECT_TRUE(QFileInfo(C.Blocked).isDir());
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Tests that start programs: small shell scripts that write down the arguments and the folder they were started
-// with, and an environment variable set for the length of a test.
+// with.
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +10,6 @@
 #include <QThread>
 
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <poll.h>
 #include <unistd.h>
@@ -99,30 +98,5 @@ inline bool WaitForRecord(const QString &Script)
     }
     return true;
 }
-
-// Sets (or, with nullopt, unsets) an environment variable until the end of the scope.
-class EnvOverride {
-public:
-    EnvOverride(const char *Name, const std::optional<QByteArray> &Value) : FName(Name)
-    {
-        if (const char *old = std::getenv(Name))
-            FOld = QByteArray(old);
-        Set(Value);
-    }
-    ~EnvOverride() { Set(FOld); }
-    EnvOverride(const EnvOverride &) = delete;
-    EnvOverride &operator=(const EnvOverride &) = delete;
-
-private:
-    void Set(const std::optional<QByteArray> &Value)
-    {
-        if (Value)
-            setenv(FName, Value->constData(), 1);
-        else
-            unsetenv(FName);
-    }
-    const char *FName;
-    std::optional<QByteArray> FOld;
-};
 
 } // namespace ProgramRecorder

@@ -2,6 +2,7 @@
 // An icon theme that a test writes into a folder of its own and makes the application's theme while it lives:
 // each icon a solid colour, in a 16- and a 32-pixel size. Without icons, no theme is found at all.
 #include "IconResources.h"
+#include "ScopedOverride.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace icontest {
 
 class TestIconTheme {
 public:
     explicit TestIconTheme(const QMap<QString, QRgb> &Icons)
-        : savedPaths(QIcon::themeSearchPaths()), savedName(QIcon::themeName())
     {
         const QDir root(folder.path());
         root.mkpath("vtheme/16");
@@ -27,13 +29,9 @@ public:
             Put(QStringLiteral("vtheme/16/%1.png").arg(it.key()), SolidPng(16, 16, it.value()));
             Put(QStringLiteral("vtheme/32/%1.png").arg(it.key()), SolidPng(32, 32, it.value()));
         }
-        QIcon::setThemeSearchPaths({Icons.isEmpty() ? root.filePath("nowhere") : root.path()});
-        QIcon::setThemeName(QStringLiteral("vtheme"));
-    }
-    ~TestIconTheme()
-    {
-        QIcon::setThemeSearchPaths(savedPaths);
-        QIcon::setThemeName(savedName);
+        paths.emplace(QIcon::themeSearchPaths(), QIcon::setThemeSearchPaths,
+                      QStringList{Icons.isEmpty() ? root.filePath("nowhere") : root.path()});
+        name.emplace(QIcon::themeName(), QIcon::setThemeName, QStringLiteral("vtheme"));
     }
     TestIconTheme(const TestIconTheme &) = delete;
     TestIconTheme &operator=(const TestIconTheme &) = delete;
@@ -47,8 +45,8 @@ private:
     }
 
     QTemporaryDir folder;
-    QStringList savedPaths;
-    QString savedName;
+    std::optional<ScopedSetting<QStringList>> paths;
+    std::optional<ScopedSetting<QString>> name;
 };
 
 } // namespace icontest

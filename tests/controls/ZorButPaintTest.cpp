@@ -1,5 +1,6 @@
-// How the two-part button paints: backgrounds, blended and mixed-transparency surfaces, the shared surface
-// cache, the triangle, pictures and the caption layout, read back pixel by pixel from ComposeButton.
+// How the two-part button paints: every surface, backgrounds, blended and mixed-transparency surfaces, the
+// shared surface cache, the triangle, pictures and the caption layout, painted by PaintZorBut from records
+// without a widget and read back pixel by pixel.
 #include "SolidIcon.h"
 #include "ZorButTestSupport.h"
 
@@ -7,6 +8,9 @@
 #include "zorUtilsLib_Colors.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -19,127 +23,149 @@ void MakeGlassy(TButLooks &Looks)
     }
 }
 
+// The painter on its own: a 40 x 20 button with its drop part the 13 pixels at the right, painted from
+// records into a bitmap.
 class ButPaint : public ::testing::Test {
 protected:
     void SetUp() override
     {
         FreeButCaches();
-        but.resize(40, 20);
-        looks.ApplyTo(but, ZoneRight, &parentColor);
+        look = looks.Look(ZoneRight, &parentColor);
     }
     void TearDown() override { FreeButCaches(); }
-    TColor At(int x, int y)
+    bool Paint(Integer W = 40, Integer H = 20)
     {
-        if (pic.Empty() || pic.Width() != but.width())
-            Compose();
-        return pic.Canvas().Pixels(x, y);
+        pic.SetSize(W, H);
+        return PaintZorBut(pic.Canvas(), Rect(0, 0, W, H), state, look, content, layout, hooks);
     }
-    void Compose() { but.ComposeButton(pic); }
+    TColor At(int x, int y) const { return pic.Canvas().Pixels(x, y); }
+    void Hot(bool OnMain, Integer Percent)
+    {
+        state.FMouseInControl = true;
+        state.FIsMouseOnMainPart = OnMain;
+        state.FTimerBlendPercent = Percent;
+    }
+    void Pressed()
+    {
+        state.FMouseInControl = state.FIsMouseDown = true;
+        state.FIsMouseOnMainPart = state.FIsMouseDownOnMainPart = true;
+    }
 
     TColor parentColor = RGB(0, 0xC0, 0);
     TButLooks looks;
-    TTestBut but;
+    TZorButLook look;
+    TZorButState state;
+    TZorButContent content;
+    TZorButLayout layout;
+    TZorButPaintHooks hooks;
     TBitmap pic;
 };
 
+TEST_F(ButPaint, EveryOneOfTheNineSurfacesPaintsItsOwnLook)
+{
+    enum { Mouse = 1, OnMain = 2, Pressed = 4, Down = 8, Off = 16 };
+    const struct {
+        TDrawSurfaceState surface;
+        int flags;
+        Integer percent; // the hot looks at the end of their fade, the cold ones at its start
+    } cases[] = {
+        {dssSimple, 0, 0},
+        {dssHot, Mouse | OnMain, 100},
+        {dssHotPas, Mouse, 100},
+        {dssDown, Down, 0},
+        {dssHotDown, Down | Mouse | OnMain, 100},
+        {dssHotDownPas, Down | Mouse, 100},
+        {dssUnderClick, Mouse | OnMain | Pressed, 40},
+        {dssDisabled, Off, 40},
+        {dssDisabledHot, Off | Mouse | OnMain, 40},
+    };
+    static_assert(std::size(cases) == DrawSurfaceStateCount);
+    look = looks.Look(ZoneNone);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.surface);
+        state = TZorButState{};
+        state.FMouseInControl = c.flags & Mouse;
+        state.FIsMouseOnMainPart = state.FIsMouseDownOnMainPart = c.flags & OnMain;
+        state.FIsMouseDown = c.flags & Pressed;
+        state.FDown = c.flags & Down;
+        state.FMyEnabled = !(c.flags & Off);
+        state.FTimerBlendPercent = c.percent;
+        ASSERT_TRUE(Paint());
+        EXPECT_EQ(state.FMainPartDrawState, c.surface);
+        for (TPoint p : {Point(0, 0), Point(39, 19)})
+            EXPECT_EQ(At(p.X, p.Y), StateColor(c.surface)) << p.X << "," << p.Y;
+    }
+}
+
 TEST_F(ButPaint, EachPartPaintsTheLookOfItsOwnState)
 {
-    but.FMouseInControl = true;
-    but.FIsMouseOnMainPart = false;
-    but.FTimerBlendPercent = 100;
-    Compose();
+    Hot(false, 100);
+    Paint();
     EXPECT_EQ(At(0, 0), StateColor(dssHotPas));
     EXPECT_EQ(At(26, 19), StateColor(dssHotPas));
     EXPECT_EQ(At(39, 19), StateColor(dssHot));
-    EXPECT_EQ(but.FMainPartDrawState, dssHotPas);
-    EXPECT_EQ(but.FTrianglePartDrawState, dssHot);
+    EXPECT_EQ(state.FMainPartDrawState, dssHotPas);
+    EXPECT_EQ(state.FTrianglePartDrawState, dssHot);
 
-    but.FTimerBlendPercent = 0;
-    Compose();
+    state.FTimerBlendPercent = 0;
+    Paint();
     EXPECT_EQ(At(0, 0), StateColor(dssSimple)) << "at 0 % the cold look";
+
+    state.FDownListExist = true;
+    Paint();
+    EXPECT_EQ(state.TimerBlendPercent_ForCacheAndRealUse, 100) << "an open list shows the hot end at once";
+    EXPECT_EQ(At(0, 0), StateColor(dssHotPas));
 }
 
 TEST_F(ButPaint, HalfWayTheGlassIsTheBlendOfColdAndHot)
 {
-    but.FMouseInControl = true;
-    but.FIsMouseOnMainPart = true;
-    but.FTimerBlendPercent = 50;
-    Compose();
+    Hot(true, 50);
+    Paint();
     EXPECT_EQ(At(0, 0), InterpolateColor(StateColor(dssSimple), StateColor(dssHot), 100, 50));
-    EXPECT_EQ(but.FMainPartDrawState_Metamorphose1, dssSimple);
-    EXPECT_EQ(but.FMainPartDrawState_Metamorphose2, dssHot);
-}
-
-TEST_F(ButPaint, AFadingOutPartBlendsTowardsTheLookItHadAtTheLeave)
-{
-    but.SetDown(true);
-    but.FMouseInControl = true;
-    but.FIsMouseOnMainPart = true;
-    Compose(); // the states of the last paint are what the leave keeps
-    but.CMMouseLeave();
-    but.FTimerBlendPercent = 100;
-    Compose();
-    EXPECT_EQ(but.FMainPartDrawState, dssDown);
-    EXPECT_EQ(At(0, 0), StateColor(dssHotDown));
-    EXPECT_EQ(At(39, 19), StateColor(dssHotPas)) << "the drop part was lit through the main part";
+    EXPECT_EQ(state.FMainPartDrawState_Metamorphose1, dssSimple);
+    EXPECT_EQ(state.FMainPartDrawState_Metamorphose2, dssHot);
 }
 
 TEST_F(ButPaint, UnderClickLooksTheSameAtEveryPercent)
 {
     MakeGlassy(looks);
-    looks.ApplyTo(but, ZoneNone, &parentColor);
-    but.FMouseInControl = but.FIsMouseDown = true;
-    but.FIsMouseOnMainPart = but.FIsMouseDownOnMainPart = true;
-    but.FTimerBlendPercent = 0;
-    Compose();
+    look = looks.Look(ZoneNone, &parentColor);
+    Pressed();
+    state.FTimerBlendPercent = 0;
+    Paint();
     const QImage first = pic.Image().copy();
     for (int percent : {40, 100}) {
-        but.FTimerBlendPercent = percent;
-        Compose();
+        state.FTimerBlendPercent = percent;
+        Paint();
         EXPECT_EQ(pic.Image(), first) << percent;
     }
 }
 
-TEST_F(ButPaint, MixedTransparencyLaysTheOpaqueLookOverTheBackgroundByThePercent)
+TEST_F(ButPaint, MixedTransparencyLaysTheOpaqueLookOverTheBackgroundByHowFarItHasCome)
 {
-    looks.Forms[dssSimple].IsTtansparentSurface = true;
-    looks.Colors.SurfaceColors[dssSimple] = looks.Colors.SurfaceColors[dssHot] =
-        TGlassRec3{clRed, clRed, clRed, clRed, clRed, clRed};
-    but.FMouseInControl = true;
-    but.FIsMouseOnMainPart = true;
-    but.FTimerBlendPercent = 40;
-    Compose();
-    EXPECT_EQ(At(5, 5), MixColors(clRed, parentColor, 102, 153));
-    EXPECT_EQ(At(5, 5), RGB(102, 0xC0 * 153 / 255, 0));
-
-    but.FTimerBlendPercent = 0;
-    Compose();
-    EXPECT_EQ(At(5, 5), parentColor);
-}
-
-TEST_F(ButPaint, BackgroundComesFromTheOwnerWheneverItDrawsIt)
-{
-    // Opaque parts with margins need the background: the parent colour shows in the margins.
-    but.Margs = Rect(2, 2, 2, 2);
-    Compose();
-    EXPECT_EQ(At(0, 0), parentColor);
-    EXPECT_EQ(At(2, 2), StateColor(dssSimple));
-
-    int backs = 0;
-    but.OnDrawBack = [&](QObject *) {
-        ++backs;
-        but.CanvasCur->Brush.Color = clBlue;
-        but.CanvasCur->FillRect(Rect(0, 0, 40, 20));
+    const TGlassRec3 red{clRed, clRed, clRed, clRed, clRed, clRed};
+    const struct {
+        const char *name;
+        TDrawSurfaceState clear; // the transparent look
+        Integer percent;
+        Byte alpha; // of the opaque look
+    } cases[] = {
+        {"the cold look is transparent", dssSimple, 40, 102},
+        {"the cold look is transparent, at the start", dssSimple, 0, 0},
+        {"the hot look is transparent", dssHot, 40, 153},
+        {"the hot look is transparent, at the end", dssHot, 100, 0},
     };
-    Compose();
-    EXPECT_EQ(backs, 1);
-    EXPECT_EQ(At(0, 0), clBlue);
-
-    // Even when nothing lets the background through.
-    but.Margs = TRect{};
-    Compose();
-    EXPECT_EQ(backs, 2);
-    EXPECT_EQ(At(0, 0), StateColor(dssSimple));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TButLooks mixed;
+        mixed.Forms[c.clear].IsTtansparentSurface = true;
+        mixed.Colors.SurfaceColors[dssSimple] = mixed.Colors.SurfaceColors[dssHot] = red;
+        look = mixed.Look(ZoneRight, &parentColor);
+        Hot(true, c.percent);
+        Paint();
+        EXPECT_EQ(At(5, 5), MixColors(clRed, parentColor, c.alpha, 255 - c.alpha));
+    }
+    EXPECT_EQ(MixColors(clRed, parentColor, 102, 153), RGB(102, 0xC0 * 153 / 255, 0));
 }
 
 TEST_F(ButPaint, ParentPatternFillsBehindATransparentPart)
@@ -151,32 +177,48 @@ TEST_F(ButPaint, ParentPatternFillsBehindATransparentPart)
     pattern.Canvas().FillRect(Rect(0, 0, 50, 50));
     pattern.Canvas().SetPixel(7, 9, clRed); // the button's own place in the pattern
     TBitmap *patternRef = &pattern;
-    but.PParentPattern = &patternRef;
-    but.IsParentPattern_BackBmp = true;
-    but.move(7, 9);
-    Compose();
+    look.PParentPattern = &patternRef;
+    look.IsParentPattern_BackBmp = true;
+    hooks.Pos = Point(7, 9);
+    Paint();
     EXPECT_EQ(At(0, 0), clRed);
     EXPECT_EQ(At(1, 0), clYellow);
+}
+
+TEST_F(ButPaint, PaintedIntoAPlaceOfALargerCanvasTheRestStays)
+{
+    pic.SetSize(60, 30);
+    pic.Canvas().Brush.Color = clBlue;
+    pic.Canvas().FillRect(Rect(0, 0, 60, 30));
+    look.Margs = Rect(1, 0, 0, 0); // lets the canvas under the button show
+    look.PParentColor = nullptr;
+    ASSERT_TRUE(PaintZorBut(pic.Canvas(), Rect(10, 5, 50, 25), state, look, content, layout, hooks));
+    EXPECT_EQ(At(9, 5), clBlue);
+    EXPECT_EQ(At(10, 5), clBlue) << "the margin shows what lay there";
+    EXPECT_EQ(At(11, 5), StateColor(dssSimple));
+    EXPECT_EQ(At(49, 24), StateColor(dssSimple));
+    EXPECT_EQ(At(50, 24), clBlue);
 }
 
 TEST_F(ButPaint, ButtonsOfOneStyleShareCacheEntriesAndTheOldestIsEvicted)
 {
     MakeGlassy(looks);
-    TTestBut twin;
-    twin.resize(40, 20);
-    looks.ApplyTo(twin, ZoneRight, &parentColor);
-    Compose();
+    look = looks.Look(ZoneRight, &parentColor);
+    Paint();
     ASSERT_EQ(ButCaches().size(), 2u) << "one entry per part";
-    TBitmap twinPic;
-    twin.ComposeButton(twinPic);
+    const QImage first = pic.Image().copy();
+    // A twin: another button of the same look and size.
+    TZorButState twinState;
+    TZorButLayout twinLayout;
+    TBitmap twin(40, 20);
+    PaintZorBut(twin.Canvas(), Rect(0, 0, 40, 20), twinState, TZorButLook(look), content, twinLayout);
     EXPECT_EQ(ButCaches().size(), 2u);
-    EXPECT_EQ(twinPic.Image(), pic.Image());
+    EXPECT_EQ(twin.Image(), first);
 
     // Hits become the newest entries.
-    but.resize(41, 20);
-    Compose();
+    Paint(41, 20);
     ASSERT_EQ(ButCaches().size(), 3u) << "the drop part keeps its size";
-    twin.ComposeButton(twinPic);
+    Paint(40, 20);
     EXPECT_EQ(ButCaches()[0]->CWidth, 28);
     EXPECT_EQ(ButCaches()[1]->CWidth, 27);
     EXPECT_TRUE(ButCaches()[1]->IsMainPart);
@@ -184,14 +226,37 @@ TEST_F(ButPaint, ButtonsOfOneStyleShareCacheEntriesAndTheOldestIsEvicted)
 
     // Distinct heights fill the cache; the 101st distinct surface pushes out the oldest.
     FreeButCaches();
-    looks.ApplyTo(but, ZoneNone, &parentColor);
-    for (int h = 1; h <= ButCacheLimit + 1; ++h) {
-        but.resize(40, h);
-        Compose();
-    }
+    look = looks.Look(ZoneNone, &parentColor);
+    for (int h = 1; h <= ButCacheLimit + 1; ++h)
+        Paint(40, h);
     EXPECT_EQ(ButCaches().size(), size_t(ButCacheLimit));
     EXPECT_EQ(ButCaches().front()->CHeight, 2);
     EXPECT_EQ(ButCaches().back()->CHeight, ButCacheLimit + 1);
+}
+
+TEST_F(ButPaint, AFramedButtonDoesNotTakeThePlainSurfaceOfItsTwin)
+{
+    // Two looks that differ only in their border forms: one draws the 3D frame.
+    MakeGlassy(looks);
+    TButtonFrameForm frame{2, 0};
+    for (auto &c : looks.Colors.Frame3DColors)
+        c = TFrame3DColor{clWhite, clWhite, clWhite, clWhite, clWhite, clWhite, clWhite, clWhite,
+                          clWhite, clWhite, clWhite, clWhite};
+    TBordersFormRec framedForms = looks.Forms;
+    for (auto &f : framedForms)
+        f.IsDraw3DBorder = true;
+    look = looks.Look(ZoneNone);
+    look.Surf.PFrameForm = &frame;
+    Paint();
+    const TColor plainEdge = At(0, 10);
+    look.PBrdFormDescs = &framedForms;
+    Paint();
+    EXPECT_NE(At(0, 10), plainEdge);
+    EXPECT_EQ(ButCaches().size(), 2u);
+    const QImage framed = pic.Image().copy();
+    FreeButCaches();
+    Paint();
+    EXPECT_EQ(pic.Image(), framed) << "painted as without the plain twin";
 }
 
 TEST_F(ButPaint, TheTriangleIsCentredInTheDropPartWithItsEdge)
@@ -200,8 +265,8 @@ TEST_F(ButPaint, TheTriangleIsCentredInTheDropPartWithItsEdge)
     TButtonTextDesc centred;
     centred.Alignment = taCenter;
     centred.VAlignment = avCenter;
-    but.TextTrPartDesc = centred;
-    Compose();
+    look.TextTrPartDesc = centred;
+    Paint();
     // TrSize 3 in the zone (27, 0, 40, 20): the triangle (30, 8), (36, 8), (33, 11).
     const TColor tri = looks.TriColors[dssSimple].Color;
     for (TPoint p : {Point(30, 8), Point(36, 8), Point(33, 9), Point(33, 10)})
@@ -211,48 +276,47 @@ TEST_F(ButPaint, TheTriangleIsCentredInTheDropPartWithItsEdge)
     EXPECT_EQ(At(30, 7), StateColor(dssSimple));
     EXPECT_EQ(At(29, 9), StateColor(dssSimple));
 
-    but.SetIsDrawTriangle(false);
-    Compose();
+    look.FIsDrawTriangle = false;
+    Paint();
     EXPECT_EQ(At(33, 9), StateColor(dssSimple));
 }
 
 TEST_F(ButPaint, PressedContentMovesByOnePixelUnlessMotionless)
 {
-    but.IconHandle = SolidIcon(4, 4, clRed);
-    but.IsDestroyIcon = true;
-    but.IconWidth = but.IconHeight = 4;
-    but.FMouseInControl = but.FIsMouseDown = true;
-    but.FIsMouseOnMainPart = but.FIsMouseDownOnMainPart = true;
-    Compose();
+    content.IconHandle = SolidIcon(4, 4, clRed);
+    content.IconWidth = content.IconHeight = 4;
+    Pressed();
+    Paint();
     EXPECT_EQ(At(0, 0), StateColor(dssUnderClick));
     EXPECT_EQ(At(1, 1), clRed);
     EXPECT_EQ(At(4, 4), clRed);
-    but.IsMotionless_UnderClick = true;
-    Compose();
+    look.IsMotionless_UnderClick = true;
+    Paint();
     EXPECT_EQ(At(0, 0), clRed);
     EXPECT_EQ(At(4, 4), StateColor(dssUnderClick));
+    DestroyIcon(content.IconHandle);
 }
 
 TEST_F(ButPaint, PicturesFollowThePartsEnabledStateAndAPartialDropPartHasNone)
 {
-    but.IconHandle = SolidIcon(4, 4, clRed);
-    but.IsDestroyIcon = true;
-    but.IconWidth = but.IconHeight = 4;
-    but.SetIsDrawTriangle(false);
-    Compose();
+    content.IconHandle = SolidIcon(4, 4, clRed);
+    content.IconWidth = content.IconHeight = 4;
+    look.FIsDrawTriangle = false;
+    Paint();
     EXPECT_EQ(At(0, 0), clRed);
     EXPECT_EQ(At(27, 0), StateColor(dssSimple)) << "no picture in a drop part that is not the whole button";
 
-    but.SetEnabledPartMain(false);
-    Compose();
+    state.FEnabledPartMain = false;
+    Paint();
     EXPECT_NE(At(0, 0), clRed) << "greyed";
-    but.IsIconAllwaysEnabled = true;
-    Compose();
+    content.IsIconAllwaysEnabled = true;
+    Paint();
     EXPECT_EQ(At(0, 0), clRed);
 
-    looks.ApplyTo(but, ZoneWhole, &parentColor);
-    Compose();
+    look.Surf.TriangleZone = ZoneWhole;
+    Paint();
     EXPECT_EQ(At(0, 0), clRed) << "the whole-button drop part shows the picture";
+    DestroyIcon(content.IconHandle);
 }
 
 TEST_F(ButPaint, AnImageListPictureAndTheShineOverItsCentre)
@@ -261,70 +325,68 @@ TEST_F(ButPaint, AnImageListPictureAndTheShineOverItsCentre)
     QImage image(6, 6, QImage::Format_ARGB32);
     image.fill(Qt::blue);
     list.Add(image);
-    but.SetImageList(&list);
-    Compose();
+    content.FImageList = &list;
+    Paint();
     EXPECT_EQ(At(5, 5), clBlue);
-    but.SetImageIndex(1);
-    Compose();
+    content.FImageIndex = 1;
+    Paint();
     EXPECT_EQ(At(5, 5), StateColor(dssSimple)) << "an index outside the list draws nothing";
 
-    but.SetImageIndex(0);
+    content.FImageIndex = 0;
     const HICON spark = SolidIcon(2, 2, clYellow);
-    TOneShine shine{1, -3, 2, 2, spark, 0};
-    but.SetShine(&shine);
-    Compose();
+    const TOneShine shine{1, -3, 2, 2, spark, 0};
+    content.PCurShine = &shine;
+    Paint();
     EXPECT_EQ(At(4, 0), clYellow) << "centre (3, 3) plus (1, -3)";
     EXPECT_EQ(At(5, 1), clYellow);
-    but.SetShine(nullptr);
-    Compose();
+    content.PCurShine = nullptr;
+    Paint();
     EXPECT_EQ(At(4, 0), clBlue);
     DestroyIcon(spark);
 }
 
 TEST_F(ButPaint, TwoLineCaptionPutsTheTriangleAfterTheSecondLineCentredWithIt)
 {
-    looks.ApplyTo(but, ZoneWhole, &parentColor);
-    but.resize(120, 60);
+    look.Surf.TriangleZone = ZoneWhole;
     TButtonTextDesc desc;
     desc.Wrap = true;
     desc.Alignment = taCenter;
     desc.VAlignment = avTop;
-    but.TextTrPartDesc = desc;
+    look.TextTrPartDesc = desc;
     looks.TriPos.SpaceBetween = 4;
-    but.SetCaptionTr(QStringLiteral("Long first line\nNext"));
-    Compose();
+    content.FCaptionTr = QStringLiteral("Long first line\nNext");
+    Paint(120, 60);
 
     TCanvas &c = pic.Canvas();
-    c.Font = but.Font();
+    c.Font = content.FFont;
     const Integer lineH = c.TextHeight(QStringLiteral("0"));
     const Integer w1 = MeasureTextWidth(c, QStringLiteral("Long first line"));
     const Integer w2 = MeasureTextWidth(c, QStringLiteral("Next"));
     ASSERT_GT(w1, w2 + 4 + 7);
     // The block is as wide as the first line and centred; the second line with the triangle in it too.
     const Integer blockLeft = (120 - w1) / 2;
-    EXPECT_EQ(but.xTxt, blockLeft);
+    EXPECT_EQ(layout.xTxt, blockLeft);
     const Integer lastLeft = blockLeft + (w1 - (w2 + 4 + 7)) / 2;
-    EXPECT_EQ(but.xTr - 3, lastLeft + w2 + 4) << "the triangle's left corner";
-    EXPECT_EQ(but.yTr, lineH + (lineH - 4) / 2);
+    EXPECT_EQ(layout.xTr - 3, lastLeft + w2 + 4) << "the triangle's left corner";
+    EXPECT_EQ(layout.yTr, lineH + (lineH - 4) / 2);
 }
 
 TEST_F(ButPaint, ASingleLineTriangleBeyondTheEdgeIsPulledInAndClipsTheCaption)
 {
-    looks.ApplyTo(but, ZoneWhole, &parentColor);
+    look.Surf.TriangleZone = ZoneWhole;
     looks.TriPos.TrSize = 2;
-    but.resize(30, 20);
-    but.Margs = Rect(0, 0, 2, 0);
+    look.Margs = Rect(0, 0, 2, 0);
     TButtonTextDesc desc;
     desc.Margs = Rect(0, 0, 1, 0);
     desc.IsTextInRightOfPic = true;
-    but.TextTrPartDesc = desc;
+    look.TextTrPartDesc = desc;
     TButtonTextStates states{};
     for (auto &s : states)
         s.Color = clBlack;
-    but.PTextTrPartStates = &states;
-    but.SetCaptionTr(QStringLiteral("WWWWWWWWWWWW"));
-    Compose();
-    EXPECT_EQ(but.xTr, 30 - 5 - 2 - 1 + 2) << "pulled in, then moved to the triangle's centre";
+    look.PTextTrPartStates = &states;
+    content.FCaptionTr = QStringLiteral("WWWWWWWWWWWW");
+    Paint(30, 20);
+    EXPECT_EQ(layout.xTr, 30 - 5 - 2 - 1 + 2) << "pulled in, then moved to the triangle's centre";
     for (int y = 0; y < 20; ++y)
         ASSERT_EQ(At(21, y), StateColor(dssSimple)) << "the caption stops before the triangle, row " << y;
     bool text = false;
@@ -332,6 +394,73 @@ TEST_F(ButPaint, ASingleLineTriangleBeyondTheEdgeIsPulledInAndClipsTheCaption)
         for (int x = 0; x < 20; ++x)
             text = text || At(x, y) == clBlack;
     EXPECT_TRUE(text);
+}
+
+TEST_F(ButPaint, AHookThatFreesTheSenderStopsThePaint)
+{
+    const struct {
+        const char *name;
+        std::function<void(TZorButPaintHooks &, std::function<void()>)> set;
+    } cases[] = {
+        {"background", [](auto &h, auto f) { h.DrawBack = [f](TCanvas &) { f(); }; }},
+        {"caption", [](auto &h, auto f) { h.GetCaption = [f](bool, QString &) { f(); }; }},
+        {"caption drawing", [](auto &h, auto f) { h.DrawButText = [f](TCanvas &, TDrawSurfaceState) { f(); }; }},
+        {"owner drawing", [](auto &h, auto f) { h.Draw = [f](TCanvas &) { f(); }; }},
+    };
+    const HICON spark = SolidIcon(2, 2, clYellow);
+    const TOneShine shine{0, 0, 2, 2, spark, 0};
+    content.PCurShine = &shine;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *sender = new QObject;
+        hooks = TZorButPaintHooks{};
+        hooks.Sender = sender;
+        int calls = 0;
+        c.set(hooks, [&] {
+            ++calls;
+            delete sender;
+        });
+        pic.SetSize(40, 20);
+        pic.Canvas().Brush.Color = clBlue;
+        pic.Canvas().FillRect(Rect(0, 0, 40, 20));
+        EXPECT_FALSE(PaintZorBut(pic.Canvas(), Rect(0, 0, 40, 20), state, look, content, layout, hooks));
+        EXPECT_EQ(calls, 1) << "nothing more after the sender is gone";
+    }
+    DestroyIcon(spark);
+}
+
+TEST(ButWidgetPaint, TheOwnerPaintsTheBackgroundOnCanvasCurWheneverItDrawsIt)
+{
+    TColor parentColor = RGB(0, 0xC0, 0);
+    TButLooks looks;
+    TTestBut but;
+    but.resize(40, 20);
+    looks.ApplyTo(but, ZoneRight, &parentColor);
+    TBitmap pic;
+    // Opaque parts with margins need the background: the parent colour shows in the margins.
+    TZorButLook look = but.Look();
+    look.Margs = Rect(2, 2, 2, 2);
+    but.SetLook(look);
+    ASSERT_TRUE(but.ComposeButton(pic));
+    EXPECT_EQ(pic.Canvas().Pixels(0, 0), parentColor);
+    EXPECT_EQ(pic.Canvas().Pixels(2, 2), StateColor(dssSimple));
+
+    int backs = 0;
+    but.OnDrawBack = [&](QObject *) {
+        ++backs;
+        but.CanvasCur->Brush.Color = clBlue;
+        but.CanvasCur->FillRect(Rect(0, 0, 40, 20));
+    };
+    but.ComposeButton(pic);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(pic.Canvas().Pixels(0, 0), clBlue);
+
+    // Even when nothing lets the background through.
+    look.Margs = TRect{};
+    but.SetLook(look);
+    but.ComposeButton(pic);
+    EXPECT_EQ(backs, 2);
+    EXPECT_EQ(pic.Canvas().Pixels(0, 0), StateColor(dssSimple));
 }
 
 TEST(ButTextSize, DropPartCaptionSizeAlongTheZone)

@@ -5,10 +5,17 @@
 #include "WinKeys.h"
 #include "WinTime.h"
 
+#include "zorHintApp.h"
+
 #include <QApplication>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QPointer>
+#include <QWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -30,23 +37,21 @@ TEST(ButParts, RectanglesAndHitTestFollowTheZone)
     TButLooks looks;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TTestBut but;
-        but.resize(60, 30);
-        looks.ApplyTo(but, c.zone);
-        but.Margs = Rect(1, 2, 3, 4);
+        TZorButLook look = looks.Look(c.zone);
+        look.Margs = Rect(1, 2, 3, 4);
         TRect main, tri;
-        but.GetPartRects(main, tri, true);
+        ZorButPartRects(look, 60, 30, main, tri, true);
         EXPECT_EQ(main, c.main);
         if (c.triExists) {
             EXPECT_EQ(tri, c.tri);
         }
-        EXPECT_EQ(but.PartExists(true), c.mainExists);
-        EXPECT_EQ(but.PartExists(false), c.triExists);
+        EXPECT_EQ(ZorButPartExists(look, true), c.mainExists);
+        EXPECT_EQ(ZorButPartExists(look, false), c.triExists);
         // The hit test ignores the margins.
         if (c.triExists) {
-            EXPECT_TRUE(but.GetIsMouse_OverTrianglePartOfButton(c.inTri));
+            EXPECT_TRUE(ZorButOverTrianglePart(look, 60, 30, c.inTri));
         }
-        EXPECT_FALSE(but.GetIsMouse_OverTrianglePartOfButton(c.inMain));
+        EXPECT_FALSE(ZorButOverTrianglePart(look, 60, 30, c.inMain));
     }
 }
 
@@ -88,29 +93,55 @@ TEST(ButStates, SurfaceStatePerPart)
         {ButOff | Mouse, dssDisabledHot, dssDisabledHot},
         {ButOff | Down, dssDisabled, dssDisabled},
     };
-    TButLooks looks;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.flags);
-        TTestBut but;
-        looks.ApplyTo(but, ZoneRight);
-        but.FMouseInControl = c.flags & Mouse;
-        but.FIsMouseOnMainPart = c.flags & OnMain;
-        but.FIsMouseDown = c.flags & Pressed;
-        but.FIsMouseDownOnMainPart = c.flags & PressOnMain;
-        but.SetDown(c.flags & Down);
-        but.SetListOpen(c.flags & List);
-        but.SetMouseInControl_Directly(c.flags & Directly);
-        but.SetEnabledPartMain(!(c.flags & MainOff));
-        but.SetEnabledPartTriangle(!(c.flags & TriOff));
-        if (c.flags & ButOff)
-            but.SetEnabled(false);
-        EXPECT_EQ(but.GetDrawSurfaceState(true), c.main);
-        EXPECT_EQ(but.GetDrawSurfaceState(false), c.tri);
+        TZorButState st;
+        st.FMouseInControl = c.flags & Mouse;
+        st.FIsMouseOnMainPart = c.flags & OnMain;
+        st.FIsMouseDown = c.flags & Pressed;
+        st.FIsMouseDownOnMainPart = c.flags & PressOnMain;
+        st.FDown = c.flags & Down;
+        st.FDownListExist = c.flags & List;
+        st.FMouseInControl_Directly = c.flags & Directly;
+        st.FEnabledPartMain = !(c.flags & MainOff);
+        st.FEnabledPartTriangle = !(c.flags & TriOff);
+        st.FMyEnabled = !(c.flags & ButOff);
+        EXPECT_EQ(ZorButSurfaceState(st, true), c.main);
+        EXPECT_EQ(ZorButSurfaceState(st, false), c.tri);
         const auto down = [](TDrawSurfaceState s) {
             return s == dssDown || s == dssHotDown || s == dssHotDownPas || s == dssUnderClick;
         };
-        EXPECT_EQ(but.IsButNowDown(true), down(c.main));
-        EXPECT_EQ(but.IsButNowDown(false), down(c.tri));
+        EXPECT_EQ(IsPressedLook(c.main), down(c.main));
+        EXPECT_EQ(IsPressedLook(c.tri), down(c.tri));
+    }
+}
+
+TEST(ButStates, BlendTicksMoveByTheStepAndAFadeOutSnapsOntoItsGrid)
+{
+    const struct {
+        const char *name;
+        Integer from, step;
+        std::vector<Integer> percents; // after each tick; the last one arrives
+    } cases[] = {
+        {"fading in", 0, 15, {15, 30, 45, 60, 75, 90, 100}},
+        {"fading out from between steps", 37, -15, {30, 15, 0}},
+        {"fading out on the grid", 45, -15, {30, 15, 0}},
+        {"a zero step cannot move", 60, 0, {60}},
+        {"a whole step at once", 0, 100, {100}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TZorButState st;
+        st.FDrawState = c.step > 0 ? TZorButState::dsMouseEnter : TZorButState::dsMouseLeave;
+        st.FTimerBlendPercent = c.from;
+        st.FTimerBlendStep = c.step;
+        for (size_t i = 0; i < c.percents.size(); ++i) {
+            const bool arrived = ZorButBlendTick(st);
+            ASSERT_EQ(st.FTimerBlendPercent, c.percents[i]) << i;
+            EXPECT_EQ(arrived, i + 1 == c.percents.size()) << i;
+            // The fade-out starts where the fade-in came.
+            EXPECT_EQ(st.FSaveTimerBlendPercent_ForEnterLeave, c.step > 0 ? c.percents[i] : 0);
+        }
     }
 }
 
@@ -152,30 +183,29 @@ protected:
     int clicks = 0;
 };
 
-TEST_F(ButInput, FadesInByStepsAndOutFromBetweenStepsOntoTheGrid)
+TEST_F(ButInput, FadesInByTimerTicksAndOutFromWhereTheFadeInCame)
 {
     Move(Main);
-    ASSERT_TRUE(but->FMouseInControl);
-    EXPECT_TRUE(but->FIsMouseOnMainPart);
-    EXPECT_EQ(but->FDrawState, TZorBut::dsMouseEnter);
-    EXPECT_EQ(but->FTimerBlendPercent, 0);
+    ASSERT_TRUE(but->State().FMouseInControl);
+    EXPECT_TRUE(but->State().FIsMouseOnMainPart);
+    EXPECT_EQ(but->State().FDrawState, TZorBut::dsMouseEnter);
+    EXPECT_EQ(but->State().FTimerBlendPercent, 0);
     EXPECT_TRUE(Timer(ButBlendTimer));
-    for (int expected : {15, 30, 45, 60, 75, 90, 100}) {
+    for (int expected : {15, 30, 45}) {
         but->WMTimer(ButBlendTimer);
-        ASSERT_EQ(but->FTimerBlendPercent, expected);
-        EXPECT_EQ(but->FSaveTimerBlendPercent_ForEnterLeave, expected);
+        ASSERT_EQ(but->State().FTimerBlendPercent, expected);
     }
-    EXPECT_FALSE(Timer(ButBlendTimer));
+    EXPECT_TRUE(Timer(ButBlendTimer));
     EXPECT_TRUE(Timer(ButLeaveWatchTimer)) << "the mouse is still over the button";
 
-    but->FSaveTimerBlendPercent_ForEnterLeave = 37;
-    but->CMMouseLeave();
-    EXPECT_EQ(but->FDrawState, TZorBut::dsMouseLeave);
-    EXPECT_EQ(but->FTimerBlendPercent, 37);
     FarAway();
+    but->CMMouseLeave();
+    EXPECT_EQ(but->State().FDrawState, TZorBut::dsMouseLeave);
+    EXPECT_EQ(but->State().FTimerBlendPercent, 45);
+    EXPECT_EQ(but->State().FTimerBlendStep, -ButDefaultBlendStep);
     for (int expected : {30, 15, 0}) {
         but->WMTimer(ButBlendTimer);
-        ASSERT_EQ(but->FTimerBlendPercent, expected);
+        ASSERT_EQ(but->State().FTimerBlendPercent, expected);
     }
     EXPECT_FALSE(Timer(ButBlendTimer));
     EXPECT_FALSE(Timer(ButLeaveWatchTimer));
@@ -184,32 +214,36 @@ TEST_F(ButInput, FadesInByStepsAndOutFromBetweenStepsOntoTheGrid)
 TEST_F(ButInput, BlendSpeedComesFromTheRecordAndAZeroStepStopsAtOnce)
 {
     TBlendSpeed speed{30, 40};
-    but->PBlendSpeed = &speed;
+    TZorButLook look = but->Look();
+    look.PBlendSpeed = &speed;
+    but->SetLook(look);
     Move(Main);
-    EXPECT_EQ(but->FTimerBlendStep, 40);
+    EXPECT_EQ(but->State().FTimerBlendStep, 40);
     for (int expected : {40, 80, 100}) {
         but->WMTimer(ButBlendTimer);
-        EXPECT_EQ(but->FTimerBlendPercent, expected);
+        EXPECT_EQ(but->State().FTimerBlendPercent, expected);
     }
 
     speed = TBlendSpeed{0, 0};
     FarAway();
     but->CMMouseLeave();
-    EXPECT_EQ(but->FTimerBlendStep, 0);
+    EXPECT_EQ(but->State().FTimerBlendStep, 0);
     but->WMTimer(ButBlendTimer);
-    EXPECT_EQ(but->FTimerBlendPercent, 100) << "a zero step does not move";
+    EXPECT_EQ(but->State().FTimerBlendPercent, 100) << "a zero step does not move";
     EXPECT_FALSE(Timer(ButBlendTimer));
 }
 
 TEST_F(ButInput, ImmediateHotLookNeedsNoTimerTick)
 {
-    but->IsImmediatelyShowHot = true;
+    TZorButLook look = but->Look();
+    look.IsImmediatelyShowHot = true;
+    but->SetLook(look);
     Move(Main);
-    EXPECT_EQ(but->FTimerBlendPercent, 100);
+    EXPECT_EQ(but->State().FTimerBlendPercent, 100);
     EXPECT_FALSE(Timer(ButBlendTimer));
     FarAway();
     but->CMMouseLeave();
-    EXPECT_EQ(but->FTimerBlendPercent, 0);
+    EXPECT_EQ(but->State().FTimerBlendPercent, 0);
 }
 
 TEST_F(ButInput, TheWatchEndsAHotLookWhoseLeaveNeverCame)
@@ -226,7 +260,7 @@ TEST_F(ButInput, TheWatchEndsAHotLookWhoseLeaveNeverCame)
         but->WMTimer(ButBlendTimer);
         ASSERT_TRUE(Timer(ButLeaveWatchTimer));
         but->WMTimer(ButLeaveWatchTimer);
-        EXPECT_TRUE(but->FMouseInControl);
+        EXPECT_TRUE(but->State().FMouseInControl);
         EXPECT_TRUE(Timer(ButLeaveWatchTimer));
         QWidget other(&form);
         other.setGeometry(100, 50, 20, 20);
@@ -238,7 +272,7 @@ TEST_F(ButInput, TheWatchEndsAHotLookWhoseLeaveNeverCame)
         but->WMTimer(ButLeaveWatchTimer);
         if (c.captureElsewhere)
             other.releaseMouse();
-        EXPECT_FALSE(but->FMouseInControl);
+        EXPECT_FALSE(but->State().FMouseInControl);
         EXPECT_EQ(leaves, 1);
         EXPECT_FALSE(Timer(ButLeaveWatchTimer));
         but->CMMouseLeave();
@@ -252,7 +286,7 @@ TEST_F(ButInput, ClickOnTheMainPartAndLatchingDown)
     but->SetAllowDown(true);
     Move(Main);
     Press(Main);
-    EXPECT_TRUE(but->FIsMouseDown);
+    EXPECT_TRUE(but->State().FIsMouseDown);
     EXPECT_EQ(but->GetDrawSurfaceState(true), dssUnderClick);
     Release(Main);
     EXPECT_EQ(clicks, 1);
@@ -302,10 +336,10 @@ TEST_F(ButInput, ADropPartPressRightAfterTheListClosedDoesNotReopenIt)
         SCOPED_TRACE(c.name);
         but->Drops = 0;
         but->SetListOpen(c.listOpen);
-        but->FTimeClose = GetTickCount() - c.closedAgo;
+        but->SetTimeClose(GetTickCount() - c.closedAgo);
         Press(Tri);
         EXPECT_EQ(but->Drops, c.drops);
-        EXPECT_EQ(but->WhenPressDown_DownListExisted, c.drops == 0);
+        EXPECT_EQ(but->State().WhenPressDown_DownListExisted, c.drops == 0);
         Release(Tri);
     }
 }
@@ -321,12 +355,12 @@ TEST_F(ButInput, DisabledDropPartOrSkippedPressDoesNothing)
     int downs = 0;
     but->OnMouseDown = [&](QWidget *, TMouseButton, TShiftState, Integer, Integer) {
         ++downs;
-        but->IsSkipMouseDown = true;
+        but->SetIsSkipMouseDown(true);
     };
     for (QPoint p : {Main, Tri}) {
         Move(p);
         Press(p);
-        EXPECT_FALSE(but->FIsMouseDown);
+        EXPECT_FALSE(but->State().FIsMouseDown);
         Release(p);
     }
     but->SetEnabledPartTriangle(true);
@@ -360,7 +394,7 @@ TEST_F(ButInput, ReleaseOutsideDoesNotClickAndAForeignCaptureForgetsThePress)
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(but, &move);
     other.releaseMouse();
-    EXPECT_FALSE(but->FIsMouseDown);
+    EXPECT_FALSE(but->State().FIsMouseDown);
     Release(Main);
     EXPECT_EQ(clicks, 1);
 }
@@ -368,9 +402,9 @@ TEST_F(ButInput, ReleaseOutsideDoesNotClickAndAForeignCaptureForgetsThePress)
 TEST_F(ButInput, MovingBetweenThePartsFollowsTheMouse)
 {
     Move(Main);
-    EXPECT_TRUE(but->FIsMouseOnMainPart);
+    EXPECT_TRUE(but->State().FIsMouseOnMainPart);
     Move(Tri);
-    EXPECT_FALSE(but->FIsMouseOnMainPart);
+    EXPECT_FALSE(but->State().FIsMouseOnMainPart);
     EXPECT_EQ(but->GetDrawSurfaceState(false), dssHot);
     EXPECT_EQ(but->GetDrawSurfaceState(true), dssHotPas);
 }
@@ -394,21 +428,23 @@ TEST_F(ButInput, DisablingKeepsThePlainButtonsWindowWhileItShowsHints)
         if (c.focusable)
             b.MakeFocusable();
         b.SetShowHint(c.showHint);
-        b.FIsMouseDown = true;
+        QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(b.State().FIsMouseDown);
         b.SetEnabled(false);
         EXPECT_EQ(b.isEnabled(), c.windowEnabled);
-        EXPECT_FALSE(b.FIsMouseDown);
+        EXPECT_FALSE(b.State().FIsMouseDown);
         EXPECT_EQ(b.GetDrawSurfaceState(true), dssDisabled);
         EXPECT_EQ(b.GetDrawSurfaceState(false), dssDisabled);
         b.SetEnabled(true);
         EXPECT_TRUE(b.isEnabled());
+        QTest::mouseRelease(&b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     }
 
     // A disabled button whose window still takes the mouse does not press.
     but->SetShowHint(true);
     but->SetEnabled(false);
     Move(Main);
-    EXPECT_TRUE(but->FMouseInControl);
+    EXPECT_TRUE(but->State().FMouseInControl);
     EXPECT_EQ(but->GetDrawSurfaceState(true), dssDisabledHot);
     EXPECT_FALSE(Timer(ButBlendTimer)) << "no fade while disabled";
     Press(Main);
@@ -418,14 +454,163 @@ TEST_F(ButInput, DisablingKeepsThePlainButtonsWindowWhileItShowsHints)
     but->CMMouseLeave();
     CursorAt(Main);
     but->SetEnabled(true);
-    EXPECT_TRUE(but->FMouseInControl) << "re-enabling under the mouse makes it hot";
+    EXPECT_TRUE(but->State().FMouseInControl) << "re-enabling under the mouse makes it hot";
 }
 
 TEST_F(ButInput, DirectlyHotButtonLightsWithoutTheMouse)
 {
     but->SetMouseInControl_Directly(true);
-    EXPECT_FALSE(but->FMouseInControl);
+    EXPECT_FALSE(but->State().FMouseInControl);
     EXPECT_EQ(but->GetDrawSurfaceState(true), dssHotPas);
+}
+
+TEST_F(ButInput, AFadingOutPartBlendsTowardsTheLookItHadAtTheLeave)
+{
+    but->SetDown(true);
+    Move(Main);
+    while (Timer(ButBlendTimer))
+        but->WMTimer(ButBlendTimer);
+    TBitmap pic;
+    but->ComposeButton(pic); // the states of the last paint are what the leave keeps
+    EXPECT_EQ(pic.Canvas().Pixels(0, 0), StateColor(dssHotDown));
+    FarAway();
+    but->CMMouseLeave();
+    ASSERT_EQ(but->State().FTimerBlendPercent, 100);
+    but->ComposeButton(pic);
+    EXPECT_EQ(but->State().FMainPartDrawState, dssDown);
+    EXPECT_EQ(pic.Canvas().Pixels(0, 0), StateColor(dssHotDown));
+    EXPECT_EQ(pic.Canvas().Pixels(59, 23), StateColor(dssHotPas)) << "the drop part was lit through the main part";
+}
+
+TEST_F(ButInput, AHandlerMayFreeItsButton)
+{
+    // Real input through the form's window, as the window system delivers it.
+    const QPoint at{10, 50}; // the doomed button's place in the form
+    const QPoint inMain = at + Main;
+    QWindow *window = form.windowHandle();
+    const auto over = [&] {
+        QCursor::setPos(form.mapToGlobal(inMain));
+        QTest::mouseMove(window, inMain);
+    };
+    const auto press = [&] { QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inMain); };
+    const auto release = [&] { QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inMain); };
+    const auto click = [&](TTestBut *) {
+        over();
+        press();
+        release();
+    };
+    const auto freeIt = [](QObject *Sender) { delete Sender; };
+    const auto freeOnMouse = [&](QWidget *Sender, TMouseButton, TShiftState, Integer, Integer) { freeIt(Sender); };
+    const struct {
+        const char *name;
+        std::function<void(TTestBut &)> arm;
+        std::function<void(TTestBut *)> act;
+    } cases[] = {
+        {"mouse down", [&](TTestBut &b) { b.OnMouseDown = freeOnMouse; },
+         click},
+        {"mouse up", [&](TTestBut &b) { b.OnMouseUp = freeOnMouse; },
+         click},
+        {"click", [&](TTestBut &b) { b.OnClick = freeIt; },
+         click},
+        {"double click", [&](TTestBut &b) { b.OnDblClick = freeIt; },
+         [&](TTestBut *) {
+             over();
+             QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inMain);
+         }},
+        {"mouse enter", [&](TTestBut &b) { b.OnMouseEnter = freeIt; }, [&](TTestBut *) { over(); }},
+        {"mouse move",
+         [&](TTestBut &b) { b.OnMouseMove = [&](QWidget *s, TShiftState, Integer, Integer) { freeIt(s); }; },
+         [&](TTestBut *) { over(); }},
+        {"leave by moving away", [&](TTestBut &b) { b.OnMouseLeave = freeIt; },
+         [&](TTestBut *) {
+             over();
+             QCursor::setPos(form.mapToGlobal(QPoint(150, 80)));
+             QTest::mouseMove(window, QPoint(150, 80));
+         }},
+        {"enter without a move", [&](TTestBut &b) { b.OnMouseEnter = freeIt; },
+         [&](TTestBut *b) {
+             QEnterEvent enter(Main, inMain, form.mapToGlobal(inMain));
+             QApplication::sendEvent(b, &enter);
+             QCursor::setPos(form.mapToGlobal(inMain));
+             QCoreApplication::processEvents();
+         }},
+        {"leave seen by the watch", [&](TTestBut &b) { b.OnMouseLeave = freeIt; },
+         [&](TTestBut *b) {
+             over();
+             FarAway();
+             b->WMTimer(ButLeaveWatchTimer);
+         }},
+        {"leave seen by a fade tick", [&](TTestBut &b) { b.OnMouseLeave = freeIt; },
+         [&](TTestBut *b) {
+             over();
+             FarAway();
+             b->WMTimer(ButBlendTimer);
+         }},
+        {"leave seen when the owner lets go", [&](TTestBut &b) { b.OnMouseLeave = freeIt; },
+         [&](TTestBut *b) {
+             over();
+             FarAway();
+             b->SetMouseInControl_Directly(true);
+         }},
+        {"enter seen when enabled", [&](TTestBut &b) { b.OnMouseEnter = freeIt; },
+         [&](TTestBut *b) {
+             b->SetEnabled(false);
+             QCursor::setPos(form.mapToGlobal(inMain));
+             b->SetEnabled(true);
+         }},
+        {"owner drawing", [&](TTestBut &b) { b.OnDraw = freeIt; },
+         [&](TTestBut *b) {
+             TBitmap pic;
+             EXPECT_FALSE(b->ComposeButton(pic));
+         }},
+        {"caption asked by the paint", [&](TTestBut &b) { b.OnGetCaption = [&](QObject *s, QString &) { freeIt(s); }; },
+         [&](TTestBut *b) {
+             TBitmap pic;
+             EXPECT_FALSE(b->ComposeButton(pic));
+         }},
+        {"caption asked by a typed character",
+         [&](TTestBut &b) { b.OnGetCaption = [&](QObject *s, QString &) { freeIt(s); }; },
+         [&](TTestBut *b) { EXPECT_TRUE(b->DialogChar(u'g', 0)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *b = new TTestBut(&form);
+        b->setGeometry(at.x(), at.y(), 60, 24);
+        looks.ApplyTo(*b, ZoneRight);
+        b->show();
+        const QPointer<TTestBut> alive(b);
+        c.arm(*b);
+        c.act(b);
+        EXPECT_TRUE(alive.isNull());
+        delete alive.data();
+        FarAway();
+        QTest::mouseMove(window, QPoint(150, 80));
+    }
+}
+
+TEST_F(ButInput, TheHintShowsOnlyWhileShowHintIsSet)
+{
+    InstallHintHandler();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form.windowHandle(); }));
+    const auto askHint = [&] {
+        QHelpEvent e(QEvent::ToolTip, Main, but->mapToGlobal(Main));
+        QApplication::sendEvent(but, &e);
+        return e.isAccepted() && ApplicationHintWindow() && ApplicationHintWindow()->isVisible();
+    };
+    but->SetHint(QStringLiteral("Tip"));
+    EXPECT_FALSE(but->ShowHint());
+    EXPECT_FALSE(askHint());
+    but->SetShowHint(true);
+    EXPECT_TRUE(askHint());
+    EXPECT_EQ(ApplicationHintWindow()->Caption(), QStringLiteral("Tip"));
+    ApplicationHintWindow()->hide();
+    but->SetShowHint(false); // as while a drop list is open
+    EXPECT_FALSE(askHint());
+    EXPECT_EQ(but->Hint(), QStringLiteral("Tip")) << "kept for when it shows again";
+    but->SetShowHint(true);
+    EXPECT_TRUE(askHint());
+    UninstallHintHandler();
 }
 
 class ButKeys : public ButInput {
@@ -469,19 +654,19 @@ TEST_F(ButKeys, EnterAndSpaceClickTheFocusedPart)
     EXPECT_TRUE(but->Down()) << "but the latch still toggles";
 
     EXPECT_TRUE(Key(Qt::Key_Right));
-    EXPECT_FALSE(but->FIsFocusOnMainPart);
+    EXPECT_FALSE(but->State().FIsFocusOnMainPart);
     EXPECT_FALSE(Key(Qt::Key_Right)) << "already there";
     EXPECT_TRUE(Key(Qt::Key_Space));
     EXPECT_EQ(but->Drops, 1);
     EXPECT_TRUE(Key(Qt::Key_Up));
-    EXPECT_TRUE(but->FIsFocusOnMainPart);
+    EXPECT_TRUE(but->State().FIsFocusOnMainPart);
 }
 
 TEST_F(ButKeys, ArrowsStayWithoutADropPartAndScrollAsCombo)
 {
     looks.ApplyTo(*but, ZoneNone);
     EXPECT_FALSE(Key(Qt::Key_Right));
-    EXPECT_TRUE(but->FIsFocusOnMainPart);
+    EXPECT_TRUE(but->State().FIsFocusOnMainPart);
 
     std::vector<int> scrolls;
     but->OnScrollAsCombo = [&](QObject *, int8_t s) { scrolls.push_back(s); };

@@ -29,6 +29,19 @@ struct TButLooks {
                               TButtonTextDesc{}, TButtonTextDesc{}, nullptr, nullptr, &Sizes, nullptr, nullptr,
                               nullptr);
     }
+    // The same look as a record, for painting without a widget.
+    TZorButLook Look(TTriangleZone Zone, TColor *ParentColor = nullptr)
+    {
+        TZorButLook look;
+        look.PParentColor = ParentColor;
+        look.Surf.PColorsDescs = look.Surf.PTriangleZoneColors = &Colors;
+        look.Surf.TriangleZone = Zone;
+        look.Surf.PGlassSizes = &Sizes;
+        look.PBrdFormDescs = look.PTriangleBrdFormDescs = &Forms;
+        look.PTrianglePos = &TriPos;
+        look.PTriangleColors = &TriColors;
+        return look;
+    }
 };
 
 inline constexpr TTriangleZone ZoneNone{0, false, true};
@@ -43,10 +56,12 @@ public:
     {
         ++Drops;
         LastDirect = iIsDirectlyDrop;
-        PressedWhenDropped = FIsMouseDown;
+        PressedWhenDropped = State().FIsMouseDown;
     }
     void MakeFocusable() { SetCanFocusing(true); }
-    void SetListOpen(bool Open) { FDownListExist = Open; }
+    // What a list button does when its list opens and closes.
+    void SetListOpen(bool Open) { FState.FDownListExist = Open; }
+    void SetTimeClose(DWORD Tick) { FState.FTimeClose = Tick; }
     int Drops = 0;
     bool LastDirect = true;
     bool PressedWhenDropped = false;

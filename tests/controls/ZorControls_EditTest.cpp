@@ -355,6 +355,46 @@ TEST_F(Edit, MaxLengthLimitsTyping)
     EXPECT_EQ(FEdit->Text(), QStringLiteral("abcde"));
 }
 
+TEST_F(Edit, SetTextLimitLimitsTypingButKeepsMaxLength)
+{
+    Start(QString(), 0);
+    FEdit->SetTextLimit(2);
+    QTest::keyClicks(W(), QStringLiteral("abc"));
+    EXPECT_EQ(FEdit->Text(), QStringLiteral("ab"));
+    EXPECT_EQ(FEdit->MaxLength(), 0);
+}
+
+TEST_F(Edit, CharCaseKeepsTypedAndSetTextInItsCase)
+{
+    struct Case {
+        TEditCharCase CharCase;
+        QString Set, Typed, Expected;
+    } Cases[] = {
+        {ecUpperCase, "Mix", "eD", "MIXED"},
+        {ecLowerCase, "MiX", "Ed", "mixed"},
+        {ecNormal, "Mi", "xEd", "MixEd"},
+    };
+    for (const Case &C : Cases) {
+        FEdit->SetCharCase(ecNormal);
+        FEdit->SetCharCase(C.CharCase);
+        QStringList Changes;
+        FEdit->OnChange = [&](QObject *) { Changes.append(FEdit->Text()); };
+        FEdit->SetText(C.Set);
+        FEdit->SetSelStart(C.Set.size());
+        QTest::keyClicks(W(), C.Typed);
+        EXPECT_EQ(FEdit->Text(), C.Expected) << C.CharCase;
+        EXPECT_EQ(FEdit->SelStart(), C.Expected.size()) << C.CharCase;
+        // Every change is told once, in the text's final case.
+        EXPECT_EQ(Changes.size(), 1 + C.Typed.size()) << C.CharCase;
+        EXPECT_EQ(Changes.back(), C.Expected) << C.CharCase;
+        FEdit->OnChange = nullptr;
+    }
+    FEdit->SetCharCase(ecNormal);
+    FEdit->SetText(QStringLiteral("Ab"));
+    FEdit->SetCharCase(ecUpperCase);
+    EXPECT_EQ(FEdit->Text(), QStringLiteral("AB"));
+}
+
 TEST_F(Edit, PasswordCharMasksTheLiveText)
 {
     auto *line = static_cast<QLineEdit *>(W());

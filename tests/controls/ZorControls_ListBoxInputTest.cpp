@@ -7,6 +7,7 @@
 #include "WinKeys.h"
 
 #include <QCursor>
+#include <QKeySequence>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -82,6 +83,11 @@ struct NavCase {
     bool Ring;
     Integer Expected;
 };
+
+void PrintTo(const NavCase &C, std::ostream *Out)
+{
+    *Out << "key " << QKeySequence(C.Key).toString().toStdString() << " from " << C.From << (C.Ring ? " in a ring" : "");
+}
 
 class ListBoxNavigation : public ListBoxInput, public ::testing::WithParamInterface<NavCase> {};
 
@@ -216,6 +222,8 @@ struct SearchCase {
     std::vector<Typed> Keys;
     Integer Expected;
 };
+
+void PrintTo(const SearchCase &C, std::ostream *Out) { *Out << C.Name; }
 
 class ListBoxSearch : public ListBoxInput, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -530,6 +538,8 @@ struct TimerCase {
     Integer Top;
     bool Told;
 };
+
+void PrintTo(const TimerCase &C, std::ostream *Out) { *Out << "timer " << C.Id << " from top " << C.StartTop; }
 
 class ListBoxScrollTimers : public ListBoxInput, public ::testing::WithParamInterface<TimerCase> {};
 

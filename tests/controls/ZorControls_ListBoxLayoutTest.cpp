@@ -2,8 +2,13 @@
 // virtual mode, background filling, list sizes and the described items it paints.
 #include "ZorControls_ListBox.h"
 
+#include "SolidIcon.h"
 #include "zorUni_LibControls.h"
+#include "zorUni_Lib_Images.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -129,6 +134,29 @@ TEST_F(ListBoxLayout, IntegralHeightKeepsWholeRows)
     EXPECT_EQ(box.ClientHeight(), 70);
 }
 
+TEST(ListBoxInLayout, IntegralHeightAsksTheParentToLayItOutAgain)
+{
+    QWidget Parent;
+    auto *Layout = new QVBoxLayout(&Parent);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    auto *Box = new TZorCustomListBox;
+    Layout->addWidget(Box);
+    Parent.resize(100, 70 + 2 * Border);
+    Parent.show();
+    Box->SetStyle(lbOwnerDrawFixed);
+    for (Integer i = 0; i < 10; ++i)
+        Box->ItemsW()->Add(QString("item %1").arg(i));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Box->ClientHeight(), 70);
+    Box->SetIntegralHeight(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Box->ClientHeight(), 64);
+    // Back to any height: the room the whole rows left is the box's again.
+    Box->SetIntegralHeight(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Box->ClientHeight(), 70);
+}
+
 TEST_F(ListBoxLayout, VirtualModeLaysOutItsCountAndAsksForTexts)
 {
     box.SetStyle(lbVirtualOwnerDraw);
@@ -252,6 +280,52 @@ TEST_F(DescribedListBox, MeasuresDescribedItems)
     EXPECT_EQ(box.GetItemWidth(box.Canvas(), 4), 104);
     box.OnMeasureHeight = [](QWidget *, Integer, Integer &Height) { Height += 1; };
     EXPECT_EQ(box.GetWrapItemHeight(2, 16), 17);
+}
+
+TEST_F(DescribedListBox, VariableHeightsAreMeasuredInTheListersFont)
+{
+    lister.Lists[0].IsVariableHeight = true;
+    const Integer Plain = box.GetWrapItemHeight(1, 16);
+    lister.DefListsFont = {box.Font().Name(), 30, {}};
+    const Integer Large = box.GetWrapItemHeight(1, 16);
+    EXPECT_GT(Large, Plain + 10);
+    TCanvas &C = box.Canvas();
+    AssignFontRec(C.Font, lister.DefListsFont);
+    EXPECT_EQ(Large, C.TextHeight("0") + 2);
+}
+
+TEST(LoadLargerFileIcon, ReplacesOnlyBySomethingLarger)
+{
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath("pic.png");
+    QImage Picture(64, 64, QImage::Format_ARGB32);
+    Picture.fill(Qt::red);
+    ASSERT_TRUE(Picture.save(File));
+    struct Case {
+        Integer IconSide, Size;
+        QString File;
+        bool Replaced;
+    } Cases[] = {
+        {16, 64, File, true},
+        {0, 64, File, true},          // no icon yet
+        {16, SystemIconSize, File, false}, // not above the system's large icons
+        {128, 64, File, false},       // the one held is larger
+        {16, 64, Dir.filePath("missing.png"), false},
+    };
+    for (const Case &C : Cases) {
+        const Integer Before = LiveIconCount();
+        HICON Icon = C.IconSide > 0 ? SolidIcon(C.IconSide, C.IconSide, clBlue) : 0;
+        const HICON Old = Icon;
+        LoadLargerFileIcon(C.File, C.Size, Icon);
+        EXPECT_EQ(Icon != Old, C.Replaced) << C.IconSide << " " << C.Size;
+        Integer W = 0, H = 0;
+        GetIconSize(Icon, W, H);
+        EXPECT_EQ(W, C.Replaced ? C.Size : C.IconSide);
+        // The loaded icon is freed in any case, and a replaced one with it.
+        EXPECT_EQ(LiveIconCount(), Before + (Icon ? 1 : 0)) << C.IconSide << " " << C.Size;
+        if (Icon)
+            DestroyIcon(Icon);
+    }
 }
 
 TEST_F(DescribedListBox, ListSizeFromItemsAndLimits)

@@ -182,6 +182,11 @@ struct ExchangeCase {
     Integer CurrentAfter;
 };
 
+void PrintTo(const ExchangeCase &C, std::ostream *Out)
+{
+    *Out << C.Index1 << " with " << C.Index2 << ", current " << C.Current;
+}
+
 class ListBoxExchange : public ListBoxStrings, public testing::WithParamInterface<ExchangeCase> {};
 
 TEST_P(ListBoxExchange, SwapsTextsAndObjectsAndCarriesTheCurrentMark)

@@ -24,14 +24,14 @@ public:
     {
         Log(QString("stack %1 %2 %3").arg(ItemInd).arg(IsOpen).arg(OtherListInd));
     }
-    bool IsInListsClosing() const override { return false; }
+    bool GetIsInListsClosing() const override { return false; }
     TListsDescription *PopupLister() override { return Lister; }
-    bool IsShowHidden() const override { return ShowHidden; }
-    bool IsActivateDropDown() const override { return ActivateDropDown; }
-    bool IsLockAutoClose() const override { return LockAutoClose; }
+    bool GetIsShowHidden() const override { return ShowHidden; }
+    bool GetIsActivateDropDown() const override { return ActivateDropDown; }
+    bool GetIsLockAutoClose() const override { return LockAutoClose; }
     bool IsInFocusing() const override { return InFocusing; }
-    TColor ListBorderColor() const override { return 0x404040; }
-    const TCustomImageList *ListImageList() const override { return Images; }
+    TColor GetListBorderColor() const override { return 0x404040; }
+    const TCustomImageList *GetListImageList() const override { return Images; }
     void CloseLists(Integer, Integer, bool, bool, bool) override { Log("close all"); }
     void CloseNewestList() override { Log("close newest"); }
     void CloseDeeperList() override { Log("close deeper"); }

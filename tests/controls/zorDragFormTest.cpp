@@ -39,6 +39,8 @@ struct TAvoidCase {
     std::vector<TMove> Moves;
 };
 
+void PrintTo(const TAvoidCase &C, std::ostream *Out) { *Out << C.Name; }
+
 class AvoidPush : public testing::TestWithParam<TAvoidCase> {};
 
 TEST_P(AvoidPush, PlacesTheImageMoveByMove)
@@ -195,6 +197,8 @@ struct TStretchCase {
     TColor Marg;
     std::vector<std::pair<QPoint, TColor>> Expected;
 };
+
+void PrintTo(const TStretchCase &C, std::ostream *Out) { *Out << C.Name; }
 
 class StretchWithMargins : public testing::TestWithParam<TStretchCase> {};
 

@@ -23,6 +23,8 @@ struct TCountCase {
     Integer Speed; // after preparing
 };
 
+void PrintTo(const TCountCase &C, std::ostream *Out) { *Out << C.Name; }
+
 TAnimationStep Moving(Integer Distance, DWORD SpeedTime, Integer Speed = 1000, Integer Max = 30)
 {
     TAnimationStep s = DefAnimationStep;
@@ -173,6 +175,8 @@ struct TPulseCase {
     Integer GrowV, GrowH, LastGrow;
     std::vector<TRect> Grown; // per pulse
 };
+
+void PrintTo(const TPulseCase &C, std::ostream *Out) { *Out << C.Name; }
 
 class PulseSteps : public testing::TestWithParam<TPulseCase> {};
 

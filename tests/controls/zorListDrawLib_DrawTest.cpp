@@ -511,6 +511,29 @@ TEST_F(ListDrawButtons, KeyPressesTheHotButtonOfTheCurrentItemAndRightReleaseOnl
     EXPECT_FALSE(ItemButtonUpOrKey(list, 13)) << "the hot button is not on the current item";
 }
 
+TEST_F(ListDrawButtons, AClickThatFreesItsListLeavesNoListShowingAndTouchesNoFreedLister)
+{
+    for (const bool FreeLister : {false, true}) {
+        auto *Lister = FreeLister ? new TListsDescription(lister) : &lister;
+        auto *Own = new FakeList;
+        Own->PLister = Lister;
+        Own->ListInd = 0;
+        Own->widget.setGeometry(list.widget.geometry());
+        Own->itemIndex = 2;
+        Lister->Buttons[0][1].OnClickBut = [&](QWidget *, Integer, Integer, Integer) {
+            delete Own;
+            if (FreeLister)
+                delete Lister;
+        };
+        CursorAt(2, 1);
+        UpdateItemButtonsByMouse(*Own, false, -2);
+        EXPECT_TRUE(ItemButtonUpOrKey(*Own, 13)) << FreeLister;
+        if (!FreeLister) {
+            EXPECT_FALSE(lister.IsInDownFormShowing);
+        }
+    }
+}
+
 class FakePopup : public TListsPopupLink {
 public:
     std::vector<std::pair<Integer, Integer>> changes; // (item or -1, list or -1)
@@ -518,7 +541,7 @@ public:
     {
         changes.push_back({ItemInd, IsOpen ? OtherListInd : -1});
     }
-    bool IsInListsClosing() const override { return false; }
+    bool GetIsInListsClosing() const override { return false; }
 };
 
 TEST_F(ListDrawButtons, ClickOpensOrClosesSubListsThenCallsTheEvents)

@@ -1,3 +1,4 @@
+#include "ScopedOverride.h"
 #include "zorUtilsLib_Colors.h"
 #include "zorUtilsLib_Gradients.h"
 
@@ -13,7 +14,7 @@ constexpr TColor Sentinel = 0x123456;
 constexpr TColor C1 = 0x0000FF;
 constexpr TColor C2 = 0xFF8000;
 
-// A canvas whose pixels start as Sentinel; restores the mesh fill that a test switches off.
+// A canvas whose pixels start as Sentinel.
 struct Surface {
     QImage image;
     TCanvas canvas;
@@ -32,11 +33,8 @@ struct Surface {
     }
 };
 
-struct MeshFillSwitch {
-    explicit MeshFillSwitch(bool on) : saved(GradientFillProc) { GradientFillProc = on ? &GradientFill : nullptr; }
-    ~MeshFillSwitch() { GradientFillProc = saved; }
-    TGradientFillProc saved;
-};
+// The system's mesh fill on or off for a scope.
+ScopedValue<TGradientFillProc> MeshFill(bool on) { return {GradientFillProc, on ? &GradientFill : nullptr}; }
 
 int ChannelDistance(TColor a, TColor b)
 {
@@ -120,7 +118,7 @@ class GradientKinds : public testing::TestWithParam<KindCase> {};
 TEST_P(GradientKinds, PaintEveryPixelOfTheRectangleAndNothingElse)
 {
     const KindCase c = GetParam();
-    const MeshFillSwitch mesh(c.meshFill);
+    const auto mesh = MeshFill(c.meshFill);
     const bool lineKind = !(c.meshFill && (c.kind == gkHorizontal || c.kind == gkVertical ||
                                            c.kind == gkCenterHor || c.kind == gkCenterVer));
     for (const TRect r : {Bounds(3, 2, 7, 7), Bounds(2, 3, 8, 8), Bounds(1, 4, 9, 4), Bounds(5, 1, 3, 10),
@@ -176,7 +174,7 @@ TEST(Gradient, KindNoneUsesTheBrushAndEqualColoursFillWithTheFirst)
 TEST(Gradient, EmptyAndInvertedRectanglesDrawNothing)
 {
     for (bool meshFill : {false, true}) {
-        const MeshFillSwitch mesh(meshFill);
+        const auto mesh = MeshFill(meshFill);
         for (int k = gkNone; k <= gkCornerLeftBottom; ++k)
             for (const TRect r : {TRect{5, 5, 5, 9}, TRect{5, 5, 9, 5}, TRect{9, 9, 5, 5}, TRect{-4, -4, -9, 2}})
                 for (bool buffered : {false, true}) {
@@ -193,7 +191,7 @@ TEST(Gradient, EmptyAndInvertedRectanglesDrawNothing)
 
 TEST(Gradient, MeshFillEndsInTheSecondColourAndLeavesThePenSo)
 {
-    const MeshFillSwitch mesh(true);
+    const auto mesh = MeshFill(true);
     Surface h;
     h.canvas.Pen.Color = 0x010101;
     DrawGradient(h.canvas, Bounds(2, 3, 9, 4), C1, C2, gkHorizontal, false, 50);
@@ -219,7 +217,7 @@ TEST(Gradient, MeshFillEndsInTheSecondColourAndLeavesThePenSo)
 
 TEST(Gradient, MeshFillDensityMovesTheHalfWayColour)
 {
-    const MeshFillSwitch mesh(true);
+    const auto mesh = MeshFill(true);
     const TRect r = Bounds(1, 1, 20, 3);
     const TColor middle = GradientStepColor(C1, C2, 20, 10, 50);
     for (Integer density : {30, 80}) {
@@ -240,7 +238,7 @@ TEST(Gradient, MeshFillDensityMovesTheHalfWayColour)
 TEST(Gradient, CentreSplitsPutTheSecondColourOnTheCentreLine)
 {
     for (bool meshFill : {false, true}) {
-        const MeshFillSwitch mesh(meshFill);
+        const auto mesh = MeshFill(meshFill);
         Surface h;
         DrawGradient(h.canvas, {0, 0, 10, 4}, C1, C2, gkCenterHor, false, 50);
         EXPECT_EQ(h.At(0, 0), C1);
@@ -286,7 +284,7 @@ TEST(Gradient, LinesKeepThePenColourAndResolveSystemColours)
     DrawGradientLines(s.canvas, {0, 0, 8, 8}, clBtnFace, 0x000000, gkRightDown, 50);
     EXPECT_EQ(s.canvas.Pen.Color, 0x010203u);
     EXPECT_EQ(s.At(0, 0), ColorToRGB(clBtnFace));
-    const MeshFillSwitch mesh(false);
+    const auto mesh = MeshFill(false);
     Surface d;
     DrawGradient(d.canvas, {0, 0, 8, 8}, 0x000000, clWindow, gkHorizontal, false, 50);
     EXPECT_EQ(d.At(7, 3), ColorToRGB(clWindow));

@@ -1,6 +1,7 @@
 #include "zorUni_Lib_Images.h"
 
 #include "IconResources.h"
+#include "ScopedOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <optional>
 #include <random>
 
 namespace {
@@ -354,8 +356,6 @@ class ImagesTheme : public Images {
 protected:
     void SetUp() override
     {
-        savedPaths = QIcon::themeSearchPaths();
-        savedName = QIcon::themeName();
         QDir(dir.path()).mkpath("vtest/16");
         QDir(dir.path()).mkpath("vtest/32");
         Write("vtest/index.theme", "[Icon Theme]\nName=vtest\nDirectories=16,32\n\n[16]\nSize=16\nType=Fixed\n\n"
@@ -364,16 +364,12 @@ protected:
             Write(QStringLiteral("vtest/16/%1.png").arg(name), SolidPng(16, 16, qRgb(255, 0, 0)));
             Write(QStringLiteral("vtest/32/%1.png").arg(name), SolidPng(32, 32, qRgb(0, 0, 255)));
         }
-        QIcon::setThemeSearchPaths({dir.path()});
-        QIcon::setThemeName(QStringLiteral("vtest"));
+        paths.emplace(QIcon::themeSearchPaths(), QIcon::setThemeSearchPaths, QStringList{dir.path()});
+        name.emplace(QIcon::themeName(), QIcon::setThemeName, QStringLiteral("vtest"));
     }
-    void TearDown() override
-    {
-        QIcon::setThemeSearchPaths(savedPaths);
-        QIcon::setThemeName(savedName);
-    }
-    QStringList savedPaths;
-    QString savedName;
+    // Set once the theme's files are written.
+    std::optional<ScopedSetting<QStringList>> paths;
+    std::optional<ScopedSetting<QString>> name;
 };
 
 TEST_F(ImagesTheme, FileIconsFromIconFilesThenFromTheTheme)

@@ -53,6 +53,8 @@ struct ListOp {
     const char *Expected;
 };
 
+void PrintTo(const ListOp &C, std::ostream *Out) { *Out << C.Name; }
+
 class TFListEdits : public testing::TestWithParam<ListOp> {};
 
 // The list starts full (ABCD in capacity 4), so inserts also cross a growth.
@@ -109,6 +111,8 @@ struct ListError {
     const char *Message;
 };
 
+void PrintTo(const ListError &C, std::ostream *Out) { *Out << C.Name; }
+
 class TFListErrors : public testing::TestWithParam<ListError> {};
 
 TEST_P(TFListErrors, RaiseWithTheTextAndLeaveTheListAlone)
@@ -146,6 +150,8 @@ struct SetCase {
     TFListAssignOp Op;
     const char *Expected;
 };
+
+void PrintTo(const SetCase &C, std::ostream *Out) { *Out << "operation " << int(C.Op); }
 
 class TFListSetOps : public testing::TestWithParam<SetCase> {};
 
@@ -330,6 +336,8 @@ struct InsertCase {
     Integer Index;
     const char *Expected;
 };
+
+void PrintTo(const InsertCase &C, std::ostream *Out) { *Out << "at " << C.Index; }
 
 class CollectionInserts : public Collections, public testing::WithParamInterface<InsertCase> {};
 

@@ -3,6 +3,7 @@
 #include "DesktopEntry.h"
 #include "IconFileTree.h"
 #include "IconResources.h"
+#include "ScopedOverride.h"
 #include "TestIconTheme.h"
 #include "zorUni_Lib_Files.h"
 #include "zorUni_Lib_Images.h"
@@ -148,7 +149,7 @@ TEST_F(FileIcons, ExtensionsByTheMimeDatabaseAndTheTheme)
 
 TEST(FileIconValues, ClassifyIconValue)
 {
-    qputenv("VORPLEX_ICON_DIR", "/opt/vorplex icons");
+    const EnvOverride iconDir("VORPLEX_ICON_DIR", QByteArray("/opt/vorplex icons"));
     const struct {
         QString value;
         TAssocIconCode defaultCode;
@@ -178,7 +179,6 @@ TEST(FileIconValues, ClassifyIconValue)
         EXPECT_EQ(iconFile, c.iconFile);
         EXPECT_EQ(iconIndex, c.iconIndex);
     }
-    qunsetenv("VORPLEX_ICON_DIR");
 }
 
 // A tree of files, shortcuts and folders, and what each gives. Where the icon came from the location, the stored

@@ -1,6 +1,7 @@
 #include "zorUni_Lib_Program.h"
 
 #include "ProgramRecorder.h"
+#include "ScopedOverride.h"
 #include "WinError.h"
 #include "zorUni_Lib_Files.h"
 
@@ -11,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ProgramRecorder;
 
@@ -265,11 +270,20 @@ protected:
 
 TEST_F(RunCommandTest, StartsAProgramWhosePathNeedsQuoting)
 {
+    // The program waits for a line on a pipe, so that it still runs while its handle is asked for its process id
+    // (a process that has ended and been reaped has none).
+    const QByteArray go = QFile::encodeName(FProgram + ".go");
+    ASSERT_EQ(mkfifo(go.constData(), 0600), 0);
+    WriteScript(FOdd, QFileInfo(FProgram).fileName(), "read line < \"$0.go\"");
     DWORD pid = 0;
     HANDLE handle = 0;
     ASSERT_EQ(RunCommand({}, CommandLine(FProgram, FArgs), FOdd, 0, 0, false, rwtNormal, rwtNormal, &pid, &handle),
               0);
     EXPECT_EQ(DWORD(GetProcessIdOfHandle(handle)), pid);
+    const int pipe = ::open(go.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    ASSERT_EQ(::write(pipe, "\n", 1), 1);
+    ::close(pipe);
     ASSERT_TRUE(WaitAndClose(handle));
     EXPECT_EQ(RecordedArgs(FProgram), FArgs);
     EXPECT_EQ(RecordedFolder(FProgram), QFileInfo(FOdd).canonicalFilePath());

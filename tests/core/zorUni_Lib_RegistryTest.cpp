@@ -1,10 +1,14 @@
 #include "zorUni_Lib_Registry.h"
 
+#include "ScopedOverride.h"
 #include "SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -13,20 +17,7 @@ const HKEY OtherRoot = HKEY(0x80000002);
 
 class RegistryTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FConfigHome.isValid());
-        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path()));
-    }
-    void TearDown() override
-    {
-        if (FHadConfigHome)
-            qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
+    void SetUp() override { ASSERT_TRUE(FConfigHome.isValid()); }
 
     static QString ReadStr(const QString &keyPath, const QString &name, const QString &fallback)
     {
@@ -36,10 +27,7 @@ protected:
     }
 
     QTemporaryDir FConfigHome;
-
-private:
-    QByteArray FSavedConfigHome;
-    bool FHadConfigHome = false;
+    EnvOverride FConfigHomeVariable{"XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path())};
 };
 
 TEST_F(RegistryTest, StringsReadBackOrGiveTheDefault)
@@ -135,10 +123,41 @@ TEST_F(RegistryTest, FailedWritesReportFailure)
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+    const EnvOverride configHome("XDG_CONFIG_HOME", QFile::encodeName(blocker));
     EXPECT_NE(RegWriteStr(HKEY_CURRENT_USER, Key, "Place", "p", 0), ERROR_SUCCESS);
     EXPECT_FALSE(RegWriteInt(HKEY_CURRENT_USER, Key, "Time", 1, 0));
     EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Time", 20, 0), 20);
+}
+
+TEST_F(RegistryTest, ATransactionWritesItsValuesTogetherOrNotAtAll)
+{
+    TRegTransaction Writes(HKEY_CURRENT_USER);
+    Writes.WriteInt(Key, "Time", 33);
+    Writes.WriteStr(Key, "Place", "0:1920x1080:5,6");
+    Writes.WriteInt(Key + "\\Templates\\A", "Threads", 4);
+    ASSERT_EQ(Writes.Commit(), ERROR_SUCCESS);
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Time", 20, 0), 33);
+    EXPECT_EQ(ReadStr(Key, "Place", "none"), "0:1920x1080:5,6");
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key + "\\Templates\\A", "Threads", 1, 0), 4);
+
+    TRegTransaction Broken(HKEY_CURRENT_USER);
+    Broken.WriteInt(Key, "Time", 1);
+    Broken.WriteInt(Key + "\\\\", "Time", 1); // an empty key name: no such key can be written
+    EXPECT_EQ(Broken.Commit(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegReadInt(HKEY_CURRENT_USER, Key, "Time", 20, 0), 33) << "nothing of a failed write lands";
+    TRegTransaction Other(OtherRoot);
+    Other.WriteInt(Key, "Time", 2);
+    EXPECT_EQ(Other.Commit(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsToldApart)
+{
+    EXPECT_EQ(RegStoreReadError(HKEY_CURRENT_USER), 0) << "nothing stored yet is no failure";
+    EXPECT_EQ(RegStoreFile(HKEY_CURRENT_USER), SettingsStore::CurrentUserFilePath());
+    ASSERT_TRUE(QDir().mkpath(SettingsStore::CurrentUserFilePath()));
+    EXPECT_EQ(RegStoreReadError(HKEY_CURRENT_USER), EISDIR);
+    EXPECT_EQ(RegStoreReadError(OtherRoot), 0);
+    EXPECT_EQ(RegStoreFile(OtherRoot), QString());
 }
 
 } // namespace

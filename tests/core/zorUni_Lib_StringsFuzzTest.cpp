@@ -1,5 +1,6 @@
 // Random and truncated input for the parsers and unescapers, run under the sanitizers: none may read
 // outside its text, and the round trips must give back what went in.
+#include "ScopedOverride.h"
 #include "zorUni_LibArrStr.h"
 #include "zorUni_LibSimple.h"
 #include "zorUni_Lib_Strings.h"
@@ -153,8 +154,8 @@ TEST_F(Fuzz, DecimalReadersAgreeWithWideArithmetic)
 
 TEST_F(Fuzz, FloatAndThousandsTexts)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedSetting<QLocale> english(QLocale(), QLocale::setDefault,
+                                         QLocale(QLocale::English, QLocale::UnitedStates));
     for (int round = 0; round < Rounds; ++round) {
         const double d = std::ldexp(double(FRandom()) - 2147483648.0, below(200) - 100);
         double back = 0;
@@ -170,7 +171,6 @@ TEST_F(Fuzz, FloatAndThousandsTexts)
         for (qsizetype g = 1; g < groups.size(); ++g)
             EXPECT_EQ(groups[g].size(), 3) << s.toStdString();
     }
-    QLocale::setDefault(saved);
 }
 
 TEST_F(Fuzz, TokenReadersCoverTheWholeText)

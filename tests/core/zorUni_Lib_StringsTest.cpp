@@ -1,5 +1,7 @@
 #include "zorUni_Lib_Strings.h"
 
+#include "ScopedOverride.h"
+
 #include <QLocale>
 #include <cerrno>
 #include <climits>
@@ -647,8 +649,7 @@ TEST(StringBytes, BufToStrAndMultiSz)
 // Keeps the default locale of the test process as it was.
 class DefaultLocale : public testing::Test {
 protected:
-    void TearDown() override { QLocale::setDefault(FSaved); }
-    QLocale FSaved;
+    const ScopedSetting<QLocale> FSaved{QLocale(), QLocale::setDefault, QLocale()};
 };
 
 TEST_F(DefaultLocale, StrToFloatDotIgnoresTheLocaleAndChangesNothing)

@@ -1,6 +1,7 @@
 #include "zorUtilsLib_Url.h"
 
 #include "ProgramRecorder.h"
+#include "ScopedOverride.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,8 @@
 // The format of one mark-up piece: tokens for font, colour, size and style, and the colour names.
 #include "zorVek_LibSpec.h"
 
+#include "ScopedOverride.h"
+
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -87,14 +89,12 @@ TEST(ParseCutFormat, SizesFromOutsideInputStayWithinTheFontRange)
 
 TEST(ParseCutFormat, NumbersIgnoreTheLocale)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const ScopedSetting<QLocale> german(QLocale(), QLocale::setDefault, QLocale(QLocale::German, QLocale::Germany));
     TCutTextProp prop;
     ParseCutFormat(prop, QStringLiteral("*1.5"));
     EXPECT_EQ(Describe(prop), "z=M15000");
     ParseCutFormat(prop, QStringLiteral("*1,5"));
     EXPECT_EQ(Describe(prop), "c=1FFFFFFF z=M15000") << "a comma is no decimal separator";
-    QLocale::setDefault(saved);
 }
 
 TEST(ParseCutProp, StartsFromTheDefaults)

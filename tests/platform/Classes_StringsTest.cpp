@@ -40,6 +40,8 @@ struct TextCase {
     const char16_t *TextBack;
 };
 
+void PrintTo(const TextCase &C, std::ostream *Out) { *Out << '"' << QString::fromUtf16(C.Text).toStdString() << '"'; }
+
 class StringsText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(StringsText, SplitsAtEveryLineBreakAndJoinsWithLF)

@@ -1,6 +1,7 @@
 #include "DesktopApps.h"
 
 #include "ProgramRecorder.h"
+#include "ScopedOverride.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ TEST_P(DesktopLookup, OnlyAnEmptyAnswerMeansNoApplication)
     QString Lookup;
     if (C.Then)
         Lookup = ProgramRecorder::WriteScript(Bin.path(), QStringLiteral("xdg-mime"), QString::fromUtf8(C.Then));
-    const ProgramRecorder::EnvOverride Path("PATH", QFile::encodeName(Bin.path()));
+    const EnvOverride Path("PATH", QFile::encodeName(Bin.path()));
     EXPECT_EQ(DesktopHasApplicationFor(QStringLiteral("/nowhere/Help (en).chm")), C.HasApplication);
     if (C.Then) {
         EXPECT_EQ(ProgramRecorder::RecordedArgs(Lookup),

@@ -75,6 +75,8 @@ struct KeyCase {
     Integer Top;
 };
 
+void PrintTo(const KeyCase &C, std::ostream *Out) { *Out << "key " << C.Key << " from " << C.From; }
+
 class ListBoxWindowKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(ListBoxWindowKeys, MoveTheCurrentItemIntoView)
@@ -117,6 +119,11 @@ struct ScrollCase {
     Integer StartTop;
     Integer Top;
 };
+
+void PrintTo(const ScrollCase &C, std::ostream *Out)
+{
+    *Out << "message " << C.Msg << " (" << C.WParam << ") from top " << C.StartTop;
+}
 
 class ListBoxWindowScroll : public ::testing::TestWithParam<ScrollCase> {};
 

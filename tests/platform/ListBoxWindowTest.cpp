@@ -48,6 +48,11 @@ struct FindCase {
     LRESULT Expected;
 };
 
+void PrintTo(const FindCase &C, std::ostream *Out)
+{
+    *Out << "message " << C.Msg << " from " << C.Start << " for " << (C.Text ? C.Text : "no text");
+}
+
 class ListBoxWindowFind : public testing::TestWithParam<FindCase> {};
 
 TEST_P(ListBoxWindowFind, SearchesAfterStartAndWrapsRound)
@@ -92,6 +97,8 @@ struct StepCase {
     QStringList After;
 };
 
+void PrintTo(const StepCase &C, std::ostream *Out) { *Out << C.Name; }
+
 class ListBoxWindowItems : public testing::TestWithParam<StepCase> {};
 
 TEST_P(ListBoxWindowItems, AnswersAndLeavesTheItems)
@@ -135,6 +142,8 @@ struct SelectionCase {
     std::function<void(TListBoxWindow &)> Step;
     LRESULT Expected;
 };
+
+void PrintTo(const SelectionCase &C, std::ostream *Out) { *Out << C.Name; }
 
 class ListBoxWindowSelection : public testing::TestWithParam<SelectionCase> {};
 
@@ -211,6 +220,8 @@ struct NoDataCase {
     LRESULT Expected;
     LRESULT CountAfter;
 };
+
+void PrintTo(const NoDataCase &C, std::ostream *Out) { *Out << C.Name; }
 
 class ListBoxWindowNoData : public testing::TestWithParam<NoDataCase> {};
 

@@ -1,4 +1,6 @@
 #include "SettingsStore.h"
+
+#include "ScopedOverride.h"
 #include "WinRegistry.h"
 
 #include <QDir>
@@ -6,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -59,20 +62,7 @@ int ExitCodeOf(pid_t pid)
 
 class SettingsStoreTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FConfigHome.isValid());
-        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path()));
-    }
-    void TearDown() override
-    {
-        if (FHadConfigHome)
-            qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
+    void SetUp() override { ASSERT_TRUE(FConfigHome.isValid()); }
 
     QString StorePath() const { return FConfigHome.path() + "/vorplex/settings.txt"; }
     static SettingsStore Store() { return SettingsStore::CurrentUser(); }
@@ -93,16 +83,12 @@ protected:
     }
 
     QTemporaryDir FConfigHome;
-
-private:
-    QByteArray FSavedConfigHome;
-    bool FHadConfigHome = false;
+    EnvOverride FConfigHomeVariable{"XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path())};
 };
 
 TEST_F(SettingsStoreTest, FileLivesInTheConfigFolderOrTheHomeFallback)
 {
-    const QByteArray savedHome = qgetenv("HOME");
-    qputenv("HOME", "/home/someone");
+    const EnvOverride home("HOME", QByteArray("/home/someone"));
     struct Case {
         const char *ConfigHome;
         QString Expected;
@@ -113,10 +99,9 @@ TEST_F(SettingsStoreTest, FileLivesInTheConfigFolderOrTheHomeFallback)
         {"relative/cfg", "/home/someone/.config/vorplex/settings.txt"}, // the XDG rules ignore it
     };
     for (const Case &c : cases) {
-        qputenv("XDG_CONFIG_HOME", c.ConfigHome);
+        const EnvOverride configHome("XDG_CONFIG_HOME", QByteArray(c.ConfigHome));
         EXPECT_EQ(SettingsStore::CurrentUserFilePath(), c.Expected) << c.ConfigHome;
     }
-    qputenv("HOME", savedHome);
 }
 
 // Written by a process that is ended at once, read back by another with each value's own type.
@@ -158,6 +143,7 @@ TEST_F(SettingsStoreTest, MissingKeysValuesAndInvalidPathsReadAsNothing)
 {
     SettingsStore store = Store();
     EXPECT_FALSE(store.ReadValue("A", "V")); // no file yet
+    EXPECT_EQ(store.ReadError(), 0);
     EXPECT_FALSE(store.SubKeyNames("A"));
     ASSERT_EQ(store.WriteInteger("A\\B", "V", 7), ERROR_SUCCESS);
 
@@ -286,8 +272,10 @@ TEST_F(SettingsStoreTest, RandomBytesGiveDefaultsAndStayWritable)
     }
 }
 
-// However a file is cut, every value reads as written or not at all, and exactly the complete lines count.
-TEST_F(SettingsStoreTest, TruncatedFileNeverYieldsAWrongValue)
+// However a file is cut, the lines before the cut read as written and those after it not at all. The store never
+// leaves a file cut (each write replaces it whole), so the cut line is read as a hand edit without its last
+// newline would be: a string or a path cut inside its quotes is not read, an integer as the digits left.
+TEST_F(SettingsStoreTest, TruncatedFileKeepsEveryCompleteLine)
 {
     struct Entry {
         QString Name;
@@ -311,13 +299,19 @@ TEST_F(SettingsStoreTest, TruncatedFileNeverYieldsAWrongValue)
     for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
         WriteBytes(StorePath(), whole.left(cut));
         for (const Entry &e : entries) {
-            const qsizetype lineEnd = whole.indexOf('\n', whole.indexOf("\"" + e.Name.toUtf8() + "\""));
+            const qsizetype lineStart = whole.lastIndexOf('\n', whole.indexOf("\"" + e.Name.toUtf8() + "\"")) + 1;
+            const qsizetype lineEnd = whole.indexOf('\n', lineStart);
             const auto value = store.ReadValue("K", e.Name);
-            ASSERT_EQ(value.has_value(), cut > lineEnd) << "cut " << cut << " " << e.Name.toStdString();
-            if (value) {
+            SCOPED_TRACE("cut " + std::to_string(cut) + " " + e.Name.toStdString());
+            if (cut >= lineEnd) {
+                ASSERT_TRUE(value);
                 EXPECT_EQ(value->Type, e.Data.Type);
                 EXPECT_EQ(value->Text, e.Data.Text);
                 EXPECT_EQ(value->Number, e.Data.Number);
+            } else if (value) {
+                const QByteArray left = whole.mid(lineStart, cut - lineStart);
+                ASSERT_EQ(e.Data.Type, ValueType::Integer) << "a string is read only with its closing quote";
+                EXPECT_EQ(QByteArray::number(value->Number), left.mid(left.lastIndexOf(' ') + 1));
             }
         }
     }
@@ -367,27 +361,52 @@ TEST_F(SettingsStoreTest, HandEditedLinesAreReadStrictly)
     }
 }
 
-// What cannot be read is kept, as a comment that is never read back, and so is what a person wrote.
+// What cannot be read is kept, as a comment that is never read back, and so is what a person wrote, also on a
+// last line that an editor saved without its newline.
 TEST_F(SettingsStoreTest, UnreadableLinesAndCommentsSurviveLaterWrites)
 {
-    WriteBytes(StorePath(), "int \"K\" \"good\" 1\n"
-                            "int \"K\" \"typo\" 0x2A\n"
-                            "# my note\n"
-                            "int \"K\" \"cut\" 2");
-    SettingsStore store = Store();
-    EXPECT_EQ(ReadInt("K", "good"), 1);
-    EXPECT_FALSE(store.ReadValue("K", "typo"));
-    EXPECT_FALSE(store.ReadValue("K", "cut")) << "a last line without newline may be cut off";
+    for (const QByteArray last : {"int \"K\" \"edited\" 2", "str \"K\" \"edited\" \"2\"\r"}) {
+        WriteBytes(StorePath(), "int \"K\" \"good\" 1\n"
+                                "int \"K\" \"typo\" 0x2A\n"
+                                "# my note\n" + last);
+        SettingsStore store = Store();
+        EXPECT_EQ(ReadInt("K", "good"), 1);
+        EXPECT_FALSE(store.ReadValue("K", "typo"));
+        const auto edited = store.ReadValue("K", "edited");
+        ASSERT_TRUE(edited) << last.toStdString();
+        EXPECT_EQ(edited->Type == ValueType::Integer ? QString::number(edited->Number) : edited->Text, "2");
 
-    ASSERT_EQ(store.WriteInteger("K", "new", 3), ERROR_SUCCESS);
-    ASSERT_EQ(store.WriteInteger("K", "newer", 4), ERROR_SUCCESS);
+        ASSERT_EQ(store.WriteInteger("K", "new", 3), ERROR_SUCCESS);
+        ASSERT_EQ(store.WriteInteger("K", "newer", 4), ERROR_SUCCESS);
+        const QByteArray file = ReadBytes(StorePath());
+        EXPECT_EQ(file.count("#? int \"K\" \"typo\" 0x2A\n"), 1);
+        EXPECT_EQ(file.count("# my note\n"), 1);
+        EXPECT_EQ(DamagedLineCount(file), 1);
+        EXPECT_EQ(ReadInt("K", "good"), 1);
+        EXPECT_TRUE(store.ReadValue("K", "edited"));
+        EXPECT_EQ(ReadInt("K", "newer"), 4);
+    }
+}
+
+// A file of nothing but rubbish, as large as a store may be: its first write keeps only a bounded part of it,
+// so the file stays readable and writable from then on.
+TEST_F(SettingsStoreTest, RubbishIsCarriedOnlyUpToABound)
+{
+    QByteArray rubbish;
+    const QByteArray line = "this is no entry of the settings file at all\n";
+    while (rubbish.size() + line.size() <= 16 * 1024 * 1024)
+        rubbish += line;
+    WriteBytes(StorePath(), rubbish);
+    SettingsStore store = Store();
+    ASSERT_EQ(store.ReadError(), 0);
+    ASSERT_EQ(store.WriteInteger("K", "V", 1), ERROR_SUCCESS);
     const QByteArray file = ReadBytes(StorePath());
-    EXPECT_EQ(file.count("#? int \"K\" \"typo\" 0x2A\n"), 1);
-    EXPECT_EQ(file.count("#? int \"K\" \"cut\" 2\n"), 1);
-    EXPECT_EQ(file.count("# my note\n"), 1);
-    EXPECT_EQ(ReadInt("K", "good"), 1);
-    EXPECT_FALSE(store.ReadValue("K", "cut"));
-    EXPECT_EQ(ReadInt("K", "newer"), 4);
+    EXPECT_LE(file.size(), SettingsStore::MaxKeptBytes + 1024);
+    EXPECT_GT(DamagedLineCount(file), 100) << "what fits is still kept";
+    EXPECT_EQ(store.ReadError(), 0);
+    ASSERT_EQ(store.WriteInteger("K", "W", 2), ERROR_SUCCESS);
+    EXPECT_EQ(ReadInt("K", "V"), 1);
+    EXPECT_EQ(ReadInt("K", "W"), 2);
 }
 
 // Whatever stands where the store should be and cannot be read gives defaults, and is never replaced.
@@ -415,6 +434,7 @@ TEST_F(SettingsStoreTest, UnreadableFileIsNeverReplaced)
         QDir().mkpath(FConfigHome.path() + "/vorplex");
         c.Make();
         SettingsStore store = Store();
+        EXPECT_NE(store.ReadError(), 0) << c.What;
         EXPECT_FALSE(store.ReadValue("K", "V")) << c.What;
         EXPECT_EQ(store.SubKeyNames(""), QStringList()) << c.What; // the root is always there
         EXPECT_EQ(store.WriteInteger("K", "W", 2), ERROR_ACCESS_DENIED) << c.What;
@@ -427,7 +447,7 @@ TEST_F(SettingsStoreTest, WriteFailsWithACodeWhenTheFolderCannotBeMade)
 {
     const QString blocker = FConfigHome.path() + "/file";
     WriteBytes(blocker, "not a folder");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+    const EnvOverride configHome("XDG_CONFIG_HOME", QFile::encodeName(blocker));
     SettingsStore store = Store();
     EXPECT_EQ(store.WriteString("K", "V", "x"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(store.DeleteKeyTree("K"), ERROR_ACCESS_DENIED);
@@ -476,6 +496,104 @@ TEST_F(SettingsStoreTest, ConcurrentWritersLoseNothing)
             EXPECT_EQ(ReadInt(ownKey(id, i), QStringLiteral("w%1-%2").arg(id).arg(i)), i);
     }
     EXPECT_EQ(Store().SubKeyNames("Own"), (QStringList{"Writer0", "Writer1"}));
+}
+
+// Several values written as one: a writer killed at any moment leaves all of a write's values or none.
+TEST_F(SettingsStoreTest, AWriteOfSeveralValuesLandsWhole)
+{
+    SettingsStore store = Store();
+    const auto writes = [](Integer n) {
+        QList<SettingsStore::Write> list;
+        for (const char *name : {"PauseBefore", "Time", "Priority", "ClassPriority", "Rhythm", "Threads"})
+            list.append({"Run", name, {ValueType::Integer, {}, n}});
+        list.append({"Run", "Place", {ValueType::String, QString::number(n), 0}});
+        return list;
+    };
+    ASSERT_EQ(store.WriteValues(writes(0)), ERROR_SUCCESS);
+    for (int round = 0; round < 20; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = ForkChild([&] {
+            ::close(ready[0]);
+            SettingsStore own = Store();
+            for (Integer n = 1;; ++n) {
+                if (own.WriteValues(writes(n)) != ERROR_SUCCESS)
+                    return false;
+                if (n == 1 && ::write(ready[1], "x", 1) != 1) // the kill may come at any later moment
+                    return false;
+            }
+        });
+        ::close(ready[1]);
+        char byte;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::usleep(useconds_t(QRandomGenerator::global()->bounded(3000)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::optional<Integer> time = ReadInt("Run", "Time");
+        ASSERT_TRUE(time);
+        for (const SettingsStore::Write &w : writes(*time)) {
+            const auto value = store.ReadValue(w.KeyPath, w.ValueName);
+            ASSERT_TRUE(value) << w.ValueName.toStdString();
+            EXPECT_EQ(value->Type == ValueType::Integer ? value->Number : value->Text.toInt(), *time)
+                << w.ValueName.toStdString() << " in round " << round;
+        }
+    }
+    // One invalid path stops the whole write before anything is written.
+    QList<SettingsStore::Write> broken = writes(-5);
+    broken.append({"Run\\\\Bad", "V", {ValueType::Integer, {}, 1}});
+    const Integer before = *ReadInt("Run", "Time");
+    EXPECT_EQ(store.WriteValues(broken), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(ReadInt("Run", "Time"), before);
+}
+
+// A settings file that is a symbolic link (to a file kept with other dot files, say) stays a link: writes go to
+// the file it names, also one that does not exist yet, and no lock or temporary file is left beside either.
+TEST_F(SettingsStoreTest, ALinkedFileIsWrittenThroughTheLink)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath("dots/vorplex.txt");
+    QDir().mkpath(QFileInfo(target).path());
+    QDir().mkpath(QFileInfo(StorePath()).path());
+    struct Case {
+        const char *What;
+        QString LinkText;
+        bool TargetExists;
+    };
+    const Case cases[] = {
+        {"an absolute link", target, true},
+        {"a relative link", QDir(QFileInfo(StorePath()).path()).relativeFilePath(target), true},
+        {"a link to a file still to be made", target, false},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(StorePath());
+        QFile::remove(target);
+        if (c.TargetExists)
+            WriteBytes(target, "# mine\nint \"K\" \"Old\" 7\n");
+        ASSERT_EQ(::symlink(QFile::encodeName(c.LinkText).constData(), QFile::encodeName(StorePath()).constData()), 0);
+        SettingsStore store = Store();
+        ASSERT_EQ(store.WriteInteger("K", "V", 1), ERROR_SUCCESS) << c.What;
+        ASSERT_EQ(store.WriteValues({{"K", "W", {ValueType::String, "two", 0}}}), ERROR_SUCCESS) << c.What;
+        EXPECT_TRUE(QFileInfo(StorePath()).isSymLink()) << c.What;
+        const QByteArray file = ReadBytes(target);
+        EXPECT_TRUE(file.contains("\"V\" 1")) << c.What;
+        EXPECT_TRUE(file.contains("\"two\"")) << c.What;
+        EXPECT_EQ(file.contains("# mine"), c.TargetExists) << c.What;
+        EXPECT_EQ(ReadInt("K", "Old"), c.TargetExists ? std::optional<Integer>(7) : std::nullopt) << c.What;
+        EXPECT_EQ(QDir(QFileInfo(StorePath()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{"settings.txt"}) << c.What;
+        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{"vorplex.txt"}) << c.What;
+    }
+    // A loop of links is no file to write.
+    QFile::remove(StorePath());
+    const QString other = QFileInfo(StorePath()).path() + "/other";
+    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(StorePath()).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(StorePath()).constData(), QFile::encodeName(other).constData()), 0);
+    EXPECT_NE(Store().WriteInteger("K", "V", 1), ERROR_SUCCESS);
+    EXPECT_TRUE(QFileInfo(StorePath()).isSymLink());
 }
 
 } // namespace

@@ -13,6 +13,8 @@ struct FormatCase {
     QString Expected;
 };
 
+void PrintTo(const FormatCase &C, std::ostream *Out) { *Out << '"' << C.Fmt << '"'; }
+
 const qlonglong Int64Min = std::numeric_limits<qlonglong>::min();
 
 class FormatCases : public testing::TestWithParam<FormatCase> {};
@@ -71,6 +73,8 @@ struct ErrorCase {
     const char *Fmt;
     QVariantList Args;
 };
+
+void PrintTo(const ErrorCase &C, std::ostream *Out) { *Out << '"' << C.Fmt << '"'; }
 
 class FormatErrors : public testing::TestWithParam<ErrorCase> {};
 

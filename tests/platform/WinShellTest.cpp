@@ -1,6 +1,7 @@
 #include "WinShell.h"
 
 #include "ProgramRecorder.h"
+#include "ScopedOverride.h"
 #include "WinError.h"
 
 #include <QDir>
@@ -101,9 +102,13 @@ TEST_F(WinShellTest, DocumentsAndAddressesGoToTheOpener)
 {
     const QString opener = WriteScript(FBin, QStringLiteral("xdg-open"));
     const QString document = FOdd + QStringLiteral("/-looks like an option.txt");
-    QFile file(document);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    // Files planted under the names that two addresses have as relative paths.
+    const QString planted = FOdd + QStringLiteral("/https:/example.com/update");
+    ASSERT_TRUE(QDir().mkpath(FOdd + QStringLiteral("/https:/example.com")));
+    for (const QString &name : {document, planted, FOdd + QStringLiteral("/mailto:someone@example.com")}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     const EnvOverride path("PATH", QFile::encodeName(FBin));
 
     struct Case {
@@ -116,6 +121,8 @@ TEST_F(WinShellTest, DocumentsAndAddressesGoToTheOpener)
         {FOdd, FOdd},
         {QStringLiteral("https://example.com/a b?c=d&e"), QStringLiteral("https://example.com/a b?c=d&e")},
         {QStringLiteral("mailto:someone@example.com"), QStringLiteral("mailto:someone@example.com")},
+        {QStringLiteral("https://example.com/update"), QStringLiteral("https://example.com/update")},
+        {planted, planted},
     };
     for (const Case &c : cases) {
         Forget(opener);
@@ -156,11 +163,17 @@ TEST_F(WinShellTest, OpenRunsProgramsAndOpensEverythingElse)
     EXPECT_FALSE(Ran(program));
     EXPECT_EQ(RecordedArgs(opener), QStringList{program});
 
-    Forget(opener);
-    ASSERT_EQ(ShellExecuteOpen(QStringLiteral("https://example.com/x"), params, QString(), nullptr, &handle),
-              ERROR_SUCCESS);
-    ASSERT_TRUE(WaitAndClose(handle));
-    EXPECT_EQ(RecordedArgs(opener), QStringList{QStringLiteral("https://example.com/x")});
+    // An address is opened, also where a program planted in the folder has its name as a relative path.
+    ASSERT_TRUE(QDir().mkpath(FOdd + QStringLiteral("/https:/example.com")));
+    const QString planted = WriteScript(FOdd + QStringLiteral("/https:/example.com"), QStringLiteral("x"));
+    for (const QString &folder : {QString(), FOdd}) {
+        Forget(opener);
+        ASSERT_EQ(ShellExecuteOpen(QStringLiteral("https://example.com/x"), params, folder, nullptr, &handle),
+                  ERROR_SUCCESS);
+        ASSERT_TRUE(WaitAndClose(handle));
+        EXPECT_EQ(RecordedArgs(opener), QStringList{QStringLiteral("https://example.com/x")});
+    }
+    EXPECT_FALSE(Ran(planted));
 
     EXPECT_EQ(ShellExecuteOpen(QStringLiteral("nothing-here"), params, FOdd), ERROR_FILE_NOT_FOUND);
 }

@@ -275,7 +275,7 @@ TEST(ToolsData, DestroyHandsTheIconToTheButtonThatShowsIt)
         TTool *T = L->AddTool(C.Type, "t", -1, 0, 0);
         T->D.IcoHandleCur = TestIcon(16, 16);
         const HICON Other = TestIcon(16, 16);
-        But.IconHandle = C.SameIcon ? T->D.IcoHandleCur : Other;
+        But.SetIcon(C.SameIcon ? T->D.IcoHandleCur : Other, 16, 16);
         T->D.Control = &But;
         const HICON Icon = T->D.IcoHandleCur;
         if (C.KeepIcons)
@@ -283,7 +283,7 @@ TEST(ToolsData, DestroyHandsTheIconToTheButtonThatShowsIt)
         else
             L->Clear();
         EXPECT_FALSE(L->IsKeepIconsInTools);
-        EXPECT_EQ(But.IsDestroyIcon, C.ButtonOwnsIcon);
+        EXPECT_EQ(But.IsDestroyIcon(), C.ButtonOwnsIcon);
         EXPECT_EQ(!IconImage(Icon).isNull(), C.ButtonOwnsIcon);
         if (C.ButtonOwnsIcon)
             DestroyIcon(Icon);
