@@ -320,7 +320,8 @@ TEST(ToolsIcons, CurrentIconComesFromTheNearestImage)
         {{{32, 32}, {16, 16}}, 16, 16, 16, 16, 16, 16},
         {{{16, 32}}, 32, 32, 16, 32, 16, 32},           // narrow image narrows the wanted width
         {{{32, 16}}, 32, 32, 32, 16, 32, 16},           // wide image lowers the wanted height
-        {{{48, 24}}, 20, 40, 48, 24, 20, 20},
+        {{{48, 24}}, 20, 40, 48, 24, 40, 20},           // 2:1 stays 2:1 in the larger wanted side
+        {{{24, 48}}, 40, 20, 24, 48, 20, 40},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(testing::Message() << C.WantW << "x" << C.WantH);
