@@ -13,10 +13,12 @@
 #include "zorUni_Lib_Images.h"
 #include "zorUni_Lib_Program.h"
 #include "zorUni_Lib_Strings.h"
+#include "zorResizer.h"
 #include "zorUtilsLib_Bitmaps.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -24,7 +26,6 @@
 class QWidget;
 class TDragDropInfo;
 class TZorGroupBox;
-class TZorResizer;
 class TRibBack;
 class TBar;
 class TTool;
@@ -313,8 +314,10 @@ public:
     Integer HotData_SrcIconWidth = 0;
     Integer HotData_SrcIconHeight = 0;
     bool IsNeedRereadItems = false;
-    TZorResizer *Resizer = nullptr; // owned; made while the tool is selected
-    TZorResizer *Resizer2 = nullptr;
+    // Owned, made while the tool is selected: the tool frees them (later: they may be running a handler of
+    // theirs). Guarded, as they also go with their parent window.
+    QPointer<TZorResizer> Resizer;
+    QPointer<TZorResizer> Resizer2;
     uint16_t Corresponding_ListInd = 0;
     uint16_t Corresponding_ItemInd = 0;
 

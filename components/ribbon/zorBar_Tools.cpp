@@ -125,6 +125,11 @@ TTool::~TTool()
     }
     IcoMems.clear();
     FreeListItems();
+    for (TZorResizer *Frame : {Resizer.data(), Resizer2.data()})
+        if (Frame) {
+            Frame->hide();
+            Frame->deleteLater();
+        }
     if (TTools *L = Tools(); L && L->Host && L->FRibBack)
         L->Host->ToolFreed(L->FRibBack, this);
 }

@@ -2,6 +2,10 @@
 
 #include "ZorBut.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -135,6 +139,32 @@ TEST(ToolsData, AddingAfterTheListChangedFindsTheGroupAfresh)
     EXPECT_EQ(M->AddTool(ttButton, "b", -1, 0, 0)->D.VisibleType, tvtHide);
     M->AddTool(ttGroupEnd, "e", 3, 0, 0);
     EXPECT_EQ(M->AddTool(ttButton, "c", -1, 0, 0)->D.VisibleType, tvtVisible);
+}
+
+// A tool owns its resize frames: they go with it, and one that went with its window leaves nothing dangling.
+TEST(ToolsData, AToolFreesItsResizeFrames)
+{
+    QWidget Window;
+    const auto Frame = [&Window] {
+        return new TZorResizer(nullptr, nullptr, nullptr, nullptr, rtHandle, &Window, nullptr, nullptr);
+    };
+    auto L = ListOf("BB");
+    L->GetItem(0)->Resizer = Frame();
+    L->GetItem(0)->Resizer2 = Frame();
+    const QPointer<TZorResizer> First = L->GetItem(0)->Resizer, Second = L->GetItem(0)->Resizer2;
+    delete L->GetItem(0);
+    ASSERT_TRUE(First && Second); // freed later: a frame's own handler may have freed the tool
+    EXPECT_TRUE(First->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(First.isNull());
+    EXPECT_TRUE(Second.isNull());
+
+    {
+        QWidget Other;
+        L->GetItem(0)->Resizer = new TZorResizer(nullptr, nullptr, nullptr, nullptr, rtHandle, &Other, nullptr, nullptr);
+    }
+    EXPECT_EQ(L->GetItem(0)->Resizer, nullptr);
+    L.reset();
 }
 
 TEST(ToolsData, LookupsByIdAndPointer)
