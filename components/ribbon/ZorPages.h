@@ -286,6 +286,11 @@ public:
     Integer CalcSideTabsWidth();
     // Places every sheet inside the sheet back panel by the tab position, BorderSheetWidth and separator.
     void SetSheets_SizesAndPlaces();
+    // The active sheet back in its place, shown in front, the others hidden (after a host moved or hid sheets).
+    void RealignActiveSheet();
+    // The least length of the strip (width for top and bottom tabs, height for left and right ones) that shows
+    // every tab with TabVisible whole: their natural widths (or their heights) and additionalMargOfTabs.
+    Integer GetTabsMinFullSize();
     // The scroll panel's creation, placement or removal (scroll and list buttons); iIsDecUpDownSize: the strip's
     // room is taken less the scroll panel.
     void CreateUpDownIfNeed(bool iIsDecUpDownSize);
@@ -484,6 +489,8 @@ private:
     std::vector<Integer> CalcTabWidths();
     void CalcWidthItems(TWidthItemsRec &Rec);
     Integer MeasureCaption(TTab *Tab, const QString &Text);
+    // A sheet's place in the sheet back panel (which must exist).
+    TRect SheetRect() const;
     void FreeRenamingMemo();
     bool IsHorizontal() const { return D.common_tabPosition == pptpTop || D.common_tabPosition == pptpBottom; }
 
