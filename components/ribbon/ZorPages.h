@@ -168,6 +168,15 @@ private:
 using TTabDragLoop = std::function<HRESULT(std::unique_ptr<QMimeData> DataObj, QObject *DragSource,
                                            const TFileDropSource &DropSource, Integer OKEffects, Integer &Effect)>;
 
+// The control's own look, painted where the host installed no painter (hosts may call them from theirs): a tab
+// as a body of its brush (or glass) below the strip margin, the active one framed and open toward its sheet,
+// passive ones parted by a separator; the caption in GetTextRect in GetTabFontColor, the icon and the close
+// button; the sheet background in the active tab's brush, framed and open under that tab; a strip corner as the
+// strip's colour closed by a separator.
+void DefaultTabDraw(TDPData_Tab_Draw &D);
+void DefaultSheetsDraw(TDPData_Tab_Draw &D);
+void DefaultTabsCorner(TDPData_Tab_Draw &D, bool IsListButton, bool Third);
+
 // Set by a host that wants to hold the back panels' resize handling: while it points to False they do nothing.
 inline bool *PIsPagesResizeEnabled = nullptr;
 
@@ -550,6 +559,13 @@ public:
     static void SetSepColors(TTab *Self, TZorPages *iPages);
     // The close button's square in the tab's coordinates.
     TRect CloseButtonRect() const;
+    // Where the caption goes: the tab less its strip margin (the raised tab's margins when the active tab is
+    // raised), the separator, the text margins, the icon and the close button.
+    TRect GetTextRect() const;
+    // The caption's colour: HotFontColor under the host's hot mark; the control's TabColorFont for the active
+    // tab; ColorFontPas, else the control's TabColorFontPas, for a passive one; clNone falls back a step, at
+    // last to the font's own colour.
+    TColor GetTabFontColor() const;
     // The mouse at (X, Y) counts as on the close button (only with ShowCloseButton).
     bool IsOnCloseButton(Integer X, Integer Y) const;
     // Fills the drawing record and calls the installed tab painter on Canvas.
