@@ -319,6 +319,7 @@ public:
     void DisconnectTabTimerThread();
     // Makes the strip panel a drop target for the control's tab format (replacing one it had).
     void CreateTabsDropTarget();
+    void FreeTabsDropTarget();
     // The mouse moved to CursorPos (screen) while a press waits for a drag: far enough away, the drag starts.
     void CheckTabDragStart(const TPoint &CursorPos);
     // Runs the drag of iTab (unless OnStartDragTab refuses) until it is dropped or cancelled.
@@ -399,7 +400,7 @@ public:
     Integer ImagesHeight() const { return D.common_imagesHeight; }
     void SetImagesHeight(Integer Value) { D.common_imagesHeight = Value; }
     TDragTabsType DragTabsType() const { return FDragTabsType; }
-    // From dttNone to a drag type the strip becomes a drop target; other changes only store the type.
+    // The strip's drop target follows: dttNone frees it, a drag type makes one for its format.
     void SetDragTabsType(TDragTabsType Value);
     // The font of the tabs, handed to the main tab back panel, whose children take it on.
     const TFont &Font() const { return FFont; }
