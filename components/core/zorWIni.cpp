@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -25,10 +26,11 @@ const QString DefaultLineBreak = QStringLiteral("\r\n");
 
 enum class TIniEncoding { Ansi, Utf16LE, Utf16BE };
 
+// Where a line lies in the text; its break runs up to the next line's start. A text of ours stays far below
+// 4 Gi characters (writes refuse values longer than a file may be).
 struct TIniLine {
-    qsizetype Start = 0;   // in the text
-    qsizetype Length = 0;  // without its line break
-    qint8 BreakLength = 0; // 0 for a last line without one; "\r\n" counts 2
+    quint32 Start = 0;
+    quint32 Length = 0; // without its line break
 };
 
 enum class TLineKind { Other, Section, Key };
@@ -157,14 +159,13 @@ public:
     // The first line of the key replaced by its text up to the "=" and Value.
     void SetValue(qsizetype KeyLine, const QString &Value)
     {
-        const TIniLine &Line = FLines[KeyLine];
-        const qsizetype ValueAt = Line.Start + LineText(KeyLine).indexOf(u'=') + 1;
-        Rebuild(FText.left(ValueAt) + Value + FText.mid(Line.Start + Line.Length));
+        const qsizetype ValueAt = FLines[KeyLine].Start + LineText(KeyLine).indexOf(u'=') + 1;
+        Rebuild(FText.left(ValueAt) + Value + FText.mid(LineEnd(KeyLine)));
     }
     void Insert(qsizetype At, const QString &Text)
     {
         const qsizetype Pos = At < Count() ? FLines[At].Start : FText.size();
-        const bool NeedsBreak = At > 0 && FLines[At - 1].BreakLength == 0;
+        const bool NeedsBreak = At > 0 && NextStart(At - 1) == LineEnd(At - 1);
         Rebuild(FText.left(Pos) + (NeedsBreak ? FBreak : QString()) + Text + FBreak + FText.mid(Pos));
     }
     // Removes, in one pass, every line for which Drop(index) holds; False when none did.
@@ -177,7 +178,7 @@ public:
             if (Drop(i))
                 Removed = true;
             else
-                Kept += QStringView(FText).sliced(FLines[i].Start, FLines[i].Length + FLines[i].BreakLength);
+                Kept += QStringView(FText).sliced(FLines[i].Start, NextStart(i) - FLines[i].Start);
         }
         if (Removed)
             Rebuild(std::move(Kept));
@@ -189,19 +190,22 @@ private:
     {
         Rebuild(std::move(S));
         // New lines follow the file's own line breaks.
-        for (const TIniLine &Line : FLines)
-            if (Line.BreakLength > 0) {
-                FBreak = FText.mid(Line.Start + Line.Length, Line.BreakLength);
+        for (qsizetype i = 0; i < Count(); ++i)
+            if (NextStart(i) > LineEnd(i)) {
+                FBreak = FText.mid(LineEnd(i), NextStart(i) - LineEnd(i));
                 break;
             }
     }
     QStringView LineText(qsizetype i) const { return QStringView(FText).sliced(FLines[i].Start, FLines[i].Length); }
+    qsizetype LineEnd(qsizetype i) const { return qsizetype(FLines[i].Start) + FLines[i].Length; }
+    qsizetype NextStart(qsizetype i) const { return i + 1 < Count() ? FLines[i + 1].Start : FText.size(); }
     // Splits the text into lines; stops once there are more than a file of ours holds.
     void Rebuild(QString S)
     {
         FText = std::move(S);
         FLines.clear();
         const QStringView T = FText;
+        FLines.reserve(std::min<qsizetype>(T.count(u'\n') + T.count(u'\r') + 1, MaxIniLines + 1));
         qsizetype Start = 0;
         while (Start < T.size() && FLines.size() <= MaxIniLines) {
             qsizetype End = Start;
@@ -210,7 +214,7 @@ private:
             qsizetype Next = End;
             if (Next < T.size())
                 Next += T[Next] == u'\r' && Next + 1 < T.size() && T[Next + 1] == u'\n' ? 2 : 1;
-            FLines.append({Start, End - Start, qint8(Next - End)});
+            FLines.append({quint32(Start), quint32(End - Start)});
             Start = Next;
         }
     }
@@ -355,7 +359,7 @@ QString TIniFileW::ReadString(const QString &Section, const QString &Ident, cons
 
 bool TIniFileW::WriteString(const QString &Section, const QString &Ident, const QString &Value)
 {
-    if (!IsWritableSection(Section) || !IsWritableKey(Ident) || HasLineBreak(Value))
+    if (!IsWritableSection(Section) || !IsWritableKey(Ident) || HasLineBreak(Value) || Value.size() > MaxIniFileSize)
         return false;
     return ModifyIni(FFileName, [&](TIniText &Text) {
         const QString KeyLine = Trimmed(Ident).toString() + u'=' + Value;

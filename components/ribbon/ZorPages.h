@@ -168,6 +168,15 @@ private:
 using TTabDragLoop = std::function<HRESULT(std::unique_ptr<QMimeData> DataObj, QObject *DragSource,
                                            const TFileDropSource &DropSource, Integer OKEffects, Integer &Effect)>;
 
+// The control's own look, painted where the host installed no painter (hosts may call them from theirs): a tab
+// as a body of its brush (or glass) below the strip margin, the active one framed and open toward its sheet,
+// passive ones parted by a separator; the caption in GetTextRect in GetTabFontColor, the icon and the close
+// button; the sheet background in the active tab's brush, framed and open under that tab; a strip corner as the
+// strip's colour closed by a separator.
+void DefaultTabDraw(TDPData_Tab_Draw &D);
+void DefaultSheetsDraw(TDPData_Tab_Draw &D);
+void DefaultTabsCorner(TDPData_Tab_Draw &D, bool IsListButton, bool Third);
+
 // Set by a host that wants to hold the back panels' resize handling: while it points to False they do nothing.
 inline bool *PIsPagesResizeEnabled = nullptr;
 
@@ -286,6 +295,11 @@ public:
     Integer CalcSideTabsWidth();
     // Places every sheet inside the sheet back panel by the tab position, BorderSheetWidth and separator.
     void SetSheets_SizesAndPlaces();
+    // The active sheet back in its place, shown in front, the others hidden (after a host moved or hid sheets).
+    void RealignActiveSheet();
+    // The least length of the strip (width for top and bottom tabs, height for left and right ones) that shows
+    // every tab with TabVisible whole: their natural widths (or their heights) and additionalMargOfTabs.
+    Integer GetTabsMinFullSize();
     // The scroll panel's creation, placement or removal (scroll and list buttons); iIsDecUpDownSize: the strip's
     // room is taken less the scroll panel.
     void CreateUpDownIfNeed(bool iIsDecUpDownSize);
@@ -305,6 +319,7 @@ public:
     void DisconnectTabTimerThread();
     // Makes the strip panel a drop target for the control's tab format (replacing one it had).
     void CreateTabsDropTarget();
+    void FreeTabsDropTarget();
     // The mouse moved to CursorPos (screen) while a press waits for a drag: far enough away, the drag starts.
     void CheckTabDragStart(const TPoint &CursorPos);
     // Runs the drag of iTab (unless OnStartDragTab refuses) until it is dropped or cancelled.
@@ -385,7 +400,7 @@ public:
     Integer ImagesHeight() const { return D.common_imagesHeight; }
     void SetImagesHeight(Integer Value) { D.common_imagesHeight = Value; }
     TDragTabsType DragTabsType() const { return FDragTabsType; }
-    // From dttNone to a drag type the strip becomes a drop target; other changes only store the type.
+    // The strip's drop target follows: dttNone frees it, a drag type makes one for its format.
     void SetDragTabsType(TDragTabsType Value);
     // The font of the tabs, handed to the main tab back panel, whose children take it on.
     const TFont &Font() const { return FFont; }
@@ -484,6 +499,8 @@ private:
     std::vector<Integer> CalcTabWidths();
     void CalcWidthItems(TWidthItemsRec &Rec);
     Integer MeasureCaption(TTab *Tab, const QString &Text);
+    // A sheet's place in the sheet back panel (which must exist).
+    TRect SheetRect() const;
     void FreeRenamingMemo();
     bool IsHorizontal() const { return D.common_tabPosition == pptpTop || D.common_tabPosition == pptpBottom; }
 
@@ -543,6 +560,13 @@ public:
     static void SetSepColors(TTab *Self, TZorPages *iPages);
     // The close button's square in the tab's coordinates.
     TRect CloseButtonRect() const;
+    // Where the caption goes: the tab less its strip margin (the raised tab's margins when the active tab is
+    // raised), the separator, the text margins, the icon and the close button.
+    TRect GetTextRect() const;
+    // The caption's colour: HotFontColor under the host's hot mark; the control's TabColorFont for the active
+    // tab; ColorFontPas, else the control's TabColorFontPas, for a passive one; clNone falls back a step, at
+    // last to the font's own colour.
+    TColor GetTabFontColor() const;
     // The mouse at (X, Y) counts as on the close button (only with ShowCloseButton).
     bool IsOnCloseButton(Integer X, Integer Y) const;
     // Fills the drawing record and calls the installed tab painter on Canvas.

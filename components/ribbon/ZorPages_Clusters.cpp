@@ -365,6 +365,9 @@ void TZorPages::PanelClick(TTab *iTab)
 
 void TZorPages::SetActivePageIndex(Integer Value)
 {
+    // -1 or a cluster: any other index is refused, so that nothing looks a page up past the array.
+    if (Value < -1 || Value >= TabCount())
+        return;
     if (FIsNowActiveTab_ByTimer) {
         FIsNowActiveTab_ByTimer = false;
         TimeActiveTabByTimer = GetTickCount();

@@ -176,21 +176,29 @@ void TZorPages::SetDragTabsType(TDragTabsType Value)
 {
     if (Value == FDragTabsType)
         return;
-    const bool wasNone = FDragTabsType == dttNone;
     FDragTabsType = Value;
-    if (wasNone && TabsBackPanel)
+    // The drop target follows the type: none without a drag, else one for the type's format.
+    if (Value != dttNone)
         CreateTabsDropTarget();
+    else
+        FreeTabsDropTarget();
+}
+
+void TZorPages::FreeTabsDropTarget()
+{
+    FMainDragFormat = 0;
+    if (TabsBackPanel && TabsBackPanel->FDropTarget) {
+        TabsBackPanel->FDropTarget->UnLockAndDestroy(); // later when it is running a handler of ours
+        TabsBackPanel->FDropTarget = nullptr;
+    }
 }
 
 void TZorPages::CreateTabsDropTarget()
 {
     if (!TabsBackPanel)
         return;
+    FreeTabsDropTarget();
     FMainDragFormat = FDragTabsType == dttInner ? TabDragInnerFormat : TabDragFormat;
-    if (TabsBackPanel->FDropTarget) {
-        TabsBackPanel->FDropTarget->UnLockAndDestroy();
-        TabsBackPanel->FDropTarget = nullptr;
-    }
     auto *target = new TFileDropTarget(
         TabsBackPanel,
         [this](Word iFormatNum, std::unique_ptr<TDragDropInfo> &DDI, const QByteArray &Medium, TPoint DropPoint,

@@ -190,7 +190,7 @@ Integer TZorPages::CalcSideTabsWidth()
     w += FTabMarg + D.common_tabsSepThickness + D.common_pasTabIsolationMarg;
     if (FTabSizeMin >= 0)
         w = std::max(w, FTabSizeMin);
-    if (FTabSizeMax >= 0)
+    if (FTabSizeMax > 0) // 0: no limit, as for the tabs' own widths
         w = std::min(w, FTabSizeMax);
     return std::min(w, width());
 }
@@ -349,19 +349,47 @@ void TZorPages::SetBorderSheetWidth(Integer Value)
     SetSheets_SizesAndPlaces();
 }
 
+Integer TZorPages::GetTabsMinFullSize()
+{
+    Integer size = additionalMargOfTabs;
+    const Integer sideHeight = IsHorizontal() ? 0 : CalcTabsHeight(false);
+    for (TTabCluster &c : FTabs)
+        if (c.FTabPanel && c.FTabPanel->TabVisible())
+            size += IsHorizontal() ? CalcTabNaturalWidth(c.FTabPanel) : sideHeight;
+    return size;
+}
+
+void TZorPages::RealignActiveSheet()
+{
+    TSheet *active = GetActiveSheet();
+    if (!SheetsBackPanel || !active)
+        return;
+    const TRect r = SheetRect();
+    active->setGeometry(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+    for (TTabCluster &c : FTabs)
+        if (c.FSheetPanel)
+            c.FSheetPanel->setVisible(c.FSheetPanel == active);
+    active->raise();
+}
+
+TRect TZorPages::SheetRect() const
+{
+    const Integer b = D.borderSheetWidth, t = D.common_tabsSepThickness;
+    const Integer w = SheetsBackPanel->width(), h = SheetsBackPanel->height();
+    switch (D.common_tabPosition) {
+    case pptpTop: return Bounds(b, t, w - 2 * b, h - b - t);
+    case pptpBottom: return Bounds(b, b, w - 2 * b, h - b - t);
+    case pptpLeft: return Bounds(t, b, w - b - t, h - 2 * b);
+    case pptpRight: break;
+    }
+    return Bounds(b, b, w - b - t, h - 2 * b);
+}
+
 void TZorPages::SetSheets_SizesAndPlaces()
 {
     if (!SheetsBackPanel)
         return;
-    const Integer b = D.borderSheetWidth, t = D.common_tabsSepThickness;
-    const Integer w = SheetsBackPanel->width(), h = SheetsBackPanel->height();
-    TRect r;
-    switch (D.common_tabPosition) {
-    case pptpTop: r = Bounds(b, t, w - 2 * b, h - b - t); break;
-    case pptpBottom: r = Bounds(b, b, w - 2 * b, h - b - t); break;
-    case pptpLeft: r = Bounds(t, b, w - b - t, h - 2 * b); break;
-    case pptpRight: r = Bounds(b, b, w - b - t, h - 2 * b); break;
-    }
+    const TRect r = SheetRect();
     for (TTabCluster &c : FTabs)
         if (c.FSheetPanel)
             c.FSheetPanel->setGeometry(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0));
@@ -441,7 +469,8 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
         }
         first = activeInside ? GetFirstShownTabInd() : D.activeTabInd;
     }
-    first = std::max(first, 0);
+    // The active index may lie past the array (its last cluster went): never read beyond it.
+    first = std::clamp(first, 0, TabCount() - 1);
     if (!isFinal) {
         Integer rest = room;
         for (Integer i = first; i < TabCount(); ++i)

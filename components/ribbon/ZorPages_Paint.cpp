@@ -1,9 +1,11 @@
 // Painting of the page control through the painters a host installs: the drawing record is filled for a tab,
-// the sheet background or a strip corner, then the painter is called. Without an installed painter a panel
-// paints itself as a plain panel.
+// the sheet background or a strip corner, then the painter is called; without one the control's own look.
 #include "ZorPages.h"
 
+#include "zorButLib.h"
 #include "zorUtilsLib_Colors.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -66,8 +68,7 @@ void TTab::FillTabDrawData(TCanvas &Canvas)
     D.canvas = &Canvas;
     D.caption = Caption();
     Canvas.Font = Font();
-    if (!active)
-        Canvas.Font.SetColor(ColorFontPas);
+    Canvas.Font.SetColor(GetTabFontColor());
     D.Font = &Canvas.Font;
     D.colorFontPas = ColorFontPas;
 
@@ -153,6 +154,198 @@ void TTab::FillTabDrawData(TCanvas &Canvas)
     D.IsExistTabImage = IconHandle != 0;
 }
 
+// ---- The control's own look ----
+
+namespace {
+
+// The edge of a tab that faces its sheet, and the body below the strip margin.
+TRect TabBody(const TDPData_Tab_Draw &D)
+{
+    TRect r = Rect(D.tabLeft, D.tabTop, D.tabLeft + D.tabWidth, D.tabTop + D.tabHeight);
+    switch (D.common_tabPosition) {
+    case pptpTop: r.Top += D.common_tabMarg; break;
+    case pptpBottom: r.Bottom -= D.common_tabMarg; break;
+    case pptpLeft: r.Left += D.common_tabMarg; break;
+    case pptpRight: r.Right -= D.common_tabMarg; break;
+    }
+    return r;
+}
+
+// The frame of the active tab and its sheet: a shade of the brush.
+TColor FrameShade(TColor Brush) { return ChangeColorLuminance(ColorToRGB(Brush), -2.0f); }
+
+// A separator between passive tabs: the tab's, the control's, else a shade of the brush.
+TColor PassiveSeparator(const TDPData_Tab_Draw &D, TColor Brush)
+{
+    if (D.tab_sepColorPas != clDefault && D.tab_sepColorPas != clNone)
+        return D.tab_sepColorPas;
+    if (D.common_sepColorPas != clDefault && D.common_sepColorPas != clNone)
+        return D.common_sepColorPas;
+    return ChangeColorLuminance(ColorToRGB(Brush), -1.5f);
+}
+
+void Line(TCanvas &C, TColor Color, Integer X1, Integer Y1, Integer X2, Integer Y2)
+{
+    C.Pen.Color = Color;
+    C.MoveTo(X1, Y1);
+    C.LineTo(X2, Y2);
+}
+
+// The end of a tab (right for tabs in a row, bottom for tabs in a column) as a short separator.
+void EndSeparator(TCanvas &C, const TDPData_Tab_Draw &D, const TRect &Body, TColor Color, Integer At)
+{
+    if (D.common_tabPosition == pptpTop || D.common_tabPosition == pptpBottom)
+        Line(C, Color, At, Body.Top + 2, At, Body.Bottom - 2);
+    else
+        Line(C, Color, Body.Left + 2, At, Body.Right - 2, At);
+}
+
+UINT CaptionFormat(const TDPData_Tab_Draw &D)
+{
+    const UINT align = D.Alignment == taLeftJustify ? 0 : D.Alignment == taRightJustify ? DT_RIGHT : DT_CENTER;
+    return align | DT_VCENTER | DT_END_ELLIPSIS | (D.common_wrapTabs ? DT_WORDBREAK : DT_SINGLELINE);
+}
+
+} // namespace
+
+void DefaultTabDraw(TDPData_Tab_Draw &D)
+{
+    if (!D.canvas)
+        return;
+    TCanvas &C = *D.canvas;
+    const auto *tab = dynamic_cast<const TTab *>(D.tab);
+    C.Brush.Style = bsSolid;
+    C.Brush.Color = D.backColor;
+    C.FillRect(Rect(D.tabLeft, D.tabTop, D.tabLeft + D.tabWidth, D.tabTop + D.tabHeight));
+
+    TRect body = TabBody(D);
+    if (!D.isActiveTab) // passive tabs stand lower than the active one
+        switch (D.common_tabPosition) {
+        case pptpTop: body.Top = std::min(body.Top + 2, body.Bottom); break;
+        case pptpBottom: body.Bottom = std::max(body.Bottom - 2, body.Top); break;
+        case pptpLeft: body.Left = std::min(body.Left + 2, body.Right); break;
+        case pptpRight: body.Right = std::max(body.Right - 2, body.Left); break;
+        }
+    TColor brush = tab ? tab->GetTabBrushColor() : D.common_tabColor;
+    if (brush == clNone || brush == clDefault)
+        brush = D.backColor;
+    const bool hot = D.isMouseInControl_Directly || D.timerBlendPercent > 0;
+    const bool ownGlass = D.isActiveTab ? D.isUseTabSelfActGlass : D.isUseTabSelfPasGlass;
+    const bool glass = D.isActiveTab ? ownGlass || D.common_isUseTabActGlass
+                                     : (ownGlass || D.common_isUseTabPasGlass) &&
+                                           (!D.common_isTabPasGlass_OnlyOnHot || hot);
+    if (glass) {
+        const TGlassRec &g = D.isActiveTab ? (ownGlass ? D.tabActGlass : D.common_TabActGlass)
+                                           : (ownGlass ? D.tabPasGlass : D.common_tabPasGlass);
+        DrawGlassRect(C, body, body.Height() / 2, g);
+    } else {
+        // A passive tab under the mouse brightens as its hot blend goes on.
+        C.Brush.Color = D.isActiveTab || !hot ? brush
+                                              : MixColors(ColorToRGB(brush), clWhite, 100 - D.timerBlendPercent / 2,
+                                                          D.timerBlendPercent / 2);
+        C.FillRect(body);
+    }
+
+    // The active tab is framed on every side but its sheet's, with the separator colour inside along its outer
+    // edge; passive ones are parted by separators.
+    const Integer l = body.Left, t = body.Top, r = body.Right - 1, b = body.Bottom - 1;
+    if (D.isActiveTab) {
+        const TColor frame = FrameShade(brush), inner = D.common_calcSepColor2;
+        switch (D.common_tabPosition) {
+        case pptpTop: Line(C, inner, l + 1, t + 1, r, t + 1); break;
+        case pptpBottom: Line(C, inner, l + 1, b - 1, r, b - 1); break;
+        case pptpLeft: Line(C, inner, l + 1, t + 1, l + 1, b); break;
+        case pptpRight: Line(C, inner, r - 1, t + 1, r - 1, b); break;
+        }
+        if (D.common_tabPosition != pptpBottom)
+            Line(C, frame, l, t, r + 1, t);
+        if (D.common_tabPosition != pptpTop)
+            Line(C, frame, l, b, r + 1, b);
+        if (D.common_tabPosition != pptpRight)
+            Line(C, frame, l, t, l, b + 1);
+        if (D.common_tabPosition != pptpLeft)
+            Line(C, frame, r, t, r, b + 1);
+    } else {
+        const bool row = D.common_tabPosition == pptpTop || D.common_tabPosition == pptpBottom;
+        EndSeparator(C, D, body, PassiveSeparator(D, brush), row ? r : b);
+    }
+
+    const TRect textR = tab ? tab->GetTextRect() : body;
+    if (D.IsExistTabImage)
+        DrawIconEx(C.Image(), textR.Left - D.iconWidth,
+                   D.IsIconYCenter ? body.Top + (body.Height() - D.iconHeight) / 2 : textR.Top, D.iconHandle,
+                   D.iconWidth, D.iconHeight);
+    const UINT format = CaptionFormat(D);
+    bool isDefault = true;
+    if (D.common_onDrawText)
+        D.common_onDrawText(D.tab, C, textR, format, isDefault);
+    if (isDefault) {
+        const TTextDevice &device =
+            tab && tab->FPanelPages ? *tab->FPanelPages->TextDevice : DefaultTextDevice();
+        C.SetBkMode(TRANSPARENT);
+        TRect at = textR;
+        device.DrawTextAligned(C, D.caption, at, format);
+    }
+
+    if (D.showCloseButton && tab) {
+        TRect x = tab->CloseButtonRect();
+        if (D.closeButtonDown)
+            x = Rect(x.Left + 1, x.Top + 1, x.Right + 1, x.Bottom + 1);
+        const TColor ink = D.Font ? D.Font->Color() : clWindowText;
+        if (D.mouseOnCloseButton) {
+            C.Brush.Color = ink;
+            C.FrameRect(Rect(x.Left - 2, x.Top - 2, x.Right + 2, x.Bottom + 2));
+        }
+        Line(C, ink, x.Left, x.Top, x.Right, x.Bottom);
+        Line(C, ink, x.Right - 1, x.Top, x.Left - 1, x.Bottom);
+    }
+    if (D.onDraw)
+        D.onDraw(C);
+}
+
+void DefaultSheetsDraw(TDPData_Tab_Draw &D)
+{
+    if (!D.canvas)
+        return;
+    TCanvas &C = *D.canvas;
+    const TRect all = Rect(0, 0, D.sheetWidth, D.sheetHeight);
+    C.Brush.Style = bsSolid;
+    C.Brush.Color = D.actTab_BrushColor;
+    C.FillRect(all);
+    C.Brush.Color = FrameShade(D.actTab_BrushColor);
+    C.FrameRect(all);
+    if (D.actTab_Width <= 0 || !D.byActTab_IsDrawSepOut)
+        return;
+    // Open under the active tab, so that tab and sheet are one surface.
+    const Integer x = D.actTab_Left - D.sheetLeft, y = D.actTab_Top - D.sheetTop;
+    switch (D.common_tabPosition) {
+    case pptpTop: Line(C, D.actTab_BrushColor, x + 1, 0, x + D.actTab_Width - 1, 0); break;
+    case pptpBottom:
+        Line(C, D.actTab_BrushColor, x + 1, D.sheetHeight - 1, x + D.actTab_Width - 1, D.sheetHeight - 1);
+        break;
+    case pptpLeft: Line(C, D.actTab_BrushColor, 0, y + 1, 0, y + D.actTab_Height - 1); break;
+    case pptpRight:
+        Line(C, D.actTab_BrushColor, D.sheetWidth - 1, y + 1, D.sheetWidth - 1, y + D.actTab_Height - 1);
+        break;
+    }
+}
+
+void DefaultTabsCorner(TDPData_Tab_Draw &D, bool IsListButton, bool)
+{
+    if (!D.canvas)
+        return;
+    TCanvas &C = *D.canvas;
+    const TRect all = Rect(D.tabLeft, D.tabTop, D.tabLeft + D.tabWidth, D.tabTop + D.tabHeight);
+    const TColor strip = IsListButton ? D.tabBrushRight : D.tabBrushLeft;
+    C.Brush.Style = bsSolid;
+    C.Brush.Color = D.backColor;
+    C.FillRect(all);
+    if (!IsListButton)
+        EndSeparator(C, D, TabBody(D), PassiveSeparator(D, strip == clNone ? D.backColor : strip), D.tabLeft);
+}
+
+// ---- Tabs ----
+
 namespace {
 
 const TDPTabDrawProc &TabPainter(const TDPData_Tab_Draw &D)
@@ -170,12 +363,14 @@ void TTab::DrawTabTo(TCanvas &Canvas)
     TDPData_Tab_Draw &D = FPanelPages->D;
     if (const TDPTabDrawProc &painter = TabPainter(D))
         painter(D);
+    else
+        DefaultTabDraw(D);
     D.canvas = nullptr;
 }
 
 void TTab::Paint()
 {
-    if (!FPanelPages || !TabPainter(FPanelPages->D)) {
+    if (!FPanelPages) {
         TZorPanel::Paint();
         return;
     }
@@ -189,13 +384,11 @@ void TTab::Paint()
 void TSheetsB::Paint()
 {
     TZorPages *pages = FPanelPages;
-    const TDPTabDrawProc *painter = nullptr;
-    if (pages)
-        painter = pages->D.common_isFolderTabsStyle ? &DPSheetsDraw_Folder : &DPSheetsDraw;
-    if (!painter || !*painter) {
+    if (!pages) {
         TZorPanel::Paint();
         return;
     }
+    const TDPTabDrawProc &painter = pages->D.common_isFolderTabsStyle ? DPSheetsDraw_Folder : DPSheetsDraw;
     TDPData_Tab_Draw &D = pages->D;
     TCanvas &canvas = Canvas();
     D.canvas = &canvas;
@@ -218,7 +411,10 @@ void TSheetsB::Paint()
         D.actTab_Left = D.actTab_Top = D.actTab_Width = D.actTab_Height = 0;
         D.actTab_BrushColor = active ? active->GetTabBrushColor() : clWhite;
     }
-    (*painter)(D);
+    if (painter)
+        painter(D);
+    else
+        DefaultSheetsDraw(D);
     D.canvas = nullptr;
     if (OnDraw) {
         CurCanvas = &canvas;
@@ -231,7 +427,7 @@ void TSheetsB::Paint()
 void TZorPages::DrawTabsCorner(QWidget *Control, Integer X, bool IsListButton, TCanvas &Canvas)
 {
     const TDPTabsCornerProc &painter = D.common_isFolderTabsStyle ? DPTabsCorner_Folder : DPTabsCorner;
-    if (!painter || FTabs.empty() || !Control)
+    if (FTabs.empty() || !Control)
         return;
     const TTab *ref;
     Integer top, height;
@@ -267,7 +463,10 @@ void TZorPages::DrawTabsCorner(QWidget *Control, Integer X, bool IsListButton, T
     }
     D.common_tabMarg = PasTab_TabTopMarg;
     D.common_tabMarg_ForActTab = ActTab_TabTopMarg;
-    painter(D, IsListButton, true);
+    if (painter)
+        painter(D, IsListButton, true);
+    else
+        DefaultTabsCorner(D, IsListButton, true);
     D.canvas = nullptr;
 }
 

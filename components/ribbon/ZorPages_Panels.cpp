@@ -128,6 +128,48 @@ TRect TTab::CloseButtonRect() const
     return Rect(width() - 12, a, width() - 5, a + 7);
 }
 
+TRect TTab::GetTextRect() const
+{
+    TRect r = Rect(0, 0, width(), height());
+    const TZorPages *pages = FPanelPages;
+    if (!pages)
+        return r;
+    const TDPData_Tab_Draw &D = pages->D;
+    const bool raised = D.common_IsActTabAboveOtherTabs, active = IsActive();
+    const Integer marg = (raised ? (active ? pages->ActTab_TabTopMarg : pages->PasTab_TabTopMarg) : pages->TabMarg()) +
+                         D.common_tabsSepThickness;
+    const Integer textTop = raised ? (active ? pages->ActTab_TextTopMarg : pages->PasTab_TextTopMarg) : 0;
+    switch (pages->TabPosition()) {
+    case pptpTop: r.Top += marg + textTop; break;
+    case pptpBottom: r.Bottom -= marg; r.Top += textTop; break;
+    case pptpLeft: r.Left += marg; break;
+    case pptpRight: r.Right -= marg; break;
+    }
+    r.Left += D.common_textLeftMarg + (IconHandle ? IconWidth : 0);
+    r.Right -= D.common_textRightMarg + (FShowCloseButton ? width() - CloseButtonRect().Left + 2 : 0);
+    return r;
+}
+
+TColor TTab::GetTabFontColor() const
+{
+    const TZorPages *pages = FPanelPages;
+    TColor colors[3] = {clNone, clNone, clNone};
+    if (MouseInControl_Directly)
+        colors[0] = HotFontColor;
+    if (IsActive()) {
+        colors[1] = pages ? pages->TabColorFont() : clNone;
+    } else {
+        colors[1] = ColorFontPas;
+        colors[2] = pages ? pages->TabColorFontPas() : clNone;
+    }
+    for (const TColor c : colors)
+        if (c != clNone && c != clDefault)
+            return c;
+    if (pages && pages->TabColorFont() != clNone && pages->TabColorFont() != clDefault)
+        return pages->TabColorFont();
+    return Font().Color();
+}
+
 bool TTab::IsOnCloseButton(Integer X, Integer Y) const
 {
     if (!FShowCloseButton)

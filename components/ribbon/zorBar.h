@@ -14,6 +14,7 @@
 #include "zorUni_Lib_Images.h"
 #include "zorUni_Lib_Program.h"
 #include "zorUni_Lib_Strings.h"
+#include "zorResizer.h"
 #include "zorUtilsLib_Bitmaps.h"
 #include "zorUtilsLib_FontRec.h"
 
@@ -29,7 +30,6 @@ class QWidget;
 class TDragDropInfo;
 class TZorBut;
 class TZorGroupBox;
-class TZorResizer;
 class TRibBack;
 class TBar;
 class TTool;
@@ -400,6 +400,14 @@ Integer MinToolWidth(TToolType iToolType);
 // The largest icon of a bar that sets none.
 inline constexpr Integer DefMaxIconSize = 64;
 
+// What a tool text may set or build, whoever wrote it: its drop-down lists nest at most MaxToolLevel deep
+// (level 0 is the bar's own list), it holds at most MaxToolsInText tools, and its ribbon properties ask for at
+// most MaxRibLines lines and icons of at most MaxRibIconSize pixels. Sub-lines run 0 .. 7 anyway.
+inline constexpr Integer MaxToolLevel = 32;
+inline constexpr Integer MaxToolsInText = 10000;
+inline constexpr Integer MaxRibLines = 16;
+inline constexpr Integer MaxRibIconSize = 256;
+
 // ---- Tools ----
 
 class TTool : public TFCollectionItem {
@@ -414,8 +422,10 @@ public:
     Integer HotData_SrcIconWidth = 0;
     Integer HotData_SrcIconHeight = 0;
     bool IsNeedRereadItems = false;
-    TZorResizer *Resizer = nullptr; // owned; made while the tool is selected
-    TZorResizer *Resizer2 = nullptr;
+    // Owned, made while the tool is selected: the tool frees them (later: they may be running a handler of
+    // theirs). Guarded, as they also go with their parent window.
+    QPointer<TZorResizer> Resizer;
+    QPointer<TZorResizer> Resizer2;
     uint16_t Corresponding_ListInd = 0;
     uint16_t Corresponding_ItemInd = 0;
 
@@ -539,8 +549,6 @@ public:
     TTool *ToolByUniqIdStr_Recursive(const QByteArray &iUniqId) const;
     bool IsFindToolOrItem(const QByteArray &iUniqId) const;
     TTool *FindToolByPtr(const TTool *iTool) const;
-    // The group that the tool at iIndex lies in, nil when none.
-    TTool *EnclosingGroup(Integer iIndex) const;
 
     void ClearTools_WithKeepIconsInControls();
     void CheckLoadItems();
@@ -699,6 +707,15 @@ private:
     // Lives as long as the list; a call out watches it to learn whether the list was destroyed.
     std::shared_ptr<char> FLifeToken = std::make_shared<char>();
 
+    // The tool that AddTool added last, its index and the group open after it (-1: none), so that the next
+    // tool added right behind it needs no walk back through the list (reading stays linear).
+    const TTool *FAddedTool = nullptr;
+    Integer FAddedIndex = -1;
+    Integer FAddedOpenGroup = -1;
+    // The index of the group open before iIndex (-1: none), walking back; for a new tool, from the tool
+    // added last when it lies right before.
+    Integer OpenGroupBefore(Integer iIndex) const;
+    Integer GroupIndexForNewTool(Integer iIndex) const;
     // A tool added from an outside entry is fitted and gets its icon images from its file.
     void FinishOutsideEntry(TTool *iTool, Integer iSubLineTop, Integer iSubLineHeight);
     // A ribbon-property line; True when it was taken.

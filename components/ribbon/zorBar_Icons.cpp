@@ -63,12 +63,11 @@ void TTool::MakeCurIconFromImages()
     D.IcoHandleCur = Icon;
     HotData_SrcIconWidth = Img.Width;
     HotData_SrcIconHeight = Img.Height;
+    // A non-square image keeps its aspect in the wanted square: its longer side gets the larger wanted side.
     if (Img.Width > 0 && Img.Height > 0 && Img.Width != Img.Height) {
         const Int64 M = std::max(D.DstIcoWidth, D.DstIcoHeight);
-        if (Img.Width < Img.Height)
-            D.DstIcoWidth = Integer(M * Img.Width / Img.Height);
-        else
-            D.DstIcoHeight = Integer(M * Img.Height / Img.Width);
+        D.DstIcoWidth = Img.Width < Img.Height ? Integer(M * Img.Width / Img.Height) : Integer(M);
+        D.DstIcoHeight = Img.Width < Img.Height ? Integer(M) : Integer(M * Img.Height / Img.Width);
     }
 }
 

@@ -2,12 +2,14 @@
 // ribbon-property lines; reading, inserting and writing.
 #include "zorBar.h"
 
+#include "Icon_Image.h"
 #include "zorUni_LibArrStr.h"
 #include "zorUni_Lib_Files.h"
 #include "zorVek_LibSpec.h"
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +19,8 @@ const QByteArray CRLF = QByteArrayLiteral("\r\n");
 constexpr Integer MaxSubLines = 8;
 // The first line of an icon's digits holds one fewer, so that "Icon=WxH<" and the digits stay short.
 constexpr Integer IconDigitsPerLine = 5000;
+// An icon's digits with their brackets and size: no icon image is larger.
+constexpr qsizetype MaxIconValueSize = 2 * MaxIconImageBytes + 32;
 
 const char *const TypeWords[] = {"Button", "Separator", "Group", "EndGroup"};
 
@@ -76,6 +80,13 @@ QByteArray AnsiBytes(const QString &S)
 int8_t SubLineValue(const QByteArray &Value)
 {
     return int8_t(std::clamp(IntDefA(Value, 0), 0, MaxSubLines));
+}
+
+// A line that goes on with an icon's digits: hex digits only, with the closing ">" at its end.
+bool IsIconContinuation(const QByteArray &Line)
+{
+    const qsizetype Digits = Line.endsWith('>') ? Line.size() - 1 : Line.size();
+    return std::all_of(Line.cbegin(), Line.cbegin() + Digits, [](char C) { return std::isxdigit(uchar(C)); });
 }
 
 int8_t CaptionThreshold(const QByteArray &Value)
@@ -143,8 +154,10 @@ public:
     void Read(const QByteArray &Line, TNext &&NextRawLine)
     {
         FLine = &Line;
-        if (D.ToolType == ttGroupEnd)
+        if (D.ToolType == ttGroupEnd) {
+            ReadPlace(); // the writer puts a group end's size down
             return;
+        }
         if (ReadCommon())
             return;
         if (D.ToolType == ttGroup)
@@ -203,11 +216,9 @@ private:
             D.CaptionStyle = StrToFontStyleBitsA(FValue);
         else if (Key("CaptionFontSize="))
             D.CaptionFontSize = IntDefA(FValue, 0);
-        else if (Key("CaptionFont=")) {
-            QString Utf;
-            Utf8ToStr(FValue, Utf);
-            UnescapeCharsW(Utf, D.CaptionFontName);
-        } else if (Key("CaptionColorInMenu="))
+        else if (Key("CaptionFont="))
+            D.CaptionFontName = DecodeText(FValue); // escaped as the writer escapes every text
+        else if (Key("CaptionColorInMenu="))
             D.CaptionColorInMenu = HexToIntDefA(FValue, -1);
         else if (Key("CaptionColor="))
             D.CaptionColor = HexToIntDefA(FValue, -1);
@@ -297,7 +308,7 @@ private:
         else if (Key("Icon=")) {
             QByteArray Value = FValue;
             QByteArray More;
-            while (!Value.endsWith('>') && NextRawLine(More))
+            while (!Value.endsWith('>') && Value.size() <= MaxIconValueSize && NextRawLine(More))
                 Value += More;
             TIconInstance Img;
             if (ParseIconValue(Value, Img))
@@ -466,7 +477,7 @@ void WriteButtonKeys(const TTool &Tool, TKeyWriter &W)
         W.Line("SubRibProps.NotHit=", AnsiBytes(D.SubRibProps_NotHit));
     W.Flag("IcoShow=", !D.IsShowIcon, "0");
     W.Flag("IcoSmooth=", D.IsUseIconSmooth, "1");
-    if (D.IsShowIcon && D.IsSaveIcon)
+    if (D.IsSaveIcon) // also when hidden: the icon is the user's, and shows again with "IcoShow=1"
         for (const TIconInstance &Img : Tool.IcoMems)
             if (!Img.IcoMem.Mem.isEmpty())
                 W.Line("", IconLine(Img));
@@ -508,9 +519,9 @@ bool ParseRibPropList(TRibProp &iRP, const QString &iOrderNameW, const QString &
     iRP.OneLine_ExpandPanel = Bit(Item("Expand"));
     iRP.SubLine_MinCount = std::min(IntDefW(Item("SubMin"), 0), MaxSubLines);
     iRP.SubLine_MaxCount = std::min(IntDefW(Item("SubMax"), 0), MaxSubLines);
-    iRP.Line_MinCount = IntDefW(Item("LineMin"), 0);
-    iRP.Line_MaxCount = IntDefW(Item("LineMax"), 0);
-    iRP.Max_IconSize = IntDefW(Item("IcoMax"), 0);
+    iRP.Line_MinCount = std::min(IntDefW(Item("LineMin"), 0), MaxRibLines);
+    iRP.Line_MaxCount = std::min(IntDefW(Item("LineMax"), 0), MaxRibLines);
+    iRP.Max_IconSize = std::min(IntDefW(Item("IcoMax"), 0), MaxRibIconSize);
     iRP.MenuGrpHeight = IntDefW(Item("HGrp"), 0);
     iRP.MenuItemHeight = IntDefW(Item("HItem"), 0);
     if (iRP.SubLine_MinCount > 0 && iRP.SubLine_MaxCount > 0 && iRP.SubLine_MaxCount < iRP.SubLine_MinCount)
@@ -532,6 +543,7 @@ bool ParseToolHead(const QByteArray &iLine, Integer &iLevel, TToolType &iType, Q
     iLevel = IntDefA(iLine.mid(HeadKey.size(), Comma1 - HeadKey.size()), 0);
     if (iLevel < 0)
         return false;
+    iLevel = std::min(iLevel, MaxToolLevel);
     const qsizetype Comma2 = iLine.indexOf(',', Comma1 + 1);
     QByteArray Word = iLine.mid(Comma1 + 1, Comma2 < 0 ? -1 : Comma2 - Comma1 - 1);
     TrimA(Word);
@@ -577,7 +589,7 @@ Integer GetMinOuterSubLineTop(const QByteArray &iText)
             LastOuterCounted = Counting;
             Cur = 0;
         } else if (Counting && StartsNoCaseA("SubLineTop=", Line)) {
-            Cur = IntDefA(Line.mid(11), 0);
+            Cur = SubLineValue(Line.mid(11)); // as the block reads it
         }
     }
     Finish();
@@ -605,19 +617,20 @@ void TTools::FitToolToSubLines(TTool *iTool, Integer iTop, Integer iHeight) cons
     TToolData &D = iTool->D;
     if (D.ToolType == ttGroup)
         return;
-    Integer Top = D.SubLineTop;
-    Integer Count = D.SubLineCount;
+    // In 64 bits: the range is the caller's and may lie anywhere.
+    Int64 Top = D.SubLineTop;
+    Int64 Count = D.SubLineCount;
     if (Top < iTop) {
         if (Count > 0)
-            Count = std::max(Top - iTop + Count, 1);
+            Count = std::max<Int64>(Top - iTop + Count, 1);
         Top = iTop;
     }
-    if (iHeight > 0 && (Count <= 0 || Top + Count > iTop + iHeight))
-        Count = std::max(iTop + iHeight - Top, 1);
+    if (iHeight > 0 && (Count <= 0 || Top + Count > Int64(iTop) + iHeight))
+        Count = std::max<Int64>(Int64(iTop) + iHeight - Top, 1);
     if (iHeight > 0 && Count > 1 && FRibBack && Host && Top + Count > Host->RibSubLineMaxCount(FRibBack))
         Count = 0;
-    D.SubLineTop = int8_t(std::clamp(Top, -128, 127));
-    D.SubLineCount = int8_t(std::clamp(Count, -128, 127));
+    D.SubLineTop = int8_t(std::clamp<Int64>(Top, -128, 127));
+    D.SubLineCount = int8_t(std::clamp<Int64>(Count, -128, 127));
 }
 
 bool TTools::DoLoadTool(QByteArray &iFirstLine, Integer iInsInd, Integer iTrimSubLineTop, Integer iTrimSubLineHeight,
@@ -634,7 +647,7 @@ bool TTools::DoLoadTool(QByteArray &iFirstLine, Integer iInsInd, Integer iTrimSu
         return false;
     }
     iFirstLine.clear();
-    Integer BlockLevel = std::max(HeadLevel + iLevelDelta, 0);
+    Integer BlockLevel = Integer(std::clamp<Int64>(Int64(HeadLevel) + iLevelDelta, 0, MaxToolLevel));
     if (!LastAddTool) {
         BlockLevel = std::min(BlockLevel, Level);
     } else {
@@ -654,9 +667,10 @@ bool TTools::DoLoadTool(QByteArray &iFirstLine, Integer iInsInd, Integer iTrimSu
     TTool *T = nullptr;
     if (BlockLevel == Level) {
         ToolsForItems.clear();
+        const Integer Index = iInsInd >= 0 && iInsInd < Count() ? iInsInd : Count();
         T = AddTool(Type, Id, iInsInd, 0, 0);
-        if (iInsInd > 0 && T->Index() > 0) {
-            TTool *Prev = GetItem(T->Index() - 1);
+        if (iInsInd > 0 && Index > 0) {
+            TTool *Prev = GetItem(Index - 1);
             if (Prev->D.ToolType == ttGroup)
                 T->D.GrpTool = Prev;
             else if (Prev->D.GrpTool && Prev->D.ToolType != ttGroupEnd)
@@ -685,41 +699,41 @@ bool TTools::DoLoadTool(QByteArray &iFirstLine, Integer iInsInd, Integer iTrimSu
 
     const TTransDynCapsFuncW Translator = Host ? Host->TransCapsFunc(Bar) : TTransDynCapsFuncW();
     TKeyReader Keys(*T, *this, BlockLevel, Translator, Translator ? Host->RealNameW(Bar) : QString());
-    QByteArray Pending;
-    bool HasPending = false;
-    // A raw line for an icon's continuation; a head line is never swallowed by a truncated icon.
+    QByteArray Line;
+    bool HasLine = false;
+    // A raw line for an icon's continuation. Any other line (a key, a head) is no part of a cut-off icon:
+    // it is handed back to be read in its own right.
     const auto NextRawLine = [&](QByteArray &Raw) {
         if (iCheckEOFFunc())
             return false;
         iReadLineProc(Raw);
-        QByteArray Trimmed = Raw;
-        TrimA(Trimmed);
-        if (IsHeadLine(Trimmed)) {
-            Pending = Trimmed;
-            HasPending = true;
-            return false;
-        }
-        return true;
+        if (IsIconContinuation(Raw))
+            return true;
+        Line = Raw;
+        HasLine = true;
+        return false;
     };
-    QByteArray Line;
-    while (!HasPending && !iCheckEOFFunc()) {
-        iReadLineProc(Line);
+    for (;;) {
+        if (!HasLine) {
+            if (iCheckEOFFunc())
+                break;
+            iReadLineProc(Line);
+        }
+        HasLine = false;
         TrimA(Line);
         if (Line.isEmpty())
             continue;
         if (IsHeadLine(Line)) {
-            Pending = Line;
-            HasPending = true;
+            iFirstLine = Line;
             break;
         }
-        Keys.Read(Line, NextRawLine);
+        const QByteArray KeyLine = Line;
+        Keys.Read(KeyLine, NextRawLine);
     }
-    if (HasPending)
-        iFirstLine = Pending;
 
     Keys.Finish();
     if (T->Tools() == this) {
-        T->D.SubLineTop = int8_t(std::clamp(T->D.SubLineTop + dySubTop, 0, MaxSubLines));
+        T->D.SubLineTop = int8_t(std::clamp<Int64>(Int64(T->D.SubLineTop) + dySubTop, 0, MaxSubLines));
         FitToolToSubLines(T, iTrimSubLineTop, iTrimSubLineHeight);
     }
     T->D.Width = std::max(T->D.Width, MinToolWidth(Type));
@@ -761,6 +775,7 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
     Integer LevelDelta = 0;
     bool PropsOrBlocksCame = false;
     bool LastFailed = false;
+    Integer Added = 0;
     TTool *FirstKept = nullptr;
     TTool *LastKept = nullptr;
 
@@ -768,6 +783,7 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
     // (an outside entry always, an own block when saving); the list's own tools are reported and kept
     // for writing.
     const auto KeepAdded = [&](TTool *T) {
+        ++Added;
         if (T->D.ToolType == ttButton)
             T->D.IsSaveIcon = !T->IcoMems.isEmpty();
         if (iIsSaveToFile) {
@@ -796,6 +812,10 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
         TrimA(Line);
         if (Line.isEmpty())
             continue;
+        if (Added >= MaxToolsInText) {
+            LastFailed = true; // no bar holds more: the rest of the text is refused
+            break;
+        }
         if (!IsOwnFormat) {
             // Lines outside the entries are the outside product's business.
             if (!IsOutsideEntryHead(iFormat, Line))
@@ -837,7 +857,7 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
             break;
         PropsOrBlocksCame = true;
         if (!ShiftFixed) {
-            LevelDelta = Level - HeadLevel;
+            LevelDelta = Integer(std::clamp<Int64>(Int64(Level) - HeadLevel, -MaxToolLevel, MaxToolLevel));
             ShiftFixed = true;
         }
         bool Ended = false;
@@ -890,7 +910,10 @@ bool TTools::InsertToolsFromText(const QByteArray &iText, TToolTextFormat iForma
     iTools = this;
     bool Res = false;
     try {
-        const Integer Shift = iFormat == ttfRyn ? iSubLineTop - GetMinOuterSubLineTop(iText) : 0;
+        const Integer Shift =
+            iFormat == ttfRyn
+                ? Integer(std::clamp<Int64>(Int64(iSubLineTop) - GetMinOuterSubLineTop(iText), -MaxSubLines, MaxSubLines))
+                : 0;
         FData.FScanText = iText;
         FData.FScanPos = 1;
         if (RibbonDesignerMode && Host)
@@ -945,7 +968,17 @@ bool TTools::CheckCanInsertDroppedW(const QByteArray &sA, const QString &iFileNa
 
 // ---- Writing ----
 
-void GetToolString_ForSave(TTool *iTool, Integer iLevel, QByteArray &iText)
+namespace {
+
+// One list being written: its tools First .. Last, Next the one to come, at Level.
+struct TWriteFrame {
+    TTools *List;
+    Integer First, Last, Next, Level;
+};
+
+// The head and keys of one tool at level iLevel (negative: its list's), ending with a line break; its drop-down
+// list, to be written next at the tool's level + 1, goes onto Frames.
+void WriteOneTool(TTool *iTool, Integer iLevel, QByteArray &iText, std::vector<TWriteFrame> &Frames)
 {
     const TToolData &D = iTool->D;
     const Integer L = iLevel < 0 ? (iTool->Tools() ? iTool->Tools()->Level : 0) : iLevel;
@@ -976,9 +1009,37 @@ void GetToolString_ForSave(TTool *iTool, Integer iLevel, QByteArray &iText)
     iText += CRLF;
     if (D.ListItems && D.ListItems->Count() > 0) {
         iTool->CheckRereadItems();
-        if (iTool->D.ListItems && iTool->D.ListItems->Count() > 0)
-            iText += CRLF + iTool->D.ListItems->GetToolsString_ForSave(0, iTool->D.ListItems->Count() - 1, L + 1);
+        if (TTools *Items = iTool->D.ListItems; Items && Items->Count() > 0) {
+            iText += CRLF;
+            Frames.push_back({Items, 0, Items->Count() - 1, 0, L + 1});
+        }
     }
+}
+
+// Writes the frames' tools depth first, each list right behind its owner. No recursion: lists made in code
+// may nest deeper than a stack holds.
+void WriteFrames(std::vector<TWriteFrame> &Frames, QByteArray &iText)
+{
+    while (!Frames.empty()) {
+        TWriteFrame &F = Frames.back();
+        if (F.Next > F.Last) {
+            Frames.pop_back();
+            continue;
+        }
+        if (F.Next > F.First)
+            iText += CRLF;
+        TTool *Tool = F.List->GetItem(F.Next++);
+        WriteOneTool(Tool, F.Level, iText, Frames); // may add a frame: F is not used after it
+    }
+}
+
+} // namespace
+
+void GetToolString_ForSave(TTool *iTool, Integer iLevel, QByteArray &iText)
+{
+    std::vector<TWriteFrame> Frames;
+    WriteOneTool(iTool, iLevel, iText, Frames);
+    WriteFrames(Frames, iText);
 }
 
 QByteArray TTools::GetToolsString_ForSave(Integer iInd1, Integer iInd2, Integer iItemLevel)
@@ -986,10 +1047,7 @@ QByteArray TTools::GetToolsString_ForSave(Integer iInd1, Integer iInd2, Integer 
     QByteArray Text;
     iInd1 = std::max(iInd1, 0);
     iInd2 = std::min(iInd2, Count() - 1);
-    for (Integer I = iInd1; I <= iInd2; ++I) {
-        if (I > iInd1)
-            Text += CRLF;
-        GetToolString_ForSave(GetItem(I), iItemLevel, Text);
-    }
+    std::vector<TWriteFrame> Frames{{this, iInd1, iInd2, iInd1, iItemLevel}};
+    WriteFrames(Frames, Text);
     return Text;
 }

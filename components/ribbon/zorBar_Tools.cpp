@@ -129,6 +129,11 @@ TTool::~TTool()
     }
     IcoMems.clear();
     FreeListItems();
+    for (TZorResizer *Frame : {Resizer.data(), Resizer2.data()})
+        if (Frame) {
+            Frame->hide();
+            Frame->deleteLater();
+        }
     if (TTools *L = Tools(); L && L->Host && L->FRibBack)
         L->Host->ToolFreed(L->FRibBack, this);
 }
@@ -450,22 +455,33 @@ TTools *TTools::NewItemsList(const QByteArray &iParentToolUniqId, Integer iLevel
     return new TTools(ItemClass(), iLevel, FRibBack, Bar, iParentToolUniqId, Host);
 }
 
-TTool *TTools::EnclosingGroup(Integer iIndex) const
+Integer TTools::OpenGroupBefore(Integer iIndex) const
 {
-    for (Integer I = iIndex; I >= 0; --I) {
-        TTool *T = GetItem(I);
-        if (T->D.ToolType == ttGroup)
-            return I == iIndex ? nullptr : T;
-        if (T->D.ToolType == ttGroupEnd && I < iIndex)
-            return nullptr;
+    for (Integer I = iIndex - 1; I >= 0; --I) {
+        const TToolType Type = GetItem(I)->D.ToolType;
+        if (Type == ttGroup)
+            return I;
+        if (Type == ttGroupEnd)
+            return -1;
     }
-    return nullptr;
+    return -1;
+}
+
+Integer TTools::GroupIndexForNewTool(Integer iIndex) const
+{
+    // Right behind the tool added last, whose place and group are still as they were: no walk.
+    if (iIndex > 0 && iIndex - 1 == FAddedIndex && GetItem(iIndex - 1) == FAddedTool &&
+        (FAddedOpenGroup < 0 || GetItem(FAddedOpenGroup)->D.ToolType == ttGroup))
+        return FAddedOpenGroup;
+    return OpenGroupBefore(iIndex);
 }
 
 TTool *TTools::AddTool(TToolType iToolType, const QByteArray &iUniqId, Integer iInsertInd, Integer iSubLineTop,
                        Integer iSubLineHeight)
 {
-    TTool *T = static_cast<TTool *>(iInsertInd >= 0 && iInsertInd < Count() ? Insert(iInsertInd) : Add());
+    const bool Inserted = iInsertInd >= 0 && iInsertInd < Count();
+    TTool *T = static_cast<TTool *>(Inserted ? Insert(iInsertInd) : Add());
+    const Integer Index = Inserted ? iInsertInd : Count() - 1;
     delete T->D.ListItems;
     T->D.ListItems = nullptr;
     T->IcoMems.clear();
@@ -474,12 +490,16 @@ TTool *TTools::AddTool(TToolType iToolType, const QByteArray &iUniqId, Integer i
     T->D.UniqId = iUniqId;
     T->D.SubLineTop = T->D.SubLineTop_Start = iSubLineTop;
     T->D.SubLineCount = T->D.SubLineCount_Start = iSubLineHeight;
-    if (const TTool *Group = EnclosingGroup(T->Index())) {
+    const Integer GroupIndex = GroupIndexForNewTool(Index);
+    if (const TTool *Group = GroupIndex < 0 ? nullptr : GetItem(GroupIndex)) {
         if (iToolType == ttGroupEnd)
             T->D.VisibleType = Group->D.VisibleType;
         else if (iToolType != ttGroup && Group->D.VisibleType > T->D.VisibleType)
             T->D.VisibleType = Group->D.VisibleType;
     }
+    FAddedTool = T;
+    FAddedIndex = Index;
+    FAddedOpenGroup = iToolType == ttGroup ? Index : iToolType == ttGroupEnd ? -1 : GroupIndex;
     return T;
 }
 

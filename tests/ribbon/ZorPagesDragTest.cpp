@@ -273,6 +273,25 @@ TEST_F(PagesDrag, MovePageKeepsTheActivePage)
     }
 }
 
+// Changing the drag type changes the drop target's format; dttNone leaves the strip without one.
+TEST_F(PagesDrag, TheDropTargetFollowsTheDragType)
+{
+    ASSERT_TRUE(FPages->TabsBackPanel->FDropTarget);
+    EXPECT_EQ(FPages->TabsBackPanel->FDropTarget->FFormats[0].Format, TabDragFormat);
+    FPages->SetDragTabsType(dttInner);
+    ASSERT_TRUE(FPages->TabsBackPanel->FDropTarget);
+    EXPECT_EQ(FPages->TabsBackPanel->FDropTarget->FFormats[0].Format, TabDragInnerFormat);
+    QMimeData inner;
+    inner.setData(TabMime(TabDragInnerFormat), "x");
+    Integer effect = DROPEFFECT_MOVE;
+    EXPECT_EQ(FPages->TabsBackPanel->FDropTarget->DragEnter(&inner, MK_LBUTTON, {}, effect), S_OK);
+    EXPECT_TRUE(FPages->IsTabFormatDragged());
+    FPages->SetDragTabsType(dttNone);
+    EXPECT_EQ(FPages->TabsBackPanel->FDropTarget, nullptr);
+    EXPECT_FALSE(FPages->TabsBackPanel->acceptDrops());
+    EXPECT_FALSE(FPages->IsTabFormatDragged());
+}
+
 // ---- Starting a drag ----
 
 TEST_F(PagesDrag, TheDragStartsOnlyBeyondTenPixelsWithAButtonDown)

@@ -228,6 +228,57 @@ TEST_F(PagesScroll, TheActiveTabIsBroughtIntoTheStrip)
     }
 }
 
+// Only -1 or a cluster's index becomes active; an index left past the tabs by a removed last page is never
+// looked up by the layout of the overflowing strip.
+TEST_F(PagesScroll, AnIndexPastTheTabsIsRefusedAndNeverReadPast)
+{
+    FPages->SetActivePageIndex(2);
+    for (const Integer bad : {5, 100, -2, std::numeric_limits<Integer>::min()}) {
+        FPages->SetActivePageIndex(bad);
+        EXPECT_EQ(FPages->ActivePageIndex(), 2) << bad;
+        FPages->SetTabSizesAndCoords(0);
+    }
+    FPages->SetActivePageIndex(4);
+    delete Tab(4);
+    EXPECT_EQ(FPages->ActivePageIndex(), 4); // the removed page's place: no page is active
+    EXPECT_EQ(FPages->GetActiveTab(), nullptr);
+    FPages->SetTabSizesAndCoords(0);
+    FPages->SetTabSizesAndCoords(1);
+    EXPECT_EQ(ShownTabs(), (std::vector<Integer>{1, 2, 3}));
+}
+
+TEST_F(PagesLayout, TheLeastFullSizeOfTheTabs)
+{
+    AddTabs({10, 20, 30});
+    EXPECT_EQ(FPages->GetTabsMinFullSize(), 300);
+    Tab(1)->SetTabVisible(false);
+    FPages->additionalMargOfTabs = 7;
+    FPages->SetTabSizeMax(120);
+    Tab(2)->SetCaption(QString(40, u'x')); // 200, cut to 120
+    EXPECT_EQ(FPages->GetTabsMinFullSize(), 50 + 120 + 7);
+    FPages->SetTabPosition(pptpLeft);
+    EXPECT_EQ(FPages->GetTabsMinFullSize(), 2 * TabH + 7);
+}
+
+// A host that moved or hid the sheets gets the active one back in its place.
+TEST_F(PagesLayout, TheActiveSheetIsRealigned)
+{
+    AddTabs({4, 4});
+    FPages->SetBorderSheetWidth(2);
+    FPages->SetActivePageIndex(1);
+    TSheet *active = FPages->GetActiveSheet();
+    const QRect place = active->geometry();
+    active->setGeometry(50, 50, 10, 10);
+    active->hide();
+    FPages->Tabs()[0].FSheetPanel->show();
+    FPages->Tabs()[0].FSheetPanel->raise();
+    FPages->RealignActiveSheet();
+    EXPECT_EQ(active->geometry(), place);
+    EXPECT_TRUE(active->isVisibleTo(FPages->SheetsBackPanel));
+    EXPECT_FALSE(FPages->Tabs()[0].FSheetPanel->isVisibleTo(FPages->SheetsBackPanel));
+    EXPECT_EQ(FPages->SheetsBackPanel->childAt(place.center()), active);
+}
+
 TEST_F(PagesLayout, NothingHappensWhileTabsAreUpdated)
 {
     AddTabs({10});
@@ -297,6 +348,7 @@ TEST_F(PagesLayout, SideStripWidthIsLimited)
         {0, 1000, 0, false, 301},
         {0, 1000, 16, false, 317},
         {0, -1, 0, false, 301}, // no maximum: at most the control's width (400)
+        {0, 0, 0, false, 301},  // 0 is no maximum either
         {350, 1000, 0, false, 350},
         {0, 1000, 0, true, 350}, // a fixed width stays as it was set
     };

@@ -209,13 +209,80 @@ TEST_F(PagesPainting, FolderStyleUsesTheFolderPainterAndTheNeighboursColours)
     }
 }
 
-TEST_F(PagesPainting, WithoutPaintersThePanelsPaintThemselves)
+// Without a host's painters the control paints its own look: tab bodies in their brushes, the active tab framed
+// and open toward its sheet, captions in their colours inside their text rectangles.
+TEST_F(PagesPainting, WithoutPaintersTheControlPaintsItsOwnLook)
 {
     DPTabDraw = nullptr;
     FPages->TabsBackPanel->SetColor(clBlue);
-    EXPECT_EQ(Tab(0)->grab().toImage().pixelColor(2, 2), QColor(Qt::blue));
-    FPages->SheetsBackPanel->SetColor(clLime);
-    EXPECT_EQ(FPages->SheetsBackPanel->grab().toImage().pixelColor(0, 0), QColor(Qt::green));
+    FPages->SetTabColor(0x00FFFF);
+    FPages->SetTabColorPas(0x00C000);
+    FPages->SetTabColorFontPas(0x0000AA);
+    FPages->SetTabMarg(3);
+    FDevice.draws.clear();
+
+    const QImage active = Tab(1)->grab().toImage();
+    const QImage passive = Tab(0)->grab().toImage();
+    const auto rgb = [](TColor C) { return QColor(qRgb(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF)); };
+    EXPECT_EQ(active.pixelColor(5, 1), rgb(clBlue));       // the strip margin above the body
+    EXPECT_EQ(active.pixelColor(5, 3), rgb(ChangeColorLuminance(0x00FFFF, -2.0f))); // the frame's top
+    EXPECT_EQ(active.pixelColor(5, 4), rgb(FPages->D.common_calcSepColor2));         // the separator inside
+    EXPECT_EQ(active.pixelColor(5, active.height() - 1), rgb(0x00FFFF)); // open toward the sheet
+    EXPECT_EQ(passive.pixelColor(5, 4), rgb(clBlue)); // a passive tab stands lower
+    EXPECT_EQ(passive.pixelColor(5, 6), rgb(0x00C000));
+    EXPECT_NE(passive.pixelColor(passive.width() - 1, 9), rgb(0x00C000)); // parted by a separator
+
+    ASSERT_EQ(FDevice.draws.size(), 2u);
+    EXPECT_EQ(FDevice.draws[0].text, QString(20, u'x'));
+    EXPECT_EQ(FDevice.draws[0].color, FPages->TabColorFont());
+    EXPECT_EQ(FDevice.draws[1].color, TColor(0x0000AA)); // not the tab's unset passive colour
+    const TRect textR = Tab(0)->GetTextRect();
+    EXPECT_EQ(FDevice.draws[1].x, textR.Left);
+    EXPECT_EQ(FDevice.draws[1].y, textR.Top);
+
+    // The sheet background takes the active tab's brush and opens under it.
+    const QImage sheets = FPages->SheetsBackPanel->grab().toImage();
+    const Integer underActive = Tab(1)->mapTo(FPages, QPoint(Tab(1)->width() / 2, 0)).x();
+    EXPECT_EQ(sheets.pixelColor(underActive - FPages->SheetsBackPanel->x(), 0), rgb(0x00FFFF));
+    EXPECT_EQ(sheets.pixelColor(sheets.width() - 2, 0), rgb(ChangeColorLuminance(0x00FFFF, -2.0f)));
+}
+
+TEST_F(PagesPainting, TheTextRectangleLeavesRoomForMarginsIconAndCloseButton)
+{
+    FPages->D.common_textLeftMarg = 4;
+    FPages->D.common_textRightMarg = 3;
+    FPages->SetTabMarg(2);
+    TTab *t = Tab(2);
+    const Integer w = t->width(), h = t->height();
+    EXPECT_EQ(t->GetTextRect(), Rect(4, 3, w - 3, h));
+    ICONINFO icon;
+    icon.hbmColor = QImage(16, 16, QImage::Format_ARGB32);
+    icon.hbmColor.fill(0xFF336699);
+    icon.hbmMask = QImage(16, 16, QImage::Format_Mono);
+    icon.hbmMask.fill(0);
+    t->IconHandle = CreateIconIndirect(&icon);
+    t->IconWidth = 16;
+    t->SetShowCloseButton(true);
+    EXPECT_EQ(t->GetTextRect(), Rect(20, 3, w - 3 - 14, h));
+    FPages->SetTabPosition(pptpBottom);
+    EXPECT_EQ(t->GetTextRect(), Rect(20, 0, t->width() - 3 - 14, t->height() - 3));
+}
+
+TEST_F(PagesPainting, TheCaptionColourFallsBackStepByStep)
+{
+    TTab *passive = Tab(0);
+    FPages->SetTabColorFont(0x111111);
+    FPages->SetTabColorFontPas(clNone);
+    EXPECT_EQ(passive->GetTabFontColor(), TColor(0x111111));
+    FPages->SetTabColorFontPas(0x222222);
+    EXPECT_EQ(passive->GetTabFontColor(), TColor(0x222222));
+    passive->ColorFontPas = 0x333333;
+    EXPECT_EQ(passive->GetTabFontColor(), TColor(0x333333));
+    EXPECT_EQ(Tab(1)->GetTabFontColor(), TColor(0x111111));
+    passive->HotFontColor = 0x444444;
+    EXPECT_EQ(passive->GetTabFontColor(), TColor(0x333333));
+    passive->MouseInControl_Directly = true;
+    EXPECT_EQ(passive->GetTabFontColor(), TColor(0x444444));
 }
 
 TEST_F(PagesPainting, TheSheetBackgroundKnowsTheActiveTab)

@@ -162,7 +162,7 @@ TEST(ToolText, KeysOfAnotherTypeAreIgnored)
     EXPECT_FALSE(Sep.IsAutoWidth);
     EXPECT_EQ(Sep.SubLineTop, 1);
     EXPECT_TRUE(L->GetItem(2)->D.ToolCaptionW.isEmpty());
-    EXPECT_EQ(L->GetItem(2)->D.Width, 4);
+    EXPECT_EQ(L->GetItem(2)->D.Width, 9); // a group end has a place
 }
 
 // A list of every kind of tool with settings away from their defaults.
@@ -312,6 +312,35 @@ TEST(ToolText, WrittenToolsReadBackTheSame)
     EXPECT_EQ(WriteAll(*L), Text);
 }
 
+// What the writer puts down for a font name, a group end and the icons of a button that hides its icon comes back.
+TEST(ToolText, FontNamesGroupEndsAndHiddenIconsSurviveARoundTrip)
+{
+    auto Src = NewTools();
+    TTool *B = Src->AddTool(ttButton, "btn", -1, 0, 0);
+    B->D.CaptionFontName = QStringLiteral("Arial #2 ");
+    B->D.IsShowIcon = false;
+    B->D.IsSaveIcon = true;
+    B->IcoMems.append(TIconInstance{TIcoMem{QByteArray::fromHex("0a0b"), 2}, 16, 16});
+    Src->AddTool(ttGroup, "grp", -1, 0, 0);
+    TTool *E = Src->AddTool(ttGroupEnd, "end", -1, 2, 3);
+    E->D.IsAutoWidth = false;
+    E->D.Width = 30;
+    const QByteArray Text = WriteAll(*Src);
+    auto L = NewTools();
+    ASSERT_TRUE(ReadText(*L, Text)) << Text.constData();
+    ASSERT_EQ(L->Count(), 3);
+    EXPECT_EQ(L->GetItem(0)->D.CaptionFontName, QStringLiteral("Arial #2 "));
+    EXPECT_FALSE(L->GetItem(0)->D.IsShowIcon);
+    ASSERT_EQ(L->GetItem(0)->IcoMems.size(), 1);
+    EXPECT_EQ(L->GetItem(0)->IcoMems[0].IcoMem.Mem, QByteArray::fromHex("0a0b"));
+    const TToolData &End = L->GetItem(2)->D;
+    EXPECT_EQ(End.Width, 30);
+    EXPECT_FALSE(End.IsAutoWidth);
+    EXPECT_EQ(End.SubLineTop_Start, 2);
+    EXPECT_EQ(End.SubLineCount_Start, 3);
+    EXPECT_EQ(WriteAll(*L), Text);
+}
+
 TEST(ToolText, WriterSpellsHeadsAndEscapes)
 {
     auto Src = RichList();
@@ -354,6 +383,59 @@ TEST(ToolText, TooDeepBlocksComeUpToAPossibleLevel)
         ASSERT_NE(T, nullptr);
         EXPECT_EQ(T->Tools()->Level, C.Level);
     }
+}
+
+// Text from other programs may nest without end: the levels stop at a cap, and the writer and the lists'
+// destruction stay within the stack.
+TEST(ToolText, NestingStopsAtTheDeepestLevel)
+{
+    QByteArray Text;
+    for (int I = 0; I < 9000; ++I)
+        Text += "Tool=" + QByteArray::number(I) + ",Button,b" + QByteArray::number(I) + "\r\n";
+    auto L = NewTools();
+    EXPECT_TRUE(ReadText(*L, Text));
+    Integer Deepest = 0;
+    for (TTools *List = L.get(); List && List->Count() > 0; List = List->GetItem(List->Count() - 1)->D.ListItems)
+        Deepest = List->Level;
+    EXPECT_EQ(Deepest, MaxToolLevel);
+    ASSERT_NE(L->ToolByUniqIdStr_Recursive("b8999"), nullptr);
+    EXPECT_EQ(L->ToolByUniqIdStr_Recursive("b8999")->Tools()->Level, MaxToolLevel);
+
+    const QByteArray Written = WriteAll(*L);
+    auto Back = NewTools();
+    EXPECT_TRUE(ReadText(*Back, Written));
+    EXPECT_EQ(WriteAll(*Back), Written);
+}
+
+// Levels and sub-line tops of any size are cut down before any arithmetic is done with them.
+TEST(ToolText, ExtremeLevelsAndSubLineTopsInAnInsertedText)
+{
+    TTestHost Host;
+    auto L = NewTools(&Host, 3, true);
+    TTools *Shown = nullptr;
+    EXPECT_TRUE(L->InsertToolsFromText("Tool=0,Button,a\r\nSubLineTop=-2147483648\r\n"
+                                       "Tool=2147483647,Button,b\r\nSubLineTop=2147483647\r\n"
+                                       "Tool=-2147483648,Button,c\r\nTool=99999999999,Button,d",
+                                       ttfRyn, false, -1, 2, 0, false, Shown, nullptr));
+    ASSERT_GE(L->Count(), 2);
+    for (Integer I = 0; I < L->Count(); ++I) {
+        EXPECT_GE(L->GetItem(I)->D.SubLineTop, 0);
+        EXPECT_LE(L->GetItem(I)->D.SubLineTop, 8);
+    }
+    EXPECT_EQ(GetMinOuterSubLineTop("Tool=0,Button,a\r\nSubLineTop=-2147483648"), 0);
+    EXPECT_EQ(GetMinOuterSubLineTop("Tool=0,Button,a\r\nSubLineTop=2147483647"), 8);
+}
+
+// A text may hold no more tools than a bar ever could; what lies beyond is not read.
+TEST(ToolText, ATextHoldsAtMostTheToolsOfABar)
+{
+    QByteArray Text;
+    for (Integer I = 0; I <= MaxToolsInText; ++I)
+        Text += "Tool=0,Button,t" + QByteArray::number(I) + "\r\n";
+    auto L = NewTools();
+    EXPECT_FALSE(ReadText(*L, Text));
+    EXPECT_EQ(L->Count(), MaxToolsInText);
+    EXPECT_EQ(L->GetItem(MaxToolsInText - 1)->D.UniqId, "t" + QByteArray::number(MaxToolsInText - 1));
 }
 
 TEST(ToolText, ReadingIntoAToolsListEndsAtAnOuterBlock)
@@ -402,6 +484,7 @@ TEST(ToolText, BadIconLinesAddNoImage)
         {"Icon=16x16<AB", 0},         // cut off at the end of the text
         {"Icon=16x16<AB\r\nCD>", 1},  // continued
         {"Icon=16x16<AB\r\nTool=0,Button,next\r\nCaption=N", 0},
+        {"Icon=16x16<AB\r\nCaption=C", 0}, // a key line is no continuation
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Lines);
@@ -414,6 +497,15 @@ TEST(ToolText, BadIconLinesAddNoImage)
     ReadText(*L, "Tool=0,Button,b\r\nIcon=16x16<AB\r\nTool=0,Button,next\r\nCaption=N");
     ASSERT_EQ(L->Count(), 2); // a cut-off icon does not swallow the next tool
     EXPECT_EQ(L->GetItem(1)->D.ToolCaptionW, QStringLiteral("N"));
+
+    // Nor the rest of its own block: the lines after it that are no hex digits are read as keys.
+    auto Rest = NewTools();
+    ReadText(*Rest, "Tool=0,Button,b\r\nIcon=16x16<AB\r\nCD\r\nCaption=C\r\nHint=H\r\nIcon=8x8<0102\r\n03>");
+    const TTool *T = Rest->GetItem(0);
+    EXPECT_EQ(T->D.ToolCaptionW, QStringLiteral("C"));
+    EXPECT_EQ(T->D.ToolHintW, QStringLiteral("H"));
+    ASSERT_EQ(T->IcoMems.size(), 1);
+    EXPECT_EQ(T->IcoMems[0].IcoMem.Mem, QByteArray::fromHex("010203"));
 }
 
 TEST(ToolText, ScanTextDeliversItsLines)
@@ -480,13 +572,14 @@ TEST(ToolText, RibbonPropertyList)
 {
     struct Case {
         const char *List;
-        Integer Fit, Expand, SubMin, SubMax, LineMax, IcoMax;
+        Integer Fit, Expand, SubMin, SubMax, LineMin, LineMax, IcoMax;
     };
     const Case Cases[] = {
-        {"SubMin=5;SubMax=3", -1, -1, 3, 3, 0, 0},
-        {"Fit=2;Expand=1", -1, 1, 0, 0, 0, 0},
-        {" fit = \"0\" ; SUBMIN=12;SubMax=x;LineMax=4;IcoMax=48", 0, -1, 8, 0, 4, 48},
-        {"", -1, -1, 0, 0, 0, 0},
+        {"SubMin=5;SubMax=3", -1, -1, 3, 3, 0, 0, 0},
+        {"Fit=2;Expand=1", -1, 1, 0, 0, 0, 0, 0},
+        {" fit = \"0\" ; SUBMIN=12;SubMax=x;LineMax=4;IcoMax=48", 0, -1, 8, 0, 0, 4, 48},
+        {"LineMin=1000;LineMax=2147483647;IcoMax=100000", -1, -1, 0, 0, MaxRibLines, MaxRibLines, MaxRibIconSize},
+        {"", -1, -1, 0, 0, 0, 0, 0},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.List);
@@ -497,6 +590,7 @@ TEST(ToolText, RibbonPropertyList)
         EXPECT_EQ(RP.OneLine_ExpandPanel, C.Expand);
         EXPECT_EQ(RP.SubLine_MinCount, C.SubMin);
         EXPECT_EQ(RP.SubLine_MaxCount, C.SubMax);
+        EXPECT_EQ(RP.Line_MinCount, C.LineMin);
         EXPECT_EQ(RP.Line_MaxCount, C.LineMax);
         EXPECT_EQ(RP.Max_IconSize, C.IcoMax);
         EXPECT_EQ(RP.BarOrderNameW, QStringLiteral("A#B"));

@@ -2,6 +2,10 @@
 
 #include "ZorBut.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -118,6 +122,49 @@ TEST(ToolsData, InsertedToolFindsItsGroupBehindIt)
     L->GetItem(0)->D.VisibleType = tvtHide;
     EXPECT_EQ(L->AddTool(ttButton, "in", 1, 0, 0)->D.VisibleType, tvtHide);
     EXPECT_EQ(L->AddTool(ttButton, "before", 0, 0, 0)->D.VisibleType, tvtVisible);
+}
+
+// Adding remembers where it added last; a list changed in between is walked again.
+TEST(ToolsData, AddingAfterTheListChangedFindsTheGroupAfresh)
+{
+    auto L = ListOf("GB");
+    L->GetItem(0)->D.VisibleType = tvtHide;
+    delete L->GetItem(0); // the group goes: the button moves up
+    EXPECT_EQ(L->AddTool(ttButton, "a", -1, 0, 0)->D.VisibleType, tvtVisible);
+
+    auto M = ListOf("BB");
+    TTool *Group = M->AddTool(ttGroup, "g", 0, 0, 0);
+    Group->D.VisibleType = tvtHide;
+    M->GetItem(2)->MoveToIndex(1);
+    EXPECT_EQ(M->AddTool(ttButton, "b", -1, 0, 0)->D.VisibleType, tvtHide);
+    M->AddTool(ttGroupEnd, "e", 3, 0, 0);
+    EXPECT_EQ(M->AddTool(ttButton, "c", -1, 0, 0)->D.VisibleType, tvtVisible);
+}
+
+// A tool owns its resize frames: they go with it, and one that went with its window leaves nothing dangling.
+TEST(ToolsData, AToolFreesItsResizeFrames)
+{
+    QWidget Window;
+    const auto Frame = [&Window] {
+        return new TZorResizer(nullptr, nullptr, nullptr, nullptr, rtHandle, &Window, nullptr, nullptr);
+    };
+    auto L = ListOf("BB");
+    L->GetItem(0)->Resizer = Frame();
+    L->GetItem(0)->Resizer2 = Frame();
+    const QPointer<TZorResizer> First = L->GetItem(0)->Resizer, Second = L->GetItem(0)->Resizer2;
+    delete L->GetItem(0);
+    ASSERT_TRUE(First && Second); // freed later: a frame's own handler may have freed the tool
+    EXPECT_TRUE(First->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(First.isNull());
+    EXPECT_TRUE(Second.isNull());
+
+    {
+        QWidget Other;
+        L->GetItem(0)->Resizer = new TZorResizer(nullptr, nullptr, nullptr, nullptr, rtHandle, &Other, nullptr, nullptr);
+    }
+    EXPECT_EQ(L->GetItem(0)->Resizer, nullptr);
+    L.reset();
 }
 
 TEST(ToolsData, LookupsByIdAndPointer)
@@ -303,7 +350,8 @@ TEST(ToolsIcons, CurrentIconComesFromTheNearestImage)
         {{{32, 32}, {16, 16}}, 16, 16, 16, 16, 16, 16},
         {{{16, 32}}, 32, 32, 16, 32, 16, 32},           // narrow image narrows the wanted width
         {{{32, 16}}, 32, 32, 32, 16, 32, 16},           // wide image lowers the wanted height
-        {{{48, 24}}, 20, 40, 48, 24, 20, 20},
+        {{{48, 24}}, 20, 40, 48, 24, 40, 20},           // 2:1 stays 2:1 in the larger wanted side
+        {{{24, 48}}, 40, 20, 24, 48, 20, 40},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(testing::Message() << C.WantW << "x" << C.WantH);
