@@ -12,6 +12,7 @@
 #include "zorUni_Lib_Program.h"
 #include "zorUtilsLib_Place.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
@@ -38,17 +39,6 @@ bool TemplSubKey(const QString &Name, QString &SubKey)
         return false;
     SubKey = TemplatesKey + Name;
     return true;
-}
-
-// A name shown as a menu caption as it is: "&" would mark an accelerator and a tab would start the
-// shortcut column.
-QString TemplCaption(const QString &Name)
-{
-    QString Caption = Name;
-    for (QChar &c : Caption)
-        if (c.unicode() < 32)
-            c = u' ';
-    return Caption.replace(u'&', QStringLiteral("&&"));
 }
 
 void SetBold(QAction *Item, bool Bold)
@@ -123,8 +113,9 @@ void TfmMain::SaveSettings(const QString &TemplName)
     // Without a name only the settings key is written: the latest template and the menu stay as they are.
     if (TemplName.isEmpty())
         return;
+    // A name of blanks only would look like no name at all in the menu and the dialog.
     QString SubKey;
-    if (!TemplSubKey(TemplName, SubKey) || !SaveSettingsTo(SubKey))
+    if (TemplName.trimmed().isEmpty() || !TemplSubKey(TemplName, SubKey) || !SaveSettingsTo(SubKey))
         ShowMessage(GetMes(96));
     SetLatestTempl(TemplName);
     RebuildTemplatesMenu();
@@ -237,6 +228,12 @@ void TfmMain::FillTemplCombo(QComboBox *Combo, const QStringList &Names)
     const QString Typed = Combo->currentText();
     Combo->clear();
     Combo->addItems(Names);
+    // A long name is cut in the list, which stays as wide as the combo, and shown whole as its hint.
+    for (int i = 0; i < Combo->count(); ++i)
+        Combo->setItemData(i, Names[i], Qt::ToolTipRole);
+    Combo->view()->setTextElideMode(Qt::ElideMiddle);
+    if (QWidget *Popup = Combo->view()->parentWidget())
+        Popup->setMaximumWidth(Combo->width());
     Combo->setCurrentIndex(Index < Combo->count() ? Index : -1);
     if (Combo->isEditable())
         Combo->setEditText(Typed);
@@ -265,7 +262,8 @@ void TfmMain::AddTemplateItems(const QString &LatestName)
     const QStringList Names = GetSettingsSubKeyNames(TemplatesKey).value_or(QStringList());
     miEmptyList->setVisible(Names.isEmpty());
     for (const QString &Name : Names) {
-        QAction *Item = miTempls->addAction(TemplCaption(Name));
+        QAction *Item = miTempls->addAction(QString());
+        SetNameCaption(Item, Name);
         Item->setData(int(FTemplNames.size()));
         FTemplNames.append(Name);
         SetBold(Item, EqualNoCaseW(Name, LatestName));
