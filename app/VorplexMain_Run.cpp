@@ -29,8 +29,9 @@ void TfmMain::RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer Prior
     const DWORD StartTick = GetTickCount();
     FReleasedCount = 0;
     ReleasedCount = 0;
-    // The bar counts seconds: a millisecond maximum could pass what the bar holds.
-    pbTime->setRange(0, int(TimeMs / 1000));
+    // The bar counts seconds: a millisecond maximum could pass what the bar holds. A range of 0 .. 0 would make
+    // it Qt's busy indicator, which stays animated when idle.
+    pbTime->setRange(0, std::max(1, int(TimeMs / 1000)));
     pbTime->setValue(0);
     InitUsage(FUP);
     SetPriorityClass(GetCurrentProcess(), PriorityClass);
