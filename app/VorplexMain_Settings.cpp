@@ -48,6 +48,27 @@ void SetBold(QAction *Item, bool Bold)
     Item->setFont(f);
 }
 
+// A place that leaves no work area enough of the window's top to take it by its title (a monitor that has gone,
+// a hand-edited value) is moved into the nearest work area, just far enough.
+QPoint OnAWorkArea(const QPoint &Place, const QSize &Size)
+{
+    constexpr int TitleHeight = 20, TitleGrip = 40;
+    const QRect Frame(Place, Size);
+    const QRect Title(Frame.topLeft(), QSize(Frame.width(), TitleHeight));
+    for (const QScreen *Screen : QGuiApplication::screens()) {
+        const QRect Seen = Title & Screen->availableGeometry();
+        const bool Grippable = Seen.width() >= std::min(TitleGrip, Frame.width()) &&
+                               Seen.height() >= std::min(TitleHeight, Frame.height());
+        if (Grippable)
+            return Frame.topLeft();
+    }
+    const TRect Work = MonitorWorkareaRect(MonitorFromRect(TRect::fromQRect(Frame)));
+    if (Work.Width() <= 0 || Work.Height() <= 0)
+        return Frame.topLeft();
+    return QPoint(std::max(Work.Left, std::min(Frame.left(), Work.Right - Frame.width())),
+                  std::max(Work.Top, std::min(Frame.top(), Work.Bottom - Frame.height())));
+}
+
 // On when the value's lowest byte is not 0.
 bool SwitchOn(Integer Value) { return (Value & 0xFF) != 0; }
 
@@ -187,7 +208,7 @@ void TfmMain::RestorePosition()
     Integer Left, Top, Width, Height;
     if (FindPlaceEntry(Places, Bounds.Width(), Bounds.Height(), Number, IsMaximized, Left, Top, Width, Height) &&
         !IsMaximized)
-        move(Left, Top); // the stored size is not applied: the window keeps its own
+        move(OnAWorkArea(QPoint(Left, Top), frameGeometry().size())); // the window keeps its own size
 }
 
 void TfmMain::CheckSettingsReadable()

@@ -481,6 +481,30 @@ TEST_F(MainSettings, PlacesWithoutAUsableEntryKeepTheWindowWhereItIs)
     EXPECT_EQ(Main->pos(), QPoint(120, 90));
 }
 
+// A stored place from which the window could not be taken by its title comes back into the nearest work area,
+// just far enough; one that leaves enough of the title on the screen is kept.
+TEST_F(MainSettings, APlaceOffTheScreensComesBackOntoTheNearestWorkArea)
+{
+    const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize Size = Main->frameGeometry().size();
+    struct Case {
+        QPoint Stored, Expected;
+    };
+    const Case Cases[] = {
+        {{-5000, -5000}, Work.topLeft()},
+        {{Work.right() + 300, 100}, {Work.right() + 1 - Size.width(), 100}},
+        {{100, Work.bottom() + 50}, {100, Work.bottom() + 1 - Size.height()}},
+        {{100, Work.top() - 30}, {100, Work.top()}},                         // the title above the screen
+        {{Work.right() - 60, Work.bottom() - 30}, {Work.right() - 60, Work.bottom() - 30}}, // half off: kept
+        {{-Size.width() + 50, 40}, {-Size.width() + 50, 40}},
+    };
+    for (const Case &C : Cases) {
+        StoreStr("Place", ScreenKey() + QStringLiteral("Nl%1t%2w10h10").arg(C.Stored.x()).arg(C.Stored.y()));
+        Main->RestorePosition();
+        EXPECT_EQ(Main->pos(), C.Expected) << C.Stored.x() << "," << C.Stored.y();
+    }
+}
+
 TEST_F(MainSettings, NoPositionIsSavedInCompactMode)
 {
     Main->isCompact = true;
