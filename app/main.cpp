@@ -1,4 +1,5 @@
 #include "Graphics.h"
+#include "VclApplication.h"
 #include "VorplexMain.h"
 #include "zorHintApp.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     TfmMain::InitHintFont();
     TfmMain fmMain;
     fmMain.show();
+    CloseOnTerminateRequest(&fmMain); // a logout or kill is a normal close: the settings are saved
     const int code = app.exec();
     UninstallHintHandler();
     return code;
