@@ -40,8 +40,7 @@ QString LoadTextFile(const QString &FileName)
 {
     const FileContents Contents = ReadWholeFile(QFile::encodeName(FileName), LicenseTextMaxBytes);
     if (Contents.State != FileState::Read)
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(FileName, QString::fromLocal8Bit(std::strerror(Contents.Error))));
+        throw EFOpenError(FileName, QString::fromLocal8Bit(std::strerror(Contents.Error)));
     return DecodeTextFileBytes(Contents.Bytes);
 }
 

@@ -8,7 +8,11 @@
 #include "zorUni_Lib_Strings.h"
 #include "zorUtilsLib_Url.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QStringView>
+#include <QTranslator>
 
 QString CurLangCode;
 QString LoadedLangCode;
@@ -48,6 +52,23 @@ Integer FindRow(Integer Number, Integer From)
         if (MesTable[size_t(i)].Num == Number)
             return i;
     return -1;
+}
+
+// Qt's own texts (the edit menu of a text field, the buttons of its dialogs) in the chosen language, where Qt's
+// translations for it are installed.
+void LoadQtTranslations(const QString &Code) // empty: Qt's English
+{
+    static QPointer<QTranslator> Installed;
+    delete Installed;
+    if (!qApp || Code.isEmpty() || Code.contains(u'/') || Code.contains(QChar(0)))
+        return;
+    auto *Translator = new QTranslator(qApp);
+    if (Translator->load(QStringLiteral("qtbase_") + Code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(Translator);
+        Installed = Translator;
+    } else {
+        delete Translator;
+    }
 }
 
 } // namespace
@@ -132,6 +153,7 @@ void LoadLangFile()
         return;
     LoadedLangCode = CurLangCode;
     ResetMesTexts();
+    LoadQtTranslations(QString());
     if (CurLangCode.isEmpty())
         return;
     const QString FileName = GetLangFilePath(CurLangCode);
@@ -140,6 +162,7 @@ void LoadLangFile()
         return;
     for (const TLangText &Row : ParseLangText(Text))
         MesTable[size_t(Row.Index)].NewText = Row.Text;
+    LoadQtTranslations(CurLangCode);
 }
 
 void LoadLanguage()

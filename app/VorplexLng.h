@@ -27,7 +27,8 @@ bool SameLangCode(const QString &Code1, const QString &Code2);
 
 // CurLangCode := the stored "LangCode", then LoadLangFile.
 void LoadLanguage();
-// Puts CurLangCode's translations into the message table, unless its texts are there already.
+// Puts CurLangCode's translations into the message table, unless its texts are there already; with them Qt's
+// own translations for that code, where they are installed.
 void LoadLangFile();
 // Name := the name line of a language file, read from its first LangHeaderMaxBytes bytes; empty when the
 // file cannot be read or is empty.

@@ -208,6 +208,7 @@ void TfmMain::CreateMenus()
 
     miSettings = MM->addMenu(QString());
     miTempls = miSettings->addMenu(QString());
+    miTempls->setToolTipsVisible(true); // the whole of a long template name
     miSaveSet = miTempls->addAction(iml.Icon(4), QString());
     miSaveSet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     QObject::connect(miSaveSet, &QAction::triggered, this, [this] { settingsSaveOrDel(true); });
@@ -226,6 +227,7 @@ void TfmMain::CreateMenus()
     miAutoPin->setCheckable(true);
 
     miLang = MM->addMenu(QString());
+    miLang->setToolTipsVisible(true);
 
     miHelp = MM->addMenu(QString());
     miHelpHelp = miHelp->addAction(iml.Icon(3), QString());

@@ -188,6 +188,10 @@ public:
     static QString MakeTemplName(const QString &Text);
     // Refills the combo's items without change events, keeping its item index and its typed text.
     static void FillTemplCombo(QComboBox *Combo, const QStringList &Names);
+    // A template or language name as a menu item's caption, shown as it is, a long one cut in its middle and
+    // whole in the item's hint.
+    static constexpr int MaxNameCaptionWidth = 400;
+    static void SetNameCaption(QAction *Item, const QString &Name);
 
 private:
     // The window's place, unless it is compact; False when there is none to write.

@@ -16,6 +16,8 @@
 #include "zorUni_Lib_Strings.h"
 #include "zorUtilsLib_Url.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -76,10 +78,21 @@ void TfmMain::miCautionsClick() { OpenHelp(QStringLiteral("cautions")); }
 void TfmMain::OpenHelp(const QString &iDefPage)
 {
     const QString Base = GetExeFolder() + QStringLiteral("Docs/Vorplex");
-    for (const QString &Tail : {QStringLiteral(".chm"), HtmlHelpTail})
-        for (const QString &File : LanguageFileNames(Base, Tail))
+    QString Unopened; // the first help file found that nothing on this desktop shows
+    for (const QString &Tail : {QStringLiteral(".chm"), HtmlHelpTail}) {
+        for (const QString &File : LanguageFileNames(Base, Tail)) {
             if (TryOpenHelp(File, iDefPage))
                 return;
+            if (Unopened.isEmpty() && IsFileExist(File))
+                Unopened = File;
+        }
+    }
+    // F1 that does nothing would leave the user guessing.
+    const EFOpenError Failure =
+        Unopened.isEmpty()
+            ? EFOpenError(Base + QStringLiteral(" (en)") + HtmlHelpTail, QString::fromLocal8Bit(std::strerror(ENOENT)))
+            : EFOpenError(Unopened, QStringLiteral("No application on this desktop shows such a file."));
+    ShowMessage(Failure.Message());
 }
 
 bool TfmMain::TryOpenHelp(const QString &iFileName, const QString &iDefPage)

@@ -7,6 +7,7 @@
 #include "zorUni_Lib_Program.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 
 void TfmMain::BuildLanguageMenu()
@@ -21,13 +22,25 @@ void TfmMain::BuildLanguageMenu()
         QString Name;
         ReadLangFileHeader(GetLangFilePath(Code), Name);
         FLangCodesList.append(Code);
-        miLang->addAction(Name.isEmpty() ? Code : Name);
+        SetNameCaption(miLang->addAction(QString()), Name.isEmpty() ? Code : Name);
     }
     for (QAction *Item : miLang->actions()) {
         Item->setCheckable(true);
         QObject::connect(Item, &QAction::triggered, this, [this, Item] { LangItemClick(Item); });
     }
     UpdateLangMenuChecks();
+}
+
+void TfmMain::SetNameCaption(QAction *Item, const QString &Name)
+{
+    // "&" would mark an accelerator and a tab would start the shortcut column.
+    QString Caption = Name;
+    for (QChar &c : Caption)
+        if (c.unicode() < 32)
+            c = u' ';
+    const QString Shown = QFontMetrics(Item->font()).elidedText(Caption, Qt::ElideMiddle, MaxNameCaptionWidth);
+    Item->setText(QString(Shown).replace(u'&', QStringLiteral("&&")));
+    Item->setToolTip(Shown == Caption ? QString() : Name);
 }
 
 void TfmMain::UpdateLangMenuChecks()

@@ -30,8 +30,9 @@ void TfmMain::ShowRunState(const QString &Text) { ShowState(Text); }
 
 void TfmMain::BeginRunProgress(DWORD TimeMs)
 {
-    // The bar counts seconds: a millisecond maximum could pass what the bar holds.
-    pbTime->setRange(0, int(TimeMs / 1000));
+    // The bar counts seconds: a millisecond maximum could pass what the bar holds. A range of 0 .. 0 would make
+    // it Qt's busy indicator, which stays animated when idle.
+    pbTime->setRange(0, std::max(1, int(TimeMs / 1000)));
     pbTime->setValue(0);
 }
 

@@ -11,6 +11,7 @@
 #include "zorUni_Lib_Program.h"
 #include "zorUtilsLib_Place.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
@@ -39,22 +40,32 @@ bool TemplSubKey(const QString &Name, QString &SubKey)
     return true;
 }
 
-// A name shown as a menu caption as it is: "&" would mark an accelerator and a tab would start the
-// shortcut column.
-QString TemplCaption(const QString &Name)
-{
-    QString Caption = Name;
-    for (QChar &c : Caption)
-        if (c.unicode() < 32)
-            c = u' ';
-    return Caption.replace(u'&', QStringLiteral("&&"));
-}
-
 void SetBold(QAction *Item, bool Bold)
 {
     QFont f = Item->font();
     f.setBold(Bold);
     Item->setFont(f);
+}
+
+// A place that leaves no work area enough of the window's top to take it by its title (a monitor that has gone,
+// a hand-edited value) is moved into the nearest work area, just far enough.
+QPoint OnAWorkArea(const QPoint &Place, const QSize &Size)
+{
+    constexpr int TitleHeight = 20, TitleGrip = 40;
+    const QRect Frame(Place, Size);
+    const QRect Title(Frame.topLeft(), QSize(Frame.width(), TitleHeight));
+    for (const QScreen *Screen : QGuiApplication::screens()) {
+        const QRect Seen = Title & Screen->availableGeometry();
+        const bool Grippable = Seen.width() >= std::min(TitleGrip, Frame.width()) &&
+                               Seen.height() >= std::min(TitleHeight, Frame.height());
+        if (Grippable)
+            return Frame.topLeft();
+    }
+    const TRect Work = MonitorWorkareaRect(MonitorFromRect(TRect::fromQRect(Frame)));
+    if (Work.Width() <= 0 || Work.Height() <= 0)
+        return Frame.topLeft();
+    return QPoint(std::max(Work.Left, std::min(Frame.left(), Work.Right - Frame.width())),
+                  std::max(Work.Top, std::min(Frame.top(), Work.Bottom - Frame.height())));
 }
 
 } // namespace
@@ -76,8 +87,9 @@ void TfmMain::SaveSettings(const QString &TemplName)
     // Without a name only the settings key is written: the latest template and the menu stay as they are.
     if (TemplName.isEmpty())
         return;
+    // A name of blanks only would look like no name at all in the menu and the dialog.
     QString SubKey;
-    if (!TemplSubKey(TemplName, SubKey) || !SaveSettingsTo(SubKey))
+    if (TemplName.trimmed().isEmpty() || !TemplSubKey(TemplName, SubKey) || !SaveSettingsTo(SubKey))
         ShowMessage(GetMes(96));
     SetLatestTempl(TemplName);
     RebuildTemplatesMenu();
@@ -148,7 +160,7 @@ void TfmMain::RestorePosition()
     Integer Left, Top, Width, Height;
     if (FindPlaceEntry(Places, Bounds.Width(), Bounds.Height(), Number, IsMaximized, Left, Top, Width, Height) &&
         !IsMaximized)
-        move(Left, Top); // the stored size is not applied: the window keeps its own
+        move(OnAWorkArea(QPoint(Left, Top), frameGeometry().size())); // the window keeps its own size
 }
 
 void TfmMain::CheckSettingsReadable()
@@ -189,6 +201,12 @@ void TfmMain::FillTemplCombo(QComboBox *Combo, const QStringList &Names)
     const QString Typed = Combo->currentText();
     Combo->clear();
     Combo->addItems(Names);
+    // A long name is cut in the list, which stays as wide as the combo, and shown whole as its hint.
+    for (int i = 0; i < Combo->count(); ++i)
+        Combo->setItemData(i, Names[i], Qt::ToolTipRole);
+    Combo->view()->setTextElideMode(Qt::ElideMiddle);
+    if (QWidget *Popup = Combo->view()->parentWidget())
+        Popup->setMaximumWidth(Combo->width());
     Combo->setCurrentIndex(Index < Combo->count() ? Index : -1);
     if (Combo->isEditable())
         Combo->setEditText(Typed);
@@ -217,7 +235,8 @@ void TfmMain::AddTemplateItems(const QString &LatestName)
     const QStringList Names = GetSettingsSubKeyNames(TemplatesKey).value_or(QStringList());
     miEmptyList->setVisible(Names.isEmpty());
     for (const QString &Name : Names) {
-        QAction *Item = miTempls->addAction(TemplCaption(Name));
+        QAction *Item = miTempls->addAction(QString());
+        SetNameCaption(Item, Name);
         Item->setData(int(FTemplNames.size()));
         FTemplNames.append(Name);
         SetBold(Item, EqualNoCaseW(Name, LatestName));

@@ -120,7 +120,12 @@ void TfmMain::SetBDoStart(bool isStart)
 
 void TfmMain::ShowState(const QString &text)
 {
-    lbState->setText(text);
+    // A text wider than the status line loses its start, never its end, where the counts stand; the whole
+    // text is the line's hint.
+    const int Room = lbState->parentWidget()->width() - lbState->x();
+    const QString Shown = lbState->fontMetrics().elidedText(text, Qt::ElideLeft, Room);
+    lbState->setText(Shown);
+    lbState->setToolTip(Shown == text ? QString() : text);
     lbState->adjustSize();
     lbState->repaint();
 }

@@ -49,6 +49,8 @@ void TfmTempl::showEvent(QShowEvent *e)
         lbMes->setText(GetMes(69));
         cbTempls->setEditable(true);
         cbTempls->setInsertPolicy(QComboBox::NoInsert);
+        // A typed name is saved as typed, never completed into the name of another template.
+        cbTempls->setCompleter(nullptr);
         cbTempls->setEditText(ReadSettingStr(QStringLiteral("LatestTempl"), QString()));
     } else {
         setWindowTitle(StripFirstAmpersand(GetMes(67)));

@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     TfmMain::InitHintFont();
     TfmMain fmMain;
     fmMain.show();
+    CloseOnTerminateRequest(&fmMain); // a logout or kill is a normal close: the settings are saved
     const int code = app.exec();
     UninstallHintHandler();
     return code;

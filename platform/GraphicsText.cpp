@@ -1,26 +1,84 @@
 // Fonts, text metrics and text drawing of the canvas.
 #include "Graphics.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 
 // ---- The form font ----
 
+namespace {
+
+// The width of a face's "l", that is of its stems, at 100 pixels; 0 when the face cannot be read.
+qreal StemWidth(const QByteArray &face)
+{
+    const QRawFont raw(face, 100);
+    const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(QStringLiteral("l")) : QList<quint32>();
+    return glyphs.isEmpty() ? 0 : raw.pathForGlyph(glyphs[0]).boundingRect().width();
+}
+
+// Marks a face as semi-bold rather than bold (OS/2 weight class, the bold bits of OS/2 and head), so that Qt
+// thickens its glyphs for bold text; False when its tables are not where a TrueType file keeps them.
+bool MarkSemiBold(QByteArray &face)
+{
+    const auto u16 = [&](qsizetype at) { return qFromBigEndian<quint16>(face.constData() + at); };
+    const auto u32 = [&](qsizetype at) { return qFromBigEndian<quint32>(face.constData() + at); };
+    if (face.size() < 12)
+        return false;
+    qsizetype head = -1, os2 = -1;
+    const int tables = u16(4);
+    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= face.size(); ++i) {
+        const qsizetype record = 12 + 16 * i;
+        const quint32 offset = u32(record + 8), length = u32(record + 12);
+        if (qint64(offset) + length > face.size())
+            continue;
+        const QByteArrayView tag(face.constData() + record, 4);
+        if (tag == "head" && length >= 46)
+            head = offset;
+        else if (tag == "OS/2" && length >= 64)
+            os2 = offset;
+    }
+    if (head < 0 || os2 < 0)
+        return false;
+    qToBigEndian<quint16>(u16(head + 44) & ~0x0001, face.data() + head + 44); // macStyle: bold
+    qToBigEndian<quint16>(u16(os2 + 62) & ~0x0020, face.data() + os2 + 62);   // fsSelection: bold
+    qToBigEndian<quint16>(600, face.data() + os2 + 4);                        // usWeightClass
+    return true;
+}
+
+// The bold face beside the regular one gives bold text its own, wider, advances. One whose stems are no thicker
+// than the regular face's (as in the metric-compatible Tahoma this system uses) would make bold text look
+// regular: Qt is then asked to thicken it.
+void RegisterBoldFace(const QString &regularFile, const QString &boldFile)
+{
+    QFile regular(regularFile), bold(boldFile);
+    if (!regular.open(QIODevice::ReadOnly) || !bold.open(QIODevice::ReadOnly))
+        return;
+    constexpr qint64 MaxFontBytes = 16 * 1024 * 1024;
+    QByteArray face = bold.read(MaxFontBytes);
+    const qreal boldStem = StemWidth(face), regularStem = StemWidth(regular.read(MaxFontBytes));
+    if (boldStem > 0 && boldStem < regularStem * 1.3 && !MarkSemiBold(face))
+        return;
+    QFontDatabase::addApplicationFontFromData(face);
+}
+
+} // namespace
+
 QString RegisterFormFont(const QString &fontFile)
 {
     const int id = QFontDatabase::addApplicationFont(fontFile);
-    // The bold face lies beside the regular one ("tahomabd.ttf"); without it Qt thickens the regular glyphs
-    // and bold text keeps the regular widths.
     const QFileInfo regular(fontFile);
-    QFontDatabase::addApplicationFont(regular.path() + "/" + regular.completeBaseName() + "bd." + regular.suffix());
+    RegisterBoldFace(fontFile, regular.path() + "/" + regular.completeBaseName() + "bd." + regular.suffix());
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.contains(FormFontName, Qt::CaseInsensitive))
         return FormFontName;

@@ -20,4 +20,12 @@ class EConvertError : public Exception { using Exception::Exception; };
 class EInvalidOperation : public Exception { using Exception::Exception; };
 class EStreamError : public Exception { using Exception::Exception; };
 class EOutOfResources : public Exception { using Exception::Exception; };
-class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+    // 'Cannot open file "<FileName>". <Reason>'
+    EFOpenError(const QString &FileName, const QString &Reason)
+        : EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, Reason))
+    {
+    }
+};

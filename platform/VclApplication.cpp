@@ -4,12 +4,47 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<bool> terminated{false};
+
+constexpr int TerminateSignals[] = {SIGTERM, SIGHUP, SIGINT};
+int terminatePipe[2] = {-1, -1};
+
+void OnTerminateSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t put = ::write(terminatePipe[1], &byte, 1); // a full pipe has a request already
+    errno = saved;
 }
+
+// Takes the requests from the pipe in the event loop, outside the signal handler, while it lives.
+class TTerminateListener : public QSocketNotifier {
+public:
+    explicit TTerminateListener(QWidget *window) : QSocketNotifier(terminatePipe[0], Read, window)
+    {
+        connect(this, &QSocketNotifier::activated, window, [window] {
+            char bytes[16];
+            while (::read(terminatePipe[0], bytes, sizeof bytes) > 0) {
+            }
+            window->close();
+        });
+    }
+    ~TTerminateListener() override
+    {
+        for (int sig : TerminateSignals)
+            std::signal(sig, SIG_DFL);
+    }
+};
+} // namespace
 
 bool TApplication::notify(QObject *Receiver, QEvent *Event)
 {
@@ -47,4 +82,17 @@ void FlashWindow(QWidget *window, int count)
 {
     for (int i = 0; i < count; ++i)
         QApplication::alert(window, 10);
+}
+
+void CloseOnTerminateRequest(QWidget *window)
+{
+    if (terminatePipe[0] < 0 && ::pipe2(terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return; // without the pipe the default handling stays: the request ends the program
+    new TTerminateListener(window);
+    struct sigaction action {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : TerminateSignals)
+        sigaction(sig, &action, nullptr);
 }

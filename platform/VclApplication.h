@@ -26,3 +26,6 @@ void TerminateApplication();
 void ShowMessage(const QString &text);
 // Flashes the window's taskbar entry to draw the user's eye.
 void FlashWindow(QWidget *window, int count);
+// From now on until the window goes, a request to end the program (SIGTERM, as at a logout or from kill; SIGHUP
+// of an ended session; SIGINT) closes the window as the user would, and its close decides what that means.
+void CloseOnTerminateRequest(QWidget *window);

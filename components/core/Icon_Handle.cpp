@@ -96,7 +96,7 @@ HICON TProcIcon::LoadFromFile_WithDesirableSize(const QString &Filename, Integer
     fImages.Clear();
     QFile file(Filename);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(Filename, file.errorString()));
+        throw EFOpenError(Filename, file.errorString());
 
     uchar header[IconFileHeaderSize];
     if (file.read(reinterpret_cast<char *>(header), IconFileHeaderSize) != IconFileHeaderSize)

@@ -2,6 +2,8 @@
 #include "VorplexChart.h"
 #include "MainWindowFixture.h"
 #include "SchedTestSupport.h"
+#include "ScopedOverride.h"
+#include "VorplexLngs.h"
 #include "VorplexMain.h"
 
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 namespace {
@@ -157,7 +160,31 @@ TEST_F(MainWindowTest, BadNumbersInTheEditsAreHeldToSaneValues)
     SetRun("-3", "-7", "0"); // no pause, no time, one thread
     PressEnter();
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 1");
+    EXPECT_LT(Main->pbTime->minimum(), Main->pbTime->maximum()) << "0 .. 0 is the busy indicator";
+    EXPECT_EQ(Main->pbTime->value(), Main->pbTime->minimum());
     SetRun("x", "y", "z");
     PressEnter();
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 1");
+}
+
+// A status text wider than the line (a long translation, a large count) loses its start, so the count at its end
+// stays readable; the whole text is the line's hint.
+TEST_F(MainWindowTest, ALongStatusTextKeepsItsEnd)
+{
+    std::optional<ScopedValue<QString>> Long;
+    Long.emplace(MesTable[13].NewText, QStringLiteral("Threads that were fulfilled in this run of the program: %s"));
+    SetRun("5", "1", "1");
+    PressEnter();
+    QTest::keyClick(Main.get(), Qt::Key_Escape);
+    const QString Text = Main->lbState->text();
+    EXPECT_TRUE(Text.startsWith(QChar(0x2026))) << Text.toStdString();
+    EXPECT_TRUE(Text.endsWith(": 0")) << Text.toStdString();
+    EXPECT_LE(Main->lbState->geometry().right(), Main->pbTime->geometry().right() + 8);
+    EXPECT_EQ(Main->lbState->toolTip(), "Threads that were fulfilled in this run of the program: 0");
+    Long.reset();
+    SetRun("5", "1", "1");
+    PressEnter();
+    QTest::keyClick(Main.get(), Qt::Key_Escape);
+    EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 0");
+    EXPECT_EQ(Main->lbState->toolTip(), QString());
 }

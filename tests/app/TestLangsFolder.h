@@ -75,10 +75,11 @@ protected:
         Forget();
     }
     void TearDown() override { Forget(); }
+    // Back to the built-in English, Qt's own texts too.
     static void Forget()
     {
         CurLangCode.clear();
-        LoadedLangCode.clear();
+        LoadLangFile();
         ResetMesTexts();
     }
 

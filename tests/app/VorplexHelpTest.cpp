@@ -6,7 +6,12 @@
 #include "WinShell.h"
 
 #include <QAction>
+#include <QFile>
+#include <QMessageBox>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -58,9 +63,24 @@ INSTANTIATE_TEST_SUITE_P(Help, HelpFiles, testing::Values(
     HelpCase{"the compiled help opens at its start for a page", "", AllChm + Html, {}, true,
              "Docs/Vorplex (en).chm"}));
 
-class HelpMissing : public ProgramFilesTest {};
+// When no help opens, a message says why: the files that are there have no application to show them, or there
+// is no help file at all.
+class HelpMissing : public ProgramFilesTest {
+protected:
+    // The message that the item shows.
+    static QString MessageOf(QAction *Item)
+    {
+        QString Text;
+        OnModalWindow([&](QWidget *Modal) {
+            if (auto *Box = qobject_cast<QMessageBox *>(Modal))
+                Text = Box->text();
+        });
+        Item->trigger();
+        return Text;
+    }
+};
 
-TEST_F(HelpMissing, NothingIsOpenedAndNothingBreaks)
+TEST_F(HelpMissing, FilesThatNothingShowsAreNamed)
 {
     WriteFile("Docs/Vorplex (en).chm/x"); // a folder of that name is no help file
     WriteFile("Docs/Vorplex (de)/cautions.html"); // pages without their index are no help
@@ -68,19 +88,28 @@ TEST_F(HelpMissing, NothingIsOpenedAndNothingBreaks)
     WriteFile("Docs/Vorplex (en)/index.html"); // and this one no application opens
     TfmMain Window;
     CurLangCode = "de";
-    Window.miHelpHelp->trigger();
-    Window.miCautions->trigger();
+    const QString Expected = "Cannot open file \"" + GetExeFolder() +
+                             "Docs/Vorplex (en)/index.html\". No application on this desktop shows such a file.";
+    EXPECT_EQ(MessageOf(Window.miHelpHelp), Expected);
+    EXPECT_EQ(MessageOf(Window.miCautions), Expected);
     // The opener is started once more on purpose: a start for the help would have come first.
     ASSERT_EQ(ShellStartProgram({"xdg-open", "marker"}, QString()), 0u);
     EXPECT_EQ(Joined(WaitOpened(1)), "marker");
 }
 
-TEST_F(HelpMissing, WithoutAnOpenerNothingHappens)
+TEST_F(HelpMissing, WithoutAnOpenerOrAFileTheMessageSaysSo)
 {
     WriteFile("Docs/Vorplex (en).chm");
-    const EnvOverride NoPrograms("PATH", QByteArray("/nonexistent"));
     TfmMain Window;
-    Window.miHelpHelp->trigger(); // no type lookup, no opener: returns quietly
+    {
+        const EnvOverride NoPrograms("PATH", QByteArray("/nonexistent"));
+        EXPECT_TRUE(MessageOf(Window.miHelpHelp).endsWith("Vorplex (en).chm\". No application on this desktop "
+                                                          "shows such a file."));
+    }
+    QFile::remove(GetExeFolder() + "Docs/Vorplex (en).chm");
+    const QString Missing = GetExeFolder() + "Docs/Vorplex (en)/index.html";
+    EXPECT_EQ(MessageOf(Window.miHelpHelp),
+              "Cannot open file \"" + Missing + "\". " + QString::fromLocal8Bit(strerror(ENOENT)));
     EXPECT_TRUE(Opened().isEmpty());
 }
 

@@ -4,7 +4,10 @@
 #include "VorplexLngs.h"
 #include "VorplexSettings.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -226,6 +229,26 @@ TEST_F(LangFiles, ACodeNamesAFileOfTheFolderIgnoringAsciiCase)
     }
     EXPECT_EQ(GetLangFilePath("sub/x"), "");
     EXPECT_EQ(GetLangFilePath("none"), GetLangsFolder() + "none.lng");
+}
+
+// Qt's own texts (a text field's edit menu, the buttons of its dialogs) follow a language whose file is read.
+TEST_F(LangFiles, QtsOwnTextsFollowTheLanguageFile)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        GTEST_SKIP() << "needs Qt's German translations (qt6-translations-l10n)";
+    const auto Cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    TestLangsFolder::WriteText("de.lng", "Deutsch\n150=Lastdauer:");
+    CurLangCode = "de";
+    LoadLangFile();
+    EXPECT_EQ(Cancel(), "Abbrechen");
+    CurLangCode = "fr"; // no such file: English, also for Qt
+    LoadLangFile();
+    EXPECT_EQ(Cancel(), "Cancel");
+    CurLangCode = "de";
+    LoadLangFile();
+    CurLangCode.clear();
+    LoadLangFile();
+    EXPECT_EQ(Cancel(), "Cancel");
 }
 
 TEST_F(LangFiles, LoadLanguageTakesTheStoredCode)

@@ -3,14 +3,18 @@
 #include "VorplexLngs.h"
 #include "VorplexTempl.h"
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <cerrno>
 #include <cstring>
@@ -193,7 +197,7 @@ TEST_F(MainSettings, AnyCharactersAndLongNamesReachTheirOwnKey)
         QStringLiteral("R&D\t1"),
         QStringLiteral("back\\slash"),
         QStringLiteral(".."),
-        QStringLiteral(" "),
+        QStringLiteral(" x "),
         QStringLiteral("\"quoted\" *?<>|"),
         QString::fromUtf8("ünï¢ødé 🚀"),
         QString(QChar(0xD800)) + QStringLiteral("lone"),
@@ -213,8 +217,14 @@ TEST_F(MainSettings, AnyCharactersAndLongNamesReachTheirOwnKey)
         TemplItem(Names[i])->trigger();
         EXPECT_EQ(Main->edStPause->text(), QString::number(100 + i)) << i;
     }
-    // A caption shows the name as it is.
+    // A caption shows the name as it is; a long one is cut in its middle, and shown whole as the item's hint.
     EXPECT_EQ(TemplItem("R&D 1")->text(), "R&&D 1");
+    QAction *LongItem = TemplItem(Long);
+    EXPECT_LE(QFontMetrics(LongItem->font()).horizontalAdvance(LongItem->text()), TfmMain::MaxNameCaptionWidth);
+    EXPECT_TRUE(LongItem->text().startsWith("xxx"));
+    EXPECT_TRUE(LongItem->text().endsWith("xy"));
+    EXPECT_EQ(LongItem->toolTip(), Long);
+    EXPECT_LT(Main->miTempls->sizeHint().width(), TfmMain::MaxNameCaptionWidth + 200);
     // The settings key itself holds only what the last save wrote there.
     EXPECT_EQ(Stored("PauseBefore")->Number, 100 + int(std::size(Typed)) - 1);
 
@@ -224,6 +234,22 @@ TEST_F(MainSettings, AnyCharactersAndLongNamesReachTheirOwnKey)
     }
     EXPECT_TRUE(Main->TemplNames().isEmpty());
     EXPECT_TRUE(Stored("PauseBefore"));
+}
+
+// A name that would be blanks only once made valid looks like no name at all: it is refused as a failed save.
+TEST_F(MainSettings, ANameOfBlanksOnlyIsNoTemplate)
+{
+    for (const QString Typed : {"///", " ", "\t:"}) {
+        QString Shown;
+        WithModal<QMessageBox>([&] { Main->SaveSettings(TfmMain::MakeTemplName(Typed)); },
+                               [&](QMessageBox *Box) {
+                                   Shown = Box->text();
+                                   Box->accept();
+                               });
+        EXPECT_EQ(Shown, GetMes(96)) << Typed.toStdString();
+    }
+    EXPECT_TRUE(Main->TemplNames().isEmpty());
+    EXPECT_EQ(Store().SubKeyNames(SettingsKey + "\\Templates"), std::nullopt);
 }
 
 TEST_F(MainSettings, DeleteRemovesThatTemplateOnly)
@@ -308,6 +334,32 @@ TEST_F(MainSettings, SaveDialogPresetsTheLatestNameAndSavesTheTypedOne)
     EXPECT_EQ(Main->TemplNames(), (QStringList{"first", "x y"}));
     EXPECT_EQ(BoldItems(), QStringList{"x y"});
     EXPECT_EQ(Stored("PauseBefore", Templates + "x y")->Number, 6);
+}
+
+// Typing the start of a stored name saves a new template of the typed name: nothing completes it into the stored
+// one, which would then be overwritten. A long stored name is cut in the list, which stays as wide as the combo.
+TEST_F(MainSettings, SaveDialogSavesWhatIsTypedWithoutCompletingIt)
+{
+    const QString Long = QString(300, u'm') + u'e';
+    Main->SaveSettings(QStringLiteral("My template"));
+    Main->SaveSettings(Long);
+    SetRunControls("6", "60", 2, 2, 2, "6");
+    WithModal<TfmTempl>([&] { Main->settingsSaveOrDel(true); },
+                        [&](TfmTempl *D) {
+                            D->cbTempls->lineEdit()->clear();
+                            QTest::keyClicks(D->cbTempls->lineEdit(), "My");
+                            EXPECT_EQ(D->cbTempls->currentText(), "My");
+                            const int LongIndex = D->cbTempls->findText(Long);
+                            ASSERT_GE(LongIndex, 0);
+                            EXPECT_EQ(D->cbTempls->itemData(LongIndex, Qt::ToolTipRole).toString(), Long);
+                            D->cbTempls->showPopup();
+                            EXPECT_LE(D->cbTempls->view()->window()->width(), D->cbTempls->width());
+                            D->cbTempls->hidePopup();
+                            QTest::keyClick(D->cbTempls->lineEdit(), Qt::Key_Return);
+                        });
+    EXPECT_EQ(Main->TemplNames(), (QStringList{Long, "My", "My template"}));
+    EXPECT_EQ(Stored("PauseBefore", Templates + "My")->Number, 6);
+    EXPECT_NE(Stored("PauseBefore", Templates + "My template")->Number, 6);
 }
 
 TEST_F(MainSettings, SaveDialogWithNoNameSavesOnlyTheSettingsKey)
@@ -427,6 +479,30 @@ TEST_F(MainSettings, PlacesWithoutAUsableEntryKeepTheWindowWhereItIs)
     StoreStr("Place", "#7#" + Key + "Nl120t90w493h300");
     Main->RestorePosition();
     EXPECT_EQ(Main->pos(), QPoint(120, 90));
+}
+
+// A stored place from which the window could not be taken by its title comes back into the nearest work area,
+// just far enough; one that leaves enough of the title on the screen is kept.
+TEST_F(MainSettings, APlaceOffTheScreensComesBackOntoTheNearestWorkArea)
+{
+    const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize Size = Main->frameGeometry().size();
+    struct Case {
+        QPoint Stored, Expected;
+    };
+    const Case Cases[] = {
+        {{-5000, -5000}, Work.topLeft()},
+        {{Work.right() + 300, 100}, {Work.right() + 1 - Size.width(), 100}},
+        {{100, Work.bottom() + 50}, {100, Work.bottom() + 1 - Size.height()}},
+        {{100, Work.top() - 30}, {100, Work.top()}},                         // the title above the screen
+        {{Work.right() - 60, Work.bottom() - 30}, {Work.right() - 60, Work.bottom() - 30}}, // half off: kept
+        {{-Size.width() + 50, 40}, {-Size.width() + 50, 40}},
+    };
+    for (const Case &C : Cases) {
+        StoreStr("Place", ScreenKey() + QStringLiteral("Nl%1t%2w10h10").arg(C.Stored.x()).arg(C.Stored.y()));
+        Main->RestorePosition();
+        EXPECT_EQ(Main->pos(), C.Expected) << C.Stored.x() << "," << C.Stored.y();
+    }
 }
 
 TEST_F(MainSettings, NoPositionIsSavedInCompactMode)

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -124,6 +125,23 @@ TEST_F(LanguageMenu, WithoutTheFolderOnlyEnglishIsOffered)
     EXPECT_EQ(Window().lbTime->text(), "Stress time:");
     Items()[0]->trigger();
     EXPECT_EQ(Marks(), QStringList({"Default English*b"}));
+}
+
+// A language's name is shown as it is ("&" no accelerator), a long one cut in its middle, so the menu keeps a
+// sensible width; choosing it still chooses that language.
+TEST_F(LanguageMenu, NamesAreShownAsTheyAreAndLongOnesCut)
+{
+    const QString Long = QStringLiteral("R&D ") + QString(300, u'w') + QStringLiteral(" end");
+    TestLangsFolder::WriteText("zz.lng", Long + "\r\n150=Z-Zeit");
+    QAction *Item = Items().last();
+    EXPECT_TRUE(Item->text().startsWith("R&&D www"));
+    EXPECT_TRUE(Item->text().endsWith("w end"));
+    EXPECT_LE(QFontMetrics(Item->font()).horizontalAdvance(Item->text()), TfmMain::MaxNameCaptionWidth);
+    EXPECT_EQ(Item->toolTip(), Long);
+    EXPECT_LT(Window().miLang->sizeHint().width(), TfmMain::MaxNameCaptionWidth + 200);
+    Item->trigger();
+    EXPECT_EQ(CurLangCode, "zz");
+    EXPECT_EQ(Window().lbTime->text(), "Z-Zeit");
 }
 
 } // namespace

@@ -322,7 +322,8 @@ TEST_F(TextCanvas, PrefixUnderlinesItsCharacterOnTheRowBelowTheBaseline)
 
 } // namespace
 
-TEST(FormFont, BoldTextHasTheBoldFacesWidths)
+// Bold text keeps the bold face's wider advances and is drawn with thicker strokes than regular text.
+TEST(FormFont, BoldTextHasTheBoldFacesWidthsAndLooksBold)
 {
     if (FormFamily() != FormFontName || !QFileInfo::exists("/usr/share/wine/fonts/tahomabd.ttf"))
         GTEST_SKIP() << "needs Tahoma and its bold face (fonts-wine)";
@@ -333,4 +334,21 @@ TEST(FormFont, BoldTextHasTheBoldFacesWidths)
     canvas.Font.SetStyle({fsBold});
     // Tahoma Bold is a wider design; a thickened regular face would keep the regular advance widths.
     EXPECT_GT(canvas.TextWidth(text), regular + 5);
+
+    const auto inkOf = [](TFontStyles style) {
+        QImage picture(200, 30, QImage::Format_ARGB32);
+        TCanvas c(&picture);
+        picture.fill(Qt::white);
+        c.Brush.Style = bsClear;
+        c.Font.SetHeight(-13);
+        c.Font.SetStyle(style);
+        c.Font.SetColor(Ink);
+        c.TextOut(2, 2, QStringLiteral("lllll Vorplex"));
+        int dark = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(inkOf({fsBold}), inkOf({}) * 13 / 10);
 }

@@ -1,11 +1,17 @@
 #include "SysUtils.h"
 #include "VclApplication.h"
 
+#include <QCloseEvent>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +52,36 @@ TEST(TApplication, AnExceptionFromAHandlerIsShownAndEndsOnlyThatHandler)
     EXPECT_EQ(Handler.Handled, 1);
     QEvent Foreign(QEvent::Type(QEvent::User + 1));
     EXPECT_THROW(TApplication::NotifyShowingExceptions(*qApp, &Handler, &Foreign), std::runtime_error);
+}
+
+class TClosingWindow : public QWidget {
+public:
+    int Closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        ++Closes;
+        e->accept();
+    }
+};
+
+// A request to end the program reaches the window as a close, one per request, from the event loop.
+TEST(TerminateRequest, ClosesTheWindowAsTheUserWould)
+{
+    auto Window = std::make_unique<TClosingWindow>();
+    Window->show();
+    CloseOnTerminateRequest(Window.get());
+    for (int Signal : {SIGTERM, SIGHUP, SIGINT}) {
+        const int Before = Window->Closes;
+        ASSERT_EQ(::kill(::getpid(), Signal), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Window->Closes == Before + 1; })) << Signal;
+        Window->show();
+    }
+    Window.reset();
+    struct sigaction Now {};
+    sigaction(SIGTERM, nullptr, &Now);
+    EXPECT_EQ(Now.sa_handler, SIG_DFL) << "the default comes back with the window's end";
 }
 
 } // namespace
