@@ -145,8 +145,12 @@ void TfmMain::SetState(TStressCurState NewState)
     switch (NewState) {
     case scsNone:
         FRun.SetRunFlag(false);
-        SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
-        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+        // A Stop during a run leaves the priorities to the run's end, which comes back here once the load
+        // threads are gone: changing the class now would walk every one of them first.
+        if (!FRun.InRun()) {
+            SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+        }
         SetBDoStart(true);
         ShowState(FTotalThreadsRunedCount >= 0 ? FormatMes(13, Thousands(FTotalThreadsRunedCount))
                                                : QString());

@@ -93,9 +93,7 @@ TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Priority, In
         try {
             auto *Thread = new TStressThread(&FIsRunEmulation, Priority, PriorityIndex, Style, StartTick, TimeMs);
             ++Created;
-            HANDLE Handle = 0;
-            DuplicateHandle(Thread->Handle(), &Handle);
-            FStressThreads[i] = {Thread, Handle};
+            FStressThreads[i] = {Thread, TThreadEndWatch(*Thread)};
         } catch (const Exception &) {
             FRealThreadsCount = Created;
             FStressThreads.resize(size_t(Created));
@@ -166,8 +164,11 @@ void TRunControl::ResumeStressThreads(bool &Continue)
     if (FAllReleased || size_t(FReleasedCount) < FStressThreads.size())
         return;
     FAllReleased = true;
-    if (FReleasedCount > Before)
+    if (FReleasedCount > Before) {
         FView.ShowRunState(GetMes(5));
+        // Counted as shown, so that the once-a-second update leaves the busy text.
+        FLastShowedThreadNumber = FReleasedCount;
+    }
     FView.RunPhase(rpWaiting);
 }
 
@@ -215,11 +216,10 @@ void TRunControl::StopStressThreads(Integer FromIndex)
             if (!Desc.Handle)
                 continue;
             DWORD Code = 0;
-            if (GetExitCodeThread(Desc.Handle, &Code) && Code == STILL_ACTIVE)
+            if (Desc.Handle.GetExitCode(Code) && Code == STILL_ACTIVE)
                 AnyAlive = true;
             else {
-                CloseHandle(Desc.Handle);
-                Desc.Handle = 0;
+                Desc.Handle.Close();
                 --Left;
             }
             if (GetTickCount() - StopStart > 1000 && !Pump()) {

@@ -52,7 +52,7 @@ public:
 
 struct TStressThreadDesc {
     TStressThread *Thread = nullptr; // frees itself; never touched after release
-    HANDLE Handle = 0;               // a duplicate that outlives the self-freeing thread; 0 once seen ended
+    TThreadEndWatch Handle;          // outlives the self-freeing thread; closed once seen ended
 };
 
 class TRunControl {

@@ -14,7 +14,7 @@ public:
     std::atomic<DWORD> ExitCode{STILL_ACTIVE};
 };
 
-TThread::TThread(TThreadStack Stack) : FEnd(std::make_shared<TThreadEnd>())
+TThread::TThread(TThreadStack Stack) : FEnd(std::allocate_shared<TThreadEnd>(TThreadHeapAllocator<TThreadEnd>()))
 {
     FHandle = RegisterHandle(FEnd);
 
@@ -83,6 +83,16 @@ void *TThread::ThreadProc(void *arg)
     end->ExitCode.store(0);
     end->Set();
     return nullptr;
+}
+
+TThreadEndWatch::TThreadEndWatch(const TThread &Thread) : FEnd(Thread.FEnd) {}
+
+bool TThreadEndWatch::GetExitCode(DWORD &Code) const
+{
+    if (!FEnd)
+        return false;
+    Code = FEnd->IsSet() ? FEnd->ExitCode.load() : STILL_ACTIVE;
+    return true;
 }
 
 BOOL GetExitCodeThread(HANDLE thread, DWORD *exitCode)

@@ -1,6 +1,7 @@
 #pragma once
 // The platform thread class: an operating-system thread that runs a subclass's Execute once its owner
 // starts it, with a handle whose exit status outlives the thread object.
+#include "ThreadHeap.h"
 #include "WinHandle.h"
 #include "WinTypes.h"
 
@@ -21,6 +22,22 @@ inline constexpr TThreadStack DefaultThreadStack{};
 inline constexpr TThreadStack SmallThreadStack{64 * 1024, false};
 
 class TThreadEnd;
+class TThread;
+
+// A hold on a thread's end, read without any lock: what a poll over thousands of threads needs, where a
+// duplicated handle would be looked up in the handle table at every read. It outlives a self-freeing thread.
+class TThreadEndWatch {
+public:
+    TThreadEndWatch() = default;
+    explicit TThreadEndWatch(const TThread &Thread);
+    // STILL_ACTIVE while the thread has not ended, else its exit code; False for an empty watch.
+    bool GetExitCode(DWORD &Code) const;
+    void Close() { FEnd.reset(); }
+    explicit operator bool() const { return FEnd != nullptr; }
+
+private:
+    std::shared_ptr<const TThreadEnd> FEnd;
+};
 
 class TThread {
 public:
@@ -36,6 +53,10 @@ public:
     // call Terminate and WaitFor in its own destructor, before its members go. A thread with
     // FreeOnTerminate destroys itself; once started, its owner must not destroy it.
     virtual ~TThread();
+
+    // A self-freeing thread frees its object as it ends, without a lock of the heap (ThreadHeap.h).
+    static void *operator new(size_t Size) { return ThreadHeapAllocate(Size); }
+    static void operator delete(void *Memory) noexcept { ThreadHeapFree(Memory); }
 
     // Opens the start gate; later calls do nothing.
     void Resume();
@@ -56,6 +77,7 @@ protected:
     bool Terminated() const { return FTerminated.load(std::memory_order_relaxed); }
 
 private:
+    friend class TThreadEndWatch;
     static void *ThreadProc(void *self);
 
     enum TGate : uint32_t { gClosed, gRun, gSkip };

@@ -1,5 +1,7 @@
 #include "WinHandle.h"
 
+#include "ThreadHeap.h"
+
 #include <chrono>
 #include <unordered_map>
 
@@ -33,47 +35,65 @@ bool TWaitableObject::Wait(DWORD milliseconds)
 
 namespace {
 
+// Split into shards, each with its own lock, so that thousands of threads opening and closing handles at
+// once (each load thread closes two as it ends) do not queue behind one process-wide lock.
 class THandleTable {
 public:
     HANDLE Add(std::shared_ptr<TKernelObject> object)
     {
-        std::lock_guard lock(FLock);
-        const HANDLE handle = FNext;
-        FNext += 4; // like the system's, handles are multiples of four and never 0
-        FObjects.emplace(handle, std::move(object));
+        // Like the system's, handles are multiples of four and never 0.
+        const HANDLE handle = FNext.fetch_add(4, std::memory_order_relaxed);
+        TShard &shard = ShardOf(handle);
+        std::lock_guard lock(shard.Lock);
+        shard.Objects.emplace(handle, std::move(object));
         return handle;
     }
 
     std::shared_ptr<TKernelObject> Find(HANDLE handle)
     {
-        std::lock_guard lock(FLock);
-        const auto it = FObjects.find(handle);
-        return it == FObjects.end() ? nullptr : it->second;
+        TShard &shard = ShardOf(handle);
+        std::lock_guard lock(shard.Lock);
+        const auto it = shard.Objects.find(handle);
+        return it == shard.Objects.end() ? nullptr : it->second;
     }
 
     // The object leaves the table under the lock but is released outside it: its destructor may close
     // handles of its own.
     std::shared_ptr<TKernelObject> Remove(HANDLE handle)
     {
-        std::lock_guard lock(FLock);
-        const auto it = FObjects.find(handle);
-        if (it == FObjects.end())
+        TShard &shard = ShardOf(handle);
+        std::lock_guard lock(shard.Lock);
+        const auto it = shard.Objects.find(handle);
+        if (it == shard.Objects.end())
             return nullptr;
         std::shared_ptr<TKernelObject> object = std::move(it->second);
-        FObjects.erase(it);
+        shard.Objects.erase(it);
         return object;
     }
 
     size_t Count()
     {
-        std::lock_guard lock(FLock);
-        return FObjects.size();
+        size_t count = 0;
+        for (TShard &shard : FShards) {
+            std::lock_guard lock(shard.Lock);
+            count += shard.Objects.size();
+        }
+        return count;
     }
 
 private:
-    std::mutex FLock;
-    std::unordered_map<HANDLE, std::shared_ptr<TKernelObject>> FObjects;
-    HANDLE FNext = 4;
+    struct alignas(64) TShard {
+        std::mutex Lock;
+        // A thread that ends closes its handles: the nodes go back without a lock of the heap.
+        std::unordered_map<HANDLE, std::shared_ptr<TKernelObject>, std::hash<HANDLE>, std::equal_to<HANDLE>,
+                           TThreadHeapAllocator<std::pair<const HANDLE, std::shared_ptr<TKernelObject>>>>
+            Objects;
+    };
+    static constexpr size_t ShardCount = 64;
+    TShard &ShardOf(HANDLE handle) { return FShards[(uintptr_t(handle) >> 2) % ShardCount]; }
+
+    TShard FShards[ShardCount];
+    std::atomic<HANDLE> FNext{4};
 };
 
 // Never destroyed: threads that free themselves may close their handles while the process exits.

@@ -10,7 +10,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <limits>
+#include <pthread.h>
 #include <mutex>
+#include <shared_mutex>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -243,13 +246,57 @@ bool ChangeThread(pid_t tid, const TSchedLevel &target, const TRaiseRights &righ
     return true;
 }
 
-// Class and per-thread priorities as last set; all changes go one at a time, so a class change and a
-// thread's own change cannot cross. Never destroyed: threads leave their record as they exit, also while
-// the process ends.
+// The priorities the threads last set, by thread id, in blocks made on first use. An entry is cleared as its
+// thread ends, so a thread that reuses the id starts afresh. No lock and no heap on a thread's way in or
+// out: thousands of load threads start and end at once.
+class TPriorityRecords {
+public:
+    static constexpr Integer None = std::numeric_limits<Integer>::min();
+    Integer Get(pid_t tid) const
+    {
+        const std::atomic<Integer> *block = Block(tid, false);
+        return block ? block[size_t(tid) % BlockSize].load(std::memory_order_relaxed) : None;
+    }
+    void Set(pid_t tid, Integer priority)
+    {
+        if (std::atomic<Integer> *block = Block(tid, true))
+            block[size_t(tid) % BlockSize].store(priority, std::memory_order_relaxed);
+    }
+
+private:
+    static constexpr size_t BlockSize = 4096;
+    static constexpr size_t MaxThreadId = size_t(1) << 22; // the kernel's largest pid_max
+    std::atomic<Integer> *Block(pid_t tid, bool make) const
+    {
+        if (tid <= 0 || size_t(tid) >= MaxThreadId)
+            return nullptr;
+        std::atomic<std::atomic<Integer> *> &slot = FBlocks[size_t(tid) / BlockSize];
+        std::atomic<Integer> *block = slot.load(std::memory_order_acquire);
+        if (block || !make)
+            return block;
+        auto *fresh = new std::atomic<Integer>[BlockSize];
+        for (size_t i = 0; i < BlockSize; ++i)
+            fresh[i].store(None, std::memory_order_relaxed);
+        if (slot.compare_exchange_strong(block, fresh, std::memory_order_acq_rel))
+            return fresh;
+        delete[] fresh;
+        return block;
+    }
+    mutable std::atomic<std::atomic<Integer> *> FBlocks[MaxThreadId / BlockSize] = {};
+};
+
+// Class and per-thread priorities as last set. A class change holds Lock alone, so that it and a thread's
+// own change cannot cross; threads change their own priorities side by side under a shared hold, since each
+// touches only itself. Never destroyed: threads clear their record as they exit, also while the process
+// ends.
 struct TPriorityState {
-    std::mutex Lock;
+    std::shared_mutex Lock;
     DWORD PriorityClass = NORMAL_PRIORITY_CLASS;
-    std::unordered_map<pid_t, Integer> ThreadPriorities;
+    // Every thread runs at the level its recorded priority has in PriorityClass: the last class change
+    // reached them all. A change to the class they already have then has nothing to do. Not known at
+    // start (the process may have been started at another level).
+    bool AllAtClass = false;
+    TPriorityRecords Records;
     // While own threads run ahead: the level they run at, and each one's own level beneath it.
     bool AheadActive = false;
     TSchedLevel AheadLevel;
@@ -264,8 +311,8 @@ TPriorityState &State()
 
 Integer RecordedPriority(const TPriorityState &state, pid_t tid)
 {
-    const auto it = state.ThreadPriorities.find(tid);
-    return it == state.ThreadPriorities.end() ? THREAD_PRIORITY_NORMAL : it->second;
+    const Integer priority = state.Records.Get(tid);
+    return priority == TPriorityRecords::None ? THREAD_PRIORITY_NORMAL : priority;
 }
 
 // The own level of a thread that runs ahead, or null. A new thread that reuses the id of one that ended
@@ -319,19 +366,19 @@ template <class F> bool ForEachThread(F &&each)
     return true;
 }
 
-// Drops the calling thread's record when the thread ends, so that a reused thread id starts afresh.
-struct TPriorityRecordOwner {
-    pid_t Tid = 0;
-    ~TPriorityRecordOwner()
-    {
-        if (Tid == 0)
-            return;
-        TPriorityState &state = State();
-        std::lock_guard lock(state.Lock);
-        state.ThreadPriorities.erase(Tid);
-    }
-};
-thread_local TPriorityRecordOwner PriorityRecordOwner;
+// Clears the record of a thread as it ends. A thread-specific key, which needs neither a lock nor the heap
+// at the thread's end; its value is the thread's id.
+pthread_key_t RecordKey()
+{
+    static const pthread_key_t key = [] {
+        pthread_key_t k;
+        pthread_key_create(&k, [](void *tid) {
+            State().Records.Set(pid_t(reinterpret_cast<uintptr_t>(tid)), TPriorityRecords::None);
+        });
+        return k;
+    }();
+    return key;
+}
 
 } // namespace
 
@@ -349,9 +396,11 @@ BOOL SetPriorityClass(HANDLE process, DWORD priorityClass)
 {
     if (process != CurrentProcessHandle || IndexOf(PriorityClasses, priorityClass) < 0)
         return false;
-    TPriorityState &state = State();
-    std::lock_guard lock(state.Lock);
     const TRaiseRights rights = ReadRaiseRights();
+    TPriorityState &state = State();
+    std::unique_lock lock(state.Lock);
+    if (priorityClass == state.PriorityClass && state.AllAtClass)
+        return true;
     bool allAccepted = true;
     const bool listed = ForEachThread([&](pid_t tid) {
         TSchedLevel level;
@@ -359,6 +408,7 @@ BOOL SetPriorityClass(HANDLE process, DWORD priorityClass)
         if (!ChangeThreadOf(state, tid, level, rights))
             allAccepted = false;
     });
+    state.AllAtClass = listed && allAccepted;
     if (!listed)
         return false;
     if (allAccepted)
@@ -368,9 +418,10 @@ BOOL SetPriorityClass(HANDLE process, DWORD priorityClass)
 
 TOwnThreadsAhead::TOwnThreadsAhead()
 {
+    const TRaiseRights rights = ReadRaiseRights();
     TPriorityState &state = State();
-    std::lock_guard lock(state.Lock);
-    if (state.AheadActive || !LevelAhead(ReadRaiseRights(), state.AheadLevel))
+    std::unique_lock lock(state.Lock);
+    if (state.AheadActive || !LevelAhead(rights, state.AheadLevel))
         return;
     state.AheadActive = FActive = true;
     ForEachThread([&](pid_t tid) {
@@ -386,7 +437,7 @@ TOwnThreadsAhead::~TOwnThreadsAhead()
     if (!FActive)
         return;
     TPriorityState &state = State();
-    std::lock_guard lock(state.Lock);
+    std::unique_lock lock(state.Lock);
     for (const auto &[tid, own] : state.Ahead)
         if (AheadOwnLevel(state, tid))
             Apply(tid, LevelOf(own));
@@ -399,7 +450,7 @@ DWORD GetPriorityClass(HANDLE process)
     if (process != CurrentProcessHandle)
         return 0;
     TPriorityState &state = State();
-    std::lock_guard lock(state.Lock);
+    std::shared_lock lock(state.Lock);
     return state.PriorityClass;
 }
 
@@ -407,16 +458,19 @@ BOOL SetThreadPriority(HANDLE thread, Integer priority)
 {
     if (thread != CurrentThreadHandle)
         return false;
+    const TRaiseRights rights = ReadRaiseRights();
     TPriorityState &state = State();
-    std::lock_guard lock(state.Lock);
+    std::shared_lock lock(state.Lock);
     TSchedLevel level;
     if (!SchedLevelFor(state.PriorityClass, priority, level))
         return false;
     const pid_t tid = gettid();
-    if (!ChangeThreadOf(state, tid, level, ReadRaiseRights()))
+    if (!ChangeThreadOf(state, tid, level, rights))
         return false;
-    state.ThreadPriorities[tid] = priority;
-    PriorityRecordOwner.Tid = tid;
+    const pthread_key_t key = RecordKey();
+    if (!pthread_getspecific(key))
+        pthread_setspecific(key, reinterpret_cast<void *>(uintptr_t(tid)));
+    state.Records.Set(tid, priority);
     return true;
 }
 
@@ -424,9 +478,8 @@ Integer GetThreadPriority(HANDLE thread)
 {
     if (thread != CurrentThreadHandle)
         return THREAD_PRIORITY_ERROR_RETURN;
-    TPriorityState &state = State();
-    std::lock_guard lock(state.Lock);
-    return RecordedPriority(state, gettid());
+    // The caller's own record, which only the caller writes.
+    return RecordedPriority(State(), gettid());
 }
 
 BOOL GetProcessTimes(HANDLE process, FILETIME *creationTime, FILETIME *exitTime, FILETIME *kernelTime,

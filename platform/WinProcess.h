@@ -31,7 +31,8 @@ HANDLE GetCurrentProcess();
 HANDLE GetCurrentThread();
 
 // Only the own process. False for another handle, an unknown class, or when a thread refused its new level
-// (the class then stays as it was, and the threads that accepted keep their new level).
+// (the class then stays as it was, and the threads that accepted keep their new level). The class the
+// process already has, after a change that reached every thread, walks no thread again.
 BOOL SetPriorityClass(HANDLE process, DWORD priorityClass);
 // 0 for a handle other than the own process.
 DWORD GetPriorityClass(HANDLE process);

@@ -1,10 +1,14 @@
 #include "zorClasses_Thread.h"
 
+#include "ThreadHeap.h"
+
 TZorThread::TZorThread(bool CreateSuspended, TThreadStack Stack)
-    : TThread(Stack),
-      FSuspendEvent(CreateEventW(nullptr, true, !CreateSuspended, nullptr)),
-      FMyCreateSuspended(CreateSuspended)
+    : TThread(Stack), FMyCreateSuspended(CreateSuspended), FSuspendEventObject(std::allocate_shared<TEvent>(TThreadHeapAllocator<TEvent>()))
 {
+    // A manual-reset event, unnamed, signalled when the thread may run at once.
+    if (!CreateSuspended)
+        FSuspendEventObject->Set();
+    FSuspendEvent = RegisterHandle(FSuspendEventObject);
 }
 
 TZorThread::~TZorThread()
@@ -20,6 +24,6 @@ void TZorThread::AfterConstruction()
 
 void TZorThread::Resume()
 {
-    SetEvent(FSuspendEvent);
+    FSuspendEventObject->Set();
     TThread::Resume();
 }

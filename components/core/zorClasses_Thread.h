@@ -3,6 +3,7 @@
 // signalled whenever the thread may run, and the remembered created-suspended flag.
 #include "Thread.h"
 
+#include <memory>
 #include <utility>
 
 class TZorThread : public TThread {
@@ -21,6 +22,10 @@ public:
 protected:
     HANDLE FSuspendEvent = 0; // 0 when the event could not be made
     const bool FMyCreateSuspended;
+
+private:
+    // The event behind FSuspendEvent, signalled without a look-up in the handle table.
+    std::shared_ptr<TEvent> FSuspendEventObject;
 };
 
 // Builds a thread of class T and runs its after-construction step: new T(args...) plus the start of a

@@ -24,6 +24,7 @@ public:
     QStringList Errors;
     int Pumps = 0;
     int Samples = 0;
+    int Seconds = 0;
     // Runs at each pump; False ends the application.
     std::function<bool()> OnPump;
     std::function<void(TRunPhase)> OnPhase;
@@ -42,7 +43,7 @@ public:
             OnState(Text);
     }
     void BeginRunProgress(DWORD) override {}
-    void ShowRunProgress(DWORD, DWORD) override {}
+    void ShowRunProgress(DWORD, DWORD) override { ++Seconds; }
     void InitUsage(TUsagePercent &UP) override { UP.dtPrevPercent = GetTickCount(); }
     void SampleUsage(TUsagePercent &UP) override
     {
@@ -95,6 +96,18 @@ TEST_F(RunControl, TimeZeroReleasesTheFirstBatchAndReapsEveryThread)
     EXPECT_EQ(View.States.last(), "Threads left stop: 0");
     EXPECT_TRUE(View.Errors.isEmpty());
     ExpectAllReaped();
+}
+
+TEST_F(RunControl, TheBusyTextStaysOnceEveryThreadIsReleased)
+{
+    const TRunResult R = RunFor(1, 1300);
+    ASSERT_EQ(View.Seconds, 1); // the once-a-second update came
+    const qsizetype Busy = View.States.indexOf("CPU STRESSING!!!");
+    ASSERT_GE(Busy, 0);
+    for (qsizetype i = Busy + 1; i < View.States.size(); ++i)
+        EXPECT_FALSE(View.States[i].startsWith("Threads started")) << View.States[i].toStdString();
+    EXPECT_EQ(R.Released, 1);
+    EXPECT_EQ(View.Samples, 1);
 }
 
 TEST_F(RunControl, WithoutThreadsTheWaitRunsItsWholeTime)

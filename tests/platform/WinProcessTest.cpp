@@ -177,6 +177,25 @@ TEST(WinProcess, ClassChangeReachesEveryThreadAtItsOwnPriority)
     }));
 }
 
+TEST(WinProcess, TheClassTheProcessHasWalksNoThreadAgain)
+{
+    EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
+        if (!ReadRaiseRights().CapSysNice || !StartsAtNormalLevel()) {
+            report = "SKIP: needs CAP_SYS_NICE and a normal start";
+            return;
+        }
+        Check(report, SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS), "high");
+        Check(report, SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS), "normal");
+        // A level changed behind the class's back shows whether a thread is walked.
+        setpriority(PRIO_PROCESS, 0, 5);
+        Check(report, SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS), "normal again");
+        CheckLevel(report, 0, TSchedLevel{TSchedLevel::skNice, 5}, "the same class again");
+        Check(report, SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS), "idle");
+        Check(report, SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS), "back to normal");
+        CheckLevel(report, 0, NiceZero, "after a change of class");
+    }));
+}
+
 TEST(WinProcess, WithoutTheRightToRaiseNothingIsLoweredForGood)
 {
     EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
