@@ -65,6 +65,7 @@ public:
     QProgressBar *pbTime;
     QToolButton *sbClone, *sbPin, *sbStop, *sbClose;
     TPan *pnDiag = nullptr;
+    // The names are the original layout's: lbMin is the top label ("100%"), lbMax the bottom one ("0%").
     QLabel *lbMin = nullptr, *lbMax = nullptr;
 
     QMenu *miFile, *miSettings, *miTempls, *miLang, *miHelp;

@@ -2,7 +2,7 @@
 
 #include "zorFilterLib.h"
 #include "zorUni_LibSimple.h"
-#include "zorUni_Lib_Program.h"
+#include "zorUni_Lib_Paths.h"
 #include "zorUni_Lib_Strings.h"
 
 #include <QDir>

@@ -1,7 +1,8 @@
 #pragma once
-// The running program, environment variables, the parts of a path, command lines, starting commands and opening
-// documents, and the version note of a program file. Paths use "/" as their only delimiter; positions are 1-based.
+// The running program, environment variables, command lines, starting commands and opening documents, and the
+// version note of a program file. Positions are 1-based; the path parts come with zorUni_Lib_Paths.h.
 #include "WinTypes.h"
+#include "zorUni_Lib_Paths.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +12,6 @@
 // program started on Linux cannot be given, so they all start it as it starts itself.
 enum TRunWinType { rwtNormal, rwtMin, rwtMax, rwtCMD_NoExit, rwtCMD_WithExit, rwtHide };
 
-inline constexpr QChar PathDelim = u'/';
 
 // Program and environment.
 QString GetExePath();   // the running program's full path; empty when it cannot be read
@@ -20,22 +20,6 @@ QString GetCurrentFolder();
 QString GetEnvVar(const QString &Name); // empty when not set
 void ExpandEnvVars(QString &S);         // "%Name%" by the variable's non-empty value, left to right, once
 Integer GetProcessIdOfHandle(HANDLE ProcessHandle); // the process id behind a pidfd; 0 when unknown
-
-// Path parts.
-QString GetPathFolder(const QString &S);    // up to and including the last "/"; empty when none
-QString GetPathFileName(const QString &S);  // behind the last "/"
-QString GetPathFileTitle(const QString &S); // the file name without its last extension
-QString GetPathExt(const QString &S);       // ".ext" of the file name, empty when it has none
-QString GetPathExtNoDot(const QString &S);  // "ext" of the file name, empty when it has none
-void SplitAtLastDot(const QString &S, QString &Name, QString &Ext);
-bool IsBackslashAt(const QString &S, Integer Index); // Index >= 2 and S holds "/" there
-void AddTrailingBackslash(QString &S);               // appends "/" unless IsBackslashAt(S, Length(S))
-QString WithTrailingBackslash(const QString &S);
-QString DirWithBackslash(const QString &S); // empty for an empty S
-void CutTrailingBackslash(QString &S);
-QString WithoutTrailingBackslash(const QString &S);
-Integer LastPathDelimiterPos(const QString &S); // 0 when none
-bool MakeValidFileName(QString &S);             // True when S needed no change
 
 // Command lines: the program is cut from its parameters at the first blank outside double quotes. Inside a quoted
 // stretch "" stands for one double quote, so that the toggling of FindBlankOutsideQuotes still holds.
