@@ -497,6 +497,8 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
 
     Integer runLeft, runTop;
     GetStartTabLeftTop(runLeft, runTop);
+    // The room starts after a scroll panel at the strip's start.
+    const Integer runEnd = (h ? runLeft : runTop) + room;
     Integer overflow = TabCount();
     for (Integer i = first; i < TabCount(); ++i) {
         TTab *tab = FTabs[size_t(i)].FTabPanel;
@@ -508,7 +510,7 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
             continue;
         }
         Integer &run = h ? runLeft : runTop;
-        if (run >= room) {
+        if (run >= runEnd) {
             overflow = i;
             break;
         }
