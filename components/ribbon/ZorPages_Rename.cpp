@@ -5,6 +5,7 @@
 
 #include "WinKeys.h"
 #include "ZorControls_Memo.h"
+#include "zorControlsLib.h"
 #include "zorUni_LibControls.h"
 
 #include <QCoreApplication>
@@ -21,11 +22,8 @@ void TZorPages::StartRenameTab(TTab *iTab)
         return;
     QString text = tab->Caption();
     TRect r = Bounds(tab->x(), tab->y(), tab->width(), tab->height());
-    if (OnBeforeRenameTab) {
-        OnBeforeRenameTab(tab, text, r);
-        if (!self || !tab || !TabsBackPanel)
-            return;
-    }
+    if (!CallOut(this, OnBeforeRenameTab, tab.data(), text, r) || !tab || !TabsBackPanel)
+        return;
     auto *memo = new TZorMemo(TabsBackPanel);
     memo->SetWordWrap(IsCanTabDoubleLine_WhileRenaming);
     memo->SetWantReturns(false);
@@ -87,16 +85,12 @@ void TTab::RenameEnd(bool iIsAccept, bool iIsExitByJumpToOtherForm)
     if (!pages || !pages->FRenamingMemo || pages->FRenamingTab != this)
         return;
     const QPointer<TTab> self(this);
-    const QPointer<TZorPages> pagesAlive(pages);
     bool done = iIsAccept;
     if (done) {
         QString name = pages->FRenamingMemo->Text();
         bool change = true;
-        if (pages->OnUserEnterNewTabName) {
-            pages->OnUserEnterNewTabName(this, name, change);
-            if (!self || !pagesAlive)
-                return;
-        }
+        if (!CallOut(pages, pages->OnUserEnterNewTabName, this, name, change) || !self)
+            return;
         if (change) {
             SetCaption(name);
             update();
@@ -106,7 +100,7 @@ void TTab::RenameEnd(bool iIsAccept, bool iIsExitByJumpToOtherForm)
     }
     pages->FreeRenamingMemo();
     if (pages->OnAfterUserRenameTab)
-        pages->OnAfterUserRenameTab(this, done, iIsExitByJumpToOtherForm);
+        CallOut(pages, pages->OnAfterUserRenameTab, this, done, iIsExitByJumpToOtherForm);
     else
         pages->SetTabSizesAndCoords(0);
 }

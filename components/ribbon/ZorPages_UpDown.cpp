@@ -3,6 +3,7 @@
 #include "ZorPages.h"
 
 #include "zorButStyles.h"
+#include "zorControlsLib.h"
 #include "zorUni_Lib_TextMeasure.h"
 #include "zorUtilsLib_Colors.h"
 
@@ -275,16 +276,11 @@ void TZorPages::CreateUpDownIfNeed(bool iIsDecUpDownSize)
 
     if (!OnSetPageButProps)
         return;
-    const QPointer<TZorPages> self(this);
     const std::pair<TButPagesType, QPointer<TZorBut>> buttons[] = {
         {bpUp, FUpButton}, {bpDown, FDownButton}, {bpList, FTabListButton}};
-    for (const auto &[type, button] : buttons) {
-        if (!button)
-            continue;
-        OnSetPageButProps(this, type, button);
-        if (!self)
+    for (const auto &[type, button] : buttons)
+        if (button && !CallOut(this, OnSetPageButProps, this, type, button.data()))
             return;
-    }
 }
 
 void TZorPages::CheckUpDownButtonsSizes()
@@ -352,14 +348,18 @@ void TZorPages::ScrollButtonPressed(bool IsForward)
         return;
     // The press only posted this: a quick click may have been released already and then must not repeat.
     const bool held = button->State().FIsMouseDown;
+    const QPointer<TZorPages> self(this);
     SetTabSizesAndCoords(IsForward ? 1 : -1);
-    if (held)
+    if (self && held)
         FTimers->SetTimer(IsForward ? PagesScrollForwardTimer : PagesScrollBackTimer, ScrollHoldFirstPause);
 }
 
 void TZorPages::ScrollHoldTick(bool IsForward)
 {
+    const QPointer<TZorPages> self(this);
     SetTabSizesAndCoords(IsForward ? 1 : -1);
+    if (!self)
+        return;
     const TZorBut *button = IsForward ? static_cast<TZorBut *>(FDownButton) : static_cast<TZorBut *>(FUpButton);
     if (button && !button->isHidden() && button->Enabled())
         FTimers->SetTimer(IsForward ? PagesScrollForwardTimer : PagesScrollBackTimer, ScrollHoldRepeatPause);
@@ -401,8 +401,7 @@ void TZorPages::OnDropDownTabList(QObject *)
             std::min(dropList ? CalcTextRectHeight(dropList->Canvas(), item.LeftT) + 4 : 17, Integer(INT16_MAX)));
         list.ItemDescs.push_back(std::move(item));
     }
-    if (OnShowTabList)
-        OnShowTabList(this);
+    CallOut(this, OnShowTabList, this);
 }
 
 void TZorPages::OnTabListEnterItem(QObject *Sender)
