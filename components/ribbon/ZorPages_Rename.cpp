@@ -25,6 +25,7 @@ void TZorPages::StartRenameTab(TTab *iTab)
     if (!CallOut(this, OnBeforeRenameTab, tab.data(), text, r) || !tab || !TabsBackPanel)
         return;
     auto *memo = new TZorMemo(TabsBackPanel);
+    memo->SetBorderStyle(bsNone);
     memo->SetWordWrap(IsCanTabDoubleLine_WhileRenaming);
     memo->SetWantReturns(false);
     memo->SetText(text);
