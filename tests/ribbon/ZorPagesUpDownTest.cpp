@@ -1,6 +1,8 @@
 // The strip's scroll panel (back, forward and list buttons), held scrolling, the tab list and renaming a tab.
 #include "ZorPagesTestSupport.h"
 
+#include "SolidIcon.h"
+
 #include "ZorControls_Memo.h"
 #include "zorUni_Lib_TextMeasure.h"
 #include "zorUtilsLib_Colors.h"
@@ -282,6 +284,24 @@ TEST_F(PagesUpDown, TheHostStylesTheThreeButtonsAfterEveryPlacing)
     EXPECT_EQ(FForm.findChild<TZorPages *>(), nullptr);
 }
 
+TEST_F(PagesUpDown, AnIconSetForTheListButtonReplacesItsGlyph)
+{
+    const HICON icon = SolidIcon(8, 6, 0x0000FF);
+    TabListButtonIcon = icon;
+    TabListButtonIconWidth = 8;
+    TabListButtonIconHeight = 6;
+    AddTabs(std::vector<Integer>(5, 20));
+    TabListButtonIcon = 0;
+    ASSERT_TRUE(List());
+    EXPECT_EQ(List()->IconHandle(), icon);
+    EXPECT_FALSE(List()->OnDraw) << "no glyph, and no corner while corners are off";
+    QImage image(List()->size(), QImage::Format_ARGB32);
+    TCanvas canvas(&image);
+    List()->DrawButtonTo(canvas);
+    EXPECT_TRUE(image.pixelColor(image.rect().center()) == QColor(Qt::red));
+    DestroyIcon(icon);
+}
+
 // ---- The tab list ----
 
 class PagesTabList : public PagesUpDown {
@@ -491,6 +511,21 @@ TEST_F(PagesRename, EnterTakesTheTextAndEveryOtherEndKeepsTheCaption)
         SendMessage(Tab(1), TabMsg_RenameEnd, 1, 0);
         EXPECT_EQ(Ends.size(), 1u) << c.what;
     }
+}
+
+// A layout frees the editor; when it runs from the editor's own handler the editor must outlive that handler.
+TEST_F(PagesRename, ALayoutFromTheEditorsOwnHandlerLeavesItUntilLater)
+{
+    Start();
+    QPointer<TZorMemo> memo = Memo();
+    memo->OnChange = [this](QObject *) { FPages->SetTabSizesAndCoords(0); };
+    QTest::keyClicks(memo->EditWidget(), "N");
+    EXPECT_EQ(Memo(), nullptr);
+    ASSERT_TRUE(memo);
+    EXPECT_TRUE(memo->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(memo.isNull());
+    EXPECT_EQ(Tab(1)->Caption(), "Old");
 }
 
 TEST_F(PagesRename, WithoutTheHostsEndTheTabsAreLaidOutForTheNewCaption)
