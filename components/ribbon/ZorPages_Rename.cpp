@@ -13,7 +13,9 @@
 
 void TZorPages::StartRenameTab(TTab *iTab)
 {
-    if (!iTab || iTab->FPanelPages != this || !TabsBackPanel || iTab->parentWidget() != TabsBackPanel)
+    // The editor goes over the tab: a tab off the strip has no place for it.
+    if (!iTab || iTab->FPanelPages != this || !TabsBackPanel || iTab->parentWidget() != TabsBackPanel ||
+        iTab->isHidden())
         return;
     const QPointer<TZorPages> self(this);
     const QPointer<TTab> tab(iTab);

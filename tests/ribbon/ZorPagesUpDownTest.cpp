@@ -443,6 +443,10 @@ protected:
 
 TEST_F(PagesRename, TheEditorOpensOverTheTabWithItsCaptionOrWhereTheHostSays)
 {
+    Tab(0)->SetTabVisible(false);
+    FPages->StartRenameTab(Tab(0));
+    EXPECT_EQ(Memo(), nullptr) << "a tab off the strip";
+    Tab(0)->SetTabVisible(true);
     Start();
     EXPECT_EQ(Memo()->geometry(), Tab(1)->geometry());
     EXPECT_EQ(Memo()->parentWidget(), FPages->TabsBackPanel);
