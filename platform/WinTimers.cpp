@@ -5,7 +5,7 @@
 void TWindowTimers::SetTimer(int id, int intervalMs)
 {
     KillTimer(id);
-    FQtIds[id] = startTimer(intervalMs, Qt::PreciseTimer);
+    FQtIds[id] = {startTimer(intervalMs, Qt::PreciseTimer), intervalMs};
 }
 
 void TWindowTimers::KillTimer(int id)
@@ -13,14 +13,14 @@ void TWindowTimers::KillTimer(int id)
     auto it = FQtIds.find(id);
     if (it == FQtIds.end())
         return;
-    killTimer(it->second);
+    killTimer(it->second.QtId);
     FQtIds.erase(it);
 }
 
 void TWindowTimers::timerEvent(QTimerEvent *event)
 {
-    for (const auto &[id, qtId] : FQtIds)
-        if (qtId == event->timerId()) {
+    for (const auto &[id, running] : FQtIds)
+        if (running.QtId == event->timerId()) {
             FOnTimer(id);
             return;
         }

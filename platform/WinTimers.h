@@ -14,11 +14,21 @@ public:
     void SetTimer(int id, int intervalMs);
     void KillTimer(int id);
     bool IsActive(int id) const { return FQtIds.count(id) != 0; }
+    // The interval the timer runs with; -1 when it does not run.
+    int Interval(int id) const
+    {
+        const auto it = FQtIds.find(id);
+        return it == FQtIds.end() ? -1 : it->second.Interval;
+    }
 
 protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
     std::function<void(int)> FOnTimer;
-    std::map<int, int> FQtIds; // own id -> Qt's timer id
+    struct TRunning {
+        int QtId;
+        int Interval;
+    };
+    std::map<int, TRunning> FQtIds; // own id -> Qt's timer
 };

@@ -10,6 +10,7 @@
 #include "Graphics.h"
 #include "WinGeometry.h"
 #include "WinIcons.h"
+#include "WinMessages.h"
 #include "WinTimers.h"
 #include "WinOle.h"
 #include "WinTypes.h"
@@ -182,20 +183,54 @@ inline bool *PIsPagesResizeEnabled = nullptr;
 
 // ---- Scroll and list buttons of the strip ----
 
+// An icon the list button shows instead of its drawn glyph (not owned; 0: none), with its size.
+inline HICON TabListButtonIcon = 0;
+inline Integer TabListButtonIconWidth = 0;
+inline Integer TabListButtonIconHeight = 0;
+
+// Messages of the control and of its tabs.
+inline constexpr UINT PagesMsg_ScrollButtonPressed = WM_USER + 3; // wParam 0: back, 1: forward
+inline constexpr UINT TabMsg_RenameEnd = WM_USER + 1;   // wParam != 0: take the text; lParam > 0: left to another form
+inline constexpr UINT TabMsg_RenameFocusLost = WM_USER + 2; // the editor lost the focus to another form
+
+// The strip's scroll panel: a back button and a forward button (a third of the panel each along a side strip,
+// half of its height above the list button on a top or bottom strip) and the list button.
+inline constexpr Integer UpDownPanelSideHeight = 12; // for left and right tabs
+inline constexpr Integer UpDownPanelWidth = 18;      // for top and bottom tabs
+// Hold a scroll button: one step at once, the next after the first pause, then one per repeat pause.
+inline constexpr Integer ScrollHoldFirstPause = 500;
+inline constexpr Integer ScrollHoldRepeatPause = 200;
+
+// The chevron of a scroll button on a W x H canvas: back (up or left) or forward (down or right), pointing
+// along a side strip (IsSideStrip) or across a top or bottom one. An enabled button strokes in SignColor; a
+// disabled one in its own colour ButColor lightened and darkened by 40, engraved.
+void DrawScrollArrow(TCanvas &Canvas, Integer W, Integer H, bool IsForward, bool IsSideStrip, bool IsEnabled,
+                     TColor SignColor, TColor ButColor);
+// The list button's glyph on a W x H canvas: a white diamond with a shadow below right (in shades of the
+// canvas's pixel at (2, 2), left out while pressed) and four green triangles; pressed, it moves by one pixel.
+void DrawListGlyph(TCanvas &Canvas, Integer W, Integer H, bool IsPressed);
+
 class TUpBut : public TZorBut {
 public:
     TUpBut(QWidget *AOwner, TZorPages *iPanelPages) : TZorBut(AOwner), FPanelPages(iPanelPages) {}
+    // The button's OnDraw: its chevron on CanvasCur.
+    void DrawUpArrow();
     TZorPages *FPanelPages;
 };
 class TDownBut : public TZorBut {
 public:
     TDownBut(QWidget *AOwner, TZorPages *iPanelPages) : TZorBut(AOwner), FPanelPages(iPanelPages) {}
+    void DrawDownArrow();
     TZorPages *FPanelPages;
 };
 // The button that lists every tab.
-class TListAllButton : public TZorBut {
+class TListAllButton : public TZorButList {
 public:
-    TListAllButton(QWidget *AOwner, TZorPages *iPanelPages) : TZorBut(AOwner), FPanelPages(iPanelPages) {}
+    TListAllButton(QWidget *AOwner, TZorPages *iPanelPages) : TZorButList(AOwner), FPanelPages(iPanelPages) {}
+    // The glyph on CanvasCur.
+    void DrawListButtonGlyph();
+    // The glyph, then the strip's corner over the button.
+    void DrawListButtonWithCorner();
     TZorPages *FPanelPages;
 };
 
@@ -303,6 +338,27 @@ public:
     // The scroll panel's creation, placement or removal (scroll and list buttons); iIsDecUpDownSize: the strip's
     // room is taken less the scroll panel.
     void CreateUpDownIfNeed(bool iIsDecUpDownSize);
+    // The strip is not scrolled back: the first tab with TabVisible shows at the start (or there is none).
+    bool CheckFirstIsFirst() const;
+    // Nothing is scrolled out at the end: the last tab with TabVisible shows and ends inside the strip.
+    bool CheckLastIsLast() const;
+    // Shows both scroll buttons while either is enabled, hides both otherwise; the list button takes the rest.
+    void CheckUpDownButtonsSizes();
+    // A scroll button was pressed (posted by its press): one step, and while the button is still held the
+    // repeat timer starts.
+    void ScrollButtonPressed(bool IsForward);
+    // The list button's list is about to show: one item per tab with TabVisible, after the host's items.
+    void OnDropDownTabList(QObject *Sender);
+    // An item of that list was chosen (Sender: the popup): its tab becomes active and the tabs are laid out.
+    void OnTabListEnterItem(QObject *Sender);
+
+    // ---- Renaming a tab in place ----
+    // Opens an editor with the caption over iTab (a rename already running ends first, not taken); Enter takes
+    // the text, Escape or the focus going to another form cancels.
+    void StartRenameTab(TTab *iTab);
+    // Ends a running rename without taking its text; False when none ran.
+    bool CancelRenameSomeTab();
+    TTab *RenamingTab() const;
 
     // ---- Painting ----
     // The separator colours of the active tab into D.
@@ -460,6 +516,7 @@ public:
     TTimerThread *FTimerThread = nullptr;
     QWidget *FTimerThreadObj = nullptr;
     QPointer<TZorMemo> FRenamingMemo; // owned: the rename editor
+    QPointer<TTab> FRenamingTab;      // the tab it renames
     Integer FRenamingTabStartWidth = 0;
     bool FAddTab = false;
 
@@ -470,8 +527,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *Event) override;
+    bool event(QEvent *Event) override;
 
 private:
+    // The scroll panel goes with its buttons (later: it may be in the middle of one of their handlers).
+    void FreeUpDownPanel();
+    void CreateUpDownPanel();
+    void PlaceUpDownPanel();
+    // One step of a held scroll button (timer 70 back, 71 forward); it repeats while the button can scroll.
+    void ScrollHoldTick(bool IsForward);
     // Drop target handlers of the strip panel.
     void OnTabsDragEnter(const QMimeData *dataObj, TPoint pt, Integer &dwEffect);
     void OnTabsDragOver(TPoint pt);
@@ -608,8 +672,12 @@ public:
     // After the panel's own release handling.
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void MouseMove(TShiftState Shift, Integer X, Integer Y);
+    // The end of renaming this tab: with iIsAccept the editor's text, if the host agrees, becomes the caption.
+    // The editor goes, then OnAfterUserRenameTab runs, or without it the tabs are laid out.
+    void RenameEnd(bool iIsAccept, bool iIsExitByJumpToOtherForm);
 
 protected:
+    bool event(QEvent *Event) override;
     void Paint() override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;

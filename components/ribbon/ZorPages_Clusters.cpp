@@ -441,9 +441,13 @@ void TZorPages::StopActiveTabAfterPause(TTab *iForTab)
 
 void TZorPages::WMTimer(int TimerId)
 {
-    FTimers->KillTimer(PagesScrollBackTimer);
-    FTimers->KillTimer(PagesScrollForwardTimer);
-    FTimers->KillTimer(PagesActivateAfterPauseTimer);
+    // A tick ends its own timer and its partner only: a held scroll and a pending activation leave each other be.
+    FTimers->KillTimer(TimerId);
+    if (TimerId == PagesScrollBackTimer || TimerId == PagesScrollForwardTimer) {
+        FTimers->KillTimer(TimerId == PagesScrollBackTimer ? PagesScrollForwardTimer : PagesScrollBackTimer);
+        ScrollHoldTick(TimerId == PagesScrollForwardTimer);
+        return;
+    }
     if (TimerId == PagesActivateAfterPauseTimer && FActiveTabAfterPause_Index < TabCount()) {
         FIsNowActiveTab_ByTimer = true;
         struct TClearFlag {
@@ -454,17 +458,6 @@ void TZorPages::WMTimer(int TimerId)
     }
 }
 
-void TZorPages::PostRenameCancel()
-{
-    if (FRenamingMemo)
-        QCoreApplication::postEvent(FRenamingMemo, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-}
-
-void TZorPages::FreeRenamingMemo()
-{
-    delete FRenamingMemo.data();
-    FRenamingMemo = nullptr;
-}
 
 void TZorPages::SetStyle(TTabStyle Value)
 {

@@ -404,9 +404,15 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
     FreeRenamingMemo();
     StopActiveTabAfterPause(nullptr);
     DisableControlRedraw(TabsBackPanel);
+    // The host may free the control from the scroll panel's call-out (OnSetPageButProps).
+    const QPointer<TZorPages> self(this);
     struct TRedrawStrip {
-        QWidget *W;
-        ~TRedrawStrip() { EnableControlRedrawAndRepaint(W); }
+        QPointer<QWidget> W;
+        ~TRedrawStrip()
+        {
+            if (W)
+                EnableControlRedrawAndRepaint(W);
+        }
     } redrawStrip{TabsBackPanel};
 
     const auto isTabVisible = [](const TTabCluster &c) { return c.FTabPanel && c.FTabPanel->TabVisible(); };
@@ -416,9 +422,13 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
     }
     FInProcessTabsAlign = true;
     struct TEndAlign {
-        bool &Flag;
-        ~TEndAlign() { Flag = false; }
-    } endAlign{FInProcessTabsAlign};
+        const QPointer<TZorPages> &Pages;
+        ~TEndAlign()
+        {
+            if (Pages)
+                Pages->FInProcessTabsAlign = false;
+        }
+    } endAlign{self};
     const bool h = IsHorizontal();
     const auto length = [h](const TTab *t) { return h ? t->width() : t->height(); };
 
@@ -445,6 +455,8 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
     sizePass();
     if (room0 != 0) {
         CreateUpDownIfNeed(false);
+        if (!self)
+            return;
         if (GetTabStripRoom() != room0)
             sizePass();
     }
@@ -497,6 +509,8 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
 
     Integer runLeft, runTop;
     GetStartTabLeftTop(runLeft, runTop);
+    // The room starts after a scroll panel at the strip's start.
+    const Integer runEnd = (h ? runLeft : runTop) + room;
     Integer overflow = TabCount();
     for (Integer i = first; i < TabCount(); ++i) {
         TTab *tab = FTabs[size_t(i)].FTabPanel;
@@ -508,7 +522,7 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
             continue;
         }
         Integer &run = h ? runLeft : runTop;
-        if (run >= room) {
+        if (run >= runEnd) {
             overflow = i;
             break;
         }
@@ -527,6 +541,8 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
 
     FInProcessTabsAlign = false;
     CreateUpDownIfNeed(true);
+    if (!self)
+        return;
     if (OnAfterSetTabSizes)
         OnAfterSetTabSizes(this);
     if (FUpDownPanel)

@@ -259,12 +259,18 @@ TEST_F(PagesActivation, APageChangeCancelsARenameAndALayoutFreesTheEditor)
 {
     QPointer<TZorMemo> memo = new TZorMemo(Tab(0));
     EscapeCounter escapes;
-    memo->installEventFilter(&escapes);
+    // The Escape goes where the memo takes its keys.
+    memo->EditWidget()->installEventFilter(&escapes);
     FPages->FRenamingMemo = memo.data();
     FPages->SetActivePageIndex(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(escapes.Count, 1);
     FPages->SetTabSizesAndCoords(0);
+    EXPECT_EQ(FPages->FRenamingMemo, nullptr);
+    // It may be in its own handling: it goes once the events waiting now have run.
+    ASSERT_TRUE(memo);
+    EXPECT_TRUE(memo->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(memo.isNull());
     FPages->SetActivePageIndex(2); // no editor: nothing to cancel
 }

@@ -5,8 +5,10 @@
 #include "../core/EventLoopWait.h"
 #include "zorDragForm.h"
 #include "zorFileDrop.h"
+#include "zorUni_LibControls.h"
 #include "zorUni_LibControls_TimerThread.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QRandomGenerator>
@@ -756,6 +758,43 @@ TEST_F(PagesOuterDrop, AControlFreedWhileAnActionWaitsIsLeftAlone)
     delete other;
     Advance(750, 1);
     LetDueShotsFire(); // under the address sanitizer a shot reaching the freed control would fail here
+}
+
+// Data held over a scroll button scrolls the strip a tab at a time: after 500 ms, again after 500 and then every
+// 200 ms, while the mouse stays over the button.
+TEST_F(PagesOuterDrop, HoveringOverAScrollButtonScrollsTheStrip)
+{
+    AddTabs({8, 8, 8, 8});
+    FPages->SetTabWidthStyle(twsByVal);
+    FPages->resize(2 * TabW + UpDownPanelWidth, 200); // room for two tabs of eight
+    ASSERT_TRUE(FPages->DownButton());
+    TDownBut *down = FPages->DownButton();
+    const QPoint onDown = down->mapToGlobal(down->rect().center());
+    const TPoint pt = TPoint::fromQPoint(onDown);
+    QCursor::setPos(onDown);
+    ASSERT_TRUE(IsMouseOverControl(down, false)) << "the platform keeps no pointer";
+    Integer effect = DROPEFFECT_COPY;
+    ASSERT_EQ(Target()->DragEnter(&FFiles, MK_LBUTTON, pt, effect), S_OK);
+    Target()->DragOver(MK_LBUTTON, pt, effect);
+    const struct {
+        DWORD after;
+        Integer first;
+    } steps[] = {{500, 1}, {500, 2}, {200, 3}, {200, 4}};
+    int shots = 0;
+    for (const auto &s : steps) {
+        ++shots;
+        Advance(s.after - 1, shots);
+        LetDueShotsFire();
+        EXPECT_EQ(FPages->GetFirstShownTabInd(), s.first - 1) << "before " << s.after;
+        FClock->Now += 1;
+        EXPECT_TRUE(ProcessEventsUntil([&] { return FPages->GetFirstShownTabInd() == s.first; })) << s.first;
+        // Moving over the same button keeps the running rhythm.
+        Target()->DragOver(MK_LBUTTON, pt, effect);
+    }
+    Target()->DragLeave();
+    Advance(1000, shots + 1);
+    LetDueShotsFire();
+    EXPECT_EQ(FPages->GetFirstShownTabInd(), 4);
 }
 
 } // namespace

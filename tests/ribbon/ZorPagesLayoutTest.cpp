@@ -159,13 +159,13 @@ TEST_F(PagesLayout, NarrowTabsShrinkUntilTheirMinimum)
     EXPECT_EQ(Tab(4)->x(), 360);
 }
 
-// Five tabs of 100 on a strip of 300: three fit.
+// Five tabs of 100 on a strip of 300 (beside the scroll panel, which the overflow brings): three fit.
 class PagesScroll : public PagesFixture {
 protected:
     void SetUp() override
     {
         PagesFixture::SetUp();
-        FPages->setGeometry(0, 0, 300, 200);
+        FPages->setGeometry(0, 0, 300 + UpDownPanelWidth, 200);
         FPages->SetTabWidthStyle(twsByVal);
         AddTabs({20, 20, 20, 20, 20});
     }

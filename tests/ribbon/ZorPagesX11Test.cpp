@@ -1,0 +1,185 @@
+// The tab control as a user meets it on a real X server with a window manager: a parent test starts Xvfb and
+// openbox and runs the PagesX11Child tests in a child process there, which hold the scroll buttons, pick from the
+// tab list and rename a tab with real pointer clicks and key presses (xdotool). A screenshot of the strip with its
+// buttons goes to build/artifacts.
+#include "ZorPages.h"
+
+#include "ChildTests.h"
+#include "WinTime.h"
+#include "ZorControls_Memo.h"
+#include "zorButStyles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+TEST(PagesX11Session, ScrollListAndRenameOnARealXServer)
+{
+    if (IsChildRun())
+        GTEST_SKIP() << "the parent of the PagesX11Child tests";
+    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool"))
+        GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+    XvfbServer server;
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    QProcess wm;
+    wm.setProcessEnvironment(server.Environment());
+    wm.start("openbox", {});
+    ASSERT_TRUE(wm.waitForStarted());
+    ExpectChildTestsPass(RunChildTests("PagesX11Child.*", server.Environment()));
+    wm.terminate();
+    wm.waitForFinished();
+}
+
+// A window with a tab control 300 pixels wide and twelve tabs "Tab 1" to "Tab 12" at their natural widths; a
+// double-click on a tab renames it.
+class PagesX11Child : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!IsChildRun())
+            GTEST_SKIP() << "runs inside PagesX11Session";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        // The host gives the styled buttons their surfaces: light, darker while pressed.
+        for (int s = 0; s < DrawSurfaceStateCount; ++s) {
+            const TDrawSurfaceState state = TDrawSurfaceState(s);
+            const TColor c = IsPressedLook(state) ? 0xC0B0A0 : state == dssHot ? 0xFFF4E8 : 0xECE4DC;
+            StyleColors1.SurfaceColors[s] = TGlassRec3{c, c, c, c, c, c};
+        }
+        Window.setGeometry(100, 100, 360, 220);
+        Pages = new TZorPages(&Window, false);
+        Pages->setGeometry(20, 20, 300, 160);
+        Pages->CreateBackPanels();
+        Pages->SetTabWidthStyle(twsByVal);
+        Pages->SetUpDownColor(0xE0C8A8);
+        Pages->SetUpDownColorSign(0x202020);
+        for (Integer i = 0; i < 12; ++i) {
+            TTab *tab = Pages->InsertTabAndSheet(i, i == 0, i)->FTabPanel;
+            tab->SetCaption(QStringLiteral("Tab %1").arg(i + 1));
+            tab->OnDblClick = [this, tab](QObject *) { Pages->StartRenameTab(tab); };
+        }
+        Pages->SetTabSizesAndCoords(0);
+        Pages->OnAfterSetTabSizes = [this](QObject *) { Steps.push_back(GetTickCount()); };
+        Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    }
+
+    static void Xdotool(const QStringList &Args)
+    {
+        QProcess p;
+        p.start("xdotool", Args);
+        p.waitForFinished(20000);
+    }
+    static QStringList MoveTo(QWidget *W, QPoint Local)
+    {
+        const QPoint g = W->mapToGlobal(Local);
+        return {"mousemove", QString::number(g.x()), QString::number(g.y())};
+    }
+    static void ClickOn(QWidget *W, QPoint Local) { Xdotool(MoveTo(W, Local) << "click" << "1"); }
+    static bool WaitFor(const std::function<bool()> &Done) { return QTest::qWaitFor(Done, 10000); }
+
+    Integer FirstShown() const { return Pages->GetFirstShownTabInd(); }
+    TTab *Tab(Integer i) const { return Pages->GetTabByInd(i); }
+    QString Captions() const
+    {
+        QStringList captions;
+        for (const TTabCluster &c : Pages->Tabs())
+            captions << c.FTabPanel->Caption();
+        return captions.join(',');
+    }
+    void Screenshot(const QString &Name)
+    {
+        QApplication::processEvents();
+        const QRect strip(Pages->TabsBackPanel->mapToGlobal(QPoint(0, 0)), Pages->TabsBackPanel->size());
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QDir().mkpath(VORPLEX_BUILD_DIR "/artifacts");
+        EXPECT_TRUE(shot.copy(strip.adjusted(-10, -10, 10, 40)).save(VORPLEX_BUILD_DIR "/artifacts/" + Name));
+    }
+
+    QWidget Window;
+    QPointer<TZorPages> Pages;
+    std::vector<DWORD> Steps; // tick counts of the layouts
+};
+
+TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
+{
+    // The tabs do not fit: the panel shows, at the start only the forward button can scroll.
+    ASSERT_TRUE(Pages->FUpDownPanel);
+    EXPECT_TRUE(Pages->FUpDownPanel->isVisible());
+    TDownBut *down = Pages->DownButton();
+    EXPECT_FALSE(Pages->UpButton()->Enabled());
+    EXPECT_TRUE(down->Enabled());
+    EXPECT_EQ(FirstShown(), 0);
+    Screenshot("tab-strip.png");
+
+    // Holding the forward button: one tab at once, more after the pause, none after the release.
+    Steps.clear();
+    Xdotool(MoveTo(down, down->rect().center()) << "mousedown" << "1");
+    ASSERT_TRUE(WaitFor([this] { return FirstShown() == 1; }));
+    ASSERT_TRUE(WaitFor([this] { return FirstShown() >= 3; }));
+    Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(WaitFor([this] { return !Pages->Timers().IsActive(PagesScrollForwardTimer); }));
+    ASSERT_GE(Steps.size(), 3u);
+    EXPECT_GE(Steps[1] - Steps[0], DWORD(ScrollHoldFirstPause) - 20) << "the first repeat waits for the pause";
+    const Integer afterRelease = FirstShown();
+    EXPECT_TRUE(Pages->UpButton()->Enabled());
+
+    // Back to the start with quick clicks, one tab each.
+    for (Integer first = afterRelease - 1; first >= 0; --first) {
+        ClickOn(Pages->UpButton(), Pages->UpButton()->rect().center());
+        ASSERT_TRUE(WaitFor([this, first] { return FirstShown() == first; })) << first;
+    }
+
+    // The list button lists every caption; the ninth becomes active and scrolls into view.
+    TListAllButton *list = Pages->TabListButton();
+    ClickOn(list, list->rect().center());
+    ASSERT_TRUE(WaitFor([list] { return list->GetMainListBox() && list->GetMainListBox()->isVisible(); }));
+    QStringList items;
+    for (const TItemDescription &item : list->Lister.Lists.front().ItemDescs)
+        items << item.LeftT;
+    EXPECT_EQ(items.join(','), Captions());
+    EXPECT_EQ(items.size(), 12);
+    TDropList *dropList = list->GetMainListBox();
+    ClickOn(dropList, dropList->ItemRect(8).toQRect().center());
+    ASSERT_TRUE(WaitFor([this] { return Pages->ActivePageIndex() == 8; }));
+    ASSERT_TRUE(WaitFor([list] { return !list->DownListExist(); }));
+    TTab *ninth = Tab(8);
+    EXPECT_TRUE(ninth->isVisible());
+    EXPECT_LE(ninth->x() + ninth->width(), Pages->GetTabStripRoom());
+    Screenshot("tab-strip-ninth.png");
+
+    // A double-click opens the editor over the tab; typing and Enter rename it.
+    Xdotool(MoveTo(ninth, ninth->rect().center()) << "click" << "--repeat" << "2" << "1");
+    ASSERT_TRUE(WaitFor([this] { return Pages->FRenamingMemo && Pages->FRenamingMemo->isVisible(); }));
+    EXPECT_EQ(Pages->FRenamingMemo->geometry(), ninth->geometry());
+    EXPECT_EQ(Pages->FRenamingMemo->Text(), "Tab 9");
+    ASSERT_TRUE(WaitFor([this] { return QApplication::focusWidget() == Pages->FRenamingMemo->EditWidget(); }));
+    Screenshot("tab-rename.png");
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "Renamed"});
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitFor([this] { return !Pages->FRenamingMemo; }));
+    EXPECT_EQ(ninth->Caption(), "Renamed");
+
+    // Started by the host; Escape keeps the caption.
+    Pages->StartRenameTab(ninth);
+    ASSERT_TRUE(WaitFor([this] { return Pages->FRenamingMemo && Pages->FRenamingMemo->EditWidget()->hasFocus(); }));
+    Xdotool({"type", "Other"});
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(WaitFor([this] { return !Pages->FRenamingMemo; }));
+    EXPECT_EQ(ninth->Caption(), "Renamed");
+}
+
+} // namespace
