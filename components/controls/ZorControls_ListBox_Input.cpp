@@ -106,13 +106,8 @@ void TZorCustomListBox::CopySelection(TStrings *Destination)
 {
     if (!Destination)
         return;
-    const auto CopyItem = [&](Integer I) {
-        QByteArray Acp;
-        UnicodeToAcp(FItems->Strings(I), Acp);
-        QString S;
-        AcpToUnicode(Acp, S);
-        Destination->AddObject(S, FItems->Objects(I));
-    };
+    // The texts go over as they are: a trip through a single-byte code page would lose most scripts.
+    const auto CopyItem = [&](Integer I) { Destination->AddObject(FItems->Strings(I), FItems->Objects(I)); };
     if (FMultiSelect) {
         for (Integer I = 0; I < Count(); ++I)
             if (Selected(I))

@@ -346,6 +346,22 @@ TEST_F(ListBoxDescribed, QuickSearchFiltersRefusesAndRestores)
     EXPECT_EQ(box.ItemIndex(), 3) << "the item current in the filtered list stays current";
 }
 
+TEST_F(ListBoxDescribed, ItemsDeletedDuringAQuickSearchStayDeleted)
+{
+    Describe({"red", "green", "blue", "grey", "black"});
+    FilterByContaining();
+    box.QuickSearch = true;
+    QTest::keyClick(&box, Qt::Key_R);
+    ASSERT_EQ(Shown(), (QStringList{"red", "green", "grey"}));
+    DeleteDescribedItem(box, 0);
+    DeleteDescribedItem(box, 0);
+    EXPECT_EQ(Shown(), (QStringList{"grey"}));
+    box.SetItemIndex(0);
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_EQ(Shown(), (QStringList{"blue", "grey", "black"}));
+    EXPECT_EQ(box.ItemIndex(), 1) << "grey stays current";
+}
+
 TEST_F(ListBoxDescribed, BackspaceWidensTheQuickSearch)
 {
     Describe({"red", "green", "blue"});
@@ -589,6 +605,7 @@ TEST_F(ListBoxInput, MultiSelectSelectionCopiesAndDeletes)
 {
     box.SetMultiSelect(true);
     Fill({"a", "b", "c", "d"});
+    box.ItemsW()->SetStrings(3, QStringLiteral("d \u0436\u20ac\u4e2d"));
     box.SetSelected(1, true);
     box.SetSelected(3, true);
     EXPECT_EQ(box.SelCount(), 2);
@@ -596,7 +613,8 @@ TEST_F(ListBoxInput, MultiSelectSelectionCopiesAndDeletes)
     EXPECT_THROW(box.SetSelected(-2, true), EListError);
     TStringList copy;
     box.CopySelection(&copy);
-    EXPECT_EQ(copy.Text(), "b\nd\n");
+    // Every script comes over unchanged.
+    EXPECT_EQ(copy.Text(), QStringLiteral("b\nd \u0436\u20ac\u4e2d\n"));
     box.DeleteSelected();
     EXPECT_EQ(box.ItemsW()->Text(), "a\nc\n");
     box.SelectAll();
