@@ -8,6 +8,7 @@
 #include "WinTimers.h"
 #include "WinTypes.h"
 #include "ZorControls_Edit.h"
+#include "zorControlsLib.h"
 #include "zorListDrawLib.h"
 
 #include <QString>
@@ -341,6 +342,7 @@ protected:
     TPoint FOldMovePoint; // screen coordinates
     Integer FOldMoveTopIndex = -2;
     Integer FOldMoveItemCount = 0;
+    TDeferredEnter FDeferredEnter;
     QString FFilter;
     DWORD FLastTime = 0;
     bool FIsInKeyDown = false;

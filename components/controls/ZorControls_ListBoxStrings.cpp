@@ -39,10 +39,9 @@ TObject *TZorListBoxStrings::GetObject(Integer Index) const
 {
     if (IsVirtual())
         return ListBox->GetVirtualObject(Index);
-    const LPARAM Data = ListBox->ReadItemData(Index);
-    if (Data == LB_ERR)
-        Error(SListIndexError, Index);
-    return reinterpret_cast<TObject *>(Data);
+    // The index is checked, not the data: an item may hold the same value as the window's error answer.
+    CheckIndex(Index, GetCount() - 1);
+    return reinterpret_cast<TObject *>(ListBox->ReadItemData(Index));
 }
 
 void TZorListBoxStrings::Put(Integer Index, const QString &S)

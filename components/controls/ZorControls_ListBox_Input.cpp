@@ -12,6 +12,8 @@
 #include "zorUni_LibControls.h"
 #include "zorUni_Lib_Window.h"
 #include "zorUtilsLib_Gradients.h"
+
+#include <QPointer>
 #include "zorUtilsLib_Url.h"
 
 #include <QKeyEvent>
@@ -106,13 +108,8 @@ void TZorCustomListBox::CopySelection(TStrings *Destination)
 {
     if (!Destination)
         return;
-    const auto CopyItem = [&](Integer I) {
-        QByteArray Acp;
-        UnicodeToAcp(FItems->Strings(I), Acp);
-        QString S;
-        AcpToUnicode(Acp, S);
-        Destination->AddObject(S, FItems->Objects(I));
-    };
+    // The texts go over as they are: a trip through a single-byte code page would lose most scripts.
+    const auto CopyItem = [&](Integer I) { Destination->AddObject(FItems->Strings(I), FItems->Objects(I)); };
     if (FMultiSelect) {
         for (Integer I = 0; I < Count(); ++I)
             if (Selected(I))
@@ -164,6 +161,7 @@ void TZorCustomListBox::DoEnterItem(Integer iInd, Word iKey, Integer iMouseX_Fro
 
 void TZorCustomListBox::DoItemSelected()
 {
+    const QPointer<TZorCustomListBox> Self(this);
     if (PLister && !PLister->IsInDownFormShowing) {
         TListsDescription &L = *PLister;
         const Integer Current = ItemIndex();
@@ -204,6 +202,8 @@ void TZorCustomListBox::DoItemSelected()
             }
         }
     }
+    if (!Self)
+        return;
     if (OnSelectItem)
         OnSelectItem(this);
 }
@@ -538,8 +538,10 @@ bool TZorCustomListBox::DispatchInput(TMessage &Message)
         const TMouseButton Button = Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_RBUTTONDBLCLK ? mbRight
                                     : Message.Msg == WM_LBUTTONDBLCLK                                ? mbLeft
                                                                                                       : mbMiddle;
+        const QPointer<TZorCustomListBox> Self(this);
         MouseDown(Button, MouseKeysToShiftState(Keys) | (Double ? ssDouble : 0), Point.X, Point.Y);
-        DefaultHandler(Message);
+        if (Self)
+            DefaultHandler(Message);
         return true;
     }
     case WM_LBUTTONDOWN:
@@ -584,9 +586,10 @@ bool TZorCustomListBox::DispatchInput(TMessage &Message)
         return true;
     case WM_POINTERDOWN: {
         bool Handled = false;
+        const QPointer<TZorCustomListBox> Self(this);
         if (OnPointerDown)
             OnPointerDown(this, Message, Handled);
-        if (!Handled)
+        if (!Handled && Self)
             DefaultHandler(Message);
         return true;
     }
@@ -608,12 +611,14 @@ bool TZorCustomListBox::DispatchInput(TMessage &Message)
 void TZorCustomListBox::CNCommand(TMessage &Message)
 {
     switch (HIWORD(Message.WParam)) {
-    case LBN_SELCHANGE:
+    case LBN_SELCHANGE: {
         // The change names the item it made current, so its guard tests that item.
+        const QPointer<TZorCustomListBox> Self(this);
         Perform(CM_CHANGED, WPARAM(ItemIndex()));
-        if (OnClick)
+        if (Self && OnClick)
             OnClick(this);
         break;
+    }
     case LBN_DBLCLK:
         if (OnDblClick)
             OnDblClick(this);
@@ -626,24 +631,30 @@ void TZorCustomListBox::CNCommand(TMessage &Message)
 void TZorCustomListBox::WMLButtonDown(TMessage &Message)
 {
     const TPoint Point = PointFromLParam(Message.LParam);
+    const QPointer<TZorCustomListBox> Self(this);
     ItemIndexBeforeMouseDown = ItemAtPos(Point, true);
     if (OnEnabledItem && ItemIndexBeforeMouseDown >= 0) {
         bool Enabled = true;
         OnEnabledItem(this, ItemIndexBeforeMouseDown, Enabled);
-        if (!Enabled)
+        if (!Enabled || !Self)
             return;
     }
     MouseDown(mbLeft, MouseKeysToShiftState(LOWORD(Message.WParam)), Point.X, Point.Y);
     // A described list selects in MouseDown; the window's own click selection stays out of it.
-    if (!PLister)
+    if (Self && !PLister)
         DefaultHandler(Message);
 }
 
 void TZorCustomListBox::WMButtonUp(TMessage &Message, TMouseButton Button)
 {
     const TPoint Point = PointFromLParam(Message.LParam);
+    const QPointer<TZorCustomListBox> Self(this);
     MouseUp(Button, MouseKeysToShiftState(LOWORD(Message.WParam)), Point.X, Point.Y);
+    if (!Self)
+        return;
     DefaultHandler(Message);
+    if (!Self)
+        return;
     const Integer Item = ItemAtPos(Point, true);
     if (Item < 0 || IsSkipLeftMouseUp)
         return;
@@ -671,16 +682,19 @@ void TZorCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, Intege
     bool HasEnabledButton = false;
     const bool Selectable = !ID || IsItemDescEnabled(*ID, PLister, HasEnabledButton);
     const TListDescription *LD = GetListDescription();
+    const QPointer<TZorCustomListBox> Self(this);
     if (Selectable && !(LD && LD->IsChangeActiveItem_OnMouseMove) && Item >= 0) {
         SetItemIndex(Item);
+        if (!Self)
+            return;
         TrySetFocus(this);
     }
-    if (!Selectable && !HasEnabledButton)
+    if (!Self || (!Selectable && !HasEnabledButton))
         return;
     PLister->ItemButton_MouseDown = true;
     UpdateItemButtonsByMouse(*this, true, -2, OnListMouseOverButton);
     // A press on an item button is the button's, not the list's.
-    if (!PLister->ItemButton_MouseDown)
+    if (Self && !PLister->ItemButton_MouseDown)
         Inherited();
 }
 
@@ -699,6 +713,7 @@ void TZorCustomListBox::MouseMove(TShiftState Shift, Integer X, Integer Y)
     FOldMoveItemCount = Count();
     const Integer Item = ItemAtPos({X, Y}, true);
     TItemDescription *ID = Item >= 0 ? GetListItemDescription(Item) : nullptr;
+    const QPointer<TZorCustomListBox> Self(this);
     if (PLister) {
         TListsDescription &L = *PLister;
         if (!IsKeyDown(VK_LBUTTON))
@@ -713,9 +728,15 @@ void TZorCustomListBox::MouseMove(TShiftState Shift, Integer X, Integer Y)
                 SetItemIndex(-1);
         }
     }
+    if (!Self)
+        return;
     if (OnMouseMove)
         OnMouseMove(this, Shift, X, Y);
+    if (!Self)
+        return;
     AfterMouseMove(Item, ID, X, Y);
+    if (!Self)
+        return;
     // The selection may have changed the descriptions: look the item up again.
     const TItemDescription *After = Item >= 0 ? GetListItemDescription(Item) : nullptr;
     TrackItemButtons(*this, Item, false, OnListMouseOverButton, !(After && ItemEnabledState(*After) == 1));
@@ -724,8 +745,9 @@ void TZorCustomListBox::MouseMove(TShiftState Shift, Integer X, Integer Y)
 void TZorCustomListBox::WMKeyDown(TMessage &Message)
 {
     auto Key = Word(Message.WParam);
+    const QPointer<TZorCustomListBox> Self(this);
     KeyDown(Key, TShiftState(Message.LParam));
-    if (Key != 0)
+    if (Key != 0 && Self)
         CallDefault(WM_KEYDOWN, Key, Message.LParam);
     Message.Result = Key == 0 ? 1 : 0;
 }
@@ -739,9 +761,10 @@ void TZorCustomListBox::KeyDown(Word &Key, TShiftState Shift)
         Key = 0;
         return;
     }
+    const QPointer<TZorCustomListBox> Self(this);
     if (OnKeyDown)
         OnKeyDown(this, Key, Shift);
-    if (FIsInKeyDown)
+    if (!Self || FIsInKeyDown)
         return;
     const bool AltOrCtrl = Shift & (ssAlt | ssCtrl);
     if (OnEnabledItem || PLister) {
@@ -753,6 +776,8 @@ void TZorCustomListBox::KeyDown(Word &Key, TShiftState Shift)
                 const QScopedValueRollback Nested(FIsInKeyDown, true);
                 Perform(WM_KEYDOWN, Key, Shift);
             }
+            if (!Self)
+                return;
             const Integer New = ItemIndex();
             if (Key == VK_PRIOR)
                 SelectEnabledForward(New, Old);
@@ -797,7 +822,7 @@ void TZorCustomListBox::KeyDown(Word &Key, TShiftState Shift)
             break;
         }
     }
-    if (Ring && (Shift & (ssShift | ssAlt | ssCtrl)) == 0 && Count() > 0) {
+    if (Self && Ring && (Shift & (ssShift | ssAlt | ssCtrl)) == 0 && Count() > 0) {
         if (Key == VK_UP && ItemIndex() == 0) {
             SetItemIndex(Count() - 1);
             Key = 0;
@@ -811,16 +836,18 @@ void TZorCustomListBox::KeyDown(Word &Key, TShiftState Shift)
 void TZorCustomListBox::WMChar(TMessage &Message)
 {
     QChar Key(char16_t(Message.WParam));
+    const QPointer<TZorCustomListBox> Self(this);
     KeyPress(Key);
-    if (!Key.isNull())
+    if (!Key.isNull() && Self)
         DefaultHandler(Message);
 }
 
 void TZorCustomListBox::KeyPress(QChar &Key)
 {
+    const QPointer<TZorCustomListBox> Self(this);
     if (OnKeyPress)
         OnKeyPress(this, Key);
-    if (Key.isNull())
+    if (Key.isNull() || !Self)
         return;
     if (!AutoComplete) {
         Key = QChar();
@@ -851,7 +878,7 @@ void TZorCustomListBox::KeyPress(QChar &Key)
     }
     if (FFilter.isEmpty()) {
         SetItemIndex(0);
-        if (OnClick)
+        if (Self && OnClick)
             OnClick(this);
     } else {
         const Integer Found =
@@ -862,7 +889,7 @@ void TZorCustomListBox::KeyPress(QChar &Key)
                 Perform(LB_SETSEL, 1, Found);
             }
             SetItemIndex(Found);
-            if (OnClick)
+            if (Self && OnClick)
                 OnClick(this);
         }
     }
@@ -875,35 +902,40 @@ void TZorCustomListBox::KeyPress(QChar &Key)
 void TZorCustomListBox::WMMouseWheel(TMessage &Message)
 {
     const TPoint Screen = PointFromLParam(Message.LParam);
+    const QPointer<TZorCustomListBox> Self(this);
     const QPoint Origin = mapToGlobal(QPoint(BorderWidth(), BorderWidth()));
     const bool Inside = QRect(Origin, QSize(width(), height())).contains(Screen.toQPoint());
     if (Inside) {
         const auto Delta = int16_t(HIWORD(Message.WParam));
         const TShiftState Shift = MouseKeysToShiftState(LOWORD(Message.WParam));
         const bool Handled = Delta < 0 ? DoMouseWheelDown(Shift, Screen) : Delta > 0 && DoMouseWheelUp(Shift, Screen);
+        if (!Self)
+            return;
         if (!Handled)
             DefaultWithoutAnimation(Message, IsListBoxSmoothScrolling());
     }
     // A wheel outside the list goes on to the parents.
     Message.Result = Inside ? 1 : 0;
-    if (OnScroll)
+    if (Self && OnScroll)
         OnScroll(this);
 }
 
 bool TZorCustomListBox::DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos)
 {
     bool Handled = false;
+    const QPointer<TZorCustomListBox> Self(this);
     if (OnMouseWheelDown)
         OnMouseWheelDown(this, Shift, MousePos, Handled);
-    return ScrollPageByWheel(true) || Handled;
+    return Self ? ScrollPageByWheel(true) || Handled : true;
 }
 
 bool TZorCustomListBox::DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos)
 {
     bool Handled = false;
+    const QPointer<TZorCustomListBox> Self(this);
     if (OnMouseWheelUp)
         OnMouseWheelUp(this, Shift, MousePos, Handled);
-    return ScrollPageByWheel(false) || Handled;
+    return Self ? ScrollPageByWheel(false) || Handled : true;
 }
 
 bool TZorCustomListBox::ScrollPageByWheel(bool Down)
@@ -1018,13 +1050,19 @@ void TZorCustomListBox::keyPressEvent(QKeyEvent *e)
 {
     const TShiftState Shift = KeyShiftState(e->modifiers());
     const auto Key = Word(QtKeyToVirtualKey(e->key(), e->modifiers()));
+    const QPointer<TZorCustomListBox> Self(this);
     const bool Consumed = Key != 0 && Perform(WM_KEYDOWN, Key, Shift) != 0;
+    if (!Self)
+        return;
     // Each typed character goes first to the accelerators, then to the typed-character handling.
     const QChar Typed = KeyTypedChar(e->key(), e->modifiers(), e->text());
     const QString Chars = Typed.isNull() ? QString() : e->text().size() > 1 ? e->text() : QString(Typed);
-    for (const QChar Ch : Chars)
-        if (Perform(CN_CHAR, Ch.unicode()) == 0)
+    for (const QChar Ch : Chars) {
+        if (Perform(CN_CHAR, Ch.unicode()) == 0 && Self)
             Perform(WM_CHAR, Ch.unicode());
+        if (!Self)
+            return;
+    }
     // An Escape the list did not use is the dialog's.
     e->setAccepted(Key != VK_ESCAPE || Consumed);
 }
@@ -1032,19 +1070,22 @@ void TZorCustomListBox::keyPressEvent(QKeyEvent *e)
 void TZorCustomListBox::keyReleaseEvent(QKeyEvent *e)
 {
     auto Key = Word(QtKeyToVirtualKey(e->key(), e->modifiers()));
+    const bool Handled = bool(OnKeyUp);
     if (Key != 0 && OnKeyUp)
         OnKeyUp(this, Key, KeyShiftState(e->modifiers()));
-    e->setAccepted(Key == 0 && OnKeyUp);
+    e->setAccepted(Key == 0 && Handled);
 }
 
 void TZorCustomListBox::enterEvent(QEnterEvent *e)
 {
     QWidget::enterEvent(e);
-    Perform(CM_MOUSEENTER);
+    // After the enter: a host may free the list from its enter handler.
+    FDeferredEnter.Post(this, [this] { Perform(CM_MOUSEENTER); });
 }
 
 void TZorCustomListBox::leaveEvent(QEvent *e)
 {
     QWidget::leaveEvent(e);
+    FDeferredEnter.Forget();
     Perform(CM_MOUSELEAVE);
 }

@@ -208,23 +208,24 @@ void TZorSep::resizeEvent(QResizeEvent *Event)
 void TZorSep::mouseMoveEvent(QMouseEvent *Event)
 {
     const QPoint pos = Event->position().toPoint();
+    // The base handling first: a handler may free the separator.
+    QWidget::mouseMoveEvent(Event);
     if (OnMouseMove)
         OnMouseMove(this, MouseShiftState(*Event), pos.x(), pos.y());
-    QWidget::mouseMoveEvent(Event);
 }
 
 void TZorSep::mouseReleaseEvent(QMouseEvent *Event)
 {
     const QPoint pos = Event->position().toPoint();
     TMouseButton button;
+    QWidget::mouseReleaseEvent(Event);
     if (OnMouseUp && MouseButtonOf(*Event, button))
         OnMouseUp(this, button, MouseShiftState(*Event), pos.x(), pos.y());
-    QWidget::mouseReleaseEvent(Event);
 }
 
 void TZorSep::mouseDoubleClickEvent(QMouseEvent *Event)
 {
+    QWidget::mouseDoubleClickEvent(Event);
     if (Event->button() == Qt::LeftButton && OnDblClick)
         OnDblClick(this);
-    QWidget::mouseDoubleClickEvent(Event);
 }

@@ -277,11 +277,17 @@ Integer PrepareAnimationStep(TAnimationStep &Step)
 {
     const Int64 distance = std::max<Int64>(GetRectMoveDistance(Step.RFrom, Step.RTo),
                                            std::abs(Int64(Step.AlphaFrom) - Step.AlphaTo));
-    if (Step.SpeedTime > 0)
+    Int64 duration;
+    if (Step.SpeedTime > 0) {
         Step.Speed = Integer(std::clamp<Int64>(distance * 1000 / Step.SpeedTime, 1, INT32_MAX));
-    // A speed of 0 would divide by zero: the default speed stands in.
-    const Int64 speed = Step.Speed > 0 ? Step.Speed : DefAnimationStep.Speed;
-    Int64 frames = distance * 1000 / speed / AniFramePeriod;
+        // The wanted time itself: a slow step's speed rounds to whole units per second and would end early.
+        duration = distance > 0 ? Int64(Step.SpeedTime) : 0;
+    } else {
+        // A speed of 0 would divide by zero: the default speed stands in.
+        const Int64 speed = Step.Speed > 0 ? Step.Speed : DefAnimationStep.Speed;
+        duration = distance * 1000 / speed;
+    }
+    Int64 frames = duration / AniFramePeriod;
     if (frames < Step.MinStepCount)
         frames = Step.MinStepCount;
     if (frames > Step.MaxStepCount)

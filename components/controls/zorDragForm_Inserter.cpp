@@ -75,7 +75,8 @@ void ShowInserter(Integer X, Integer Y, Integer Height)
         (Height <= 0 || Height == CurInserter->height()))
         return;
     HideInserter();
-    if (Height >= 0 && Height != CurInserter->height())
+    // 0 keeps the height like -1: a marker of no pixels would show nothing.
+    if (Height > 0 && Height != CurInserter->height())
         CreateInserter(CurInserter->Owner(), CurInserter->parentWidget(), Height);
     if (!CurInserter)
         return;

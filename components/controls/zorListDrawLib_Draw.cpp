@@ -885,8 +885,13 @@ void DeleteDescribedItem(TZorCustomListBox &ListBox, Integer Index)
     if (!ListBox.QuickSearchText.isEmpty()) {
         TItemDescriptions &saved = ListBox.FSavedQuickSearchItemDescs;
         const intptr_t tag = LD->ItemDescs[size_t(Index)].Tag;
-        if (tag > 0 && size_t(tag) <= saved.size())
+        if (tag > 0 && size_t(tag) <= saved.size()) {
             saved.erase(saved.begin() + (tag - 1));
+            // The shown items after it now stand one place earlier in the saved list.
+            for (size_t i = size_t(std::max(LD->QuickSearchFromInd, 0)); i < LD->ItemDescs.size(); ++i)
+                if (LD->ItemDescs[i].Tag > tag)
+                    --LD->ItemDescs[i].Tag;
+        }
     }
     LD->ItemDescs.erase(LD->ItemDescs.begin() + Index);
     const Integer newItem = EnabledAtOrAbove(*ListBox.PLister, *LD, Index);

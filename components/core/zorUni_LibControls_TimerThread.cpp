@@ -3,6 +3,9 @@
 #include "WinTime.h"
 
 #include <QCoreApplication>
+#include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -73,9 +76,11 @@ TTimerThread::TTimerThread(DWORD iDelay, TProcOfObj iOnTimer, TNotifyEvent iOnTe
       FClock(iClock ? std::move(iClock) : std::make_shared<TSystemClock>())
 {
     EnsureDispatcher();
-    if (QCoreApplication *App = QCoreApplication::instance())
+    if (QCoreApplication *App = QCoreApplication::instance()) {
+        FUserInterfaceThread = App->thread();
         FQuitWatch = QObject::connect(App, &QCoreApplication::aboutToQuit,
                                       [this] { FApplicationQuitting.store(true, std::memory_order_relaxed); });
+    }
 }
 
 TTimerThread::~TTimerThread()
@@ -94,6 +99,24 @@ void TTimerThread::DisconnectTimer()
     Resume();
 }
 
+void TTimerThread::DisconnectTimerAndWait()
+{
+    DisconnectTimer();
+    // The end is only run on this (the user-interface) thread, so the object lives through the wait.
+    WaitFor();
+}
+
+struct TTimerThread::TPostedEnd {
+    TTimerThread *Shot;
+    ~TPostedEnd()
+    {
+        // Thrown away unrun, as when the application object goes first: the shot ends without firing. Only
+        // the user-interface thread ends shots; a post that failed leaves the shot alone.
+        if (Shot && QThread::currentThread() == Shot->FUserInterfaceThread)
+            Shot->Finish(false);
+    }
+};
+
 bool TTimerThread::Stopping() const
 {
     return Terminated() || FApplicationQuitting.load(std::memory_order_relaxed);
@@ -107,7 +130,8 @@ void TTimerThread::Execute()
     const bool Fire = !Stopping();
     // Without an application object the shot cannot be delivered, nor freed safely: an owner may still hold
     // it, so it is left alone.
-    PostToUserInterface([this, Fire] { Finish(Fire); });
+    auto End = std::make_shared<TPostedEnd>(TPostedEnd{this});
+    PostToUserInterface([End = std::move(End), Fire] { std::exchange(End->Shot, nullptr)->Finish(Fire); });
 }
 
 void TTimerThread::Finish(bool Fire)

@@ -19,6 +19,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QThread;
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -60,6 +62,9 @@ public:
     // passed. The thread ends and frees itself (one never started is started for that); the owner must not
     // touch the object afterwards.
     void DisconnectTimer();
+    // DisconnectTimer, then waits until the thread has handed its end to the user-interface thread: for an
+    // owner that is going away, so that no shot of its own outlives it on a thread.
+    void DisconnectTimerAndWait();
 
 protected:
     void Execute() override;
@@ -72,6 +77,9 @@ private:
     void Finish(bool Fire);
     void CallOnTimer();
     void CallOutOnTerminate();
+    // The posted end; when the call is thrown away unrun (the application object goes first), it frees the
+    // shot all the same.
+    struct TPostedEnd;
 
     const DWORD FDelay;
     TNotifyEvent FOutOnTerminate;
@@ -83,4 +91,5 @@ private:
     const std::shared_ptr<TTimerClock> FClock;
     std::atomic<bool> FApplicationQuitting{false};
     QMetaObject::Connection FQuitWatch;
+    QThread *FUserInterfaceThread = nullptr;
 };

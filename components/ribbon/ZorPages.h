@@ -372,7 +372,8 @@ public:
     // event runs. Nothing unless both lie in 0..count - 1 and differ.
     void MovePage(Integer iFromInd, Integer iToInd);
     // Cancels the pending delayed action (hover scroll or activation).
-    void DisconnectTabTimerThread();
+    // Wait: also until the shot's thread has ended its run, for a control that is going away.
+    void DisconnectTabTimerThread(bool Wait = false);
     // Makes the strip panel a drop target for the control's tab format (replacing one it had).
     void CreateTabsDropTarget();
     void FreeTabsDropTarget();

@@ -56,7 +56,7 @@ TZorPages::TZorPages(QWidget *AOwner, bool iIsFolderTabsStyle)
 
 TZorPages::~TZorPages()
 {
-    DisconnectTabTimerThread();
+    DisconnectTabTimerThread(true);
     FreeRenamingMemo();
     BeginUpdateTabs();
     FTimers->KillTimer(PagesActivateAfterPauseTimer);

@@ -497,11 +497,14 @@ void TZorPages::OnTabsDrop(Word iFormatNum, std::unique_ptr<TDragDropInfo> &Drop
 
 // ---- Delayed actions ----
 
-void TZorPages::DisconnectTabTimerThread()
+void TZorPages::DisconnectTabTimerThread(bool Wait)
 {
     const std::lock_guard lock(TimerThreadLock());
     if (FTimerThread) {
-        FTimerThread->DisconnectTimer();
+        if (Wait)
+            FTimerThread->DisconnectTimerAndWait();
+        else
+            FTimerThread->DisconnectTimer();
         FTimerThread = nullptr;
         FTimerThreadObj = nullptr;
     }

@@ -3,9 +3,13 @@
 // there. The control must be gone afterwards, and nothing may touch it after (AddressSanitizer tells).
 #include "ControlEvents.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QObject>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,3 +40,43 @@ void ExpectEachHandlerMayFree(const TFreeCase<T> (&Cases)[N], const std::functio
         After();
     }
 }
+
+// A shown form whose window gets real input, as the window system delivers it, for a control placed at
+// (10, 10) and 120 x 80 on it: Inside lies on the control, Away on the form only.
+struct TInputForm {
+    QWidget Form;
+    const QPoint Inside{60, 50}, Away{250, 180};
+    TInputForm()
+    {
+        Form.setGeometry(300, 200, 300, 200);
+        QCursor::setPos(0, 0);
+        Form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    }
+    QWindow *Window() { return Form.windowHandle(); }
+    void To(QPoint P)
+    {
+        QCursor::setPos(Form.mapToGlobal(P));
+        QTest::mouseMove(Window(), P);
+        QCoreApplication::processEvents();
+    }
+    void Leave()
+    {
+        To(Inside);
+        To(Away);
+    }
+    void Click(Qt::MouseButton Button = Qt::LeftButton) { QTest::mouseClick(Window(), Button, {}, Inside); }
+    void DoubleClick() { QTest::mouseDClick(Window(), Qt::LeftButton, {}, Inside); }
+    void Drag()
+    {
+        QTest::mousePress(Window(), Qt::LeftButton, {}, Inside);
+        QTest::mouseMove(Window(), Inside + QPoint(1, 1));
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, Inside);
+    }
+    template <class T> T *Place(T *Control)
+    {
+        Control->setGeometry(10, 10, 120, 80);
+        Control->show();
+        return Control;
+    }
+};

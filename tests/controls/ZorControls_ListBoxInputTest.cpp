@@ -2,6 +2,7 @@
 // typed-character search, the quick-search filter, hot delete, the keyboard mark on item buttons, the wheel,
 // the scroll timers and selection in a multi-select list.
 #include "ZorControls_ListBox.h"
+#include "../common/FreedByHandler.h"
 
 #include "SysUtils.h"
 #include "WinKeys.h"
@@ -346,6 +347,22 @@ TEST_F(ListBoxDescribed, QuickSearchFiltersRefusesAndRestores)
     EXPECT_EQ(box.ItemIndex(), 3) << "the item current in the filtered list stays current";
 }
 
+TEST_F(ListBoxDescribed, ItemsDeletedDuringAQuickSearchStayDeleted)
+{
+    Describe({"red", "green", "blue", "grey", "black"});
+    FilterByContaining();
+    box.QuickSearch = true;
+    QTest::keyClick(&box, Qt::Key_R);
+    ASSERT_EQ(Shown(), (QStringList{"red", "green", "grey"}));
+    DeleteDescribedItem(box, 0);
+    DeleteDescribedItem(box, 0);
+    EXPECT_EQ(Shown(), (QStringList{"grey"}));
+    box.SetItemIndex(0);
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_EQ(Shown(), (QStringList{"blue", "grey", "black"}));
+    EXPECT_EQ(box.ItemIndex(), 1) << "grey stays current";
+}
+
 TEST_F(ListBoxDescribed, BackspaceWidensTheQuickSearch)
 {
     Describe({"red", "green", "blue"});
@@ -589,6 +606,7 @@ TEST_F(ListBoxInput, MultiSelectSelectionCopiesAndDeletes)
 {
     box.SetMultiSelect(true);
     Fill({"a", "b", "c", "d"});
+    box.ItemsW()->SetStrings(3, QStringLiteral("d \u0436\u20ac\u4e2d"));
     box.SetSelected(1, true);
     box.SetSelected(3, true);
     EXPECT_EQ(box.SelCount(), 2);
@@ -596,7 +614,8 @@ TEST_F(ListBoxInput, MultiSelectSelectionCopiesAndDeletes)
     EXPECT_THROW(box.SetSelected(-2, true), EListError);
     TStringList copy;
     box.CopySelection(&copy);
-    EXPECT_EQ(copy.Text(), "b\nd\n");
+    // Every script comes over unchanged.
+    EXPECT_EQ(copy.Text(), QStringLiteral("b\nd \u0436\u20ac\u4e2d\n"));
     box.DeleteSelected();
     EXPECT_EQ(box.ItemsW()->Text(), "a\nc\n");
     box.SelectAll();
@@ -623,6 +642,62 @@ TEST_F(ListBoxInput, SingleSelectDeselectIsNoError)
     EXPECT_NO_THROW(box.SetSelected(2, false));
     EXPECT_EQ(box.ItemIndex(), -1);
     EXPECT_THROW(box.SetSelected(7, true), EListError);
+}
+
+
+TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
+{
+    TInputForm in;
+    const auto key = [&](TZorCustomListBox *b, Qt::Key K) {
+        b->setFocus();
+        QTest::keyClick(b, K);
+    };
+    const auto wheel = [&](TZorCustomListBox *b, int Delta) {
+        QWheelEvent e(QPointF(20, 20), QPointF(b->mapToGlobal(QPoint(20, 20))), {}, QPoint(0, Delta), Qt::NoButton,
+                      {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(b, &e);
+    };
+    using B = TZorCustomListBox;
+    const auto freeKey = [](QObject *s, Word &, TShiftState) { delete s; };
+    const auto freeWheel = [](QObject *s, TShiftState, const TPoint &, bool &) { delete s; };
+    const TFreeCase<B> cases[] = {
+        {"mouse down", [](B &b) { b.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(); }},
+        {"mouse up", [](B &b) { b.OnMouseUp = FreeMouseSender; }, [&](B *) { in.Click(); }},
+        {"mouse move", [](B &b) { b.OnMouseMove = [](QWidget *w, TShiftState, Integer, Integer) { delete w; }; },
+         [&](B *) { in.To(in.Inside); }},
+        {"click", [](B &b) { b.OnClick = FreeSender; }, [&](B *) { in.Click(); }},
+        {"double click", [](B &b) { b.OnDblClick = FreeSender; }, [&](B *) { in.DoubleClick(); }},
+        {"item selected by the mouse", [](B &b) { b.OnSelectItem = FreeSender; }, [&](B *) { in.Click(); }},
+        {"item entered by the mouse",
+         [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; },
+         [&](B *) { in.Click(); }},
+        {"item entered by Enter",
+         [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; },
+         [&](B *b) {
+             b->SetItemIndex(1);
+             key(b, Qt::Key_Return);
+         }},
+        {"item selected by a key", [](B &b) { b.OnSelectItem = FreeSender; }, [&](B *b) { key(b, Qt::Key_Down); }},
+        {"key down", [&](B &b) { b.OnKeyDown = freeKey; }, [&](B *b) { key(b, Qt::Key_Down); }},
+        {"key up", [&](B &b) { b.OnKeyUp = freeKey; }, [&](B *b) { key(b, Qt::Key_Down); }},
+        {"key press", [](B &b) { b.OnKeyPress = [](QObject *s, QChar &) { delete s; }; },
+         [&](B *b) { key(b, Qt::Key_A); }},
+        {"wheel down", [&](B &b) { b.OnMouseWheelDown = freeWheel; }, [&](B *b) { wheel(b, -120); }},
+        {"wheel up", [&](B &b) { b.OnMouseWheelUp = freeWheel; }, [&](B *b) { wheel(b, 120); }},
+        {"scroll", [](B &b) { b.OnScroll = FreeSender; }, [&](B *b) { wheel(b, -120); }},
+        {"enter", [](B &b) { b.OnMouseEnter = FreeSender; }, [&](B *) { in.To(in.Inside); }},
+        {"leave", [](B &b) { b.OnMouseLeave = FreeSender; }, [&](B *) { in.Leave(); }},
+    };
+    ExpectEachHandlerMayFree<B>(
+        cases,
+        [&] {
+            auto *b = new B(&in.Form);
+            b->SetStyle(lbOwnerDrawFixed);
+            for (Integer I = 0; I < 30; ++I)
+                b->ItemsW()->Add(QString("item %1").arg(I));
+            return in.Place(b);
+        },
+        [&] { in.To(in.Away); });
 }
 
 } // namespace

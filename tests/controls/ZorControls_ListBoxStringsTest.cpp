@@ -128,6 +128,15 @@ TEST_F(ListBoxStrings, TextRoundTrip)
     EXPECT_EQ(Lines(Copy), Lines(Items()));
 }
 
+TEST_F(ListBoxStrings, DataEqualToTheErrorAnswerReadsBack)
+{
+    TObject *const AllOnes = reinterpret_cast<TObject *>(intptr_t(-1));
+    Items().SetObjects(1, AllOnes);
+    EXPECT_EQ(Items().Objects(1), AllOnes);
+    Items().SetStrings(1, QStringLiteral("beta2"));
+    EXPECT_EQ(Objects(), (QList<TObject *>{&A, AllOnes, &C}));
+}
+
 TEST_F(ListBoxStrings, BadIndexesRaiseAndChangeNothing)
 {
     const QString E3 = QStringLiteral("List index out of bounds (3)");

@@ -3,6 +3,8 @@
 #include "ZorSep.h"
 #include "zorButLib.h"
 
+#include "../common/FreedByHandler.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -263,6 +265,22 @@ TEST(Separator, ThicknessIsTwoWithoutCaptionElseOneCharacterPlusTwo)
     for (const auto &c : cases)
         EXPECT_EQ(GetSepThickness(QString::fromLatin1(c.caption), canvas, c.orient), c.expected)
             << c.caption << " " << c.orient;
+}
+
+TEST(Separator, AHandlerMayFreeItsSeparator)
+{
+    TInputForm in;
+    const TFreeCase<TZorSep> cases[] = {
+        {"mouse down", [](TZorSep &s) { s.SetOnMouseDown(FreeMouseSender); }, [&](TZorSep *) { in.Click(); }},
+        {"mouse up", [](TZorSep &s) { s.OnMouseUp = FreeMouseSender; }, [&](TZorSep *) { in.Click(); }},
+        {"mouse move",
+         [](TZorSep &s) { s.OnMouseMove = [](QWidget *w, TShiftState, Integer, Integer) { delete w; }; },
+         [&](TZorSep *) { in.Drag(); }},
+        {"double click", [](TZorSep &s) { s.OnDblClick = FreeSender; }, [&](TZorSep *) { in.DoubleClick(); }},
+        {"resize", [](TZorSep &s) { s.OnResize = FreeSender; }, [](TZorSep *s) { s->resize(90, 30); }},
+    };
+    ExpectEachHandlerMayFree<TZorSep>(
+        cases, [&] { return in.Place(new TZorSep(&in.Form)); }, [&] { in.To(in.Away); });
 }
 
 } // namespace

@@ -305,6 +305,11 @@ TEST_F(Inserter, ShowsCentredOnTheLineAndStandsStillWhenAsked)
     EXPECT_EQ(hides.Hides, 1);
     EXPECT_EQ(marker->x(), 56);
 
+    // Height 0 at a new place moves the marker and keeps its height.
+    ShowInserter(70, 3, 0);
+    EXPECT_EQ(CurInserter, marker);
+    EXPECT_EQ(marker->geometry(), QRect(66, 3, 9, 40));
+
     HideInserter();
     EXPECT_TRUE(marker->isHidden());
 }

@@ -36,13 +36,13 @@ TAnimationStep Moving(Integer Distance, DWORD SpeedTime, Integer Speed = 1000, I
     return s;
 }
 
-TAnimationStep Fading(Integer From, Integer To, DWORD SpeedTime)
+TAnimationStep Fading(Integer From, Integer To, DWORD SpeedTime, Integer Max = 1000)
 {
     TAnimationStep s = DefAnimationStep;
     s.AlphaFrom = From;
     s.AlphaTo = To;
     s.SpeedTime = SpeedTime;
-    s.MaxStepCount = 1000;
+    s.MaxStepCount = Max;
     return s;
 }
 
@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCountCase{"Shortened", Moving(3000, 3000), 30, 1000},
         // Alpha 255 to 10 in 170 ms: speed 1441, 170 ms, 11 frames.
         TCountCase{"Fade", Fading(255, 10, 170), 11, 1441},
+        // 10 alpha steps in 12 s or 20 s: the speed rounds up to 1 a second, the time still stands.
+        TCountCase{"SlowFade", Fading(20, 10, 12000), 800, 1},
+        TCountCase{"SlowerFade", Fading(20, 10, 20000, 2000), 1333, 1},
         // A zero speed cannot divide: the default speed stands in.
         TCountCase{"ZeroSpeed", Moving(300, 0, 0), 20, 0}),
     [](const testing::TestParamInfo<TCountCase> &info) { return info.param.Name; });

@@ -3,6 +3,7 @@
 // 10 pixels wide.
 #include "FixedWidthTextDevice.h"
 #include "ZorControls.h"
+#include "../common/FreedByHandler.h"
 #include "zorUtilsLib_Colors.h"
 
 #include <QApplication>
@@ -299,6 +300,29 @@ TEST_F(Label, MouseEnterLeaveAndClickReachTheHandlers)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&FLabel, &leave);
     EXPECT_EQ(events, (std::vector<std::string>{"enter", "click", "leave"}));
+}
+
+TEST(LabelFreed, AHandlerMayFreeItsLabel)
+{
+    TInputForm in;
+    const TFreeCase<TZorLabel> cases[] = {
+        {"enter", [](TZorLabel &l) { l.OnMouseEnter = FreeSender; }, [&](TZorLabel *) { in.To(in.Inside); }},
+        {"leave", [](TZorLabel &l) { l.OnMouseLeave = FreeSender; }, [&](TZorLabel *) { in.Leave(); }},
+        {"click", [](TZorLabel &l) { l.OnClick = FreeSender; }, [&](TZorLabel *) { in.Click(); }},
+        {"double click", [](TZorLabel &l) { l.OnDblClick = FreeSender; }, [&](TZorLabel *) { in.DoubleClick(); }},
+        {"accelerator",
+         [](TZorLabel &l) {
+             l.SetCaption(QStringLiteral("&Open"));
+             l.SetOnAccelChar(FreeSender);
+         },
+         [&](TZorLabel *) {
+             QApplication::setActiveWindow(&in.Form);
+             QKeyEvent altO(QEvent::KeyPress, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"));
+             QApplication::sendEvent(&in.Form, &altO);
+         }},
+    };
+    ExpectEachHandlerMayFree<TZorLabel>(
+        cases, [&] { return in.Place(new TZorLabel(&in.Form)); }, [&] { in.To(in.Away); });
 }
 
 // With the canvas's own device: the image the label paints reaches the screen.

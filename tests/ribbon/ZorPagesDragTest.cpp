@@ -756,6 +756,10 @@ TEST_F(PagesOuterDrop, AControlFreedWhileAnActionWaitsIsLeftAlone)
     target->DragOver(MK_LBUTTON, StripScreen(other, 45), effect);
     ASSERT_NE(other->FTimerThread, nullptr);
     delete other;
+    // The shot's thread ended with the control: its end waits only for the event loop, and nothing of it
+    // is left for the program's exit.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(FClock.use_count(), 2) << "the shot still holds the clock";
     Advance(750, 1);
     LetDueShotsFire(); // under the address sanitizer a shot reaching the freed control would fail here
 }
