@@ -2,6 +2,7 @@
 
 #include "Graphics.h"
 #include "SysUtils.h"
+#include "VorplexDataFolder.h"
 #include "VorplexLangFiles.h"
 #include "VorplexLngs.h"
 #include "WholeFile.h"
@@ -66,7 +67,7 @@ TfmLic::TfmLic(QWidget *Owner)
 
     setWindowTitle(FormatMes(95, QStringLiteral("Vorplex")));
     bOk->setText(GetMes(0));
-    const QStringList Names = LanguageFileNames(GetExeFolder() + QStringLiteral("License"), QStringLiteral(".txt"));
+    const QStringList Names = LanguageFileNames(GetDataFolder() + QStringLiteral("License"), QStringLiteral(".txt"));
     for (qsizetype i = 0; i + 1 < Names.size(); ++i) {
         try {
             mLic->setPlainText(LoadTextFile(Names[i]));

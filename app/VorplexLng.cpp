@@ -1,5 +1,6 @@
 #include "VorplexLng.h"
 
+#include "VorplexDataFolder.h"
 #include "VorplexLngs.h"
 #include "VorplexSettings.h"
 #include "zorUni_LibSimple.h"
@@ -73,7 +74,7 @@ void LoadQtTranslations(const QString &Code) // empty: Qt's English
 
 } // namespace
 
-QString GetLangsFolder() { return GetExeFolder() + QStringLiteral("Langs/"); }
+QString GetLangsFolder() { return GetDataFolder() + QStringLiteral("Langs/"); }
 
 bool SameLangCode(const QString &Code1, const QString &Code2)
 {

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 #include "VclApplication.h"
 #include "VorplexAbout.h"
+#include "VorplexDataFolder.h"
 #include "VorplexLangFiles.h"
 #include "VorplexLic.h"
 #include "VorplexLngs.h"
@@ -77,7 +78,7 @@ void TfmMain::miCautionsClick() { OpenHelp(QStringLiteral("cautions")); }
 
 void TfmMain::OpenHelp(const QString &iDefPage)
 {
-    const QString Base = GetExeFolder() + QStringLiteral("Docs/Vorplex");
+    const QString Base = GetDataFolder() + QStringLiteral("Docs/Vorplex");
     QString Unopened; // the first help file found that nothing on this desktop shows
     for (const QString &Tail : {QStringLiteral(".chm"), HtmlHelpTail}) {
         for (const QString &File : LanguageFileNames(Base, Tail)) {

@@ -98,7 +98,11 @@ void TfmMain::DoRun(const TRunSettings &S)
     const auto Style = TStressStyle(std::clamp(S.Style, 0, int(ssDownUp)));
     QString ErrorText;
     FTotalThreadsRunedCount = 0;
-    FRun.RunStress(Class, S.Threads, S.Priority, Time * 1000, Style, ErrorText, FTotalThreadsRunedCount);
+    {
+        // The run may take every thread there is; the window must still paint then.
+        const TPaintThreadsKept PaintThreads;
+        FRun.RunStress(Class, S.Threads, S.Priority, Time * 1000, Style, ErrorText, FTotalThreadsRunedCount);
+    }
     SetState(scsNone);
     if (!ErrorText.isEmpty())
         ShowState(ErrorText);

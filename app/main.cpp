@@ -1,5 +1,6 @@
 #include "Graphics.h"
 #include "VclApplication.h"
+#include "VorplexIcon.h"
 #include "VorplexMain.h"
 #include "zorHintApp.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char **argv)
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorplex"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vorplex"));
+    QApplication::setWindowIcon(VorplexIcon());
     RegisterFormFont();
     InstallHintHandler();
     TfmMain::InitHintFont();

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QWidget>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -95,4 +99,47 @@ void CloseOnTerminateRequest(QWidget *window)
     action.sa_flags = SA_RESTART;
     for (int sig : TerminateSignals)
         sigaction(sig, &action, nullptr);
+}
+
+namespace {
+// Gives every thread of the pool one task that holds it until all have begun, so that each thread takes one
+// and then waits for work again under the pool's expiry of now. Bounded: a thread the system refuses never
+// comes (its task is then lost with the pool's thread record, and the state it shares stays alive for it).
+void OccupyEveryPoolThread(QThreadPool &Pool)
+{
+    struct TGate {
+        std::mutex Lock;
+        std::condition_variable Changed;
+        int Arrived = 0;
+        bool Open = false;
+    };
+    const auto Gate = std::make_shared<TGate>();
+    const int Count = Pool.maxThreadCount();
+    for (int i = 0; i < Count; ++i)
+        Pool.start([Gate] {
+            std::unique_lock<std::mutex> Lock(Gate->Lock);
+            ++Gate->Arrived;
+            Gate->Changed.notify_all();
+            Gate->Changed.wait(Lock, [&] { return Gate->Open; });
+        });
+    std::unique_lock<std::mutex> Lock(Gate->Lock);
+    Gate->Changed.wait_for(Lock, std::chrono::seconds(5), [&] { return Gate->Arrived == Count; });
+    Gate->Open = true;
+    Gate->Changed.notify_all();
+}
+} // namespace
+
+TPaintThreadsKept::TPaintThreadsKept() : FExpiry(QThreadPool::globalInstance()->expiryTimeout())
+{
+    QThreadPool &Pool = *QThreadPool::globalInstance();
+    Pool.setExpiryTimeout(-1);
+    OccupyEveryPoolThread(Pool);
+}
+
+TPaintThreadsKept::~TPaintThreadsKept()
+{
+    QThreadPool &Pool = *QThreadPool::globalInstance();
+    Pool.setExpiryTimeout(FExpiry);
+    // Each kept thread waits without end until it is given work once more.
+    OccupyEveryPoolThread(Pool);
 }

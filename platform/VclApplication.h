@@ -29,3 +29,18 @@ void FlashWindow(QWidget *window, int count);
 // From now on until the window goes, a request to end the program (SIGTERM, as at a logout or from kill; SIGHUP
 // of an ended session; SIGINT) closes the window as the user would, and its close decides what that means.
 void CloseOnTerminateRequest(QWidget *window);
+
+// Qt's raster painting splits large jobs over the global thread pool and waits for them; a pool that has to
+// start a thread while every thread the system or the user's limit allows exists waits forever. For the length
+// of a scope (a run that may take every thread) the pool holds its full number of threads and none of them
+// expires, so painting never needs a new one. The pool's own expiry comes back at the end.
+class TPaintThreadsKept {
+public:
+    TPaintThreadsKept();
+    ~TPaintThreadsKept();
+    TPaintThreadsKept(const TPaintThreadsKept &) = delete;
+    TPaintThreadsKept &operator=(const TPaintThreadsKept &) = delete;
+
+private:
+    int FExpiry;
+};

@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -57,11 +59,13 @@ protected:
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     }
 
-    // Starts the program with the eleven numbers of a copy's command line and waits for its window.
-    void StartProgram(const QStringList &cloneParams)
+    // Starts the program with the eleven numbers of a copy's command line and waits for its window, which has
+    // the idle title of its language.
+    void StartProgram(const QStringList &cloneParams, const QString &program = QStringLiteral(VORPLEX_APP_PATH),
+                      const QString &idleTitle = IdleTitle)
     {
         FApp.setProcessEnvironment(FEnv);
-        FApp.start(QStringLiteral(VORPLEX_APP_PATH), cloneParams);
+        FApp.start(program, cloneParams);
         ASSERT_TRUE(FApp.waitForStarted());
         QDeadlineTimer deadline(30000);
         // The program has other windows (a group leader, hint windows named after the program): take the one
@@ -70,7 +74,7 @@ protected:
             const QStringList ids =
                 Run("xdotool", {"search", "--pid", QString::number(FApp.processId())}).split('\n', Qt::SkipEmptyParts);
             for (const QString &id : ids)
-                if (Run("xdotool", {"getwindowname", id}) == IdleTitle)
+                if (Run("xdotool", {"getwindowname", id}) == idleTitle)
                     FWindow = id;
             if (FWindow.isEmpty())
                 QThread::msleep(100);
@@ -201,4 +205,37 @@ TEST_F(EndToEndTest, ANormalCloseSavesTheSettingsAndTheNextStartFindsThem)
     EXPECT_TRUE(paused) << Title().toStdString();
     Key("Escape");
     EXPECT_TRUE(WaitForTitle(IdleTitle, 3000));
+}
+
+// Installed into a prefix of its own, the program lies in bin/, its data in share/vorplex/, its desktop file and
+// icons where the desktop looks for them; started from there it finds its German language file.
+TEST_F(EndToEndTest, InstalledLikeALinuxProgramItFindsItsDataInShare)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(VORPLEX_CMAKE_COMMAND, {"--install", VORPLEX_BUILD_DIR, "--prefix", prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    const QString p = prefix.path() + "/";
+    for (const char *path : {"bin/vorplex", "share/applications/vorplex.desktop",
+                             "share/icons/hicolor/scalable/apps/vorplex.svg", "share/icons/hicolor/16x16/apps/vorplex.png",
+                             "share/icons/hicolor/48x48/apps/vorplex.png", "share/icons/hicolor/256x256/apps/vorplex.png",
+                             "share/vorplex/Langs/de.lng", "share/vorplex/License (en).txt",
+                             "share/vorplex/Docs/Vorplex (en)/index.html"})
+        EXPECT_TRUE(QFileInfo::exists(p + path)) << path;
+    EXPECT_EQ(QDir(p).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"bin", "share"}));
+    EXPECT_FALSE(QFileInfo::exists(p + "share/vorplex/Docs/src"));
+    EXPECT_EQ(QImage(p + "share/icons/hicolor/48x48/apps/vorplex.png").size(), QSize(48, 48));
+
+    SettingsStore(FConfig.path() + "/vorplex/settings.txt").WriteString(SettingsKey, "LangCode", "de");
+    StartProgram({}, p + "bin/vorplex", QStringLiteral("Vorplex - Emulator f\u00fcr CPU-Last"));
+    EXPECT_EQ(Title(), QStringLiteral("Vorplex - Emulator f\u00fcr CPU-Last"));
+    // Its own icon, in every size, on the window.
+    if (HaveProgram("xprop")) {
+        const QString icon = Run("xprop", {"-id", FWindow, "_NET_WM_ICON"});
+        EXPECT_TRUE(icon.contains("Icon (16 x 16)") && icon.contains("Icon (128 x 128)"))
+            << icon.left(300).toStdString();
+    }
 }
