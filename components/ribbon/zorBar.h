@@ -732,3 +732,79 @@ bool IsOutsideEntryHead(TToolTextFormat iFormat, const QByteArray &iLine);
 bool ParseToolHead(const QByteArray &iLine, Integer &iLevel, TToolType &iType, QByteArray &iId);
 // The smallest SubLineTop of the text's outer blocks (0 with none).
 Integer GetMinOuterSubLineTop(const QByteArray &iText);
+
+// ---- Selecting and resizing tools with the mouse ----
+
+// A press on a tool's control, waiting for its posted message to reach the ribbon.
+struct TToolMouseDown {
+    TTool *Tool = nullptr; // cleared when the tool goes
+    QByteArray Tool_UniqId;
+    QPointer<QWidget> Sender;
+    TMouseButton Button = mbLeft;
+    TShiftState Shift = 0;
+    Integer X = 0; // in the control
+    Integer Y = 0;
+    bool IsFirstLine = false; // the tool's first control
+};
+
+// Posted to the ribbon with the press stored in PendingToolMouseDown.
+inline constexpr UINT WM_PendingToolMouseDown = WM_USER + 12;
+
+// The tool that got the last press (cleared when it goes); nil after a press on the empty ribbon.
+extern TTool *MouseDownTool;
+extern bool IsMouseDownPending;
+extern bool WasToolSelectedAtMouseDown;
+extern TToolMouseDown PendingToolMouseDown;
+// Where a selected tool was pressed, in ribbon coordinates: a move far enough from there drags it.
+extern QByteArray PressedToolUniqId;
+extern TPoint PressPoint;
+extern bool PressIsFirstControl;
+// The resize frame was pressed below the middle of the tool.
+extern bool ResizePressLow;
+// What the running resize would give.
+extern int8_t NewSubLineTop;
+extern int8_t NewSubLineCount;
+extern Integer NewToolWidth;
+// The ribbon's height drag.
+extern bool HeightDragActive;
+extern Integer HeightDragStartY; // screen
+extern Integer HeightDragStartSubLines;
+extern TPoint HeightHintPoint; // screen
+
+// What a press means beyond its button.
+struct TToolGestures {
+    bool IsBothOrMiddle = false; // left and right together, or the middle button
+    bool IsSelect = false;       // Ctrl; Shift while some tool is selected; or both-or-middle
+    bool IsRightOnly = false;
+    bool IsLeftDouble = false;
+};
+TToolGestures DecodeToolGestures(TMouseButton iButton, TShiftState iShift, bool iIsAnySelected);
+
+// How far a tool's resize frame reaches beyond the tool's control on each side.
+TRect RealSizeDeltas(TToolType iToolType);
+
+// A tool being resized, as the snapping to sub-lines sees it.
+struct TSubLineSnap {
+    Integer ToolTop = 0; // the tool's place
+    Integer Height = 0;
+    Integer SubLineTop = 0;
+    Integer SubLineCount = 0; // the tool's own; 0 or less: down to the bottom of its line
+    Integer ShownSubLines = 1; // the sub-lines it covers now
+    Integer MaxSubLines = 0;   // the most a tool of its kind may use on the ribbon
+    Integer MinWidth = 0;
+};
+struct TSnappedSize {
+    Integer SubLineTop = 0;
+    Integer SubLineCount = 0;
+    Integer Width = 0;
+};
+// Keeps sub-lines within iMax: a negative top or count, a top at or beyond iMax, or a top and count beyond it
+// are put right (0) and give False.
+bool ValidateSubLines(Integer &iTop, Integer &iCount, Integer iMax);
+// Snaps the tool's new place R (from the resize frame) to whole sub-lines and checks the width: False refuses
+// the resize (R's width may have been raised to the minimum then). iSize gets what an accepted resize gives.
+bool SnapToSubLines(const TSubLineSnap &iTool, TRect &R, TSnappedSize &iSize);
+
+// The ribbon's sub-line count after a height drag over iDistance pixels, from iStartSubLines: whole sub-lines
+// of iSubLineHeight, halves to even, 1 .. 8.
+Integer DraggedSubLineCount(Integer iDistance, Integer iSubLineHeight, Integer iStartSubLines);
