@@ -383,6 +383,20 @@ public:
     // Makes the button for the tools that did not fit, a child of the ribbon's window; the layout
     // places it.
     virtual TZorBut *CreateNotHitBut(TRibBack *, TTools *) { return nullptr; }
+
+    // ---- Resizing tools ----
+    // A dialog of the host is about to show (or has closed): open drop-down panels must not close meanwhile.
+    virtual void StartDialog_ForDropDown_LockClose(bool /*iIsAlways*/) {}
+    virtual void EndDialog_ForDropDown_LockClose(bool /*iIsAlways*/, bool /*iIsActivate*/) {}
+    // With several tools selected: iAnswer 1 changes only the tool that was resized, any other answer every
+    // selected one; False changes nothing.
+    virtual bool AskForResizeAllSelected(Integer &iAnswer, Integer /*iCount*/)
+    {
+        iAnswer = 1;
+        return true;
+    }
+    // In designer mode: tools of the bar were changed.
+    virtual void OnAfterChangeToolsProps_RefreshApplyButton() {}
 };
 
 // ---- Unit switches ----
@@ -407,6 +421,87 @@ inline constexpr Integer MaxToolLevel = 32;
 inline constexpr Integer MaxToolsInText = 10000;
 inline constexpr Integer MaxRibLines = 16;
 inline constexpr Integer MaxRibIconSize = 256;
+
+// ---- Selecting and resizing tools with the mouse ----
+
+// A press on a tool's control, waiting for its posted message to reach the ribbon.
+struct TToolMouseDown {
+    TTool *Tool = nullptr; // cleared when the tool goes
+    QByteArray Tool_UniqId;
+    QPointer<QWidget> Sender;
+    TMouseButton Button = mbLeft;
+    TShiftState Shift = 0;
+    Integer X = 0; // in the control
+    Integer Y = 0;
+    bool IsFirstLine = false; // the tool's first control
+};
+
+// Posted to the ribbon with the press stored in PendingToolMouseDown.
+inline constexpr UINT WM_PendingToolMouseDown = WM_USER + 12;
+
+// The tool that got the last press (cleared when it goes); nil after a press on the empty ribbon.
+extern TTool *MouseDownTool;
+extern bool IsMouseDownPending;
+extern bool WasToolSelectedAtMouseDown;
+extern TToolMouseDown PendingToolMouseDown;
+// Where a selected tool was pressed, in ribbon coordinates: a move far enough from there drags it.
+extern QByteArray PressedToolUniqId;
+extern TPoint PressPoint;
+extern bool PressIsFirstControl;
+// The resize frame was pressed below the middle of the tool.
+extern bool ResizePressLow;
+// What the running resize would give.
+extern int8_t NewSubLineTop;
+extern int8_t NewSubLineCount;
+extern Integer NewToolWidth;
+// The ribbon's height drag.
+extern bool HeightDragActive;
+extern Integer HeightDragStartY; // screen
+extern Integer HeightDragStartSubLines;
+extern TPoint HeightHintPoint; // screen
+
+// What a press means beyond its button.
+struct TToolGestures {
+    bool IsBothOrMiddle = false; // left and right together, or the middle button
+    bool IsSelect = false;       // Ctrl; Shift while some tool is selected; or both-or-middle
+    bool IsRightOnly = false;
+    bool IsLeftDouble = false;
+};
+TToolGestures DecodeToolGestures(TMouseButton iButton, TShiftState iShift, bool iIsAnySelected);
+
+// How far a tool's resize frame reaches beyond the tool's control on each side.
+TRect RealSizeDeltas(TToolType iToolType);
+
+// A tool being resized, as the snapping to sub-lines sees it.
+struct TSubLineSnap {
+    Integer ToolTop = 0; // the tool's place
+    Integer Height = 0;
+    Integer SubLineTop = 0;
+    Integer SubLineCount = 0; // the tool's own; 0 or less: down to the bottom of its line
+    Integer ShownSubLines = 1; // the sub-lines it covers now
+    Integer MaxSubLines = 0;   // the most a tool of its kind may use on the ribbon
+    Integer MinWidth = 0;
+};
+struct TSnappedSize {
+    Integer SubLineTop = 0;
+    Integer SubLineCount = 0;
+    Integer Width = 0;
+};
+// Posted to the ribbon after tools were resized: show the tools again (wParam: keep the selection; lParam above
+// 0: tell the host afterwards), or only lay the resize frames over their controls again.
+inline constexpr UINT WM_ReshowTools = WM_USER + 5;
+inline constexpr UINT WM_RefreshSelection = WM_USER + 6;
+
+// Keeps sub-lines within iMax: a negative top or count, a top at or beyond iMax, or a top and count beyond it
+// are put right (0) and give False.
+bool ValidateSubLines(Integer &iTop, Integer &iCount, Integer iMax);
+// Snaps the tool's new place R (from the resize frame) to whole sub-lines and checks the width: False refuses
+// the resize (R's width may have been raised to the minimum then). iSize gets what an accepted resize gives.
+bool SnapToSubLines(const TSubLineSnap &iTool, TRect &R, TSnappedSize &iSize);
+
+// The ribbon's sub-line count after a height drag over iDistance pixels, from iStartSubLines: whole sub-lines
+// of iSubLineHeight, halves to even, 1 .. 8.
+Integer DraggedSubLineCount(Integer iDistance, Integer iSubLineHeight, Integer iStartSubLines);
 
 // ---- Tools ----
 
@@ -489,6 +584,18 @@ public:
     // The x on the one-line layout, in the ribbon also for a group member.
     Integer GetLeftOnOneLine() const;
     TRect GetRibMargs() const;
+    // ---- Selecting and resizing ----
+    // The tool as the snapping of its resize frame sees it, and the most sub-lines a tool of its place may use.
+    TSubLineSnap GetSubLineSnap() const;
+    Integer GetMaxSubLines() const;
+    // The first frame's new place of the tool (BeforeResize): snapped to sub-lines for buttons and separators,
+    // and what it gives recorded for the end of the drag.
+    void SnapFrameResize(TRect &iR, bool &iIsDoResize);
+    // The first frame's drag ended: an accepted new size is stored for the tool, or for every selected one when
+    // the host says so, and the tools are shown again; otherwise only the frames are laid over them again.
+    void ApplyFrameResize(TResizedType iResizedType);
+    // A double click on a frame: iIsWidth makes the width automatic again, iIsSubLines the sub-line count.
+    void ResetSizeByDoubleClick(bool iIsWidth, bool iIsSubLines);
     // A tool is selected while it has its resize frame.
     bool IsSelect() const { return Resizer != nullptr; }
     void SkipSelect(bool iIsLockProcSel);
@@ -496,6 +603,10 @@ public:
     bool IsDroppedDown() const;
 
 private:
+    // Changes the tool, or every selected visible tool when the host answers so, under the host's dialog lock
+    // and with the bar's file named; iChange tells whether it changed one. Then the tools are shown again
+    // (True), or, when the host refused, only the selection is refreshed (False).
+    bool ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bool iIsResize);
     void LoadIconHandle(Integer iSize, HICON iGivenIcon, HICON &Icon, Integer &W, Integer &H);
     void FreeListItems();
 };
@@ -670,6 +781,8 @@ public:
 
     // Index of the last tool of the range that starts at iInd (see TTool::GetToolDiapasonEnd).
     Integer DiapasonEnd(Integer iInd) const;
+    // Expires when the list is destroyed: a call out that may free it is followed by a look at it.
+    std::weak_ptr<char> LifeToken() const { return FLifeToken; }
 
 private:
     bool ReshowOnRibbon(bool iIsKeepSelection);
@@ -733,78 +846,3 @@ bool ParseToolHead(const QByteArray &iLine, Integer &iLevel, TToolType &iType, Q
 // The smallest SubLineTop of the text's outer blocks (0 with none).
 Integer GetMinOuterSubLineTop(const QByteArray &iText);
 
-// ---- Selecting and resizing tools with the mouse ----
-
-// A press on a tool's control, waiting for its posted message to reach the ribbon.
-struct TToolMouseDown {
-    TTool *Tool = nullptr; // cleared when the tool goes
-    QByteArray Tool_UniqId;
-    QPointer<QWidget> Sender;
-    TMouseButton Button = mbLeft;
-    TShiftState Shift = 0;
-    Integer X = 0; // in the control
-    Integer Y = 0;
-    bool IsFirstLine = false; // the tool's first control
-};
-
-// Posted to the ribbon with the press stored in PendingToolMouseDown.
-inline constexpr UINT WM_PendingToolMouseDown = WM_USER + 12;
-
-// The tool that got the last press (cleared when it goes); nil after a press on the empty ribbon.
-extern TTool *MouseDownTool;
-extern bool IsMouseDownPending;
-extern bool WasToolSelectedAtMouseDown;
-extern TToolMouseDown PendingToolMouseDown;
-// Where a selected tool was pressed, in ribbon coordinates: a move far enough from there drags it.
-extern QByteArray PressedToolUniqId;
-extern TPoint PressPoint;
-extern bool PressIsFirstControl;
-// The resize frame was pressed below the middle of the tool.
-extern bool ResizePressLow;
-// What the running resize would give.
-extern int8_t NewSubLineTop;
-extern int8_t NewSubLineCount;
-extern Integer NewToolWidth;
-// The ribbon's height drag.
-extern bool HeightDragActive;
-extern Integer HeightDragStartY; // screen
-extern Integer HeightDragStartSubLines;
-extern TPoint HeightHintPoint; // screen
-
-// What a press means beyond its button.
-struct TToolGestures {
-    bool IsBothOrMiddle = false; // left and right together, or the middle button
-    bool IsSelect = false;       // Ctrl; Shift while some tool is selected; or both-or-middle
-    bool IsRightOnly = false;
-    bool IsLeftDouble = false;
-};
-TToolGestures DecodeToolGestures(TMouseButton iButton, TShiftState iShift, bool iIsAnySelected);
-
-// How far a tool's resize frame reaches beyond the tool's control on each side.
-TRect RealSizeDeltas(TToolType iToolType);
-
-// A tool being resized, as the snapping to sub-lines sees it.
-struct TSubLineSnap {
-    Integer ToolTop = 0; // the tool's place
-    Integer Height = 0;
-    Integer SubLineTop = 0;
-    Integer SubLineCount = 0; // the tool's own; 0 or less: down to the bottom of its line
-    Integer ShownSubLines = 1; // the sub-lines it covers now
-    Integer MaxSubLines = 0;   // the most a tool of its kind may use on the ribbon
-    Integer MinWidth = 0;
-};
-struct TSnappedSize {
-    Integer SubLineTop = 0;
-    Integer SubLineCount = 0;
-    Integer Width = 0;
-};
-// Keeps sub-lines within iMax: a negative top or count, a top at or beyond iMax, or a top and count beyond it
-// are put right (0) and give False.
-bool ValidateSubLines(Integer &iTop, Integer &iCount, Integer iMax);
-// Snaps the tool's new place R (from the resize frame) to whole sub-lines and checks the width: False refuses
-// the resize (R's width may have been raised to the minimum then). iSize gets what an accepted resize gives.
-bool SnapToSubLines(const TSubLineSnap &iTool, TRect &R, TSnappedSize &iSize);
-
-// The ribbon's sub-line count after a height drag over iDistance pixels, from iStartSubLines: whole sub-lines
-// of iSubLineHeight, halves to even, 1 .. 8.
-Integer DraggedSubLineCount(Integer iDistance, Integer iSubLineHeight, Integer iStartSubLines);

@@ -112,3 +112,163 @@ Integer DraggedSubLineCount(Integer iDistance, Integer iSubLineHeight, Integer i
     const auto Steps = Int64(std::nearbyint(double(iDistance) / iSubLineHeight));
     return Integer(std::clamp<Int64>(Steps + iStartSubLines, 1, 8));
 }
+
+// ---- A tool's resize frames ----
+
+Integer TTool::GetMaxSubLines() const
+{
+    const TTools *L = Tools();
+    const Integer Max = L ? L->RibFields().Self_RibSubLineMaxCount : TRibLayout().Self_RibSubLineMaxCount;
+    // A group's members leave its caption a sub-line.
+    return D.GrpTool && !(L && L->IsOneSubLineRibbon) ? Max - 1 : Max;
+}
+
+TSubLineSnap TTool::GetSubLineSnap() const
+{
+    TSubLineSnap S;
+    S.ToolTop = D.ToolTop;
+    S.Height = D.Height;
+    S.SubLineTop = D.SubLineTop;
+    S.SubLineCount = D.SubLineCount;
+    S.MaxSubLines = GetMaxSubLines();
+    S.MinWidth = MinToolWidth(D.ToolType);
+    Integer Shown = D.SubLineCount;
+    if (Shown <= 0) {
+        // Down to the bottom: as far as the lowest sub-line in use on its line (or in its group there).
+        Integer Top = 0, Bot = 0;
+        if (const TTools *L = Tools()) {
+            if (D.GrpTool)
+                L->GetGroupMaxMinSublines(D.GrpTool->Index() + 1, -1, D.LineInd, 0, Top, Bot, 0);
+            else
+                L->GetLineMinMaxSubLines(D.LineInd, Top, Bot);
+        }
+        Shown = Bot - D.SubLineTop + 1;
+    }
+    S.ShownSubLines = std::max(Shown, 1);
+    return S;
+}
+
+void TTool::SnapFrameResize(TRect &iR, bool &iIsDoResize)
+{
+    if (D.ToolType != ttButton && D.ToolType != ttVerSeparator)
+        return;
+    TSnappedSize Size;
+    iIsDoResize = SnapToSubLines(GetSubLineSnap(), iR, Size);
+    if (!iIsDoResize)
+        return;
+    NewSubLineTop = int8_t(Size.SubLineTop);
+    NewSubLineCount = int8_t(Size.SubLineCount);
+    NewToolWidth = Size.Width;
+}
+
+bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bool iIsResize)
+{
+    TTools *const L = Tools();
+    TToolsHost *const H = Host();
+    if (!L || !H)
+        return false;
+    const std::weak_ptr<char> Life = L->LifeToken();
+    const QPointer<QWidget> Rib = H->RibWidget(L->FRibBack);
+    const QByteArray OwnId = D.UniqId;
+    const TToolType OwnType = D.ToolType;
+    // Every call out may rebuild the list: the tools are named by id and looked up again after each.
+    const auto Find = [&](const QByteArray &Id, TToolType Type) -> TTool * {
+        if (Life.expired())
+            return nullptr;
+        TTool *T = L->ToolByUniqIdStr(Id);
+        return T && T->D.ToolType == Type ? T : nullptr;
+    };
+
+    H->StartDialog_ForDropDown_LockClose(false);
+    struct TEndLock {
+        TToolsHost *H;
+        ~TEndLock() { H->EndDialog_ForDropDown_LockClose(false, true); }
+    } const EndLock{H};
+
+    Integer Answer = 1;
+    if (const Integer N = L->GetSelectedToolsCount(); N > 1 && (!H->AskForResizeAllSelected(Answer, N) || !Find(OwnId, OwnType)))
+        return false;
+    TTool *Self = Find(OwnId, OwnType);
+    QString FileName;
+    if (!Self || !H->CheckForDuplicateBarAndSave(Self->GetBar(), FileName) || !Find(OwnId, OwnType))
+        return false;
+
+    QList<std::pair<QByteArray, TToolType>> Targets;
+    if (Answer == 1) {
+        Targets.append({OwnId, OwnType});
+    } else {
+        for (Integer I = 0; I < L->Count(); ++I)
+            if (const TTool *T = L->GetItem(I); T->IsSelect() && T->D.VisibleType == tvtVisible)
+                Targets.append({T->D.UniqId, T->D.ToolType});
+    }
+    for (const auto &[Id, Type] : Targets) {
+        TTool *T = Find(Id, Type);
+        if (!T) {
+            if (Life.expired())
+                break;
+            continue;
+        }
+        if (!iChange(T))
+            continue;
+        if (RibbonDesignerMode || !iIsResize)
+            T->CheckDuplicate_ChangeTool_ToParent_ForDesigner();
+        if (!RibbonDesignerMode) {
+            if (!T->ReSaveTool(FileName) && iIsResize)
+                break;
+        } else if (iIsResize) {
+            H->OnAfterChangeToolsProps_RefreshApplyButton();
+        }
+    }
+    PostMessage(Rib, WM_ReshowTools, 1, 1);
+    return true;
+}
+
+void TTool::ApplyFrameResize(TResizedType iResizedType)
+{
+    Integer Top = NewSubLineTop, Count = NewSubLineCount;
+    const Integer Width = NewToolWidth;
+    const bool IsValid = iResizedType == rtResized && ValidateSubLines(Top, Count, GetMaxSubLines()) &&
+                         Width >= MinToolWidth(D.ToolType);
+    const bool IsWidthChange = Width != D.Width;
+    const bool IsSubLinesChange = Top != D.SubLineTop || Count != D.SubLineCount;
+    TToolsHost *const H = Host();
+    const QPointer<QWidget> Rib = H && Tools() ? H->RibWidget(Tools()->FRibBack) : nullptr;
+    if (IsValid && (IsWidthChange || IsSubLinesChange)) {
+        const auto Change = [&](TTool *T) {
+            if (IsWidthChange) {
+                T->D.Width = std::max(Width, MinToolWidth(T->D.ToolType));
+                T->D.IsAutoWidth = false;
+            }
+            if (IsSubLinesChange) {
+                T->D.SubLineTop = T->D.SubLineTop_Start = Top;
+                T->D.SubLineCount = T->D.SubLineCount_Start = Count;
+            }
+            return true;
+        };
+        if (ChangeToolOrSelected(Change, true))
+            return;
+    }
+    PostMessage(Rib, WM_RefreshSelection);
+}
+
+void TTool::ResetSizeByDoubleClick(bool iIsWidth, bool iIsSubLines)
+{
+    if (!iIsWidth && !iIsSubLines)
+        return;
+    TToolsHost *const H = Host();
+    const QPointer<QWidget> Rib = H && Tools() ? H->RibWidget(Tools()->FRibBack) : nullptr;
+    const auto Reset = [&](TTool *T) {
+        bool IsChanged = false;
+        if (iIsWidth && !T->D.IsAutoWidth) {
+            T->D.IsAutoWidth = true;
+            IsChanged = true;
+        }
+        if (iIsSubLines && (T->D.SubLineCount != 0 || T->D.SubLineCount_Start != 0)) {
+            T->D.SubLineCount = T->D.SubLineCount_Start = 0;
+            IsChanged = true;
+        }
+        return IsChanged;
+    };
+    if (!ChangeToolOrSelected(Reset, false))
+        PostMessage(Rib, WM_RefreshSelection);
+}
