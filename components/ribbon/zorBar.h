@@ -397,6 +397,25 @@ public:
     }
     // In designer mode: tools of the bar were changed.
     virtual void OnAfterChangeToolsProps_RefreshApplyButton() {}
+
+    // ---- The ribbon's height ----
+    // The bar's ribbon properties take new sub-line counts (0: not set).
+    virtual void SetBarSubLineCounts(TBar *, Integer /*iMin*/, Integer /*iMax*/) {}
+    virtual void ProcChangeProp_OfBar(TBar *) {}
+    virtual void RedrawForm_During_ResizeRibbon() {}
+    // The tool whose drop-down panel shows the bar; nil for a bar of its own.
+    virtual TTool *GetParentTool_OfBar(TBar *) { return nullptr; }
+    // iProps (a tool's panel properties) with the sub-line counts of the bar iOrderName changed.
+    virtual QString ChangeSubRibHeight_InStrRibProp(const QString & /*iOrderName*/, const QString &iProps,
+                                                    Integer /*iMin*/, Integer /*iMax*/)
+    {
+        return iProps;
+    }
+    // The host's default ribbon properties of a bar; False when it has none.
+    virtual bool GetDefRibProp(TBar *, TRibProp &) { return false; }
+    // Reads the bar's own ribbon properties from its file into iProp.
+    virtual void LoadRibPropsFromFile(TBar *, TRibProp &) {}
+    virtual QString GetRibbonHeightHint(Integer /*iMin*/, Integer /*iMax*/) { return {}; }
 };
 
 // ---- Unit switches ----
@@ -437,7 +456,7 @@ struct TToolMouseDown {
 };
 
 // Posted to the ribbon with the press stored in PendingToolMouseDown.
-inline constexpr UINT WM_PendingToolMouseDown = WM_USER + 12;
+inline constexpr UINT WM_RibPendingToolPress = WM_USER + 12;
 
 // The tool that got the last press (cleared when it goes); nil after a press on the empty ribbon.
 extern TTool *MouseDownTool;
@@ -459,6 +478,8 @@ extern bool HeightDragActive;
 extern Integer HeightDragStartY; // screen
 extern Integer HeightDragStartSubLines;
 extern TPoint HeightHintPoint; // screen
+// The sub-line height that the ribbon's height drag steps by.
+extern Integer DefaultSubLineHeight;
 
 // What a press means beyond its button.
 struct TToolGestures {
@@ -489,8 +510,8 @@ struct TSnappedSize {
 };
 // Posted to the ribbon after tools were resized: show the tools again (wParam: keep the selection; lParam above
 // 0: tell the host afterwards), or only lay the resize frames over their controls again.
-inline constexpr UINT WM_ReshowTools = WM_USER + 5;
-inline constexpr UINT WM_RefreshSelection = WM_USER + 6;
+inline constexpr UINT WM_RibReshowTools = WM_USER + 5;
+inline constexpr UINT WM_RibRefreshSelection = WM_USER + 6;
 
 // Keeps sub-lines within iMax: a negative top or count, a top at or beyond iMax, or a top and count beyond it
 // are put right (0) and give False.
@@ -781,6 +802,16 @@ public:
 
     // Index of the last tool of the range that starts at iInd (see TTool::GetToolDiapasonEnd).
     Integer DiapasonEnd(Integer iInd) const;
+    // ---- The ribbon's height, dragged at its edge ----
+    // iRibPoint: the press, in ribbon coordinates.
+    void StartHeightDrag(const TPoint &iRibPoint);
+    // The pointer moved to the screen row iScreenY; without the left button down the drag ends.
+    void StepHeightDrag(Integer iScreenY, bool iIsLeftDown);
+    // A dropped panel's new height is written into the properties of the tool it dropped from.
+    void EndHeightDrag();
+    // A double click on the edge: the bar's sub-line counts go back to the host's defaults.
+    void ResetRibbonHeight();
+
     // Expires when the list is destroyed: a call out that may free it is followed by a look at it.
     std::weak_ptr<char> LifeToken() const { return FLifeToken; }
 

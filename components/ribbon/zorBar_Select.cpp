@@ -2,6 +2,8 @@
 // frame to sub-lines and the ribbon's height drag.
 #include "zorBar.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,7 @@ bool HeightDragActive = false;
 Integer HeightDragStartY = 0;
 Integer HeightDragStartSubLines = 0;
 TPoint HeightHintPoint;
+Integer DefaultSubLineHeight = 22;
 
 TToolGestures DecodeToolGestures(TMouseButton iButton, TShiftState iShift, bool iIsAnySelected)
 {
@@ -219,7 +222,7 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
             H->OnAfterChangeToolsProps_RefreshApplyButton();
         }
     }
-    PostMessage(Rib, WM_ReshowTools, 1, 1);
+    PostMessage(Rib, WM_RibReshowTools, 1, 1);
     return true;
 }
 
@@ -248,7 +251,7 @@ void TTool::ApplyFrameResize(TResizedType iResizedType)
         if (ChangeToolOrSelected(Change, true))
             return;
     }
-    PostMessage(Rib, WM_RefreshSelection);
+    PostMessage(Rib, WM_RibRefreshSelection);
 }
 
 void TTool::ResetSizeByDoubleClick(bool iIsWidth, bool iIsSubLines)
@@ -270,5 +273,94 @@ void TTool::ResetSizeByDoubleClick(bool iIsWidth, bool iIsSubLines)
         return IsChanged;
     };
     if (!ChangeToolOrSelected(Reset, false))
-        PostMessage(Rib, WM_RefreshSelection);
+        PostMessage(Rib, WM_RibRefreshSelection);
+}
+
+// ---- The ribbon's height drag ----
+
+void TTools::StartHeightDrag(const TPoint &iRibPoint)
+{
+    if (!Host)
+        return;
+    const std::weak_ptr<char> Life = FLifeToken;
+    Host->CheckAddBar_ToSave_UnderConstructor(Bar);
+    if (Life.expired())
+        return;
+    const QWidget *W = Host->RibWidget(FRibBack);
+    const QPoint Screen = W ? W->mapToGlobal(QPoint(iRibPoint.X, iRibPoint.Y)) : QPoint(iRibPoint.X, iRibPoint.Y);
+    HeightDragStartY = Screen.y();
+    HeightDragStartSubLines = GetAllSublineCount(0);
+    HeightHintPoint = Point(Screen.x(), Screen.y() - iRibPoint.Y);
+    HeightDragActive = true;
+}
+
+void TTools::StepHeightDrag(Integer iScreenY, bool iIsLeftDown)
+{
+    if (!Host || !iIsLeftDown || !Host->IsBarActive(Bar)) {
+        EndHeightDrag();
+        return;
+    }
+    Integer Distance = iScreenY - HeightDragStartY;
+    if (Host->RibPanelType() == rptFreezeBottom)
+        Distance = -Distance;
+    const Integer N = DraggedSubLineCount(Distance, DefaultSubLineHeight, HeightDragStartSubLines);
+    const TRibLayout &R = RibFields();
+    if (N == R.Self_RibSubLineMinCount && N == R.Self_RibSubLineMaxCount)
+        return;
+    const std::weak_ptr<char> Life = FLifeToken;
+    TToolsHost *const H = Host;
+    TBar *const OwnBar = Bar;
+    H->SetBarSubLineCounts(OwnBar, N, N);
+    H->ApplyProp_To_RibBack(OwnBar);
+    H->ProcChangeProp_OfBar(OwnBar);
+    if (Life.expired() || !ShowNewTools(true, false) || Life.expired())
+        return;
+    if (QWidget *W = H->RibWidget(FRibBack))
+        W->update();
+    H->RedrawForm_During_ResizeRibbon();
+}
+
+void TTools::EndHeightDrag()
+{
+    HeightDragActive = false;
+    if (!Host)
+        return;
+    TToolsHost *const H = Host;
+    const TRibPanelType Kind = H->RibPanelType();
+    TTool *const Owner = Kind == rptButtonDropped || Kind == rptNotHitDropped ? H->GetParentTool_OfBar(Bar) : nullptr;
+    if (!Owner)
+        return;
+    if (H->IsReadOnlyBar(Bar)) {
+        H->ProcChangeProp_OfBar(Bar);
+        return;
+    }
+    const TRibLayout &R = RibFields();
+    QString &Props = Kind == rptNotHitDropped ? Owner->D.SubRibProps_NotHit : Owner->D.SubRibProps;
+    Props = H->ChangeSubRibHeight_InStrRibProp(H->BarOrderNameW(Bar), Props, R.Self_RibSubLineMinCount,
+                                               R.Self_RibSubLineMaxCount);
+    Owner->CheckDuplicate_ChangeTool_ToParent_ForDesigner();
+    if (RibbonDesignerMode)
+        H->OnAfterChangeToolsProps_RefreshApplyButton();
+    else
+        Owner->ReSaveTool(QString());
+}
+
+void TTools::ResetRibbonHeight()
+{
+    if (!Host)
+        return;
+    const std::weak_ptr<char> Life = FLifeToken;
+    TToolsHost *const H = Host;
+    TBar *const OwnBar = Bar;
+    H->CheckAddBar_ToSave_UnderConstructor(OwnBar);
+    TRibProp Prop;
+    if (!H->GetParentTool_OfBar(OwnBar) && !H->GetDefRibProp(OwnBar, Prop) && H->IsReadOnlyBar(OwnBar))
+        H->LoadRibPropsFromFile(OwnBar, Prop);
+    if (Life.expired())
+        return;
+    H->SetBarSubLineCounts(OwnBar, Prop.SubLine_MinCount, Prop.SubLine_MaxCount);
+    H->ApplyProp_To_RibBack(OwnBar);
+    H->ProcChangeProp_OfBar(OwnBar);
+    if (!Life.expired())
+        ShowNewTools(true, false);
 }

@@ -108,7 +108,7 @@ TEST_F(ToolResize, ANewSizeIsStoredAndTheToolsShownAgain)
     EXPECT_EQ(Host.Questions, 0); // one tool selected: nothing to ask
     EXPECT_EQ(Host.Locks, 1);
     EXPECT_EQ(Host.LockDepth, 0);
-    EXPECT_EQ(Messages(), (Msgs{{WM_ReshowTools, 1, 1}}));
+    EXPECT_EQ(Messages(), (Msgs{{WM_RibReshowTools, 1, 1}}));
 
     // Only the sub-lines changed: the width stays automatic.
     Tool(0)->D.IsAutoWidth = true;
@@ -117,7 +117,7 @@ TEST_F(ToolResize, ANewSizeIsStoredAndTheToolsShownAgain)
     Tool(0)->ApplyFrameResize(rtResized);
     EXPECT_TRUE(Tool(0)->D.IsAutoWidth);
     EXPECT_EQ(Tool(0)->D.SubLineCount, 1);
-    EXPECT_EQ(Messages(), (Msgs{{WM_ReshowTools, 1, 1}}));
+    EXPECT_EQ(Messages(), (Msgs{{WM_RibReshowTools, 1, 1}}));
 }
 
 TEST_F(ToolResize, NothingToStoreOnlyRefreshesTheSelection)
@@ -142,7 +142,7 @@ TEST_F(ToolResize, NothingToStoreOnlyRefreshesTheSelection)
         EXPECT_EQ(Tool(0)->D.SubLineTop, 1) << c.Name;
         EXPECT_EQ(Tool(0)->D.SubLineCount, 2) << c.Name;
         EXPECT_EQ(Tool(0)->D.Width, 40) << c.Name;
-        EXPECT_EQ(Messages(), (Msgs{{WM_RefreshSelection, 0, 0}})) << c.Name;
+        EXPECT_EQ(Messages(), (Msgs{{WM_RibRefreshSelection, 0, 0}})) << c.Name;
     }
     EXPECT_EQ(Host.Locks, 0);
     EXPECT_TRUE(Host.Saved.isEmpty());
@@ -202,7 +202,7 @@ TEST_F(ToolResize, ARefusalLeavesTheToolsUnchanged)
         EXPECT_EQ(Tool(1)->D.SubLineCount, 2) << c.Name;
         EXPECT_TRUE(Host.Saved.isEmpty()) << c.Name;
         EXPECT_EQ(Host.LockDepth, 0) << c.Name;
-        EXPECT_EQ(Messages(), (Msgs{{WM_RefreshSelection, 0, 0}})) << c.Name;
+        EXPECT_EQ(Messages(), (Msgs{{WM_RibRefreshSelection, 0, 0}})) << c.Name;
     }
 }
 
@@ -215,7 +215,7 @@ TEST_F(ToolResize, AListRebuiltByTheQuestionIsNotTouched)
     Tool(1)->ApplyFrameResize(rtResized);
     EXPECT_EQ(L, nullptr);
     EXPECT_EQ(Host.LockDepth, 0);
-    EXPECT_EQ(Messages(), (Msgs{{WM_RefreshSelection, 0, 0}}));
+    EXPECT_EQ(Messages(), (Msgs{{WM_RibRefreshSelection, 0, 0}}));
 }
 
 TEST_F(ToolResize, InDesignerModeTheParentBarTakesTheChange)
@@ -253,7 +253,7 @@ TEST_F(ToolResize, ADoubleClickResetsTheWidthOrTheSubLines)
 
     Tool(0)->ResetSizeByDoubleClick(true, true); // nothing left to reset
     EXPECT_EQ(Host.Saved.size(), 2);
-    EXPECT_EQ(Messages(), (Msgs{{WM_ReshowTools, 1, 1}, {WM_ReshowTools, 1, 1}, {WM_ReshowTools, 1, 1}}));
+    EXPECT_EQ(Messages(), (Msgs{{WM_RibReshowTools, 1, 1}, {WM_RibReshowTools, 1, 1}, {WM_RibReshowTools, 1, 1}}));
     EXPECT_EQ(Host.LockDepth, 0);
 }
 
