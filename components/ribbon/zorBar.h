@@ -416,6 +416,11 @@ public:
     // Reads the bar's own ribbon properties from its file into iProp.
     virtual void LoadRibPropsFromFile(TBar *, TRibProp &) {}
     virtual QString GetRibbonHeightHint(Integer /*iMin*/, Integer /*iMax*/) { return {}; }
+    // The hints of a resize frame: what its grips do (iIsHorAndFixed: a horizontal grip of a tool with a fixed
+    // width; iIsVerAndCount: a vertical grip of a tool with a sub-line count), and the size it gives.
+    virtual QString GetToolResizerHint(bool /*iIsHorAndFixed*/, bool /*iIsVerAndCount*/) { return {}; }
+    virtual QString GetToolWidthHint(bool /*iIsAutoWidth*/, Integer /*iWidth*/) { return {}; }
+    virtual QString GetToolHeightHint(Integer /*iSubLineTop*/, Integer /*iSubLineCount*/) { return {}; }
 };
 
 // ---- Unit switches ----
@@ -519,6 +524,9 @@ bool ValidateSubLines(Integer &iTop, Integer &iCount, Integer iMax);
 // Snaps the tool's new place R (from the resize frame) to whole sub-lines and checks the width: False refuses
 // the resize (R's width may have been raised to the minimum then). iSize gets what an accepted resize gives.
 bool SnapToSubLines(const TSubLineSnap &iTool, TRect &R, TSnappedSize &iSize);
+
+// The directions a resize frame's cursor shows.
+void ResizeCursorDirections(Qt::CursorShape iCursor, bool &iIsHor, bool &iIsVer);
 
 // The ribbon's sub-line count after a height drag over iDistance pixels, from iStartSubLines: whole sub-lines
 // of iSubLineHeight, halves to even, 1 .. 8.

@@ -108,6 +108,12 @@ bool SnapToSubLines(const TSubLineSnap &iTool, TRect &R, TSnappedSize &iSize)
     return true;
 }
 
+void ResizeCursorDirections(Qt::CursorShape iCursor, bool &iIsHor, bool &iIsVer)
+{
+    iIsHor = iCursor == Qt::SizeHorCursor || iCursor == Qt::SizeFDiagCursor || iCursor == Qt::SizeBDiagCursor;
+    iIsVer = iCursor == Qt::SizeVerCursor || iCursor == Qt::SizeFDiagCursor || iCursor == Qt::SizeBDiagCursor;
+}
+
 Integer DraggedSubLineCount(Integer iDistance, Integer iSubLineHeight, Integer iStartSubLines)
 {
     if (iSubLineHeight <= 0)
