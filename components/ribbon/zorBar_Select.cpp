@@ -11,8 +11,6 @@ TTool *MouseDownTool = nullptr;
 bool IsMouseDownPending = false;
 bool WasToolSelectedAtMouseDown = false;
 TToolMouseDown PendingToolMouseDown;
-QByteArray PressedToolUniqId;
-TPoint PressPoint;
 bool PressIsFirstControl = false;
 bool ResizePressLow = false;
 int8_t NewSubLineTop = 0;
@@ -22,7 +20,6 @@ bool HeightDragActive = false;
 Integer HeightDragStartY = 0;
 Integer HeightDragStartSubLines = 0;
 TPoint HeightHintPoint;
-Integer DefaultSubLineHeight = 22;
 
 TToolGestures DecodeToolGestures(TMouseButton iButton, TShiftState iShift, bool iIsAnySelected)
 {
