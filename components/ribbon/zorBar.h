@@ -418,6 +418,42 @@ public:
     // In designer mode: the bars' ids after a change.
     virtual void CheckChangeBarsUniqIds(TTools *) {}
     virtual void OnAfterChangeToolsProps_RefreshApplyButton() {}
+
+    // ---- Resizing tools ----
+    // A dialog of the host is about to show (or has closed): open drop-down panels must not close meanwhile.
+    virtual void StartDialog_ForDropDown_LockClose(bool /*iIsAlways*/) {}
+    virtual void EndDialog_ForDropDown_LockClose(bool /*iIsAlways*/, bool /*iIsActivate*/) {}
+    // With several tools selected: iAnswer 1 changes only the tool that was resized, any other answer every
+    // selected one; False changes nothing.
+    virtual bool AskForResizeAllSelected(Integer &iAnswer, Integer /*iCount*/)
+    {
+        iAnswer = 1;
+        return true;
+    }
+
+    // ---- The ribbon's height ----
+    // The bar's ribbon properties take new sub-line counts (0: not set).
+    virtual void SetBarSubLineCounts(TBar *, Integer /*iMin*/, Integer /*iMax*/) {}
+    virtual void ProcChangeProp_OfBar(TBar *) {}
+    virtual void RedrawForm_During_ResizeRibbon() {}
+    // The tool whose drop-down panel shows the bar; nil for a bar of its own.
+    virtual TTool *GetParentTool_OfBar(TBar *) { return nullptr; }
+    // iProps (a tool's panel properties) with the sub-line counts of the bar iOrderName changed.
+    virtual QString ChangeSubRibHeight_InStrRibProp(const QString & /*iOrderName*/, const QString &iProps,
+                                                    Integer /*iMin*/, Integer /*iMax*/)
+    {
+        return iProps;
+    }
+    // The host's default ribbon properties of a bar; False when it has none.
+    virtual bool GetDefRibProp(TBar *, TRibProp &) { return false; }
+    // Reads the bar's own ribbon properties from its file into iProp.
+    virtual void LoadRibPropsFromFile(TBar *, TRibProp &) {}
+    virtual QString GetRibbonHeightHint(Integer /*iMin*/, Integer /*iMax*/) { return {}; }
+    // The hints of a resize frame: what its grips do (iIsHorAndFixed: a horizontal grip of a tool with a fixed
+    // width; iIsVerAndCount: a vertical grip of a tool with a sub-line count), and the size it gives.
+    virtual QString GetToolResizerHint(bool /*iIsHorAndFixed*/, bool /*iIsVerAndCount*/) { return {}; }
+    virtual QString GetToolWidthHint(bool /*iIsAutoWidth*/, Integer /*iWidth*/) { return {}; }
+    virtual QString GetToolHeightHint(Integer /*iSubLineTop*/, Integer /*iSubLineCount*/) { return {}; }
 };
 
 // Every child control of W goes, the last first: hidden now, deleted from the event loop, since the
@@ -446,6 +482,81 @@ inline constexpr Integer MaxToolLevel = 32;
 inline constexpr Integer MaxToolsInText = 10000;
 inline constexpr Integer MaxRibLines = 16;
 inline constexpr Integer MaxRibIconSize = 256;
+
+// ---- Selecting and resizing tools with the mouse ----
+
+// A press on a tool's control, waiting for its posted message to reach the ribbon.
+struct TToolMouseDown {
+    TTool *Tool = nullptr; // cleared when the tool goes
+    QByteArray Tool_UniqId;
+    QPointer<QWidget> Sender;
+    TMouseButton Button = mbLeft;
+    TShiftState Shift = 0;
+    Integer X = 0; // in the control
+    Integer Y = 0;
+    bool IsFirstLine = false; // the tool's first control
+};
+
+// The tool that got the last press (cleared when it goes); nil after a press on the empty ribbon.
+extern TTool *MouseDownTool;
+extern bool IsMouseDownPending;
+extern bool WasToolSelectedAtMouseDown;
+extern TToolMouseDown PendingToolMouseDown;
+// The press on a selected tool was on its first control (see PressedToolUniqId).
+extern bool PressIsFirstControl;
+// The resize frame was pressed below the middle of the tool.
+extern bool ResizePressLow;
+// What the running resize would give.
+extern int8_t NewSubLineTop;
+extern int8_t NewSubLineCount;
+extern Integer NewToolWidth;
+// The ribbon's height drag.
+extern bool HeightDragActive;
+extern Integer HeightDragStartY; // screen
+extern Integer HeightDragStartSubLines;
+extern TPoint HeightHintPoint; // screen
+
+// What a press means beyond its button.
+struct TToolGestures {
+    bool IsBothOrMiddle = false; // left and right together, or the middle button
+    bool IsSelect = false;       // Ctrl; Shift while some tool is selected; or both-or-middle
+    bool IsRightOnly = false;
+    bool IsLeftDouble = false;
+};
+TToolGestures DecodeToolGestures(TMouseButton iButton, TShiftState iShift, bool iIsAnySelected);
+
+// How far a tool's resize frame reaches beyond the tool's control on each side.
+TRect RealSizeDeltas(TToolType iToolType);
+
+// A tool being resized, as the snapping to sub-lines sees it.
+struct TSubLineSnap {
+    Integer ToolTop = 0; // the tool's place
+    Integer Height = 0;
+    Integer SubLineTop = 0;
+    Integer SubLineCount = 0; // the tool's own; 0 or less: down to the bottom of its line
+    Integer ShownSubLines = 1; // the sub-lines it covers now
+    Integer MaxSubLines = 0;   // the most a tool of its kind may use on the ribbon
+    Integer MinWidth = 0;
+};
+struct TSnappedSize {
+    Integer SubLineTop = 0;
+    Integer SubLineCount = 0;
+    Integer Width = 0;
+};
+
+// Keeps sub-lines within iMax: a negative top or count, a top at or beyond iMax, or a top and count beyond it
+// are put right (0) and give False.
+bool ValidateSubLines(Integer &iTop, Integer &iCount, Integer iMax);
+// Snaps the tool's new place R (from the resize frame) to whole sub-lines and checks the width: False refuses
+// the resize (R's width may have been raised to the minimum then). iSize gets what an accepted resize gives.
+bool SnapToSubLines(const TSubLineSnap &iTool, TRect &R, TSnappedSize &iSize);
+
+// The directions a resize frame's cursor shows.
+void ResizeCursorDirections(Qt::CursorShape iCursor, bool &iIsHor, bool &iIsVer);
+
+// The ribbon's sub-line count after a height drag over iDistance pixels, from iStartSubLines: whole sub-lines
+// of iSubLineHeight, halves to even, 1 .. 8.
+Integer DraggedSubLineCount(Integer iDistance, Integer iSubLineHeight, Integer iStartSubLines);
 
 // ---- Tools ----
 
@@ -528,6 +639,18 @@ public:
     // The x on the one-line layout, in the ribbon also for a group member.
     Integer GetLeftOnOneLine() const;
     TRect GetRibMargs() const;
+    // ---- Selecting and resizing ----
+    // The tool as the snapping of its resize frame sees it, and the most sub-lines a tool of its place may use.
+    TSubLineSnap GetSubLineSnap() const;
+    Integer GetMaxSubLines() const;
+    // The first frame's new place of the tool (BeforeResize): snapped to sub-lines for buttons and separators,
+    // and what it gives recorded for the end of the drag.
+    void SnapFrameResize(TRect &iR, bool &iIsDoResize);
+    // The first frame's drag ended: an accepted new size is stored for the tool, or for every selected one when
+    // the host says so, and the tools are shown again; otherwise only the frames are laid over them again.
+    void ApplyFrameResize(TResizedType iResizedType);
+    // A double click on a frame: iIsWidth makes the width automatic again, iIsSubLines the sub-line count.
+    void ResetSizeByDoubleClick(bool iIsWidth, bool iIsSubLines);
     // A tool is selected while it has its resize frame.
     bool IsSelect() const { return Resizer != nullptr; }
     void SkipSelect(bool iIsLockProcSel);
@@ -568,6 +691,10 @@ public:
     Integer GetToolGlassHeight(bool iIsForFirstControl) const;
 
 private:
+    // Changes the tool, or every selected visible tool when the host answers so, under the host's dialog lock
+    // and with the bar's file named; iChange tells whether it changed one. Then the tools are shown again
+    // (True), or, when the host refused, only the selection is refreshed (False).
+    bool ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bool iIsResize);
     void LoadIconHandle(Integer iSize, HICON iGivenIcon, HICON &Icon, Integer &W, Integer &H);
     void FreeListItems();
 };
@@ -744,6 +871,16 @@ public:
 
     // Index of the last tool of the range that starts at iInd (see TTool::GetToolDiapasonEnd).
     Integer DiapasonEnd(Integer iInd) const;
+    // ---- The ribbon's height, dragged at its edge ----
+    // iRibPoint: the press, in ribbon coordinates.
+    void StartHeightDrag(const TPoint &iRibPoint);
+    // The pointer moved to the screen row iScreenY; without the left button down the drag ends.
+    void StepHeightDrag(Integer iScreenY, bool iIsLeftDown);
+    // A dropped panel's new height is written into the properties of the tool it dropped from.
+    void EndHeightDrag();
+    // A double click on the edge: the bar's sub-line counts go back to the host's defaults.
+    void ResetRibbonHeight();
+
 
     // ---- Controls ----
     // The top of line iLineInd in the ribbon.

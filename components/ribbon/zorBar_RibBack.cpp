@@ -478,7 +478,7 @@ void TRibBack::StartRubberBand(Integer iStartX, Integer iStartY, bool iIsClearSe
     ABars->OnChangeToolsSelection(CurTools->Bar, false);
     if (!Self || !CurTools)
         return;
-    RibSelector = new TZorSelector(this, iStartX, iStartY, nullptr, ABars->GetExcludeHandleForSelector());
+    new TZorSelector(this, iStartX, iStartY, &RibSelector, nullptr, ABars->GetExcludeHandleForSelector());
     if (iTool && iTool->D.ToolType == ttGroup) {
         const TRect R = iTool->GetRibbonRect_Virt(iIsForFirstControl);
         RibSelector->Margs = Rect(R.Left + 3, R.Top + 2, width() - R.Right + 3,

@@ -134,6 +134,10 @@ TTool::~TTool()
             Frame->hide();
             Frame->deleteLater();
         }
+    if (MouseDownTool == this)
+        MouseDownTool = nullptr;
+    if (PendingToolMouseDown.Tool == this)
+        PendingToolMouseDown.Tool = nullptr;
     if (TTools *L = Tools(); L && L->Host && L->FRibBack)
         L->Host->ToolFreed(L->FRibBack, this);
 }

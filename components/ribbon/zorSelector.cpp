@@ -39,10 +39,11 @@ std::optional<Integer> AutoScrollPos(Integer V, Integer VisibleLow, Integer Exte
 } // namespace
 
 TZorSelector::TZorSelector(QWidget *iOwnerAndParent, Integer iStartX, Integer iStartY, TPZorSelector pZorSelector,
-                           HWND iExcludeHandle)
-    : QWidget(iOwnerAndParent), FPZorSelector(pZorSelector),
-      StartX(iStartX + GetScrollPos(iOwnerAndParent, SB_HORZ)), StartY(iStartY + GetScrollPos(iOwnerAndParent, SB_VERT)),
-      ExcludeHandle(iExcludeHandle), FTimers(this, [this](int id) { OnTimer(id); })
+                           QObject *iVarOwner, HWND iExcludeHandle)
+    : QWidget(iOwnerAndParent), StartX(iStartX + GetScrollPos(iOwnerAndParent, SB_HORZ)),
+      StartY(iStartY + GetScrollPos(iOwnerAndParent, SB_VERT)), ExcludeHandle(iExcludeHandle),
+      FPZorSelector(pZorSelector), FVarOwner(iVarOwner), FIsVarOwned(iVarOwner != nullptr),
+      FTimers(this, [this](int id) { OnTimer(id); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(Bounds(iStartX, iStartY, 0, 0).toQRect());
@@ -52,10 +53,14 @@ TZorSelector::TZorSelector(QWidget *iOwnerAndParent, Integer iStartX, Integer iS
     show();
 }
 
-TZorSelector::~TZorSelector()
+// The guarded variable clears itself; writing it here could reach an owner that is already gone.
+TZorSelector::~TZorSelector() = default;
+
+void TZorSelector::ClearCallerVariable()
 {
-    if (FPZorSelector && *FPZorSelector == this)
+    if (FPZorSelector && (!FIsVarOwned || FVarOwner) && *FPZorSelector == this)
         *FPZorSelector = nullptr;
+    FPZorSelector = nullptr;
 }
 
 bool TZorSelector::CheckAlive()
@@ -65,9 +70,7 @@ bool TZorSelector::CheckAlive()
     const bool alive = parent && ((IsControlFormForeground(parent) && QWidget::mouseGrabber() == parent) ||
                                   (ExcludeHandle && foreground && ExcludeHandle->windowHandle() == foreground));
     if (!alive) {
-        if (FPZorSelector && *FPZorSelector == this)
-            *FPZorSelector = nullptr;
-        FPZorSelector = nullptr;
+        ClearCallerVariable();
         FTimers.KillTimer(AliveTimer);
         hide();
         deleteLater();

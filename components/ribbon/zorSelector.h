@@ -7,17 +7,21 @@
 #include "WinTimers.h"
 #include "WinTypes.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class TZorSelector;
-using TPZorSelector = TZorSelector **;
+// The caller's variable: guarded, so it reads nil once the selector is gone without the selector writing it.
+using TPZorSelector = QPointer<TZorSelector> *;
 
 class TZorSelector : public QWidget {
 public:
     // The anchor is (iStartX, iStartY) in the parent's client coordinates. *pZorSelector gets the selector and
-    // is cleared when it goes.
+    // is cleared as soon as the drag is no longer valid. iVarOwner is the object that holds *pZorSelector: the
+    // variable is not written once that is gone (nullptr: the variable outlives every selector, as a static one
+    // does). iExcludeHandle may go before the selector.
     TZorSelector(QWidget *iOwnerAndParent, Integer iStartX, Integer iStartY, TPZorSelector pZorSelector,
-                 HWND iExcludeHandle);
+                 QObject *iVarOwner, HWND iExcludeHandle);
     ~TZorSelector() override;
 
     // Moves the free corner to the client point (iX, iY), scrolling the parent to keep it in view. When the
@@ -27,10 +31,9 @@ public:
     TRect GetSelectRect() const;
     TRect GetSelectRect_ClipedByMargs() const;
 
-    TPZorSelector FPZorSelector;
-    Integer StartX, StartY; // the anchor in the parent's content coordinates (client point plus scroll positions)
-    TRect Margs;            // margins of the parent's client area that the rectangle stays out of
-    HWND ExcludeHandle;     // a window whose being in the foreground also keeps the selection alive
+    Integer StartX, StartY;           // the anchor in the parent's content coordinates (client point plus scroll positions)
+    TRect Margs;                      // margins of the parent's client area that the rectangle stays out of
+    QPointer<QWidget> ExcludeHandle;  // a window whose being in the foreground also keeps the selection alive
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -42,6 +45,11 @@ private:
     bool CheckAlive();
     TRect ParentClientLessMargs() const;
     void OnTimer(int id);
+    // Clears the caller's variable while its owner lives and it still names this selector.
+    void ClearCallerVariable();
 
+    TPZorSelector FPZorSelector;
+    QPointer<QObject> FVarOwner;
+    bool FIsVarOwned; // the variable belongs to FVarOwner and goes with it
     TWindowTimers FTimers;
 };

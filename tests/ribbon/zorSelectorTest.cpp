@@ -38,7 +38,7 @@ protected:
 
     QWidget FForm;
     QWidget *FParent = nullptr;
-    TZorSelector *FSel = nullptr;
+    QPointer<TZorSelector> FSel;
 };
 
 TEST_F(Selector, TheRectangleIsNormalisedInEveryDirection)
@@ -56,7 +56,7 @@ TEST_F(Selector, TheRectangleIsNormalisedInEveryDirection)
         {500, -30, Rect(50, 0, 200, 41)},  // outside: the corner stays on the client's last column and first row
         {-9, 250, Rect(0, 40, 51, 100)},
     };
-    new TZorSelector(FParent, 50, 40, &FSel, nullptr);
+    new TZorSelector(FParent, 50, 40, &FSel, nullptr, nullptr);
     ASSERT_TRUE(FSel);
     EXPECT_EQ(FSel->parentWidget(), FParent);
     EXPECT_EQ(FSel->GetSelectRect(), Rect(50, 40, 50, 40));
@@ -68,7 +68,7 @@ TEST_F(Selector, TheRectangleIsNormalisedInEveryDirection)
 
 TEST_F(Selector, MarginsKeepTheCornerOutAndClipTheRectangle)
 {
-    new TZorSelector(FParent, 5, 2, &FSel, nullptr);
+    new TZorSelector(FParent, 5, 2, &FSel, nullptr, nullptr);
     FSel->Margs = Rect(10, 5, 20, 15); // the corner stays in x 10..179, y 5..84
     FSel->MoveSizerTo(300, 300);
     EXPECT_EQ(FSel->GetSelectRect(), Rect(5, 2, 180, 85));
@@ -80,7 +80,7 @@ TEST_F(Selector, MarginsKeepTheCornerOutAndClipTheRectangle)
 
 TEST_F(Selector, OnlyTheOutlineIsThereAndTheMousePassesThrough)
 {
-    new TZorSelector(FParent, 20, 20, &FSel, nullptr);
+    new TZorSelector(FParent, 20, 20, &FSel, nullptr, nullptr);
     FSel->MoveSizerTo(49, 39); // 30 x 20
     const QRegion mask = FSel->mask();
     for (const QPoint p : {QPoint(0, 0), QPoint(29, 0), QPoint(29, 19), QPoint(0, 19), QPoint(15, 0), QPoint(0, 10)})
@@ -102,14 +102,14 @@ TEST_F(Selector, OnlyTheOutlineIsThereAndTheMousePassesThrough)
 
 TEST_F(Selector, ItGoesWhenTheDragIsNoLongerValid)
 {
-    new TZorSelector(FParent, 5, 5, &FSel, nullptr);
+    new TZorSelector(FParent, 5, 5, &FSel, nullptr, nullptr);
     QPointer<TZorSelector> first = FSel;
     FParent->releaseMouse();
     EXPECT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 500));
     EXPECT_EQ(FSel, nullptr);
 
     // A move without the capture takes it away at once.
-    new TZorSelector(FParent, 5, 5, &FSel, nullptr);
+    new TZorSelector(FParent, 5, 5, &FSel, nullptr, nullptr);
     QPointer<TZorSelector> second = FSel;
     FSel->MoveSizerTo(30, 30);
     EXPECT_EQ(FSel, nullptr);
@@ -122,7 +122,7 @@ TEST_F(Selector, AnotherActiveWindowEndsItUnlessItIsExcluded)
 {
     QWidget other;
     other.setGeometry(500, 100, 100, 100);
-    new TZorSelector(FParent, 5, 5, &FSel, &other);
+    new TZorSelector(FParent, 5, 5, &FSel, nullptr, &other);
     ASSERT_TRUE(Activate(other));
     FParent->grabMouse();
     QTest::qWait(60);
@@ -140,14 +140,54 @@ TEST_F(Selector, AnotherActiveWindowEndsItUnlessItIsExcluded)
 
 TEST_F(Selector, AGoneSelectorLeavesANewerOneInTheVariable)
 {
-    new TZorSelector(FParent, 5, 5, &FSel, nullptr);
+    new TZorSelector(FParent, 5, 5, &FSel, nullptr, nullptr);
     TZorSelector *old = FSel;
-    new TZorSelector(FParent, 7, 7, &FSel, nullptr);
+    new TZorSelector(FParent, 7, 7, &FSel, nullptr, nullptr);
     TZorSelector *newer = FSel;
     delete old;
     EXPECT_EQ(FSel, newer);
     delete newer;
     EXPECT_EQ(FSel, nullptr);
+}
+
+TEST_F(Selector, AnExcludedWindowFreedFirstIsNotReadAgain)
+{
+    auto *excluded = new QWidget;
+    new TZorSelector(FParent, 5, 5, &FSel, nullptr, excluded);
+    QPointer<TZorSelector> watch = FSel;
+    delete excluded;
+    FParent->releaseMouse(); // only the excluded window could keep it now
+    watch->MoveSizerTo(20, 20);
+    EXPECT_EQ(FSel, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.isNull(); }, 500));
+}
+
+TEST_F(Selector, TheCallersVariableIsLeftAloneOnceItsOwnerIsGone)
+{
+    struct THolder : QObject {
+        QPointer<TZorSelector> Sel;
+    };
+    // While the owner lives, a drag that ends clears its variable at once.
+    auto *kept = new THolder;
+    new TZorSelector(FParent, 5, 5, &kept->Sel, kept, nullptr);
+    ASSERT_TRUE(kept->Sel);
+    const QPointer<TZorSelector> first = kept->Sel;
+    FParent->releaseMouse();
+    first->MoveSizerTo(9, 9);
+    EXPECT_EQ(kept->Sel, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 500));
+    delete kept;
+
+    // An owner freed first: neither the end of the drag nor the selector's freeing writes its variable.
+    FParent->grabMouse();
+    auto *gone = new THolder;
+    new TZorSelector(FParent, 5, 5, &gone->Sel, gone, nullptr);
+    const QPointer<TZorSelector> second = gone->Sel;
+    ASSERT_TRUE(second);
+    delete gone;
+    FParent->releaseMouse();
+    second->MoveSizerTo(9, 9);
+    EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isNull(); }, 500));
 }
 
 // A scroll area's viewport as the parent: 200 x 100 visible of 400 x 1000 content.
@@ -180,13 +220,13 @@ protected:
     QWidget FForm;
     QScrollArea *FArea = nullptr;
     QWidget *FViewport = nullptr;
-    TZorSelector *FSel = nullptr;
+    QPointer<TZorSelector> FSel;
 };
 
 TEST_F(ScrolledSelector, DraggingPastTheVisiblePartScrollsAndKeepsTheAnchor)
 {
     FArea->verticalScrollBar()->setValue(30);
-    new TZorSelector(FViewport, 10, 20, &FSel, nullptr);
+    new TZorSelector(FViewport, 10, 20, &FSel, nullptr, nullptr);
     EXPECT_EQ(FSel->StartY, 50); // content coordinates
     EXPECT_EQ(FSel->StartX, 10);
 

@@ -1,0 +1,369 @@
+// Selecting tools and resizing them with the mouse: the press state, the gestures, the snapping of a resize
+// frame to sub-lines and the ribbon's height drag.
+#include "zorBar.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+TTool *MouseDownTool = nullptr;
+bool IsMouseDownPending = false;
+bool WasToolSelectedAtMouseDown = false;
+TToolMouseDown PendingToolMouseDown;
+bool PressIsFirstControl = false;
+bool ResizePressLow = false;
+int8_t NewSubLineTop = 0;
+int8_t NewSubLineCount = 0;
+Integer NewToolWidth = 0;
+bool HeightDragActive = false;
+Integer HeightDragStartY = 0;
+Integer HeightDragStartSubLines = 0;
+TPoint HeightHintPoint;
+
+TToolGestures DecodeToolGestures(TMouseButton iButton, TShiftState iShift, bool iIsAnySelected)
+{
+    TToolGestures G;
+    G.IsBothOrMiddle = ((iShift & ssLeft) && (iShift & ssRight)) || (iShift & ssMiddle);
+    G.IsSelect = (iShift & ssCtrl) || ((iShift & ssShift) && iIsAnySelected) || G.IsBothOrMiddle;
+    G.IsRightOnly = (iShift & ssRight) && !(iShift & ssLeft);
+    G.IsLeftDouble = (iShift & ssDouble) && iButton == mbLeft && (iShift & ssLeft) && !(iShift & ssRight);
+    return G;
+}
+
+TRect RealSizeDeltas(TToolType iToolType)
+{
+    switch (iToolType) {
+    case ttButton:
+        return Rect(1, 3, 1, 2);
+    case ttVerSeparator:
+        return Rect(2, 1, 2, 1);
+    case ttGroup:
+        return Rect(0, 3, 0, 1);
+    default:
+        return Rect(0, 0, 0, 0);
+    }
+}
+
+bool ValidateSubLines(Integer &iTop, Integer &iCount, Integer iMax)
+{
+    if (iTop < 0 || iCount < 0) {
+        iTop = std::max(iTop, 0);
+        iCount = std::max(iCount, 0);
+        return false;
+    }
+    if (iTop >= iMax) {
+        iTop = 0;
+        return false;
+    }
+    if (Int64(iTop) + iCount > iMax) {
+        iCount = 0;
+        return false;
+    }
+    return true;
+}
+
+bool SnapToSubLines(const TSubLineSnap &iTool, TRect &R, TSnappedSize &iSize)
+{
+    const Integer Shown = std::max(iTool.ShownSubLines, 1);
+    const Integer Step = iTool.Height / Shown; // pixels a sub-line
+    if (Step <= 0)
+        return false;
+    // The top moves by whole sub-lines, never above the first.
+    Integer TopSteps = (R.Top - iTool.ToolTop) / Step;
+    Integer Top = iTool.SubLineTop + TopSteps;
+    if (Top < 0) {
+        Top = 0;
+        TopSteps = -iTool.SubLineTop;
+    }
+    const Integer TopY = iTool.ToolTop + Step * TopSteps;
+    // So does the bottom (its last row).
+    Integer BottomSteps = (R.Bottom - 1 - iTool.ToolTop - iTool.Height) / Step;
+    Integer Count = Shown + iTool.SubLineTop - Top + BottomSteps;
+    if (Count <= 0)
+        return false;
+    if (iTool.SubLineCount <= 0 && BottomSteps == 0) {
+        Count = 0; // it still reaches to the bottom
+    } else if (Count > iTool.MaxSubLines - Top) {
+        Count = iTool.MaxSubLines - Top;
+        BottomSteps = Count - Shown - iTool.SubLineTop + Top;
+    }
+    const Integer BottomY = iTool.ToolTop + iTool.Height + Step * BottomSteps;
+    if (!ValidateSubLines(Top, Count, iTool.MaxSubLines))
+        return false;
+    if (R.Width() < iTool.MinWidth) {
+        R.Right = R.Left + iTool.MinWidth;
+        return false;
+    }
+    R.Top = TopY;
+    R.Bottom = BottomY;
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return false;
+    iSize.SubLineTop = Top;
+    iSize.SubLineCount = Count;
+    iSize.Width = R.Width();
+    return true;
+}
+
+void ResizeCursorDirections(Qt::CursorShape iCursor, bool &iIsHor, bool &iIsVer)
+{
+    iIsHor = iCursor == Qt::SizeHorCursor || iCursor == Qt::SizeFDiagCursor || iCursor == Qt::SizeBDiagCursor;
+    iIsVer = iCursor == Qt::SizeVerCursor || iCursor == Qt::SizeFDiagCursor || iCursor == Qt::SizeBDiagCursor;
+}
+
+Integer DraggedSubLineCount(Integer iDistance, Integer iSubLineHeight, Integer iStartSubLines)
+{
+    if (iSubLineHeight <= 0)
+        return std::clamp(iStartSubLines, 1, 8);
+    const auto Steps = Int64(std::nearbyint(double(iDistance) / iSubLineHeight));
+    return Integer(std::clamp<Int64>(Steps + iStartSubLines, 1, 8));
+}
+
+// ---- A tool's resize frames ----
+
+Integer TTool::GetMaxSubLines() const
+{
+    const TTools *L = Tools();
+    const Integer Max = L ? L->RibFields().Self_RibSubLineMaxCount : TRibLayout().Self_RibSubLineMaxCount;
+    // A group's members leave its caption a sub-line.
+    return D.GrpTool && !(L && L->IsOneSubLineRibbon) ? Max - 1 : Max;
+}
+
+TSubLineSnap TTool::GetSubLineSnap() const
+{
+    TSubLineSnap S;
+    S.ToolTop = D.ToolTop;
+    S.Height = D.Height;
+    S.SubLineTop = D.SubLineTop;
+    S.SubLineCount = D.SubLineCount;
+    S.MaxSubLines = GetMaxSubLines();
+    S.MinWidth = MinToolWidth(D.ToolType);
+    Integer Shown = D.SubLineCount;
+    if (Shown <= 0) {
+        // Down to the bottom: as far as the lowest sub-line in use on its line (or in its group there).
+        Integer Top = 0, Bot = 0;
+        if (const TTools *L = Tools()) {
+            if (D.GrpTool)
+                L->GetGroupMaxMinSublines(D.GrpTool->Index() + 1, -1, D.LineInd, 0, Top, Bot, 0);
+            else
+                L->GetLineMinMaxSubLines(D.LineInd, Top, Bot);
+        }
+        Shown = Bot - D.SubLineTop + 1;
+    }
+    S.ShownSubLines = std::max(Shown, 1);
+    return S;
+}
+
+void TTool::SnapFrameResize(TRect &iR, bool &iIsDoResize)
+{
+    if (D.ToolType != ttButton && D.ToolType != ttVerSeparator)
+        return;
+    TSnappedSize Size;
+    iIsDoResize = SnapToSubLines(GetSubLineSnap(), iR, Size);
+    if (!iIsDoResize)
+        return;
+    NewSubLineTop = int8_t(Size.SubLineTop);
+    NewSubLineCount = int8_t(Size.SubLineCount);
+    NewToolWidth = Size.Width;
+}
+
+bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bool iIsResize)
+{
+    TTools *const L = Tools();
+    TToolsHost *const H = Host();
+    if (!L || !H)
+        return false;
+    const std::weak_ptr<char> Life = L->LifeToken();
+    const QPointer<QWidget> Rib = H->RibWidget(L->FRibBack);
+    const QByteArray OwnId = D.UniqId;
+    const TToolType OwnType = D.ToolType;
+    // Every call out may rebuild the list: the tools are named by id and looked up again after each.
+    const auto Find = [&](const QByteArray &Id, TToolType Type) -> TTool * {
+        if (Life.expired())
+            return nullptr;
+        TTool *T = L->ToolByUniqIdStr(Id);
+        return T && T->D.ToolType == Type ? T : nullptr;
+    };
+
+    H->StartDialog_ForDropDown_LockClose(false);
+    struct TEndLock {
+        TToolsHost *H;
+        ~TEndLock() { H->EndDialog_ForDropDown_LockClose(false, true); }
+    } const EndLock{H};
+
+    Integer Answer = 1;
+    if (const Integer N = L->GetSelectedToolsCount(); N > 1 && (!H->AskForResizeAllSelected(Answer, N) || !Find(OwnId, OwnType)))
+        return false;
+    TTool *Self = Find(OwnId, OwnType);
+    QString FileName;
+    if (!Self || !H->CheckForDuplicateBarAndSave(Self->GetBar(), FileName) || !Find(OwnId, OwnType))
+        return false;
+
+    QList<std::pair<QByteArray, TToolType>> Targets;
+    if (Answer == 1) {
+        Targets.append({OwnId, OwnType});
+    } else {
+        for (Integer I = 0; I < L->Count(); ++I)
+            if (const TTool *T = L->GetItem(I); T->IsSelect() && T->D.VisibleType == tvtVisible)
+                Targets.append({T->D.UniqId, T->D.ToolType});
+    }
+    for (const auto &[Id, Type] : Targets) {
+        TTool *T = Find(Id, Type);
+        if (!T) {
+            if (Life.expired())
+                break;
+            continue;
+        }
+        if (!iChange(T))
+            continue;
+        if (RibbonDesignerMode || !iIsResize)
+            T->CheckDuplicate_ChangeTool_ToParent_ForDesigner();
+        if (!RibbonDesignerMode) {
+            if (!T->ReSaveTool(FileName) && iIsResize)
+                break;
+        } else if (iIsResize) {
+            H->OnAfterChangeToolsProps_RefreshApplyButton();
+        }
+    }
+    PostMessage(Rib, WM_RibReshowTools, 1, 1);
+    return true;
+}
+
+void TTool::ApplyFrameResize(TResizedType iResizedType)
+{
+    Integer Top = NewSubLineTop, Count = NewSubLineCount;
+    const Integer Width = NewToolWidth;
+    const bool IsValid = iResizedType == rtResized && ValidateSubLines(Top, Count, GetMaxSubLines()) &&
+                         Width >= MinToolWidth(D.ToolType);
+    const bool IsWidthChange = Width != D.Width;
+    const bool IsSubLinesChange = Top != D.SubLineTop || Count != D.SubLineCount;
+    TToolsHost *const H = Host();
+    const QPointer<QWidget> Rib = H && Tools() ? H->RibWidget(Tools()->FRibBack) : nullptr;
+    if (IsValid && (IsWidthChange || IsSubLinesChange)) {
+        const auto Change = [&](TTool *T) {
+            if (IsWidthChange) {
+                T->D.Width = std::max(Width, MinToolWidth(T->D.ToolType));
+                T->D.IsAutoWidth = false;
+            }
+            if (IsSubLinesChange) {
+                T->D.SubLineTop = T->D.SubLineTop_Start = Top;
+                T->D.SubLineCount = T->D.SubLineCount_Start = Count;
+            }
+            return true;
+        };
+        if (ChangeToolOrSelected(Change, true))
+            return;
+    }
+    PostMessage(Rib, WM_RibRefreshSelection);
+}
+
+void TTool::ResetSizeByDoubleClick(bool iIsWidth, bool iIsSubLines)
+{
+    if (!iIsWidth && !iIsSubLines)
+        return;
+    TToolsHost *const H = Host();
+    const QPointer<QWidget> Rib = H && Tools() ? H->RibWidget(Tools()->FRibBack) : nullptr;
+    const auto Reset = [&](TTool *T) {
+        bool IsChanged = false;
+        if (iIsWidth && !T->D.IsAutoWidth) {
+            T->D.IsAutoWidth = true;
+            IsChanged = true;
+        }
+        if (iIsSubLines && (T->D.SubLineCount != 0 || T->D.SubLineCount_Start != 0)) {
+            T->D.SubLineCount = T->D.SubLineCount_Start = 0;
+            IsChanged = true;
+        }
+        return IsChanged;
+    };
+    if (!ChangeToolOrSelected(Reset, false))
+        PostMessage(Rib, WM_RibRefreshSelection);
+}
+
+// ---- The ribbon's height drag ----
+
+void TTools::StartHeightDrag(const TPoint &iRibPoint)
+{
+    if (!Host)
+        return;
+    const std::weak_ptr<char> Life = FLifeToken;
+    Host->CheckAddBar_ToSave_UnderConstructor(Bar);
+    if (Life.expired())
+        return;
+    const QWidget *W = Host->RibWidget(FRibBack);
+    const QPoint Screen = W ? W->mapToGlobal(QPoint(iRibPoint.X, iRibPoint.Y)) : QPoint(iRibPoint.X, iRibPoint.Y);
+    HeightDragStartY = Screen.y();
+    HeightDragStartSubLines = GetAllSublineCount(0);
+    HeightHintPoint = Point(Screen.x(), Screen.y() - iRibPoint.Y);
+    HeightDragActive = true;
+}
+
+void TTools::StepHeightDrag(Integer iScreenY, bool iIsLeftDown)
+{
+    if (!Host || !iIsLeftDown || !Host->IsBarActive(Bar)) {
+        EndHeightDrag();
+        return;
+    }
+    Integer Distance = iScreenY - HeightDragStartY;
+    if (Host->RibPanelType() == rptFreezeBottom)
+        Distance = -Distance;
+    const Integer N = DraggedSubLineCount(Distance, DefaultSubLineHeight, HeightDragStartSubLines);
+    const TRibLayout &R = RibFields();
+    if (N == R.Self_RibSubLineMinCount && N == R.Self_RibSubLineMaxCount)
+        return;
+    const std::weak_ptr<char> Life = FLifeToken;
+    TToolsHost *const H = Host;
+    TBar *const OwnBar = Bar;
+    H->SetBarSubLineCounts(OwnBar, N, N);
+    H->ApplyProp_To_RibBack(OwnBar);
+    H->ProcChangeProp_OfBar(OwnBar);
+    if (Life.expired() || !ShowNewTools(true, false) || Life.expired())
+        return;
+    if (QWidget *W = H->RibWidget(FRibBack))
+        W->update();
+    H->RedrawForm_During_ResizeRibbon();
+}
+
+void TTools::EndHeightDrag()
+{
+    HeightDragActive = false;
+    if (!Host)
+        return;
+    TToolsHost *const H = Host;
+    const TRibPanelType Kind = H->RibPanelType();
+    TTool *const Owner = Kind == rptButtonDropped || Kind == rptNotHitDropped ? H->GetParentTool_OfBar(Bar) : nullptr;
+    if (!Owner)
+        return;
+    if (H->IsReadOnlyBar(Bar)) {
+        H->ProcChangeProp_OfBar(Bar);
+        return;
+    }
+    const TRibLayout &R = RibFields();
+    QString &Props = Kind == rptNotHitDropped ? Owner->D.SubRibProps_NotHit : Owner->D.SubRibProps;
+    Props = H->ChangeSubRibHeight_InStrRibProp(H->BarOrderNameW(Bar), Props, R.Self_RibSubLineMinCount,
+                                               R.Self_RibSubLineMaxCount);
+    Owner->CheckDuplicate_ChangeTool_ToParent_ForDesigner();
+    if (RibbonDesignerMode)
+        H->OnAfterChangeToolsProps_RefreshApplyButton();
+    else
+        Owner->ReSaveTool(QString());
+}
+
+void TTools::ResetRibbonHeight()
+{
+    if (!Host)
+        return;
+    const std::weak_ptr<char> Life = FLifeToken;
+    TToolsHost *const H = Host;
+    TBar *const OwnBar = Bar;
+    H->CheckAddBar_ToSave_UnderConstructor(OwnBar);
+    TRibProp Prop;
+    if (!H->GetParentTool_OfBar(OwnBar) && !H->GetDefRibProp(OwnBar, Prop) && H->IsReadOnlyBar(OwnBar))
+        H->LoadRibPropsFromFile(OwnBar, Prop);
+    if (Life.expired())
+        return;
+    H->SetBarSubLineCounts(OwnBar, Prop.SubLine_MinCount, Prop.SubLine_MaxCount);
+    H->ApplyProp_To_RibBack(OwnBar);
+    H->ProcChangeProp_OfBar(OwnBar);
+    if (!Life.expired())
+        ShowNewTools(true, false);
+}
