@@ -220,6 +220,8 @@ enum TRibPanelType {
     rptFreezeTop,
     rptFreezeBottom
 };
+// The process that the host's progress display reports.
+enum TRibProcessType { rpsAddTools };
 
 // Pixels between two lines.
 inline constexpr Integer LineGap = 4;
@@ -259,6 +261,7 @@ struct TRibLayout {
     Integer Self_RibSubLineMaxCount = 8;
     Integer Self_RibLineMinCount = 1;
     Integer Self_RibLineMaxCount = 2;
+    Integer Self_MaxIconSize = 64;
     Integer Self_NotHitButDX = 0; // gap of the not-fitting-tools button from the right edge
     Integer FOneSubLineHeight = 22;
     // The painted background, owned; freed when the lines change and built again on the next paint.
@@ -271,7 +274,7 @@ struct TRibLayout {
 
 // ---- What the tools ask of their surroundings ----
 
-// The ribbon that shows a list, the list's bar and the bars host around it belong to the host
+// The ribbon that shows a list, the list's bar and the bars host around it (TBars) belong to the host
 // application; the tools reach them only through this interface, which the bars host supplies. A list
 // without one (Host nil) stands alone: no variables are replaced and nothing is read, written or
 // shown through a host. The ribbon calls are made only for a list that has a ribbon (FRibBack).
@@ -323,19 +326,20 @@ public:
     virtual bool DoSaveToolToBarFile(TTool *iTool, TTool *iTool2, Integer iNewCount,
                                      const QString &iDirectlyFileName) = 0;
     // Supplies the default icon of a button and its size.
-    virtual void OnSetDefaultIconToButton(TTool *, HICON &iIcon, Integer &iWidth, Integer &iHeight)
+    virtual void OnSetDefaultIconToButton(TTool *, Integer /*iIconSize*/, HICON &iIcon, Integer &iWidth,
+                                          Integer &iHeight)
     {
         iIcon = 0;
         iWidth = iHeight = 0;
     }
-    virtual void FillSmallButtonsBySpecId(TTool *, int16_t) {}
+    virtual bool FillSmallButtonsBySpecId(TTool *, Integer) { return false; }
     // The host command of that number is a check box.
-    virtual bool IsCheckBox_BySpecId(int16_t) { return false; }
+    virtual bool IsCheckBox_BySpecId(Integer) { return false; }
     virtual bool IsCanReadPropsFromThisRibFile(TBar *) { return true; }
     virtual void InsertStringToRibProps(TBar *, const QString &) {}
     // The host shows the tools that did not fit (a host of the kind rptNotHitDropped).
     virtual bool IsNotHitDroppedHost(TBar *) { return false; }
-    virtual void ProgressStart(Integer) {}
+    virtual void ProgressStart(TRibProcessType) {}
     // False stops the process.
     virtual bool ProgressPercent(Integer) { return true; }
     virtual void ProgressFinish() {}
@@ -349,6 +353,9 @@ public:
     // The ribbon's layout fields, nil when it has none; its window, nil when it has none.
     virtual TRibLayout *RibLayout(TRibBack *) { return nullptr; }
     virtual QWidget *RibWidget(TRibBack *) { return nullptr; }
+    // The list that the ribbon shows, nil when none; and giving it another one.
+    virtual TTools *RibCurTools(TRibBack *) { return nullptr; }
+    virtual void SetRibCurTools(TRibBack *, TTools *) {}
     // The ribbon's width when it has no OnGetMaxWidth: the host's tabs frame, else the work area of
     // the monitor that shows the ribbon's window (0 without one).
     virtual Integer RibDefaultWidth(TRibBack *iRib);
@@ -364,12 +371,12 @@ public:
     virtual bool IsBarActive(TBar *) { return false; }
     // The height of the bar's bottom border under the lines.
     virtual Integer GetBrdBottomHeight(TBar *) = 0;
-    virtual TRibPanelType RibPanelType() { return rptStandard; }
+    virtual TRibPanelType HostPanelType() { return rptStandard; }
     // The width that a one-line ribbon shrinks or widens its tools to.
     virtual Integer GetToolsFitLimitWidth() = 0;
     // The ribbon takes its new size (wd 0: its width stays).
     virtual void SetRibBackSize(Integer /*wd*/, Integer /*h*/) {}
-    virtual void OnChangeToolsSelection(TBar *, bool /*iIsDestroyingBar*/) {}
+    virtual void ToolsSelectionChanged(TBar *, bool /*iIsDestroyingBar*/) {}
     // The UniqIds of the selected tools, and selecting them again.
     virtual void SaveSelectedTo(TTools *, TStringArray &) {}
     virtual void RestoreSaveSelected(TTools *, bool /*iIsLockProcSel*/, const TStringArray &) {}
@@ -399,6 +406,13 @@ Integer MinToolWidth(TToolType iToolType);
 
 // The largest icon of a bar that sets none.
 inline constexpr Integer DefMaxIconSize = 64;
+// The ribbon properties used when neither the bar nor the host's defaults set one; one-line widening has
+// no fallback (unset is off).
+extern bool DefOneLine_ShrinkPanel;
+extern Integer DefSubLine_MinCount;
+extern Integer DefSubLine_MaxCount;
+extern Integer DefLine_MinCount;
+extern Integer DefLine_MaxCount;
 
 // What a tool text may set or build, whoever wrote it: its drop-down lists nest at most MaxToolLevel deep
 // (level 0 is the bar's own list), it holds at most MaxToolsInText tools, and its ribbon properties ask for at
@@ -494,6 +508,8 @@ public:
     void SkipSelect(bool iIsLockProcSel);
     // The tool's control has its drop list open.
     bool IsDroppedDown() const;
+    // A button with drop-down items whose control is a list button.
+    bool IsCanDropPanel() const;
 
 private:
     void LoadIconHandle(Integer iSize, HICON iGivenIcon, HICON &Icon, Integer &W, Integer &H);
