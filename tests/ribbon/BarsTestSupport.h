@@ -3,6 +3,7 @@
 // it; the ribbon is a stand-in with its own layout fields, shown list and (optional) window.
 #include "zorBars.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +69,12 @@ public:
     QList<Word> OtherKeys;
     Integer Locks = 0;
     Integer Unlocks = 0;
+    // The selection each list reports, and the selections given back.
+    QHash<TTools *, TStringArray> Selections;
+    QList<std::pair<TTools *, TStringArray>> Restored;
+
+    void SaveSelectedTo(TTools *L, TStringArray &Ids) override { Ids = Selections.value(L); }
+    void RestoreSaveSelected(TTools *L, bool, const TStringArray &Ids) override { Restored.append({L, Ids}); }
 
     std::function<void()> OnDefaultChanged;
     void DefaultBarChanged(Integer, Integer, Integer) override
