@@ -252,7 +252,7 @@ void TBars::DestroyBars()
     for (Integer I = 0; I < Count(); ++I)
         if (TTab *T = GetItem(I)->Tab) {
             T->OnMouseDown_BeforeActive = nullptr;
-            T->SetOnMouseDown(nullptr);
+            T->OnMouseDown_AfterActive = nullptr;
         }
     if (MainBars == this)
         MainBars = nullptr;

@@ -68,9 +68,9 @@ void TfmBar::Proc_KillFocus(const TCWPStruct *Msg)
         return;
     CheckDisconnectTimerThread();
     const std::lock_guard Lock(TimerThreadLock());
-    FTimerThread = new TTimerThread(
-        FocusLossCloseDelay, [this] { CloseByFocusLoss(); }, [this](TTimerThread *Sender) { OnTerminateTimerThread(Sender); },
-        false, nullptr, 0, 0, BarsClock);
+    FTimerThread = CreateZorThread<TTimerThread>(
+        FocusLossCloseDelay, [this] { CloseByFocusLoss(); },
+        [this](TTimerThread *Sender) { OnTerminateTimerThread(Sender); }, false, nullptr, 0, WPARAM(0), BarsClock);
 }
 
 void TfmBar::OnTerminateTimerThread(TTimerThread *Sender)

@@ -50,9 +50,8 @@ void TBars::ConnectTabHandlers()
                                              Integer Y, bool &iIsProcClick) {
             OnRibbonTabMouseDown_BeforeActive(Sender, Button, Shift, X, Y, iIsProcClick);
         };
-        T->SetOnMouseDown([this](QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-            OnRibbonTabMouseDown_AfterActive(Sender, Button, Shift, X, Y);
-        });
+        T->OnMouseDown_AfterActive = [this](QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                            Integer Y) { OnRibbonTabMouseDown_AfterActive(Sender, Button, Shift, X, Y); };
     }
 }
 

@@ -2,6 +2,7 @@
 // A bars host for the tests: every host operation answers plainly and records what the library asked of
 // it; the ribbon is a stand-in with its own layout fields, shown list and (optional) window.
 #include "zorBars.h"
+#include "zorResizer.h"
 
 #include <QHash>
 #include <QWidget>
@@ -74,6 +75,14 @@ public:
     QList<std::pair<TTools *, TStringArray>> Restored;
 
     void SaveSelectedTo(TTools *L, TStringArray &Ids) override { Ids = Selections.value(L); }
+    // A selected tool has a real frame, as a tool keeps it.
+    void CreateResizer_MouseInControlDirectly(TTool *T, bool, bool iIsSelect) override
+    {
+        if (iIsSelect && !T->Resizer)
+            T->Resizer = new TZorResizer(nullptr, nullptr, nullptr, nullptr, rtAuto, nullptr, nullptr, nullptr);
+        if (!iIsSelect && T->Resizer)
+            delete T->Resizer.data();
+    }
     void RestoreSaveSelected(TTools *L, bool, const TStringArray &Ids) override { Restored.append({L, Ids}); }
 
     std::function<void()> OnDefaultChanged;
