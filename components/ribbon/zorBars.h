@@ -195,7 +195,7 @@ public:
     virtual void RefreshDropDownRibbonsState();
     void ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iTabsFrame);
     void ShowRibbonPanel_IfItInDropDownStyle();
-    void CheckCloseDropDownToolsForm();
+    void CheckCloseDropDownToolsForm() override;
     void TryActivateDropDown_OrHideDropDown();
     bool CheckExclude_ForDropDown(const QWidget *iHandle) const;
     // A dialog shown while a panel may be open is bracketed by these two.
@@ -226,6 +226,16 @@ public:
     void ToolsSelectionChanged(TBar *iBar, bool iIsDestroyingBar) override;
     // The file of the active bar.
     QString GetBarFileNameW() override;
+    bool IsHostDropDownStyle() override { return IsDropDownStyle; }
+    void ClearSelectionInAllHosts(TTools *iTools) override;
+    TTools *FindBarToolsByUniqId(Integer iUniqId) override;
+    TTool *FindToolInHosts(const QByteArray &iUniqId) override;
+    Integer TopContextNum(TRibBack *iRib) override;
+    void AfterChangeToolsProps() override;
+    // The bars' ids of the chain that the list's bar belongs to.
+    void CheckChangeBarsUniqIds(TTools *iTools) override;
+    std::function<void(QObject *iPopup)> GetShowListProc(TTool *iTool) override;
+    void ProcPopupClosedMessage(TRibBack *iRib, UINT iMsg, WPARAM wParam, LPARAM lParam) override;
 
     // ---- The host's operations ----
     virtual void SetAppearTypesOfBars() = 0;
@@ -259,11 +269,11 @@ public:
     virtual void ProcMouseDownOrUp_OnRibbon(TMouseButton Button, TShiftState Shift, Integer X, Integer Y,
                                             bool iIsDown) = 0;
     virtual Integer ShowMenuCopyOrMoveTools(TPoint DropPoint) = 0;
-    virtual void FreeAddToolsWin() = 0;
+    void FreeAddToolsWin() override = 0;
     void FreeForms_BeforeShowList() override = 0;
     virtual void AfterMouseDownOnTool(TTool *iTool, TMouseButton Button, TShiftState Shift) = 0;
     virtual void Proc_OnChangeToolsSelection(TBar *iBar, bool iIsDestroyingBar) = 0;
-    virtual HWND GetExcludeHandleForSelector() = 0;
+    HWND GetExcludeHandleForSelector() override = 0;
     QString ReplaceVariablesInStringW(const QString &iHint) override = 0;
     virtual void KillAllRenames() = 0;
     virtual void OnShowDropDownToolsForm() = 0;
@@ -289,7 +299,7 @@ public:
     virtual HICON GetDefaultIcon_ByThisProgramW(bool iIsFile, const QString &iFileNameW, Integer iSize) = 0;
     virtual bool IsUseOSIcon(bool iIsFile) = 0;
     virtual void GetShowListProc(TTool *iTool, TNotifyEvent &iOnShowList) = 0;
-    virtual void SetButtonProps_OnDraw_OnGetText(TZorBut *iBut, TTool *iTool) = 0;
+    void SetButtonProps_OnDraw_OnGetText(TZorBut *iBut, TTool *iTool) override = 0;
     virtual void ProcPopupClosedMessage(HWND iHandle, TMessage &Message) = 0;
     bool DoSaveToolToBarFile(TTool *iTool, TTool *iTool2, Integer iNewCount,
                              const QString &iDirectlyFileName) override = 0;
@@ -307,8 +317,8 @@ public:
     virtual void ProcChangeProp_OfBar(TBar *iBar) = 0;
     virtual void SetActiveRibWindow(HWND iFormHandle) = 0;
     virtual void FillNotHitList(TZorPopup *iPopup, TTools *iTools) = 0;
-    virtual void DoCommand_AfterMessageCloseAddForm(Integer iComNum) = 0;
-    virtual void ExecuteButtonCommand(TTool *iTool, bool iIsImmediateRunCommand, bool &iIsCloseDropDown) = 0;
+    void DoCommand_AfterMessageCloseAddForm(Integer iComNum) override = 0;
+    void ExecuteButtonCommand(TTool *iTool, bool iIsImmediateRunCommand, bool &iIsCloseDropDown) override = 0;
     virtual QString GetLangNameW(TBar *iBar) = 0;
     Integer GetToolsFitLimitWidth() override = 0;
     bool FillSmallButtonsBySpecId(TTool *iTool, Integer iSpecId) override = 0;
@@ -320,7 +330,7 @@ public:
     // The host's default properties; False when it has none.
     virtual bool GetDefRibProp(TBar *iBar, TRibProp &iRP) = 0;
     virtual void DoAfterNotShowToolList_RefreshBar_ShowToolList() = 0;
-    virtual HICON GetButtonSpecIcon(TTool *iTool, bool &iIsNeedDestroyIcon) = 0;
+    HICON GetButtonSpecIcon(TTool *iTool, bool &iIsNeedDestroyIcon) override = 0;
     void InsertStringToRibProps(TBar *iBar, const QString &s) override = 0;
     void ProgressStart(TRibProcessType iRibProcType) override = 0;
     bool ProgressPercent(Integer iPercent) override = 0;
@@ -406,8 +416,7 @@ extern Integer DropDownDialogLock;
 extern bool IsTabMenuShowing;
 extern DWORD TabMenuCloseTick;
 extern QPointer<TfmBar> DropDownToolsForm;
-// Set by the host once its ribbon is set up; while set, a size change re-shows the tools.
-extern bool IsRibbonReady;
+
 // Where the tab rules and the panel's close delay read the time; the system's when nil.
 extern std::shared_ptr<TTimerClock> BarsClock;
 

@@ -1,6 +1,7 @@
 // A bar, and the bars host's lookups, default bar, ribbon activation and the tools' questions to it.
 #include "zorBars.h"
 
+#include "zorSelector.h"
 #include "zorUni_LibArrStr.h"
 
 #include <algorithm>
@@ -393,7 +394,7 @@ void TBars::SetFocusToRibBack()
 
 bool TBars::CheckSkipRibbonToolsSelection_InAllHosts()
 {
-    return ClearSelectionInAllHosts(nullptr, false);
+    return ::ClearSelectionInAllHosts(nullptr, false);
 }
 
 void TBars::FreeAllReadedTools_ExcludeW(TTools *iTools1, TTools *iTools2, const QString &iDragFromBarOrderNameW)
@@ -421,7 +422,15 @@ void TBars::FreeAllReadedTools_ExcludeW(TTools *iTools1, TTools *iTools2, const 
     }
 }
 
-void TBars::DestroyRibSelector() {}
+void TBars::DestroyRibSelector()
+{
+    if (TZorSelector *S = RibSelector) {
+        RibSelector = nullptr;
+        // Its own mouse handler may be running.
+        S->hide();
+        S->deleteLater();
+    }
+}
 
 // ---- What the tools ask ----
 
@@ -504,4 +513,62 @@ QString TBars::GetBarFileNameW()
 {
     TBar *B = GetActiveBar();
     return B ? GetBarFileNameW(B, B->RealNameW) : QString();
+}
+
+void TBars::ClearSelectionInAllHosts(TTools *iTools)
+{
+    ::ClearSelectionInAllHosts(iTools, false);
+}
+
+TTools *TBars::FindBarToolsByUniqId(Integer iUniqId)
+{
+    TBar *B = FindBarByUniqId(iUniqId);
+    return B ? B->Tools : nullptr;
+}
+
+TTool *TBars::FindToolInHosts(const QByteArray &iUniqId)
+{
+    for (const TBarsItem &Item : BarsList) {
+        if (!Item.FBars->RibBack)
+            continue;
+        if (TTools *A = Item.FBars->GetActiveTools())
+            if (TTool *T = A->ToolByUniqIdStr(iUniqId))
+                return T;
+    }
+    return nullptr;
+}
+
+Integer TBars::TopContextNum(TRibBack *iRib)
+{
+    TBars *Top = GetFirstParentBars();
+    return TToolsHost::TopContextNum(Top->RibBack ? Top->RibBack : iRib);
+}
+
+void TBars::AfterChangeToolsProps()
+{
+    if (OnAfterChangeToolsProps_RefreshApplyButton)
+        OnAfterChangeToolsProps_RefreshApplyButton(nullptr);
+}
+
+void TBars::CheckChangeBarsUniqIds(TTools *iTools)
+{
+    TBar *B = iTools ? iTools->Bar : nullptr;
+    TBars *H = B ? B->Bars() : nullptr;
+    TIntArray Ids;
+    if (H)
+        H->FillBarsStackIds(Ids, B);
+    CheckChangeBarsUniqIds(Ids);
+}
+
+std::function<void(QObject *iPopup)> TBars::GetShowListProc(TTool *iTool)
+{
+    TNotifyEvent OnShowList;
+    GetShowListProc(iTool, OnShowList);
+    return OnShowList;
+}
+
+void TBars::ProcPopupClosedMessage(TRibBack *iRib, UINT iMsg, WPARAM wParam, LPARAM lParam)
+{
+    TMessage Message{iMsg, wParam, lParam, 0};
+    ProcPopupClosedMessage(RibWidget(iRib), Message);
 }

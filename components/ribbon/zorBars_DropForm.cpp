@@ -6,6 +6,7 @@
 #include "ZorControls_Edit.h"
 #include "ZorPopup.h"
 #include "ZorSep.h"
+#include "zorSelector.h"
 #include "zorUni_LibControls_TimerThread.h"
 #include "zorUni_Lib_Window.h"
 
@@ -98,8 +99,12 @@ void TfmBar::CloseByFocusLoss()
 void TfmBar::KeyDown(Word &Key, TShiftState Shift)
 {
     if (Key == VK_ESCAPE) {
-        if (FormBars && !FormBars->CheckSkipRibbonToolsSelection_InAllHosts())
+        if (RibSelector) {
+            if (FormBars)
+                FormBars->DestroyRibSelector();
+        } else if (FormBars && !FormBars->CheckSkipRibbonToolsSelection_InAllHosts()) {
             FormBars->CheckCloseDropDownToolsForm();
+        }
     } else if (Key == VK_DELETE) {
         if (TBars *B = FormBars) {
             B->StartDialog_ForDropDown_LockClose(false);

@@ -18,7 +18,6 @@ bool IsTabMenuShowing = false;
 DWORD TabMenuCloseTick = 0;
 QPointer<TfmBar> DropDownToolsForm;
 std::shared_ptr<TTimerClock> BarsClock;
-bool IsRibbonReady = false;
 
 namespace {
 

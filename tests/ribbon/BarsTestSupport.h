@@ -1,6 +1,6 @@
 #pragma once
 // A bars host for the tests: every host operation answers plainly and records what the library asked of
-// it; the ribbon is a stand-in with its own layout fields, shown list and (optional) window.
+// it; its ribbon (optional) is a real one in a window of its own.
 #include "zorBars.h"
 #include "zorResizer.h"
 
@@ -16,10 +16,20 @@ public:
     explicit TFakeBars(TBars *iParent = nullptr, TRibPanelType iType = rptStandard, bool iWithRibbon = true)
         : TBars(ItemClassOf<TBar>, iParent, iType)
     {
-        if (iWithRibbon)
-            RibBack = reinterpret_cast<TRibBack *>(&FRibStandIn);
+        if (iWithRibbon) {
+            Rib = new TRibBack(&RibWindow, false, false, nullptr, nullptr, 22);
+            Rib->ABars = this;
+            RibWindow.resize(400, 80);
+            Rib->setGeometry(0, 0, 400, 80);
+            RibBack = Rib;
+        }
     }
-    ~TFakeBars() override { DestroyBars(); }
+    ~TFakeBars() override
+    {
+        DestroyBars();
+        // While the host is whole: the ribbon may still ask it.
+        delete Rib;
+    }
 
     // A bar with its name and source, and a tab on the tab control when there is one.
     TBar *AddBar(const QString &Name, TRibAppearType Appear = ratFixTab, TBarTabType Kind = bttFix,
@@ -41,15 +51,11 @@ public:
     }
     void SetDefault(TBar *B) { SetDefaultBar(B); }
 
-    // ---- The stand-in ribbon ----
-    TRibLayout Rib;
-    TTools *Shown = nullptr;
-    QWidget *Window = nullptr;
+    // ---- The ribbon ----
+    QWidget RibWindow;
+    TRibBack *Rib = nullptr;
+    TTools *Shown() const { return Rib ? Rib->CurTools : nullptr; }
     Integer ChildFrees = 0;
-    TRibLayout *RibLayout(TRibBack *R) override { return R ? &Rib : nullptr; }
-    QWidget *RibWidget(TRibBack *) override { return Window; }
-    TTools *RibCurTools(TRibBack *) override { return Shown; }
-    void SetRibCurTools(TRibBack *, TTools *L) override { Shown = L; }
     void FreeChildControls(TRibBack *R) override
     {
         ++ChildFrees;
@@ -202,7 +208,4 @@ public:
     bool IsCanReadPropsFromThisRibFile(TBar *) override { return true; }
     DWORD ShowToolsChain(TTools *, Integer, Integer, Integer, bool, DWORD, Byte) override { return 0; }
     HICON GetDefaultIcon(Integer) override { return 0; }
-
-private:
-    char FRibStandIn = 0;
 };

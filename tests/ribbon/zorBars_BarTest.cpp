@@ -173,7 +173,7 @@ TEST(BarsRibProps, EachFieldTakesTheBarsThenTheHostsThenTheFallback)
         P.Panel.HasDefProp = C.HostDefaults;
         ParseRibPropList(P.Panel.DefProp, QString(), QString::fromLatin1(C.DefaultProps));
         P.Bar->ApplyProp_To_RibBack();
-        const TRibLayout &R = P.Panel.Rib;
+        const TRibLayout &R = *P.Panel.Rib;
         EXPECT_EQ(R.Self_IsOneLine_ShrinkPanel, C.Shrink) << C.Name;
         EXPECT_EQ(R.Self_IsOneLine_ExpandPanel, C.Expand) << C.Name;
         EXPECT_EQ(R.Self_RibSubLineMinCount, C.SubMin) << C.Name;
@@ -212,28 +212,26 @@ TEST(BarsRibProps, NotFittingToolsTakeTheTextOfTheToolTheirPanelDroppedFrom)
 TEST(BarsRibbon, ActivatingNoBarAsksForHeightZeroAndEmptiesTheRibbon)
 {
     TFakeBars Host;
-    QWidget Window;
-    Host.Window = &Window;
-    Host.Rib.Width = 321;
-    auto *Child = new QWidget(&Window);
+    Host.Rib->Width = 321;
+    auto *Child = new QWidget(Host.Rib);
     TBar *B = Host.AddBar(QStringLiteral("Main"));
-    Host.Shown = B->Tools;
+    Host.Rib->CurTools = B->Tools;
     Host.ActivateBar(nullptr);
-    EXPECT_EQ(Host.Shown, nullptr);
+    EXPECT_EQ(Host.Shown(), nullptr);
     ASSERT_EQ(Host.RibbonSizes.size(), 1);
     EXPECT_EQ(Host.RibbonSizes[0], std::make_pair(321, 0));
     EXPECT_TRUE(Child->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(Window.findChildren<QWidget *>().isEmpty());
+    EXPECT_TRUE(Host.Rib->findChildren<QWidget *>().isEmpty());
 }
 
 TEST(BarsHost, DestroyingTheShownBarTakesItsToolsOffTheRibbon)
 {
     TFakeBars Host;
     TBar *B = Host.AddBar(QStringLiteral("Main"));
-    Host.Shown = B->Tools;
+    Host.Rib->CurTools = B->Tools;
     delete B;
-    EXPECT_EQ(Host.Shown, nullptr);
+    EXPECT_EQ(Host.Shown(), nullptr);
 }
 
 TEST(BarsHost, RemovingAHostClearsTheParentOfEveryChild)

@@ -189,7 +189,6 @@ struct TPanelWorld {
 
     TPanelWorld()
     {
-        Main->Window = &Window;
         Fill(*Main, 1);
     }
     void Fill(TFakeBars &Host, Integer Level)
@@ -209,7 +208,6 @@ struct TPanelWorld {
         But->setParent(&Window);
         But->OnDrop = [this, &Host, Level] {
             Panels.push_back(std::make_unique<TFakeBars>(&Host, rptButtonDropped));
-            Panels.back()->Window = &Window;
             Fill(*Panels.back(), Level + 1);
         };
         T->D.Control = But;
@@ -247,7 +245,7 @@ TEST(BarsDropChain, SavedChainReopensEveryLevelWithItsSelections)
     ASSERT_EQ(W.Panels[1]->Restored.size(), 1);
     EXPECT_EQ(W.Panels[1]->Restored[0].second, (TStringArray{"t3", "t3-other"}));
     EXPECT_TRUE(W.Main->ActivatedWindows.isEmpty());
-    EXPECT_EQ(W.Panels[1]->ActivatedWindows, (QList<HWND>{&W.Window}));
+    EXPECT_EQ(W.Panels[1]->ActivatedWindows, (QList<HWND>{&W.Panels[1]->RibWindow}));
     EXPECT_TRUE(IsActivateDropDowns);
     FreeChainForms(Desc);
 }

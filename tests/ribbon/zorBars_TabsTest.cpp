@@ -173,12 +173,12 @@ TEST_F(BarsRoll, RolledUpAPressShowsTheInactiveTabsToolsAndOnTheActiveOneEmpties
     EXPECT_EQ(FPages->ActivePageIndex(), 1);
     EXPECT_TRUE(DropDownToolsForm->isVisible());
     EXPECT_GE(Host->PanelShows, 1);
-    EXPECT_EQ(Host->Shown, Host->GetItem(1)->Tools);
+    EXPECT_EQ(Host->Shown(), Host->GetItem(1)->Tools);
     EXPECT_EQ(DropDownToolsForm->y(), FFrame->mapToGlobal(QPoint(0, 0)).y() + FFrame->height());
 
     Click(1);
     EXPECT_EQ(FPages->ActivePageIndex(), -1);
-    EXPECT_EQ(Host->Shown, nullptr);
+    EXPECT_EQ(Host->Shown(), nullptr);
     EXPECT_TRUE(Host->RibbonSizes.isEmpty()) << "rolled up, the ribbon keeps its size";
 }
 
