@@ -222,7 +222,7 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
             if (!T->ReSaveTool(FileName) && iIsResize)
                 break;
         } else if (iIsResize) {
-            H->OnAfterChangeToolsProps_RefreshApplyButton();
+            H->AfterChangeToolsProps();
         }
     }
     PostMessage(Rib, WM_RibReshowTools, 1, 1);
@@ -343,7 +343,7 @@ void TTools::EndHeightDrag()
                                                R.Self_RibSubLineMaxCount);
     Owner->CheckDuplicate_ChangeTool_ToParent_ForDesigner();
     if (RibbonDesignerMode)
-        H->OnAfterChangeToolsProps_RefreshApplyButton();
+        H->AfterChangeToolsProps();
     else
         Owner->ReSaveTool(QString());
 }

@@ -49,7 +49,7 @@ public:
             OnQuestion();
         return AnswerResult;
     }
-    void OnAfterChangeToolsProps_RefreshApplyButton() override { ++ApplyRefreshes; }
+    void AfterChangeToolsProps() override { ++ApplyRefreshes; }
 };
 
 class ToolResize : public testing::Test {
