@@ -22,6 +22,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -345,6 +346,29 @@ public:
     virtual void RememberDirectlyFileName(TBar *, const QString &) {}
     virtual QString GetBarFileNameW() { return {}; }
 
+    // ---- Drops ----
+    // Tools were dropped into the drop-down list of one of themselves: the host says that this cannot be.
+    virtual void Mes_CanNotInsert_DroppedTools_To_ItSelf() {}
+    // The effect the user picks for tools dropped with the right button; none when the menu was cancelled.
+    virtual Integer ShowMenuCopyOrMoveTools(TPoint /*iScreenPoint*/) { return 0; }
+    // Asks whether many dropped files become buttons.
+    virtual bool Ask_IsCreateButForManyFiles(Integer /*iCount*/) { return true; }
+    // Icons of a button for a dropped file: the host's for its extension, the host's own for files or folders, and
+    // the host's default icon of a size; each a new handle (0: none) that the caller destroys.
+    virtual HICON GetDefaultIcon_ByThisProgram_ByExtensionW(bool /*IsFile*/, const QString &, Integer) { return 0; }
+    virtual HICON GetDefaultIcon_ByThisProgramW(bool /*IsFile*/, const QString &, Integer) { return 0; }
+    virtual HICON GetDefaultIcon(Integer /*iSize*/) { return 0; }
+    // The system's icons come before the host's.
+    virtual bool IsUseOSIcon(bool /*iIsFile*/) { return true; }
+    // A shortcut's icon shows the shortcut arrow (the shortcut file's own icon) rather than its target's.
+    virtual bool IsShowOverlayArrowForLnk() { return false; }
+    // The form the ribbon lies in, for the host's picture fetching.
+    virtual QWidget *RibParentForm(TRibBack *) { return nullptr; }
+    // Runs a tool's command, given as an argument vector: Argv[0] is the program and the rest its arguments, each
+    // as it stands, for a process of its own; {"cd", folder} asks the host to open or change to that folder itself.
+    // Nothing of it is ever handed to a shell.
+    virtual void ExecuteToolArgv(TTool *, const QStringList & /*Argv*/, const QString & /*WorkPath*/) {}
+
     // ---- The layout ----
     // The ribbon's layout fields, nil when it has none; its window, nil when it has none.
     virtual TRibLayout *RibLayout(TRibBack *) { return nullptr; }
@@ -596,6 +620,26 @@ public:
     bool DoLoadTool_OfTotalBarFile(QByteArray &iFirstLine, Integer iInsInd, Integer iSubLineTop,
                                    Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
                                    const TReadNextLineFromFileProc &iReadLineProc);
+
+    // ---- A button for a dropped file ----
+    // A new button at iInsInd in the sub-lines given that runs a dropped file or folder, with its icon, saved to
+    // iDirectlyFileName (empty: the host names the bar's file). Nil when the host refuses the file or the save.
+    TTool *AddTool_Button_AndSaveW(Integer iInsInd, Integer iSubLineTop, Integer iSubLineHeight, bool iIsFile,
+                                   const QString &iFullFilePathW, const QString &iHintW,
+                                   const QByteArray &iIconFromPidl, bool iIsAutoSetCaptions,
+                                   const QString &iDirectlyFileName);
+    // Finds the icon of a new button (see the picture hook of zorBar_Drop.h); iIsIconConverted tells that it was
+    // made from a picture, iSrcURL the address a fetched picture came from, iPictureFileName_FromInternet the
+    // file the hook made for it (the caller deletes it). False when no icon was found.
+    bool AutoLoadIconFileW(QWidget *iParentForm, TTool *iTool, bool iIsFile, const QString &iFullFilePathW,
+                           const QByteArray &iIconFromPidl, bool &iIsIconConverted, QString &iSrcURL,
+                           QString &iPictureFileName_FromInternet);
+    // A picture file (jpg, bmp, png, gif, tif) as a large icon no larger than the ribbon's image limit and the
+    // bar's largest icon; iHIconSmall becomes 0. True when the large icon was made.
+    bool CheckGetPicture(const QString &iFullFileName, HICON &iHIconSmall, HICON &iHIconLarge,
+                         QString &iIconFromFileName, Integer &iIconInFileIndex);
+    // The largest image of a tool: one sub-line in a quick-access row, else eight.
+    Integer GetLimitImageSize() const;
 
     // ---- Layout ----
     // Never used again by another list, so a posted message names the list by it.
