@@ -640,6 +640,8 @@ public:
                          QString &iIconFromFileName, Integer &iIconInFileIndex);
     // The largest image of a tool: one sub-line in a quick-access row, else eight.
     Integer GetLimitImageSize() const;
+    // The largest icon of a new button: the image limit, or the bar's largest icon (DefMaxIconSize unset) below it.
+    Integer MaxIconSizeHere() const;
 
     // ---- Layout ----
     // Never used again by another list, so a posted message names the list by it.

@@ -81,16 +81,20 @@ Integer TTools::GetLimitImageSize() const
     return Host && Host->RibPanelType() == rptQuickAccess ? Osh : 8 * Osh;
 }
 
+Integer TTools::MaxIconSizeHere() const
+{
+    const Integer BarMax = Host ? Host->BarMaxIconSize(Bar) : 0;
+    return std::min(GetLimitImageSize(), BarMax > 0 ? BarMax : DefMaxIconSize);
+}
+
 bool TTools::CheckGetPicture(const QString &iFullFileName, HICON &iHIconSmall, HICON &iHIconLarge,
                              QString &iIconFromFileName, Integer &iIconInFileIndex)
 {
     iHIconSmall = 0;
     if (!IsImageFileExt(GetPathExtNoDot(iFullFileName)))
         return false;
-    const Integer BarMax = Host ? Host->BarMaxIconSize(Bar) : 0;
-    const Integer Size = std::min(GetLimitImageSize(), BarMax > 0 ? BarMax : DefMaxIconSize);
     std::unique_ptr<TIcon> Icon;
-    if (!LoadIconFromImageFile(iFullFileName, Icon, true, Size) || !Icon || Icon->Empty())
+    if (!LoadIconFromImageFile(iFullFileName, Icon, true, MaxIconSizeHere()) || !Icon || Icon->Empty())
         return false;
     iIconInFileIndex = 0;
     iHIconLarge = CopyIcon(Icon->Handle());
@@ -156,10 +160,9 @@ bool TTools::AutoLoadIconFileW(QWidget *iParentForm, TTool *iTool, bool iIsFile,
             Large = Host->GetDefaultIcon(LargeIconSize);
             Found = Small || Large;
         }
-        if (Found && Large) {
-            const Integer BarMax = Host ? Host->BarMaxIconSize(Bar) : 0;
-            LoadLargerFileIcon(Path, BarMax > 0 ? BarMax : DefMaxIconSize, Large);
-        }
+        // A picture is already at its size; a file's icon may have a larger image, within the same limits.
+        if (Found && Large && !iIsIconConverted)
+            LoadLargerFileIcon(Path, MaxIconSizeHere(), Large);
         if (!Found && Fetched) {
             if (!iPictureFileName_FromInternet.isEmpty())
                 QFile::remove(iPictureFileName_FromInternet);

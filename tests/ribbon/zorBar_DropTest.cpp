@@ -11,23 +11,6 @@
 
 namespace {
 
-// A bars host that also answers the drop questions and records what it was asked to run.
-class TDropHost : public TTestHost {
-public:
-    QString BarFileName = QStringLiteral("/bars/main.bar");
-    Integer RefusedMessages = 0;
-    QList<QStringList> Runs;
-    QStringList RunFolders;
-
-    QString GetBarFileNameW() override { return BarFileName; }
-    void Mes_CanNotInsert_DroppedTools_To_ItSelf() override { ++RefusedMessages; }
-    void ExecuteToolArgv(TTool *, const QStringList &Argv, const QString &WorkPath) override
-    {
-        Runs.append(Argv);
-        RunFolders.append(WorkPath);
-    }
-};
-
 QByteArray Block(DWORD ThreadId, Int64 N, Int64 M, qsizetype Size)
 {
     QByteArray B(Size, 'x');
