@@ -16,6 +16,15 @@ class TBenchHost : public TToolsHost {
 public:
     TRibLayout Rib;
     TRibLayout *RibLayout(TRibBack *) override { return &Rib; }
+    // The ribbon is a stand-in: nothing of a real one is reached.
+    QWidget *RibWidget(TRibBack *) override { return nullptr; }
+    TCanvas *RibCanvas(TRibBack *) override { return nullptr; }
+    TFont RibFont(TRibBack *) override { return TFont(); }
+    void SetRibFont(TRibBack *, const TFont &) override {}
+    void ToolFreed(TRibBack *, TTool *) override {}
+    void KillRenameMemo_AndDelMouseInControl(TRibBack *) override {}
+    void RenewRibShape(TRibBack *) override {}
+    void BuildToolControls(TTool *, bool) override {}
     Integer GetBrdBottomHeight(TBar *) override { return 5; }
     Integer GetToolsFitLimitWidth() override { return Rib.Width; }
     bool DoSaveToolToBarFile(TTool *, TTool *, Integer, const QString &) override { return true; }

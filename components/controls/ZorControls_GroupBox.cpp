@@ -575,6 +575,7 @@ void TCustomZorGroupBox::Paint()
     const Integer W = width(), H = height();
     if (!FBackBmp || FBackBmp->Width() != W || FBackBmp->Height() != H)
         FBackBmp = std::make_unique<TBitmap>(W, H);
+    FBackBmpRef = FBackBmp.get();
     FState.Enabled = isEnabled();
     TZorGroupBoxPaintHooks hooks;
     hooks.Sender = this;
@@ -595,8 +596,10 @@ void TCustomZorGroupBox::paintEvent(QPaintEvent *)
     if (!self)
         return;
     QPainter(this).drawImage(0, 0, FBackBmp->Image());
-    if (!OnPaint)
+    if (!OnPaint) {
         FBackBmp.reset();
+        FBackBmpRef = nullptr;
+    }
 }
 
 // ---- Accelerator ----
@@ -665,4 +668,12 @@ void TCustomZorGroupBox::changeEvent(QEvent *Event)
     if (Event->type() == QEvent::EnabledChange)
         update();
     QWidget::changeEvent(Event);
+}
+
+void TCustomZorGroupBox::SetCurOffice2007Ind(Integer iInd)
+{
+    if (FState.CurOffice2007Ind == iInd)
+        return;
+    FState.CurOffice2007Ind = iInd;
+    update();
 }

@@ -218,6 +218,8 @@ public:
     TCanvas &Canvas();
     // The off-screen surface; kept between paints only while OnPaint is set.
     const TBitmap *BackBmp() const { return FBackBmp.get(); }
+    // The variable that holds BackBmp, for children that draw the box's surface behind them.
+    TBitmap **PBackBmp() { return &FBackBmpRef; }
 
     // Height of the caption strip with SpaceBottom; CapYStart: how far a picture taller than the caption
     // reaches beyond it; CapTextXOffset: where the text starts. Sets Canvas()'s font to CapFont.
@@ -238,6 +240,8 @@ public:
     // The cursor lies in the box's screen rectangle (children count as part of the box).
     bool CheckMouseInGroupBox_OnlyInThis() const;
     void KillAllTimers();
+    // Shows colour set iInd (the step of a paired box) and repaints later.
+    void SetCurOffice2007Ind(Integer iInd);
     // The area left to the children: without the caption strip and the frame.
     virtual void AdjustClientRect(TRect &Rect);
     // Gives the children the area AdjustClientRect leaves (Qt's layouts then place them in it).
@@ -287,6 +291,7 @@ private:
     TZorGroupBoxContent FContent;
     TWindowTimers *FTimers;
     std::unique_ptr<TBitmap> FBackBmp;
+    TBitmap *FBackBmpRef = nullptr; // FBackBmp.get()
     std::unique_ptr<TBitmap> FBitmap;
     bool FIsDestroyIcon = true; // the box destroys its icon
     QImage FMeasureImage;

@@ -19,6 +19,7 @@
 #include "zorUtilsLib_FontRec.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QWidget;
 class TDragDropInfo;
 class TZorBut;
@@ -262,6 +264,8 @@ struct TRibLayout {
     Integer Self_RibLineMaxCount = 2;
     Integer Self_NotHitButDX = 0; // gap of the not-fitting-tools button from the right edge
     Integer FOneSubLineHeight = 22;
+    // Height of the upper glass part of a line band; below 0: a fifth of the line.
+    Integer BackGlassHeight = -1;
     // The painted background, owned; freed when the lines change and built again on the next paint.
     TBitmap *FBackBmp = nullptr;
     TOnGetRibbonWidth OnGetMaxWidth;
@@ -285,16 +289,16 @@ public:
     Integer RibSubLineMinCount(TRibBack *iRib) { return RibLayout(iRib) ? RibLayout(iRib)->Self_RibSubLineMinCount : 0; }
     Integer RibSubLineMaxCount(TRibBack *iRib) { return RibLayout(iRib) ? RibLayout(iRib)->Self_RibSubLineMaxCount : 0; }
     // Computes the group caption height once.
-    virtual void CalcGroupCapHeight(TRibBack *) {}
+    virtual void CalcGroupCapHeight(TRibBack *);
     // The tool is being freed: the ribbon forgets it as the tool dragged over.
-    virtual void ToolFreed(TRibBack *, TTool *) {}
+    virtual void ToolFreed(TRibBack *iRib, TTool *iTool);
     // The list is being freed: the layout and drop code forget it.
     virtual void ToolsFreed(TTools *) {}
     // The record the ribbon is resetting its properties into, else nil.
     virtual TRibProp *RibPropResetTarget(TRibBack *) { return nullptr; }
     // The ribbon's canvas, its handle created (nil when there is none), and the ribbon's font.
-    virtual TCanvas *RibCanvas(TRibBack *) { return nullptr; }
-    virtual TFont RibFont(TRibBack *) { return TFont(); }
+    virtual TCanvas *RibCanvas(TRibBack *iRib);
+    virtual TFont RibFont(TRibBack *iRib);
     // The ribbon shows the list again; returns the list it shows then.
     virtual TTools *ReshowTools_AndMarkChanges(TTools *iTools, bool /*iIsManyLevels*/) { return iTools; }
 
@@ -371,20 +375,20 @@ public:
 
     // ---- The layout ----
     // The ribbon's layout fields, nil when it has none; its window, nil when it has none.
-    virtual TRibLayout *RibLayout(TRibBack *) { return nullptr; }
-    virtual QWidget *RibWidget(TRibBack *) { return nullptr; }
+    virtual TRibLayout *RibLayout(TRibBack *iRib);
+    virtual QWidget *RibWidget(TRibBack *iRib);
     // The ribbon's width when it has no OnGetMaxWidth: the host's tabs frame, else the work area of
     // the monitor that shows the ribbon's window (0 without one).
     virtual Integer RibDefaultWidth(TRibBack *iRib);
-    virtual void SetRibFont(TRibBack *, const TFont &) {}
+    virtual void SetRibFont(TRibBack *iRib, const TFont &iFont);
     // Frees every child control of the ribbon, the last first: hidden now, deleted from the event loop,
     // since the layout may run inside a handler of one of them.
     virtual void FreeChildControls(TRibBack *iRib);
-    virtual void KillRenameMemo_AndDelMouseInControl(TRibBack *) {}
+    virtual void KillRenameMemo_AndDelMouseInControl(TRibBack *iRib);
     // Moves the drag-over highlight to a tool (nil: none).
     virtual void ToolOverDragging(TRibBack *, TTool *) {}
     // The ribbon's window takes the shape of its new size.
-    virtual void RenewRibShape(TRibBack *) {}
+    virtual void RenewRibShape(TRibBack *iRib);
     virtual bool IsBarActive(TBar *) { return false; }
     // The height of the bar's bottom border under the lines.
     virtual Integer GetBrdBottomHeight(TBar *) = 0;
@@ -398,7 +402,7 @@ public:
     virtual void SaveSelectedTo(TTools *, TStringArray &) {}
     virtual void RestoreSaveSelected(TTools *, bool /*iIsLockProcSel*/, const TStringArray &) {}
     // Makes the controls of a visible tool on the ribbon; iIsSelectedLook: it stays selected.
-    virtual void BuildToolControls(TTool *, bool /*iIsSelectedLook*/) {}
+    virtual void BuildToolControls(TTool *iTool, bool iIsSelectedLook);
     // Selects a tool (makes its resize frames) or deselects it; iIsLockProcSel keeps the host from
     // hearing of it.
     virtual void CreateResizer_MouseInControlDirectly(TTool *, bool /*iIsLockProcSel*/, bool /*iIsSelect*/) {}
@@ -407,7 +411,42 @@ public:
     // Makes the button for the tools that did not fit, a child of the ribbon's window; the layout
     // places it.
     virtual TZorBut *CreateNotHitBut(TRibBack *, TTools *) { return nullptr; }
+
+    // ---- The ribbon and its tool controls ----
+    // The host is in drop-down style: its ribbon drops from its tabs.
+    virtual bool IsDropDownStyle() { return false; }
+    // A window whose being in front keeps a rubber band alive (nil: none).
+    virtual HWND GetExcludeHandleForSelector() { return nullptr; }
+    // Deselects the tools of every ribbon: iTools and the active lists of every bars host.
+    virtual void ClearSelectionInAllHosts(TTools *iTools);
+    // The context number of the topmost bars host's ribbon (for the pressed special tools).
+    virtual Integer TopContextNum(TRibBack *iRib);
+    // Runs a button's command; iIsCloseDropDown asks to close the drop-down tools form.
+    virtual void ExecuteButtonCommand(TTool *, bool /*iIsImmediate*/, bool & /*iIsCloseDropDown*/) {}
+    virtual void CheckCloseDropDownToolsForm() {}
+    virtual void FreeAddToolsWin() {}
+    virtual void DoCommand_AfterMessageCloseAddForm(WPARAM) {}
+    virtual void ProcPopupClosedMessage(TRibBack *, UINT /*iMsg*/, WPARAM, LPARAM) {}
+    // The procedure that fills a drop-down button's list (empty: the list stays as it is).
+    virtual std::function<void(QObject *iPopup)> GetShowListProc(TTool *) { return {}; }
+    // An icon of the host for a special tool; iIsDestroy: the button destroys it.
+    virtual HICON GetButtonSpecIcon(TTool *, bool & /*iIsDestroy*/) { return 0; }
+    // The host's last word on a button it made.
+    virtual void SetButtonProps_OnDraw_OnGetText(TTool *, TZorBut *) {}
+    // A continued group shows its mouse-over look in every host of the bar chain.
+    virtual void SetSrcGroupMouseInControl(TTool *, bool /*iIsInControl*/) {}
+    // A tool of that id in the first ribbon of the bars hosts that shows one (for the rename).
+    virtual TTool *FindToolInHosts(const QByteArray &) { return nullptr; }
+    // The list of the bar with that UniqId, searched in every bars host.
+    virtual TTools *FindBarToolsByUniqId(Integer) { return nullptr; }
+    // In designer mode: the bars' ids after a change.
+    virtual void CheckChangeBarsUniqIds(TTools *) {}
+    virtual void OnAfterChangeToolsProps_RefreshApplyButton() {}
 };
+
+// Every child control of W goes, the last first: hidden now, deleted from the event loop, since the
+// layout may run inside a handler of one of them.
+void FreeChildControlsOf(QWidget *W);
 
 // ---- Unit switches ----
 
@@ -518,6 +557,39 @@ public:
     void SkipSelect(bool iIsLockProcSel);
     // The tool's control has its drop list open.
     bool IsDroppedDown() const;
+
+    // ---- Controls ----
+    // The ribbon that shows the tool; nil without one (or without a real one).
+    TRibBack *RibBack() const;
+    // Shows or removes the mouse-over look; iIsChangeForSrcGrp: also on the continued group up the chain.
+    void MouseInControlDirectly(bool iIsInControl, bool iIsChangeForSrcGrp);
+    void OnToolButtonClick(QObject *Sender);
+    void ProcToolButtonClick(bool iIsImmediateRunCommand, bool &iIsCloseDropDown);
+    void OnToolShowList(QObject *Sender);
+    // Starts renaming a group in place over the caption of the box Sender (its second box or the first).
+    void DoRenameGroupTool(QObject *Sender);
+    // Writes the changed tool (or copies it up in designer mode) and shows its list again.
+    void SaveChangedTool_AndReshow();
+    // The controls' mouse events; the second control is told by Sender.
+    void OnToolMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void OnToolMouseUp(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void OnToolMouseMove(QWidget *Sender, TShiftState Shift, Integer X, Integer Y);
+
+    // ---- Coordinates (first control: the tool's place; second: the group's continuation) ----
+    // The laid-out place, in ribbon client coordinates and on the screen.
+    TPoint GetRibbonPoint_Virt(bool iIsForFirstControl) const;
+    TRect GetRibbonRect_Virt(bool iIsForFirstControl) const;
+    TPoint GetScreenPoint_Virt(bool iIsForFirstControl) const;
+    TRect GetScreenRect_Virt(bool iIsForFirstControl) const;
+    // The real controls.
+    TPoint GetScreenPoint_Real(bool iIsForFirstControl) const;
+    TPoint GetRibbonPoint_Real(bool iIsForFirstControl) const;
+    TRect GetRibbonRect_Real(bool iIsForFirstControl) const;
+    TPoint GetRibbonPoint_ByControl_Real(QObject *Sender, Integer dx, Integer dy) const;
+    TPoint GetToolPoint_ByRibbonPoint_Real(Integer dx, Integer dy, bool iIsForFirstControl) const;
+    bool IsExistToolControl2() const;
+    // The part of the line's upper glass band over the control.
+    Integer GetToolGlassHeight(bool iIsForFirstControl) const;
 
 private:
     void LoadIconHandle(Integer iSize, HICON iGivenIcon, HICON &Icon, Integer &W, Integer &H);
@@ -646,6 +718,8 @@ public:
     // ---- Layout ----
     // Never used again by another list, so a posted message names the list by it.
     const quint64 Id;
+    // Expires when the list is destroyed: a call out watches it.
+    std::weak_ptr<char> LifeToken() const { return FLifeToken; }
     // The state of one one-line pass, and of a shrink or widen pass.
     struct TOneLinePass {
         QList<Integer> SubLineColumns; // for each sub-line the next free x
@@ -717,6 +791,19 @@ public:
     // Index of the last tool of the range that starts at iInd (see TTool::GetToolDiapasonEnd).
     Integer DiapasonEnd(Integer iInd) const;
 
+    // ---- Controls ----
+    // The top of line iLineInd in the ribbon.
+    Integer GetLineTop(Integer iLineInd) const;
+    Integer GetLineHeight(Integer iLineInd) const;
+    // The tool whose laid-out place holds the ribbon point (last to first); iIsFirstControl tells which
+    // of its places. Group ends and tools that are not visible are skipped.
+    TTool *FindToolByRibbonPoint(const TPoint &P, bool &iIsFirstControl) const;
+    // The first tool whose first or second control is iControl.
+    TTool *FindToolByControl(const QObject *iControl) const;
+    // Shows the list again after a change (see the ribbon's re-show message); nil when that failed.
+    TTools *ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload, bool iIsRefreshManyLevels,
+                                       bool iIsLockProcSelection);
+
 private:
     bool ReshowOnRibbon(bool iIsKeepSelection);
     void SubLineRange(Integer iFromInd, Integer iToInd, Integer iLineInd, Integer iAdd, Integer &iTop,
@@ -778,3 +865,265 @@ bool IsOutsideEntryHead(TToolTextFormat iFormat, const QByteArray &iLine);
 bool ParseToolHead(const QByteArray &iLine, Integer &iLevel, TToolType &iType, QByteArray &iId);
 // The smallest SubLineTop of the text's outer blocks (0 with none).
 Integer GetMinOuterSubLineTop(const QByteArray &iText);
+
+// ---- The ribbon ----
+
+class TZorFreqHintWindow;
+class TZorMemo;
+class TZorSelector;
+class TZorPopup;
+
+// The ribbon's colours. The ribbon uses Back and the border and separator colours; the tool controls
+// the rest.
+struct TRibbonPalette {
+    TGlassRec Back; // Color1, Color2: upper part of a line band; Color3, Color4: lower part
+    TColor BrdBot5 = 0;
+    TColor BrdBot4_Brd_ = 0;
+    TColor BrdBot4_Brd_ForDropDown = 0;
+    TColor BrdBot3 = 0;
+    TColor BrdBot2 = 0;
+    TColor BrdBot1 = 0;
+    TColor BrdTop_ = 0;
+    TColor BrdTop_ForDropDown = 0;
+    TColor LineSep1 = 0;
+    TColor LineSep2 = 0;
+    TColor TabPasBack = 0;
+    TPButtonTextStates PTextStates = nullptr;
+    TPButtonTextStates PTextStates_WithHot = nullptr;
+    TGlassRec Light;
+    TGlassRec Shadow;
+    TColor SmoothLigh = 0;
+    TColor SmoothShadow = 0;
+    TColor HotLight = 0;
+    TColor HotShadow = 0;
+    TColor SepWithCapFont = 0;
+    TGlassRec SepWithCap;
+    TGlassRec SepWithCap_Hot;
+    TGlassRec Resizer_BrdGlass;
+    TGlassRec Resizer_BackGlass;
+    TColor HintBack = 0;
+};
+using TPRibbonPalette = TRibbonPalette *;
+// The colours a new ribbon starts with; the host may point PPalette elsewhere.
+extern TRibbonPalette DefaultRibbonPalette;
+
+struct TSpecIdent {
+    Integer SpecId = 0;
+    Integer ContextNum = 0;
+    friend bool operator==(const TSpecIdent &, const TSpecIdent &) = default;
+};
+
+// Set by the host once its ribbon is set up; while set, a size change re-shows the tools.
+extern bool IsRibbonReady;
+// Ribbons that sit in an additional dropped window.
+extern Integer DroppedRibbonCount;
+// The hint window shared by the tool hints, the resize hints and the ribbon-height hint.
+extern QPointer<TZorFreqHintWindow> ToolHintWindow;
+// The rubber band in progress (nil: none).
+extern QPointer<TZorSelector> RibSelector;
+// The group pressed when the band started (nil: none); checked against the list before use.
+extern TTool *SelectStartTool;
+extern bool SelectShiftAtStart;
+extern bool SelectCleared;
+// The tool pressed last (empty: none) and where, in ribbon coordinates; a move of 6 px starts a drag.
+extern QByteArray PressedToolUniqId;
+extern TPoint PressPoint;
+// Tables the host fills: special tools shown pressed (per context), disabled, main part disabled.
+extern QList<TSpecIdent> DownSpecIds;
+extern QList<Integer> DisabledSpecIds;
+extern QList<Integer> DisabledMainPartSpecIds;
+Integer FindDownSpecId(Integer iSpecId, Integer iContextNum);
+Integer FindDisabledSpecId(Integer iSpecId);
+Integer FindDisabledMainPartSpecId(Integer iSpecId);
+// Clipboard and drag formats of tools, registered at start.
+extern Word ToolFormat1;
+extern Word ToolFormat2;
+// The sub-line height that the ribbon-height drag steps by, set at start from the screen's resolution.
+extern Integer DefaultSubLineHeight;
+Integer DefaultSubLineHeightForDpi(Integer iPixelsPerInch);
+// The in-place rename of a group's caption (at most one).
+extern QPointer<TZorMemo> RenameMemo;
+extern QByteArray RenameToolUniqId;
+extern Integer RenameMemoCenterX;
+extern Integer RenameMemoMinWidth;
+
+// Messages of the ribbon's window.
+inline constexpr UINT WM_RibStartToolDrag = WM_USER + 1;
+inline constexpr UINT WM_RibEndRename = WM_USER + 2;       // wParam 1: take the text; lParam to the host
+inline constexpr UINT WM_RibStartRename = WM_USER + 3;     // the group named by the ribbon's FRenamePendingId
+inline constexpr UINT WM_RibRenameLostFocus = WM_USER + 4;
+inline constexpr UINT WM_RibReshowTools = WM_USER + 5;     // wParam: keep the selection; lParam > 0: tell the host
+inline constexpr UINT WM_RibRefreshSelection = WM_USER + 6;
+inline constexpr UINT WM_RibAfterCloseAddForm = WM_USER + 7;
+inline constexpr UINT WM_RibPopupClosed = WM_USER + 8;
+inline constexpr UINT WM_RibPendingToolPress = WM_USER + 12;
+inline constexpr UINT WM_RibActivateParent = WM_USER + 13;
+inline constexpr UINT WM_RibSetTriangle = WM_USER + 16;
+
+// The kind of the button that a tool gets (check box 5; drop-down kinds 2 to 4 make a list button).
+Byte ToolButtonKind(const TToolData &D, bool iIsCheckBox, Integer iOneSubLineHeight);
+// The margins of a tool button by its place in a joined run; iAddDY: the ribbon's ButtonAddDY.
+TRect ToolButtonMargins(TGroupBrdType iType, TRect iMargs, Integer iAddDY);
+// The offset of a separator iSepWidth wide in a tool iWidth wide.
+Integer SeparatorControlDX(TSepOrient iOrient, Integer iWidth, Integer iSepWidth);
+// Small button iIndex of iCount on a control.
+TRect SmallButtonRect(Integer iControlW, Integer iControlH, Integer iCount, Integer iIndex);
+// The rename memo's place for a widest line while typing: up to 400 px, never narrower than the
+// opening width unless the text grew past it, centred on iCenterX and kept inside the parent.
+TRect RenameMemoPlace(Integer iWidestLine, Integer iCurWidth, Integer iMinWidth, Integer iCenterX,
+                      Integer iParentWidth, Integer iTop, Integer iHeight);
+
+// What the background of a ribbon is painted from.
+struct TRibBackParams {
+    Integer W = 0;
+    Integer H = 0;
+    TRect RibMargs;
+    bool HasTools = false;        // else one band over the body
+    QList<Integer> LineHeights;   // with HasTools
+    Integer BackGlassHeight = -1; // below 0: a fifth of the line
+    Integer Bottom = 0;           // the bottom border
+    bool TopLine = false;
+    bool LeftLine = false;
+    bool Dropped = false; // the drop-down colours
+    bool HasRightBorderIcon = false;
+};
+// The ribbon's background: line bands, separators between lines and the border lines.
+QImage BuildBackBitmap(const TRibBackParams &P, const TRibbonPalette &Pal);
+
+// The measures of the empty-ribbon texts: the size of a text at a font size.
+using TMeasureEmptyText = std::function<TSize(const QString &Text, Integer iSize, bool iIsBold)>;
+// The ascent of the font at a size.
+using TMeasureAscent = std::function<Integer(Integer iSize, bool iIsBold)>;
+struct TEmptyTextFit {
+    Integer Size1 = 0; // 0: nothing fits
+    Integer Size2 = 0;
+    Integer OneLineDY = 0; // INT_MAX: stacked
+};
+TEmptyTextFit FitEmptyTextSizes(const QString &T1, const QString &T2, Integer AvailW, Integer AvailH,
+                                const TMeasureEmptyText &Measure, const TMeasureAscent &Ascent);
+
+// The ribbon: the controls of the current bar's tools sit on it.
+class TRibBack : public QWidget, public TRibLayout {
+public:
+    TRibBack(QWidget *AOwner, bool iIsDestroyToolsAndBars_OnFree, bool iIsInAdditionalDroppedWin,
+             bool *iPIsShowOverlayArrowForLnk, TColor *iPHintBackColor, Integer iRibOneSublineHeight);
+    ~TRibBack() override;
+
+    // Every child control of the ribbon goes, the last first (hidden now, freed from the event loop).
+    void FreeChildControls();
+    static void CalcGroupCapHeight();
+    void FitEmptyTexts();
+    void GetBorderParams(Integer &iBottom, bool &iTopLine, bool &iLeftLine, TColor &iTopColor, TColor &iBot4Color,
+                         bool &iDropped) const;
+    TRibBackParams BackParams() const;
+    void BuildBackBitmap();
+    void RebuildBack();
+    void StartRubberBand(Integer iStartX, Integer iStartY, bool iIsClearSelection, bool iIsForFirstControl,
+                         TTool *iTool);
+    bool IsInResizeZone(Integer iY) const;
+    void OnResizeSheet(QObject *Sender);
+    void SetTextDragOnEmptyRibbon(const QString &iText1, const QString &iText2);
+    // The tool controls' hint events.
+    void OnToolMouseEnter(QObject *Sender);
+    void OnToolMouseLeave(QObject *Sender);
+    // The two boxes of a group that continues on the next line act as one.
+    void OnGrpAnimationStep1(TTool *iTool, Integer iInd);
+    void OnGrpAnimationStep2(TTool *iTool, Integer iInd);
+    void OnGrpCheckMouse1(TTool *iTool, bool &iIsInControl);
+    void OnGrpCheckMouse2(TTool *iTool, bool &iIsInControl);
+    void OnGrpMouseEnter1(TTool *iTool);
+    void OnGrpMouseEnter2(TTool *iTool);
+
+    // The controls of one visible tool.
+    void BuildToolControls(TTool *iTool, bool iIsSelectedLook);
+    Integer GetLimitImageSize() const;
+    bool DelMouseInControl_ForRenameMemo();
+    // Renames the group later, from the event loop (the tool is named by its id).
+    void PostStartRename(TTool *iGroup);
+    // True when the memo had the focus.
+    bool KillRenameMemo_AndDelMouseInControl();
+
+    // The mouse on the ribbon: the band, the drag start, the height drag, the resize cursor.
+    void MouseMove(TShiftState Shift, Integer X, Integer Y);
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    // Starts dragging the selected tools.
+    void StartToolDrag();
+    // The ribbon-height drag in progress follows the point.
+    void ContinueHeightDrag(Integer iY);
+    // Paints the background and the ribbon's own drawing on a canvas of its size.
+    void Paint(QPainter &P, const QRect &Clip);
+
+    TMouseEvent OnMouseDown;
+    const TOnGetRibbonWidth &OnGetMaxWidthProp() const { return OnGetMaxWidth; }
+    void SetOnGetMaxWidth(const TOnGetRibbonWidth &Value) { OnGetMaxWidth = Value; }
+
+    TTool *FToolOverDragging = nullptr;
+    Integer FEmptyTxtSize1 = 0;
+    Integer FEmptyTxtSize2 = 0;
+    Integer FEmptyTxtOneLineDY = 0;
+    QString FEmptyTxt1;
+    QString FEmptyTxt2;
+    bool FIsDestroyToolsAndBars_OnFree = false;
+    bool FIsInAdditionalDroppedWin = false;
+    TStringArray FSaveAddedTools;
+    TTools *CurTools = nullptr;
+    TToolsHost *ABars = nullptr;
+    Integer ContextNum = 0;
+    TMessageFunc MessageFunc;
+    TDropOnMeProc DropOnMeProc;
+    Integer FInsertDroppedObject_InIndex_OfTools = -1;
+    Integer FInsertDroppedObject_InSubLineTop = 0;
+    Integer FInsertDroppedObject_InSubLineHeight = 0;
+    bool *PIsShowOverlayArrowForLnk = nullptr;
+    TOuterSetGroupProps OuterSetGroupProps;
+    TPRibbonPalette PPalette = &DefaultRibbonPalette;
+    TTool *HintForTool = nullptr;
+    TColor *PHintBackColor = nullptr;
+    bool FBackBmp_IsUnderConst = false;
+    TWhatNowDrag WhatNowDrag = wndFiles;
+    Integer Self_MaxIconSize = 0;
+    HICON *PRightBorderIcon = nullptr;
+    Integer RightBorderIcon_Width = 0;
+    Integer RightBorderIcon_Height = 0;
+    Integer ButtonAddDY = 0;
+    Integer SeparatorAddDY = 0;
+    bool IsInFullSeparateBorders = false;
+    Integer RoundBorders = 0;
+    QString LastDirectlyFileName;
+    QString LastDirectlyFileName_ForBarOrderSimple;
+    Integer BarUniqid_ForProc = 0;
+    QByteArray ToolUniqid_ForProc;
+    Integer DroppedCount = 0;
+    // The ribbon's font, which the layout sets.
+    TFont RibFont;
+    // A canvas for measuring, in the tool font.
+    TCanvas &MeasureCanvas();
+
+protected:
+    bool event(QEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+
+private:
+    void ApplyRoundRegion();
+    void DoEndRename(WPARAM wParam, LPARAM lParam);
+    void StartRenamePending();
+    void CheckRubberBand(TShiftState Shift, Integer X, Integer Y);
+    void BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent);
+    void BuildSeparator(TTool *T, QWidget *Parent);
+    void BuildGroup(TTool *T, bool iIsSelectedLook);
+    TZorGroupBox *MakeGroupBox(TTool *T, bool iIsSelectedLook, bool iIsSecond);
+    void BuildSmallButtons(TTool *T, QWidget *Control, bool iIsSecond);
+    // The parent of a tool's control: its group box (the second one on a later line), else the ribbon.
+    QWidget *ControlParentOf(TTool *T) const;
+    void ToolMouseEnterLeave(QObject *Sender, bool iIsEnter);
+
+    QImage FMeasureImage{4, 4, QImage::Format_ARGB32};
+    TCanvas FMeasureCanvas{&FMeasureImage};
+    bool FIsFreeBackAfterPaint = false;
+    QByteArray FRenamePendingId;
+};

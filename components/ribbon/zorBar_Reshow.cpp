@@ -45,7 +45,11 @@ Integer TToolsHost::RibDefaultWidth(TRibBack *iRib)
 
 void TToolsHost::FreeChildControls(TRibBack *iRib)
 {
-    QWidget *W = RibWidget(iRib);
+    FreeChildControlsOf(RibWidget(iRib));
+}
+
+void FreeChildControlsOf(QWidget *W)
+{
     if (!W)
         return;
     const QList<QWidget *> Children = W->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);

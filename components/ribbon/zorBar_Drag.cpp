@@ -1,0 +1,4 @@
+// Dragging tools off the ribbon.
+#include "zorBar.h"
+
+void TRibBack::StartToolDrag() {}

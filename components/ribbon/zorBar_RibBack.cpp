@@ -1,0 +1,758 @@
+// The ribbon itself: its background, its window, the empty-ribbon texts, the rubber band and the
+// mouse over its empty area, the tool hints, the paired group boxes and its messages.
+#include "ZorControls_GroupBox.h"
+#include "ZorControls_Memo.h"
+#include "WinInput.h"
+#include "WinKeys.h"
+#include "WinOle.h"
+#include "zorBar.h"
+#include "zorButLib.h"
+#include "zorHintApp.h"
+#include "zorSelector.h"
+#include "zorUni_LibControls.h"
+#include "zorUtilsLib_Colors.h"
+#include "zorUtilsLib_Gradients.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <climits>
+
+// ---- Unit state ----
+
+bool IsRibbonReady = false;
+Integer DroppedRibbonCount = 0;
+QPointer<TZorFreqHintWindow> ToolHintWindow;
+QPointer<TZorSelector> RibSelector;
+TTool *SelectStartTool = nullptr;
+bool SelectShiftAtStart = false;
+bool SelectCleared = false;
+QByteArray PressedToolUniqId;
+TPoint PressPoint;
+QList<TSpecIdent> DownSpecIds;
+QList<Integer> DisabledSpecIds;
+QList<Integer> DisabledMainPartSpecIds;
+Word ToolFormat1 = RegisterClipboardFormatW(QStringLiteral("Zorvane Tool Format 1"));
+Word ToolFormat2 = RegisterClipboardFormatW(QStringLiteral("Zorvane Tool Format 2"));
+Integer DefaultSubLineHeight = DefaultSubLineHeightForDpi(96);
+
+// A light blue ribbon.
+TRibbonPalette DefaultRibbonPalette = [] {
+    TRibbonPalette P;
+    P.Back = {0xFCF5EE, 0xF7E9DC, 0xF1DDCB, 0xF8EEE4};
+    P.BrdBot5 = 0xE7D2BE;
+    P.BrdBot4_Brd_ = 0xC9A888;
+    P.BrdBot4_Brd_ForDropDown = 0xB08E6E;
+    P.BrdBot3 = 0xF3E6DA;
+    P.BrdBot2 = 0xEDDCCC;
+    P.BrdBot1 = 0xE4CFBC;
+    P.BrdTop_ = 0xD6BA9E;
+    P.BrdTop_ForDropDown = 0xB08E6E;
+    P.LineSep1 = 0xDCC2A8;
+    P.LineSep2 = 0xFFFBF7;
+    P.TabPasBack = 0xF7ECE1;
+    P.Light = {0xFFFFFF, 0xFBF5EF, 0xF7EDE3, 0xFFFFFF};
+    P.Shadow = {0xE2CDB8, 0xD4B89C, 0xCBAA8A, 0xE2CDB8};
+    P.SmoothLigh = 0xF7EDE3;
+    P.SmoothShadow = 0xD4B89C;
+    P.HotLight = 0xFFFFFF;
+    P.HotShadow = 0xB8946F;
+    P.SepWithCapFont = 0x6E4A2A;
+    P.SepWithCap = {0xF3E6D8, 0xEAD6C2, 0xE4CCB4, 0xF0E2D4};
+    P.SepWithCap_Hot = {0xD8F4FF, 0xB0E6FF, 0x8ED8FF, 0xC8EEFF};
+    P.Resizer_BrdGlass = {0x4090E0, 0x2070C0, 0x1060B0, 0x3080D0};
+    P.Resizer_BackGlass = {0xFFF4E8, 0xFCE6D0, 0xF8DCC0, 0xFCEEE0};
+    P.HintBack = 0xE1FFFF;
+    return P;
+}();
+
+Integer DefaultSubLineHeightForDpi(Integer iPixelsPerInch)
+{
+    return iPixelsPerInch <= 96 ? 22 : iPixelsPerInch * 11 / 96 + 11;
+}
+
+namespace {
+
+void RibbonUnitStart()
+{
+    if (const QScreen *S = QGuiApplication::primaryScreen())
+        DefaultSubLineHeight = DefaultSubLineHeightForDpi(Integer(S->logicalDotsPerInch()));
+}
+Q_COREAPP_STARTUP_FUNCTION(RibbonUnitStart)
+
+template <class L, class P> Integer IndexWhere(const L &List, P Pred)
+{
+    for (Integer I = 0; I < List.size(); ++I)
+        if (Pred(List[I]))
+            return I;
+    return -1;
+}
+
+void HLine(TCanvas &C, Integer y, Integer W, TColor Color)
+{
+    C.Brush.Color = Color;
+    C.Brush.Style = bsSolid;
+    C.FillRect(Rect(0, y, W, y + 1));
+}
+
+// The tool whose first or second control is Sender, in the ribbon's list.
+TTool *ToolOf(const TRibBack *Rib, QObject *Sender)
+{
+    return Rib->CurTools ? Rib->CurTools->FindToolByControl(Sender) : nullptr;
+}
+
+} // namespace
+
+Integer FindDownSpecId(Integer iSpecId, Integer iContextNum)
+{
+    return IndexWhere(DownSpecIds, [&](const TSpecIdent &E) { return E.SpecId == iSpecId && E.ContextNum == iContextNum; });
+}
+
+Integer FindDisabledSpecId(Integer iSpecId)
+{
+    return IndexWhere(DisabledSpecIds, [&](Integer E) { return E == iSpecId; });
+}
+
+Integer FindDisabledMainPartSpecId(Integer iSpecId)
+{
+    return IndexWhere(DisabledMainPartSpecIds, [&](Integer E) { return E == iSpecId; });
+}
+
+// ---- The background ----
+
+QImage BuildBackBitmap(const TRibBackParams &P, const TRibbonPalette &Pal)
+{
+    const Integer W = std::max(P.W, 0), H = std::max(P.H, 0);
+    QImage Img(W, H, QImage::Format_ARGB32);
+    if (W == 0 || H == 0)
+        return Img;
+    Img.fill(TCanvas::OpaquePixel(Pal.Back.Color1));
+    TCanvas C(&Img);
+    const Integer BodyBottom = H - P.Bottom;
+    const TColor TopColor = P.Dropped ? Pal.BrdTop_ForDropDown : Pal.BrdTop_;
+    const TColor Bot4Color = P.Dropped ? Pal.BrdBot4_Brd_ForDropDown : Pal.BrdBot4_Brd_;
+    const auto Upper = [&](Integer LineH) { return P.BackGlassHeight < 0 ? LineH / 5 : P.BackGlassHeight; };
+
+    // The top margin keeps the fill colour, Back.Color1.
+    if (P.HasTools) {
+        Integer y = P.RibMargs.Top;
+        for (const Integer LH : P.LineHeights) {
+            DrawGlassRect(C, Rect(0, y, W, y + LH + 1), Upper(LH), Pal.Back);
+            y += LH + LineGap;
+        }
+        if (P.LineHeights.size() > 1 && LineGap > 0) {
+            y = P.LineHeights[0] + P.RibMargs.Top + 1;
+            for (Integer I = 1; I < P.LineHeights.size(); ++I) {
+                HLine(C, y, W, Pal.LineSep1);
+                HLine(C, y + 1, W, Pal.LineSep2);
+                HLine(C, y + 2, W, Pal.Back.Color1);
+                y += P.LineHeights[I] + LineGap;
+            }
+        }
+    } else {
+        DrawGlassRect(C, Rect(0, 0, W, BodyBottom), Upper(BodyBottom), Pal.Back);
+    }
+
+    Integer Row = H - 1;
+    if (P.Bottom > 3) {
+        HLine(C, H - 1, W, Pal.BrdBot1);
+        HLine(C, H - 2, W, Pal.BrdBot2);
+        HLine(C, H - 3, W, Pal.BrdBot3);
+        Row = H - 4;
+    }
+    HLine(C, Row, W, Bot4Color);
+    HLine(C, Row - 1, W, Pal.BrdBot5);
+
+    if (P.TopLine)
+        HLine(C, 0, W, TopColor);
+    if (P.LeftLine) {
+        DrawGradientVLine(C, 0, 0, BodyBottom + 2, TopColor, Bot4Color);
+        if (!P.HasRightBorderIcon)
+            DrawGradientVLine(C, W - 1, 0, BodyBottom + 2, TopColor, Bot4Color);
+    }
+    const Integer y0 = BodyBottom + 1;
+    if (P.LeftLine) {
+        C.SetPixel(0, y0, Pal.BrdBot3);
+        C.SetPixel(0, y0 - 1, Pal.BrdBot3);
+        C.SetPixel(1, y0, Pal.BrdBot3);
+        C.SetPixel(1, y0 - 1, Bot4Color);
+    }
+    C.SetPixel(W - 1, y0, Pal.BrdBot3);
+    C.SetPixel(W - 1, y0 - 1, Pal.BrdBot3);
+    C.SetPixel(W - 2, y0, Pal.BrdBot3);
+    C.SetPixel(W - 2, y0 - 1, Bot4Color);
+    if (P.TopLine && !P.HasRightBorderIcon) {
+        C.SetPixel(1, 1, TopColor);
+        C.SetPixel(W - 2, 1, TopColor);
+    }
+    return Img;
+}
+
+TEmptyTextFit FitEmptyTextSizes(const QString &T1, const QString &T2, Integer AvailW, Integer AvailH,
+                                const TMeasureEmptyText &Measure, const TMeasureAscent &Ascent)
+{
+    TEmptyTextFit R;
+    const auto S2 = [](Integer S) { return S > 15 ? S / 2 : 8; };
+    for (Integer S = 8; S <= 48; ++S) {
+        const TSize A = Measure(T1, S, true), B = Measure(T2, S2(S), false);
+        if (A.cy + B.cy > AvailH || std::max(A.cx, B.cx) + 4 > AvailW)
+            break;
+        R = {S, S2(S), INT_MAX};
+    }
+    if (R.Size1 > 0)
+        return R;
+    for (Integer S = 8; S <= 48; ++S) {
+        const TSize A = Measure(T1, S, true), B = Measure(T2, S2(S), false);
+        if (A.cy > AvailH || A.cx + B.cx + 12 >= AvailW)
+            break;
+        R = {S, S2(S), Ascent(S, true) - Ascent(S2(S), false)};
+    }
+    return R;
+}
+
+// ---- Construction ----
+
+TRibBack::TRibBack(QWidget *AOwner, bool iIsDestroyToolsAndBars_OnFree, bool iIsInAdditionalDroppedWin,
+                   bool *iPIsShowOverlayArrowForLnk, TColor *iPHintBackColor, Integer iRibOneSublineHeight)
+    : QWidget(AOwner), FIsDestroyToolsAndBars_OnFree(iIsDestroyToolsAndBars_OnFree),
+      FIsInAdditionalDroppedWin(iIsInAdditionalDroppedWin), PIsShowOverlayArrowForLnk(iPIsShowOverlayArrowForLnk),
+      PHintBackColor(iPHintBackColor)
+{
+    FOneSubLineHeight = iRibOneSublineHeight > 0 ? iRibOneSublineHeight : DefaultSubLineHeight;
+    if (FIsInAdditionalDroppedWin)
+        ++DroppedRibbonCount;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    Width = width();
+    Height = height();
+    FitEmptyTexts();
+}
+
+TRibBack::~TRibBack()
+{
+    if (FIsInAdditionalDroppedWin)
+        --DroppedRibbonCount;
+    if (RenameMemo && isAncestorOf(RenameMemo))
+        KillRenameMemo_AndDelMouseInControl();
+    if (CurTools)
+        CurTools->ClearRibBackPointers_Recursive();
+    if (FIsDestroyToolsAndBars_OnFree)
+        delete ABars;
+    FreeBackBmp();
+}
+
+TCanvas &TRibBack::MeasureCanvas()
+{
+    FMeasureCanvas.Font = TFont();
+    AssignFontRec(FMeasureCanvas.Font, ToolFontRec);
+    return FMeasureCanvas;
+}
+
+void TRibBack::FreeChildControls()
+{
+    FreeChildControlsOf(this);
+}
+
+void TRibBack::CalcGroupCapHeight()
+{
+    if (GroupCapHeight > 0)
+        return;
+    QImage Img(4, 4, QImage::Format_ARGB32);
+    TCanvas C(&Img);
+    AssignFontRec(C.Font, ToolFontRec);
+    GroupCapHeight = 3 + C.TextHeight(QStringLiteral("0")) + 4;
+}
+
+void TRibBack::GetBorderParams(Integer &iBottom, bool &iTopLine, bool &iLeftLine, TColor &iTopColor,
+                               TColor &iBot4Color, bool &iDropped) const
+{
+    const bool HasBar = CurTools && CurTools->Bar && ABars;
+    const TRibPanelType Kind = ABars ? ABars->RibPanelType() : rptStandard;
+    iBottom = HasBar ? ABars->GetBrdBottomHeight(CurTools->Bar) : RibMargs.Bottom;
+    iTopLine = HasBar && (IsInFullSeparateBorders || Kind == rptQuickAccess || Kind == rptButtonDropped ||
+                          Kind == rptNotHitDropped || Kind == rptMenuDropped);
+    iLeftLine = HasBar && (IsInFullSeparateBorders || Kind != rptQuickAccess);
+    iDropped = ABars && (ABars->IsDropDownStyle() || Kind == rptButtonDropped || Kind == rptNotHitDropped ||
+                         Kind == rptMenuDropped);
+    iTopColor = iDropped ? PPalette->BrdTop_ForDropDown : PPalette->BrdTop_;
+    iBot4Color = iDropped ? PPalette->BrdBot4_Brd_ForDropDown : PPalette->BrdBot4_Brd_;
+}
+
+TRibBackParams TRibBack::BackParams() const
+{
+    TRibBackParams P;
+    TColor TopColor, Bot4Color;
+    GetBorderParams(P.Bottom, P.TopLine, P.LeftLine, TopColor, Bot4Color, P.Dropped);
+    P.W = width();
+    P.H = height();
+    P.RibMargs = RibMargs;
+    P.HasTools = CurTools != nullptr;
+    if (CurTools)
+        P.LineHeights = CurTools->LineHeights;
+    P.BackGlassHeight = BackGlassHeight;
+    P.HasRightBorderIcon = PRightBorderIcon != nullptr;
+    return P;
+}
+
+void TRibBack::BuildBackBitmap()
+{
+    FreeBackBmp();
+    FBackBmp = new TBitmap;
+    FBackBmp->Assign(::BuildBackBitmap(BackParams(), *PPalette));
+}
+
+void TRibBack::RebuildBack()
+{
+    BuildBackBitmap();
+}
+
+// ---- Window ----
+
+void TRibBack::ApplyRoundRegion()
+{
+    if (RoundBorders > 0)
+        setMask(RoundRectRegion(0, 0, width() + 1, height() + 1, RoundBorders, RoundBorders));
+}
+
+void TToolsHost::RenewRibShape(TRibBack *iRib)
+{
+    if (iRib)
+        iRib->FreeBackBmp();
+}
+
+void TRibBack::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    Width = width();
+    Height = height();
+    ApplyRoundRegion();
+    FitEmptyTexts();
+    if (!IsRibbonReady || !CurTools || !CurTools->Bar || !ABars)
+        return;
+    if (ABars->IsDropDownStyle() && !IsControlShowing(this))
+        return;
+    for (Integer I = 0; I < CurTools->Count(); ++I)
+        if (CurTools->GetItem(I)->IsDroppedDown())
+            return;
+    CurTools->ShowNewTools(true, false);
+}
+
+void TRibBack::OnResizeSheet(QObject *)
+{
+    FreeBackBmp();
+    update();
+}
+
+void TRibBack::SetTextDragOnEmptyRibbon(const QString &iText1, const QString &iText2)
+{
+    FEmptyTxt1 = iText1;
+    FEmptyTxt2 = iText2;
+    FitEmptyTexts();
+    update();
+}
+
+void TRibBack::FitEmptyTexts()
+{
+    if (FEmptyTxt1.isEmpty() && FEmptyTxt2.isEmpty())
+        return;
+    Integer Bottom;
+    bool TopLine, LeftLine, Dropped;
+    TColor C1, C2;
+    GetBorderParams(Bottom, TopLine, LeftLine, C1, C2, Dropped);
+    const auto FontOf = [](Integer S, bool Bold) {
+        TFont F;
+        F.SetName(ToolFontRec.Name.isEmpty() ? F.Name() : ToolFontRec.Name);
+        F.SetSize(S);
+        F.SetStyle(Bold ? TFontStyles{fsBold} : TFontStyles{});
+        return F;
+    };
+    const TEmptyTextFit Fit = FitEmptyTextSizes(
+        FEmptyTxt1, FEmptyTxt2, width() - RibMargs.Left - RibMargs.Right, height() - RibMargs.Top - Bottom,
+        [&](const QString &T, Integer S, bool Bold) {
+            FMeasureCanvas.Font = FontOf(S, Bold);
+            return FMeasureCanvas.TextExtent(T);
+        },
+        [&](Integer S, bool Bold) {
+            const TTextMetric &M = FontOf(S, Bold).Metrics();
+            return M.tmHeight - M.tmDescent;
+        });
+    FEmptyTxtSize1 = Fit.Size1;
+    FEmptyTxtSize2 = Fit.Size2;
+    FEmptyTxtOneLineDY = Fit.OneLineDY;
+}
+
+// ---- Painting ----
+
+void TRibBack::paintEvent(QPaintEvent *Event)
+{
+    QPainter P(this);
+    Paint(P, Event->rect());
+}
+
+void TRibBack::Paint(QPainter &P, const QRect &Clip)
+{
+    const Integer W = width(), H = height();
+    if (!FBackBmp || FBackBmp->Width() != W || FBackBmp->Height() != H) {
+        BuildBackBitmap();
+        FIsFreeBackAfterPaint = !(CurTools && CurTools->Bar);
+    }
+    const QImage &Back = FBackBmp->Image();
+    P.drawImage(Clip, Back, Clip);
+
+    // The designer's grid of sub-lines; a sub-line height of 0 or less draws none.
+    if (RibbonDesignerMode && CurTools && FOneSubLineHeight > 0) {
+        QPen Dotted;
+        Dotted.setStyle(Qt::DotLine);
+        Integer Top = RibMargs.Top;
+        for (const Integer LH : CurTools->LineHeights) {
+            for (Integer y = Top + FOneSubLineHeight; y < Top + LH; y += FOneSubLineHeight) {
+                const TColor Under = y < H ? TColor(qRgb(qBlue(Back.pixel(1, y)), qGreen(Back.pixel(1, y)),
+                                                         qRed(Back.pixel(1, y))) & 0xFFFFFF)
+                                           : PPalette->Back.Color3;
+                Dotted.setColor(ColorToQColor(ChangeColorLumSat(Under, -1.1f, -1.3f)));
+                P.setPen(Dotted);
+                P.drawLine(0, y, Clip.right(), y);
+            }
+            Top += LH + LineGap;
+        }
+        P.setPen(Qt::SolidLine);
+    }
+    if (PRightBorderIcon && *PRightBorderIcon)
+        DrawIconEx(P, W - RightBorderIcon_Width, 0, *PRightBorderIcon, RightBorderIcon_Width, RightBorderIcon_Height);
+
+    if (CurTools && CurTools->Count() == 0 && (!FEmptyTxt1.isEmpty() || !FEmptyTxt2.isEmpty()) &&
+        FEmptyTxtSize1 >= 1) {
+        P.setPen(ColorToQColor(ChangeColorLumSat(PPalette->Back.Color3 & 0xFFFFFF, -1.2f, -2.0f)));
+        TFont F1, F2;
+        for (TFont *F : {&F1, &F2})
+            if (!ToolFontRec.Name.isEmpty())
+                F->SetName(ToolFontRec.Name);
+        F1.SetSize(FEmptyTxtSize1);
+        F1.SetStyle(TFontStyles{fsBold});
+        F2.SetSize(FEmptyTxtSize2);
+        const Integer X = RibMargs.Left + 2;
+        P.setFont(F1.QtFont());
+        P.drawText(X, F1.Metrics().tmAscent, FEmptyTxt1);
+        P.setFont(F2.QtFont());
+        if (FEmptyTxtOneLineDY == INT_MAX)
+            P.drawText(X, F1.Metrics().tmHeight + F2.Metrics().tmAscent, FEmptyTxt2);
+        else
+            P.drawText(X + F1.QtMetrics().horizontalAdvance(FEmptyTxt1) + 8,
+                       FEmptyTxtOneLineDY + F2.Metrics().tmAscent, FEmptyTxt2);
+    }
+    if (FIsFreeBackAfterPaint) {
+        FIsFreeBackAfterPaint = false;
+        FreeBackBmp();
+    }
+}
+
+// ---- The mouse over the ribbon ----
+
+bool TRibBack::IsInResizeZone(Integer iY) const
+{
+    if (!ABars)
+        return false;
+    return ABars->RibPanelType() == rptFreezeBottom ? iY < 4 : iY >= height() - 4;
+}
+
+void TRibBack::StartRubberBand(Integer iStartX, Integer iStartY, bool iIsClearSelection, bool iIsForFirstControl,
+                               TTool *iTool)
+{
+    SelectStartTool = iTool;
+    if (RibSelector) {
+        delete RibSelector.data();
+        return;
+    }
+    if (!CurTools || !CurTools->Bar || !ABars)
+        return;
+    SelectCleared = false;
+    SelectShiftAtStart = GetKeyState(VK_SHIFT) < 0;
+    const QPointer<TRibBack> Self(this);
+    if (iIsClearSelection && !SelectShiftAtStart)
+        ABars->ClearSelectionInAllHosts(CurTools);
+    if (!Self || !CurTools)
+        return;
+    ABars->OnChangeToolsSelection(CurTools->Bar, false);
+    if (!Self || !CurTools)
+        return;
+    RibSelector = new TZorSelector(this, iStartX, iStartY, nullptr, ABars->GetExcludeHandleForSelector());
+    if (iTool && iTool->D.ToolType == ttGroup) {
+        const TRect R = iTool->GetRibbonRect_Virt(iIsForFirstControl);
+        RibSelector->Margs = Rect(R.Left + 3, R.Top + 2, width() - R.Right + 3,
+                                  height() - R.Bottom + (GroupCapHeight + 2) / 2 + 1);
+    } else {
+        RibSelector->Margs = Rect(0, 0, 0, ABars->GetBrdBottomHeight(CurTools->Bar));
+    }
+    RibSelector->show();
+}
+
+void TRibBack::CheckRubberBand(TShiftState, Integer X, Integer Y)
+{
+    unsetCursor();
+    RibSelector->MoveSizerTo(X, Y);
+    if (!RibSelector || !CurTools || !ABars)
+        return;
+    const TRect Band = RibSelector->GetSelectRect_ClipedByMargs();
+    const bool Big = Band.Width() > 5 || Band.Height() > 5;
+    const QPointer<TRibBack> Self(this);
+    if (Big && !SelectShiftAtStart && !SelectCleared) {
+        SelectCleared = true;
+        ABars->ClearSelectionInAllHosts(CurTools);
+        if (!Self || !CurTools)
+            return;
+    }
+    if (!Big && !SelectCleared)
+        return;
+    TTools *const L = CurTools;
+    TToolsHost *const Host = ABars;
+    TTool *const Start = SelectStartTool ? L->FindToolByPtr(SelectStartTool) : nullptr;
+    const QRect BandQ(Band.Left, Band.Top, Band.Width(), Band.Height());
+    bool Changed = false;
+    for (Integer I = 0; I < L->Count(); ++I) {
+        TTool *T = L->GetItem(I);
+        if (T->D.VisibleType != tvtVisible || T->D.ToolType == ttGroupEnd)
+            continue;
+        if (Start ? T->D.GrpTool != Start : T->D.GrpTool != nullptr)
+            continue;
+        const auto Meets = [&](bool First) {
+            const TRect R = T->GetRibbonRect_Virt(First);
+            return R.Width() > 0 && R.Height() > 0 && QRect(R.Left, R.Top, R.Width(), R.Height()).intersects(BandQ);
+        };
+        const bool Hit = Meets(true) || (T->IsExistToolControl2() && Meets(false));
+        if (Hit && !T->IsSelect()) {
+            Host->CreateResizer_MouseInControlDirectly(T, true, true);
+            Changed = true;
+        } else if (!Hit && Big && !SelectShiftAtStart && T->IsSelect()) {
+            Host->CreateResizer_MouseInControlDirectly(T, true, false);
+            Changed = true;
+        }
+        if (!Self || CurTools != L)
+            break;
+    }
+    if (Changed)
+        Host->OnChangeToolsSelection(nullptr, false);
+}
+
+void TRibBack::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+    if (RibSelector) {
+        CheckRubberBand(Shift, X, Y);
+        return;
+    }
+    if (!PressedToolUniqId.isEmpty() && CurTools &&
+        std::max(std::abs(X - PressPoint.X), std::abs(Y - PressPoint.Y)) >= 6) {
+        PressedToolUniqId.clear();
+        PostMessage(this, WM_RibStartToolDrag);
+        unsetCursor();
+        return;
+    }
+    if (cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor)) {
+        ContinueHeightDrag(Y);
+        return;
+    }
+    const TRibPanelType Kind = ABars ? ABars->RibPanelType() : rptStandard;
+    if (IsInResizeZone(Y) && Kind != rptQuickAccess && Kind != rptStandardFix)
+        setCursor(Qt::SplitVCursor);
+    else
+        unsetCursor();
+}
+
+void TRibBack::mouseMoveEvent(QMouseEvent *Event)
+{
+    const QPoint P = Event->position().toPoint();
+    MouseMove(MouseShiftState(*Event), P.x(), P.y());
+}
+
+void TRibBack::mousePressEvent(QMouseEvent *Event)
+{
+    TMouseButton B;
+    if (!MouseButtonOf(*Event, B))
+        return;
+    const QPoint P = Event->position().toPoint();
+    const QPointer<TRibBack> Self(this);
+    if (OnMouseDown)
+        OnMouseDown(this, B, MouseShiftState(*Event), P.x(), P.y());
+    if (Self)
+        MouseDown(B, MouseShiftState(*Event), P.x(), P.y());
+}
+
+void TRibBack::mouseReleaseEvent(QMouseEvent *Event)
+{
+    TMouseButton B;
+    if (!MouseButtonOf(*Event, B))
+        return;
+    const QPoint P = Event->position().toPoint();
+    MouseUp(B, MouseShiftState(*Event), P.x(), P.y());
+}
+
+// ---- Tool hints ----
+
+void TRibBack::ToolMouseEnterLeave(QObject *Sender, bool iIsEnter)
+{
+    TTool *T = ToolOf(this, Sender);
+    auto *W = qobject_cast<QWidget *>(Sender);
+    if (!iIsEnter) {
+        if (T && T == HintForTool && ToolHintWindow)
+            ToolHintWindow->FreeHint();
+        return;
+    }
+    if (!T || !W)
+        return;
+    if (ToolHintWindow && !ToolHintWindow->isVisible() && !ToolHintWindow->IsFreeing())
+        ToolHintWindow->FreeHint();
+    const QPoint P = W->mapToGlobal(QPoint(0, W->height() + 12));
+    if (T->D.IsShowToolHint) {
+        QWidget *Form = window();
+        if (Form && Form->isActiveWindow()) {
+            FreqHintParentWnd_ForCheckLose = this;
+            ShowFreqHint(T->GetHintW(false), Point(P.x(), P.y()), 700, 3000, 0, this,
+                         PHintBackColor ? *PHintBackColor : PPalette->HintBack, 0, ToolHintWindow, 0, 0, P.x(),
+                         P.y() - W->height() - 14, 0, -1, false);
+            FreqHintParentWnd_ForCheckLose = nullptr;
+        }
+        HintForTool = T;
+    } else {
+        if (ToolHintWindow)
+            ToolHintWindow->FreeHint();
+        HintForTool = nullptr;
+    }
+    if (TTool *G = T->D.GrpTool) {
+        const bool Second = G->D.Control2 && T->D.LineInd > G->D.LineInd;
+        if (QWidget *Box = Second ? G->D.Control2 : G->D.Control)
+            QCoreApplication::postEvent(Box, new QEnterEvent(QPointF(), QPointF(), QPointF()));
+    }
+}
+
+void TRibBack::OnToolMouseEnter(QObject *Sender)
+{
+    ToolMouseEnterLeave(Sender, true);
+}
+
+void TRibBack::OnToolMouseLeave(QObject *Sender)
+{
+    if (CurTools)
+        ToolMouseEnterLeave(Sender, false);
+}
+
+// ---- Paired group boxes ----
+
+namespace {
+
+TCustomZorGroupBox *Box(TTool *T, bool iIsSecond)
+{
+    return dynamic_cast<TCustomZorGroupBox *>(iIsSecond ? T->D.Control2 : T->D.Control);
+}
+
+// The other box follows this box's animation step.
+void FollowStep(TCustomZorGroupBox *Other, Integer iInd)
+{
+    if (Other)
+        Other->SetCurOffice2007Ind(iInd);
+}
+
+} // namespace
+
+void TRibBack::OnGrpAnimationStep1(TTool *iTool, Integer iInd)
+{
+    FollowStep(Box(iTool, true), iInd);
+}
+
+void TRibBack::OnGrpAnimationStep2(TTool *iTool, Integer iInd)
+{
+    FollowStep(Box(iTool, false), iInd);
+}
+
+void TRibBack::OnGrpCheckMouse1(TTool *iTool, bool &iIsInControl)
+{
+    if (!iIsInControl)
+        if (TCustomZorGroupBox *Other = Box(iTool, true))
+            iIsInControl = Other->CheckMouseInGroupBox_OnlyInThis();
+}
+
+void TRibBack::OnGrpCheckMouse2(TTool *iTool, bool &iIsInControl)
+{
+    if (!iIsInControl)
+        if (TCustomZorGroupBox *Other = Box(iTool, false))
+            iIsInControl = Other->CheckMouseInGroupBox_OnlyInThis();
+}
+
+void TRibBack::OnGrpMouseEnter1(TTool *iTool)
+{
+    if (TCustomZorGroupBox *Other = Box(iTool, true))
+        Other->KillAllTimers();
+}
+
+void TRibBack::OnGrpMouseEnter2(TTool *iTool)
+{
+    if (TCustomZorGroupBox *Other = Box(iTool, false))
+        Other->KillAllTimers();
+}
+
+// ---- Messages ----
+
+bool TRibBack::event(QEvent *Event)
+{
+    TMessageEvent *M = AsMessage(Event);
+    if (!M)
+        return QWidget::event(Event);
+    switch (M->Msg()) {
+    case WM_RibStartToolDrag:
+        StartToolDrag();
+        return true;
+    case WM_RibEndRename:
+        DoEndRename(M->WParam, M->LParam);
+        return true;
+    case WM_RibStartRename:
+        StartRenamePending();
+        return true;
+    case WM_RibRenameLostFocus:
+        PostMessage(this, WM_RibEndRename, 0, 1);
+        return true;
+    case WM_RibReshowTools:
+        if (CurTools) {
+            const QPointer<TRibBack> Self(this);
+            TTools *R = CurTools->ReshowTools_AndMarkChanges(M->WParam != 0, !RibbonDesignerMode,
+                                                             CurTools->IsNotHitTools(), false);
+            if (Self && R && M->LParam > 0 && ABars)
+                ABars->OnAfterChangeToolsProps_RefreshApplyButton();
+        }
+        return true;
+    case WM_RibRefreshSelection:
+        if (CurTools)
+            CurTools->RefreshSelection();
+        return true;
+    case WM_RibActivateParent:
+        if (QWidget *Form = window()) {
+            Form->raise();
+            Form->activateWindow();
+        }
+        return true;
+    case WM_RibAfterCloseAddForm:
+        if (ABars) {
+            ABars->FreeAddToolsWin();
+            ABars->DoCommand_AfterMessageCloseAddForm(M->WParam);
+        }
+        return true;
+    case WM_RibPopupClosed:
+        if (ABars)
+            ABars->ProcPopupClosedMessage(this, M->Msg(), M->WParam, M->LParam);
+        return true;
+    case WM_RibSetTriangle: {
+        TTools *L = ABars ? ABars->FindBarToolsByUniqId(BarUniqid_ForProc) : nullptr;
+        TTool *T = L ? L->ToolByUniqIdStr(ToolUniqid_ForProc) : nullptr;
+        if (!T || (M->WParam != 1 && M->WParam != 2))
+            return true;
+        T->D.IsWholeTriangle = false;
+        T->D.IsTriangleAtRight = M->WParam == 1;
+        T->SaveChangedTool_AndReshow();
+        return true;
+    }
+    default:
+        if (CurTools && TTools::DoNotHitMessage(CurTools, M->Msg(), M->WParam))
+            return true;
+        return QWidget::event(Event);
+    }
+}

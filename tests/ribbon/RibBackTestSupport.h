@@ -1,0 +1,88 @@
+#pragma once
+// A real ribbon on the fake host: the host's ribbon calls reach the ribbon itself, and the host records
+// the commands, lists and renames the tools ask of it.
+#include "ToolsTestSupport.h"
+#include "zorBar.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class TRibTestHost : public TTestHost {
+public:
+    TRibLayout *RibLayout(TRibBack *R) override { return TToolsHost::RibLayout(R); }
+    QWidget *RibWidget(TRibBack *R) override { return TToolsHost::RibWidget(R); }
+    TCanvas *RibCanvas(TRibBack *R) override { return TToolsHost::RibCanvas(R); }
+    TFont RibFont(TRibBack *R) override { return TToolsHost::RibFont(R); }
+    void SetRibFont(TRibBack *R, const TFont &F) override { TToolsHost::SetRibFont(R, F); }
+    void KillRenameMemo_AndDelMouseInControl(TRibBack *R) override { TToolsHost::KillRenameMemo_AndDelMouseInControl(R); }
+    void RenewRibShape(TRibBack *R) override { TToolsHost::RenewRibShape(R); }
+    void BuildToolControls(TTool *T, bool iIsSelectedLook) override
+    {
+        TTestHost::BuildToolControls(T, iIsSelectedLook);
+        TToolsHost::BuildToolControls(T, iIsSelectedLook);
+    }
+    void CreateResizer_MouseInControlDirectly(TTool *T, bool Lock, bool iIsSelect) override
+    {
+        Window = T->RibBack();
+        TTestHost::CreateResizer_MouseInControlDirectly(T, Lock, iIsSelect);
+    }
+
+    QList<QByteArray> Commands;
+    std::function<void(TTool *)> OnCommand;
+    bool CloseDropDown = false;
+    Integer DropDownCloses = 0;
+    void ExecuteButtonCommand(TTool *T, bool, bool &iIsCloseDropDown) override
+    {
+        Commands.append(T->D.UniqId);
+        iIsCloseDropDown = CloseDropDown;
+        if (OnCommand)
+            OnCommand(T);
+    }
+    void CheckCloseDropDownToolsForm() override { ++DropDownCloses; }
+    std::function<void(QObject *)> ListProc;
+    Integer ListAsks = 0;
+    std::function<void(QObject *)> GetShowListProc(TTool *) override
+    {
+        ++ListAsks;
+        return ListProc;
+    }
+};
+
+// A ribbon 400 x 80 that shows a list of the fake host's bar.
+struct TRibbonOnHost {
+    TRibTestHost Host;
+    QWidget Parent;
+    TRibBack *Rib = new TRibBack(&Parent, false, false, nullptr, nullptr, 22);
+    std::unique_ptr<TTools> L;
+
+    TRibbonOnHost()
+    {
+        Host.DefaultWidth = 400;
+        Host.SubMax = 3;
+        Rib->ABars = &Host;
+        Parent.resize(400, 80);
+        Rib->setGeometry(0, 0, 400, 80);
+        L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, Rib, TestBar(), QByteArray(), &Host);
+        Rib->CurTools = L.get();
+    }
+    ~TRibbonOnHost()
+    {
+        Rib->CurTools = nullptr;
+        L.reset();
+    }
+    // Reads a tool text into the list and shows it.
+    bool Show(const QByteArray &Text)
+    {
+        L->FData.FScanText = Text;
+        L->FData.FScanPos = 1;
+        const bool Read = L->DoLoadTools(
+            ttfRyn, false, -1, 0, 0, 0, false, false, [this] { return L->IsScanTextEnd(); },
+            [this](QByteArray &S) { L->ReadScanTextLine(S); }, QString(), nullptr, nullptr, false, false);
+        L->FData.FScanText.clear();
+        return Read && L->ShowNewTools(false, false);
+    }
+    TTool *Tool(const char *Id) const { return L->ToolByUniqIdStr(Id); }
+};

@@ -1,0 +1,330 @@
+// The ribbon widget: its background, the empty texts, the designer grid, the resize zone and cursor, the
+// drag start and the rubber band, its window shape and the re-show after a size change.
+#include "RibBackTestSupport.h"
+
+#include "ZorSep.h"
+#include "zorSelector.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+// Colours that tell every part apart.
+TRibbonPalette TestPalette()
+{
+    TRibbonPalette P;
+    P.Back = {0x111111, 0x222222, 0x333333, 0x444444};
+    P.BrdBot1 = 0x010101;
+    P.BrdBot2 = 0x020202;
+    P.BrdBot3 = 0x030303;
+    P.BrdBot4_Brd_ = 0x040404;
+    P.BrdBot4_Brd_ForDropDown = 0x0A0A0A;
+    P.BrdBot5 = 0x050505;
+    P.BrdTop_ = 0x060606;
+    P.BrdTop_ForDropDown = 0x0B0B0B;
+    P.LineSep1 = 0x070707;
+    P.LineSep2 = 0x080808;
+    return P;
+}
+
+TColor At(const QImage &Img, Integer X, Integer Y)
+{
+    const QRgb P = Img.pixel(X, Y);
+    return TColor(qRed(P)) | TColor(qGreen(P)) << 8 | TColor(qBlue(P)) << 16;
+}
+
+TRibBackParams OneLine(Integer Bottom)
+{
+    TRibBackParams P;
+    P.W = 300;
+    P.H = 60;
+    P.RibMargs = Rect(2, 1, 2, 5);
+    P.HasTools = true;
+    P.LineHeights = {44};
+    P.Bottom = Bottom;
+    return P;
+}
+
+TEST(RibBackground, BandsAndBottomRowsOfOneLine)
+{
+    const TRibbonPalette Pal = TestPalette();
+    const QImage Img = BuildBackBitmap(OneLine(5), Pal);
+    ASSERT_EQ(Img.size(), QSize(300, 60));
+    EXPECT_EQ(At(Img, 150, 0), Pal.Back.Color1);  // the top margin
+    EXPECT_EQ(At(Img, 150, 1), Pal.Back.Color1);  // the band starts in its upper colour
+    EXPECT_EQ(At(Img, 150, 9), Pal.Back.Color3);  // a fifth of 44 is the upper part: rows 1..8
+    EXPECT_EQ(At(Img, 150, 45), Pal.Back.Color4); // and it ends on row 45
+    const struct {
+        Integer Row;
+        TColor Colour;
+    } Rows[] = {{59, Pal.BrdBot1}, {58, Pal.BrdBot2}, {57, Pal.BrdBot3}, {56, Pal.BrdBot4_Brd_}, {55, Pal.BrdBot5}};
+    for (const auto &R : Rows)
+        EXPECT_EQ(At(Img, 150, R.Row), R.Colour) << R.Row;
+}
+
+TEST(RibBackground, ANarrowBottomBorderAndTheDropDownColours)
+{
+    const TRibbonPalette Pal = TestPalette();
+    TRibBackParams P = OneLine(2);
+    P.Dropped = true;
+    const QImage Img = BuildBackBitmap(P, Pal);
+    EXPECT_EQ(At(Img, 150, 59), Pal.BrdBot4_Brd_ForDropDown);
+    EXPECT_EQ(At(Img, 150, 58), Pal.BrdBot5);
+    EXPECT_NE(At(Img, 150, 57), Pal.BrdBot3);
+}
+
+TEST(RibBackground, SeparatorRowsBetweenTwoLines)
+{
+    const TRibbonPalette Pal = TestPalette();
+    TRibBackParams P = OneLine(5);
+    P.H = 80;
+    P.LineHeights = {44, 22};
+    const QImage Img = BuildBackBitmap(P, Pal);
+    EXPECT_EQ(At(Img, 150, 46), Pal.LineSep1);
+    EXPECT_EQ(At(Img, 150, 47), Pal.LineSep2);
+    EXPECT_EQ(At(Img, 150, 48), Pal.Back.Color1);
+    EXPECT_EQ(At(Img, 150, 49), Pal.Back.Color1); // the second band starts
+}
+
+TEST(RibBackground, BorderLinesAndCorners)
+{
+    const TRibbonPalette Pal = TestPalette();
+    const struct {
+        bool Top, Left, Icon;
+    } Cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, false}, {true, true, true}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Top << C.Left << C.Icon);
+        TRibBackParams P = OneLine(5);
+        P.TopLine = C.Top;
+        P.LeftLine = C.Left;
+        P.HasRightBorderIcon = C.Icon;
+        const QImage Img = BuildBackBitmap(P, Pal);
+        EXPECT_EQ(At(Img, 150, 0) == Pal.BrdTop_, C.Top);
+        EXPECT_EQ(At(Img, 0, 0) == Pal.BrdTop_, C.Top || C.Left);   // the gradient starts in the top colour
+        EXPECT_EQ(At(Img, 299, 30) != At(Img, 150, 30), C.Left && !C.Icon);
+        const Integer y0 = 60 - 5 + 1;
+        EXPECT_EQ(At(Img, 1, y0 - 1), C.Left ? Pal.BrdBot4_Brd_ : Pal.BrdBot5);
+        EXPECT_EQ(At(Img, 0, y0 - 1) == Pal.BrdBot3, C.Left);
+        EXPECT_EQ(At(Img, 299, y0 - 1), Pal.BrdBot3);
+        EXPECT_EQ(At(Img, 298, y0), Pal.BrdBot3);
+        EXPECT_EQ(At(Img, 1, 1) == Pal.BrdTop_, C.Top && !C.Icon);
+    }
+}
+
+TEST(RibBackground, TopAndLeftLinesByPanelKind)
+{
+    const struct {
+        TRibPanelType Kind;
+        bool Full, Top, Left;
+    } Cases[] = {{rptQuickAccess, false, true, false}, {rptStandard, false, false, true},
+                 {rptQuickAccess, true, true, true},   {rptMenuDropped, false, true, true},
+                 {rptFreezeBottom, false, false, true}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(int(C.Kind));
+        TRibbonOnHost R;
+        R.Host.PanelType = C.Kind;
+        R.Rib->IsInFullSeparateBorders = C.Full;
+        const TRibBackParams P = R.Rib->BackParams();
+        EXPECT_EQ(P.TopLine, C.Top);
+        EXPECT_EQ(P.LeftLine, C.Left);
+        EXPECT_EQ(P.Bottom, R.Host.BrdBottom);
+    }
+    // Without a bar no lines, and the bottom is the margin's.
+    TRibbonOnHost R;
+    R.L->Bar = nullptr;
+    const TRibBackParams P = R.Rib->BackParams();
+    EXPECT_FALSE(P.TopLine || P.LeftLine);
+    EXPECT_EQ(P.Bottom, R.Rib->RibMargs.Bottom);
+}
+
+TEST(RibUnit, SubLineHeightByResolution)
+{
+    const struct {
+        Integer Dpi, Height;
+    } Cases[] = {{72, 22}, {96, 22}, {120, 24}, {144, 27}, {192, 33}};
+    for (const auto &C : Cases)
+        EXPECT_EQ(DefaultSubLineHeightForDpi(C.Dpi), C.Height) << C.Dpi;
+    EXPECT_EQ(DefaultSubLineHeight,
+              DefaultSubLineHeightForDpi(Integer(QGuiApplication::primaryScreen()->logicalDotsPerInch())));
+    EXPECT_NE(ToolFormat1, 0);
+    EXPECT_NE(ToolFormat2, 0);
+    EXPECT_NE(ToolFormat1, ToolFormat2);
+}
+
+TEST(RibUnit, SpecIdTables)
+{
+    DownSpecIds = {{4, 1}, {4, 2}};
+    DisabledSpecIds = {9};
+    EXPECT_EQ(FindDownSpecId(4, 2), 1);
+    EXPECT_EQ(FindDownSpecId(4, 3), -1);
+    EXPECT_EQ(FindDisabledSpecId(9), 0);
+    EXPECT_EQ(FindDisabledMainPartSpecId(9), -1);
+    DownSpecIds.clear();
+    DisabledSpecIds.clear();
+}
+
+// A fixed measurer: each character is half the size wide, a text is the size + 2 high; ascents are
+// four fifths of the size.
+TEmptyTextFit Fit(Integer W, Integer H, const QString &T1 = QStringLiteral("Drop files here"),
+                  const QString &T2 = QStringLiteral("or tools from another bar"))
+{
+    return FitEmptyTextSizes(
+        T1, T2, W, H, [](const QString &T, Integer S, bool) { return TSize{Integer(T.size()) * S / 2, S + 2}; },
+        [](Integer S, bool) { return S * 4 / 5; });
+}
+
+TEST(RibEmptyTexts, StackedThenOneRowThenNothing)
+{
+    // 396 x 54: stacked, sizes grow while s + 2 + s2 + 2 <= 54 and 25 * s2 / 2 + 4 <= 396.
+    const TEmptyTextFit A = Fit(396, 54);
+    EXPECT_EQ(A.OneLineDY, INT_MAX);
+    EXPECT_EQ(A.Size1, 33); // 35 + 18 = 53; at 34: 36 + 19 = 55
+    EXPECT_EQ(A.Size2, 16);
+    // Too low for two texts of size 8 stacked (10 + 10 > 19), high enough for one row.
+    const TEmptyTextFit B = Fit(396, 19);
+    EXPECT_EQ(B.Size1, 17);
+    EXPECT_EQ(B.Size2, 8);
+    EXPECT_EQ(B.OneLineDY, 17 * 4 / 5 - 8 * 4 / 5);
+    // Nothing fits.
+    EXPECT_EQ(Fit(100, 9).Size1, 0);
+}
+
+TEST(RibPaint, DesignerGridWithoutSubLineHeightEndsAndWithOneDraws)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\n"));
+    const bool Saved = RibbonDesignerMode;
+    RibbonDesignerMode = true;
+    for (const Integer H : {0, -3, 22}) {
+        SCOPED_TRACE(H);
+        R.Rib->FOneSubLineHeight = H;
+        QImage Img(R.Rib->size(), QImage::Format_ARGB32);
+        QPainter P(&Img);
+        R.Rib->Paint(P, Img.rect());
+        P.end();
+        const Integer y = R.Rib->RibMargs.Top + 22;
+        ASSERT_GT(R.L->LineHeights.value(0), 22);
+        EXPECT_EQ(Img.pixel(0, y) != R.Rib->FBackBmp->Image().pixel(0, y), H > 0);
+    }
+    RibbonDesignerMode = Saved;
+}
+
+TEST(RibMouse, ResizeCursorZones)
+{
+    const struct {
+        TRibPanelType Kind;
+        Integer Y;
+        bool Split;
+    } Cases[] = {{rptStandard, 79, true},     {rptStandard, 76, true},       {rptStandard, 75, false},
+                 {rptStandard, 2, false},     {rptFreezeBottom, 3, true},    {rptFreezeBottom, 4, false},
+                 {rptFreezeBottom, 79, false}, {rptQuickAccess, 79, false},  {rptStandardFix, 79, false}};
+    TRibbonOnHost R;
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(testing::Message() << int(C.Kind) << " y " << C.Y);
+        R.Host.PanelType = C.Kind;
+        R.Rib->unsetCursor();
+        R.Rib->MouseMove(0, 10, C.Y);
+        EXPECT_EQ(R.Rib->testAttribute(Qt::WA_SetCursor) && R.Rib->cursor().shape() == Qt::SplitVCursor, C.Split);
+    }
+    R.Rib->ABars = nullptr;
+    EXPECT_FALSE(R.Rib->IsInResizeZone(79));
+}
+
+// Counts the drag-start messages posted to the ribbon.
+class TDragStarts : public QObject {
+public:
+    Integer Count = 0;
+    bool eventFilter(QObject *, QEvent *E) override
+    {
+        if (TMessageEvent *M = AsMessage(E); M && M->Msg() == WM_RibStartToolDrag)
+            ++Count;
+        return false;
+    }
+};
+
+TEST(RibMouse, AToolDragStartsAtSixPixels)
+{
+    const struct {
+        Integer dx, dy;
+        bool Starts;
+    } Cases[] = {{5, 0, false}, {0, -5, false}, {5, 5, false}, {6, 0, true}, {-2, 6, true}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.dx << "," << C.dy);
+        TRibbonOnHost R;
+        TDragStarts Starts;
+        R.Rib->installEventFilter(&Starts);
+        PressedToolUniqId = "a";
+        PressPoint = Point(100, 30);
+        R.Rib->MouseMove(ssLeft, 100 + C.dx, 30 + C.dy);
+        QApplication::sendPostedEvents(R.Rib);
+        EXPECT_EQ(Starts.Count, C.Starts ? 1 : 0);
+        EXPECT_EQ(PressedToolUniqId.isEmpty(), C.Starts);
+        PressedToolUniqId.clear();
+    }
+}
+
+TEST(RibMouse, TheBandSelectsNothingUntilItIsWiderThanFivePixels)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,b\r\nCaption=B\r\n"));
+    R.Parent.show();
+    R.Parent.activateWindow();
+    QApplication::processEvents();
+    TTool *A = R.Tool("a");
+    const TRect RA = A->GetRibbonRect_Virt(true);
+    R.Rib->grabMouse();
+    R.Rib->StartRubberBand(RA.Left + 1, RA.Top + 1, true, true, nullptr);
+    ASSERT_TRUE(RibSelector);
+    R.Rib->MouseMove(ssLeft, RA.Left + 5, RA.Top + 5);
+    EXPECT_FALSE(A->IsSelect());
+    R.Rib->MouseMove(ssLeft, RA.Left + 7, RA.Top + 3);
+    EXPECT_TRUE(A->IsSelect());
+    EXPECT_FALSE(R.Tool("b")->IsSelect());
+    R.Rib->releaseMouse();
+    delete RibSelector.data();
+}
+
+TEST(RibWindow, RoundedShapeRenewedAtEveryResize)
+{
+    TRibbonOnHost R;
+    R.Parent.show();
+    R.Rib->RoundBorders = 6;
+    for (const QSize S : {QSize(200, 50), QSize(320, 70)}) {
+        R.Rib->resize(S);
+        EXPECT_EQ(R.Rib->mask(), RoundRectRegion(0, 0, S.width() + 1, S.height() + 1, 6, 6));
+    }
+}
+
+TEST(RibWindow, ASizeChangeShowsTheToolsAgainOnlyWhenTheRibbonIsReady)
+{
+    for (const bool Ready : {false, true}) {
+        TRibbonOnHost R;
+        R.Parent.show();
+        ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\n"));
+        const qsizetype Before = R.Host.Built.size();
+        const bool Saved = IsRibbonReady;
+        IsRibbonReady = Ready;
+        R.Rib->resize(300, R.Rib->height());
+        IsRibbonReady = Saved;
+        EXPECT_EQ(R.Host.Built.size() > Before, Ready);
+    }
+}
+
+TEST(RibWindow, CountsRibbonsInDroppedWindows)
+{
+    const Integer Before = DroppedRibbonCount;
+    {
+        TRibBack A(nullptr, false, true, nullptr, nullptr, 22);
+        TRibBack B(nullptr, false, false, nullptr, nullptr, 0);
+        EXPECT_EQ(DroppedRibbonCount, Before + 1);
+        EXPECT_EQ(B.FOneSubLineHeight, DefaultSubLineHeight);
+    }
+    EXPECT_EQ(DroppedRibbonCount, Before);
+}
+
+} // namespace
