@@ -7,9 +7,6 @@
 
 #include <unistd.h>
 
-const Word ToolFormat1 = RegisterClipboardFormatW(QStringLiteral("Zorvane Tool Format 1"));
-const Word ToolFormat2 = RegisterClipboardFormatW(QStringLiteral("Zorvane Tool Format 2"));
-
 DWORD MainThreadID()
 {
     return DWORD(getpid());

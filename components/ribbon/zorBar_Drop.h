@@ -12,10 +12,6 @@
 
 #include <functional>
 
-// "Zorvane Tool Format 1": tools without a group; "Zorvane Tool Format 2": the dragged tools include a group.
-extern const Word ToolFormat1;
-extern const Word ToolFormat2;
-
 // ---- The tool block ----
 //
 // Little-endian: the id of the main thread of the process that made it (32 bits), N the length of the tools text in
@@ -82,17 +78,6 @@ Integer ToolDropEffect(bool iIsLeftButton, bool iIsCtrl, Integer iMenuEffect);
 
 // The kinds of tool that files can be dropped onto.
 bool IsDropOnToolType(TToolType iType);
-
-// ---- Laid-out places of the tools, in ribbon client coordinates ----
-
-// The top of a line: the top margin plus every line above with its gap.
-Integer LineTopY(const TTools &L, Integer iLineInd);
-// The laid-out rectangle of a tool: its first place, or with iIsForFirstControl False the second box of a group
-// continued on the next line (an empty rectangle when it has none). A group member's place is relative to its box.
-TRect GetRibbonRect_Virt(const TTool *T, bool iIsForFirstControl);
-// The tool at a ribbon point, scanning from the last tool to the first, skipping group ends and tools not visible,
-// testing the first place, then the second; iIsFirst tells which was hit. Nil when none.
-TTool *ToolAtRibbonPoint(const TTools &L, TPoint P, bool &iIsFirst);
 
 // ---- The insertion place ----
 

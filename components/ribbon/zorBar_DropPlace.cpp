@@ -7,19 +7,9 @@
 
 namespace {
 
-bool Contains(const TRect &R, TPoint P)
-{
-    return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 Integer SubLineHeightOf(const TTools &L)
 {
     return std::max(L.OneSubLineHeight, 1);
-}
-
-Integer LineHeightOf(const TTools &L, Integer iLineInd)
-{
-    return iLineInd >= 0 && iLineInd < L.LineHeights.size() ? L.LineHeights[iLineInd] : 0;
 }
 
 bool IsMultiSubLine(const TTools &L)
@@ -39,11 +29,11 @@ TGroupRows GroupRows(const TTools &L, const TTool *G, bool iIsFirst)
 {
     TGroupRows R;
     const Integer Line = G->D.LineInd + (iIsFirst ? 0 : 1);
-    const Integer H = LineHeightOf(L, Line);
+    const Integer H = L.GetLineHeight(Line);
     R.Qn = H / SubLineHeightOf(L) - (IsMultiSubLine(L) ? 1 : 0);
     L.CalcInGroupDYs(G->Index() + 1, Line, H, R.Qn, R.Top, R.Dy);
     R.Qn = std::max(R.Qn, 1);
-    R.Box = GetRibbonRect_Virt(G, iIsFirst);
+    R.Box = G->GetRibbonRect_Virt(iIsFirst);
     return R;
 }
 
@@ -69,9 +59,9 @@ void SetMarkerOfSubLines(const TTools &L, Integer iLineInd, const TTool *iGroup,
     } else {
         Integer LineTop = 0, LineBot = 0;
         L.GetLineMinMaxSubLines(iLineInd, LineTop, LineBot);
-        const Integer Y0 = LineTopY(L, iLineInd);
+        const Integer Y0 = L.GetLineTop(iLineInd);
         Place.Y = Y0 + (iTop - LineTop) * Osh;
-        Place.H = iCount > 0 ? iCount * Osh : Y0 + LineHeightOf(L, iLineInd) - Place.Y;
+        Place.H = iCount > 0 ? iCount * Osh : Y0 + L.GetLineHeight(iLineInd) - Place.Y;
     }
     Place.H = std::max(Place.H, Osh);
 }
@@ -112,9 +102,9 @@ QList<TRangeTool> RangeToolsOnLine(const TTools &L, const TTool *iGroup, Integer
         if (!iGroup && GroupOf(T))
             continue; // members lie inside their box
         if (D.LineInd == iLineInd)
-            Res.append({I, T, GetRibbonRect_Virt(T, true)});
-        else if (!iGroup && D.ToolType == ttGroup && D.Width2 > 0 && D.LineInd + 1 == iLineInd)
-            Res.append({I, T, GetRibbonRect_Virt(T, false)});
+            Res.append({I, T, T->GetRibbonRect_Virt(true)});
+        else if (!iGroup && D.ToolType == ttGroup && T->IsExistToolControl2() && D.LineInd + 1 == iLineInd)
+            Res.append({I, T, T->GetRibbonRect_Virt(false)});
     }
     return Res;
 }
@@ -146,66 +136,12 @@ Integer IndexAfter(const TTools &L, const TTool *T)
 
 } // namespace
 
-Integer LineTopY(const TTools &L, Integer iLineInd)
-{
-    Integer Y = L.GetRibMargs().Top;
-    for (Integer I = 0; I < iLineInd && I < L.LineHeights.size(); ++I)
-        Y += L.LineHeights[I] + LineGap;
-    return Y;
-}
-
-TRect GetRibbonRect_Virt(const TTool *T, bool iIsForFirstControl)
-{
-    const TToolData &D = T->D;
-    const TTools *L = T->Tools();
-    if (!L)
-        return {};
-    const TRect Margs = L->GetRibMargs();
-    if (!iIsForFirstControl) {
-        const Integer Next = D.LineInd + 1;
-        if (D.ToolType != ttGroup || D.Width2 <= 0 || D.LineInd < 0 || Next >= L->LineHeights.size())
-            return {};
-        return Bounds(Margs.Left, LineTopY(*L, Next), D.Width2, L->LineHeights[Next]);
-    }
-    Integer X = D.Left;
-    Integer Y = D.ToolTop;
-    if (const TTool *G = GroupOf(T)) {
-        if (G->D.Width2 > 0 && D.LineInd != G->D.LineInd) {
-            X += Margs.Left + 1;
-            Y += LineTopY(*L, G->D.LineInd + 1);
-        } else {
-            X += G->D.Left + 1;
-            Y += G->D.ToolTop;
-        }
-    }
-    return Bounds(X, Y, D.Width, D.Height);
-}
-
-TTool *ToolAtRibbonPoint(const TTools &L, TPoint P, bool &iIsFirst)
-{
-    iIsFirst = true;
-    for (Integer I = L.Count() - 1; I >= 0; --I) {
-        TTool *T = L.GetItem(I);
-        if (T->D.ToolType == ttGroupEnd || T->D.VisibleType != tvtVisible)
-            continue;
-        if (Contains(GetRibbonRect_Virt(T, true), P))
-            return T;
-        if (Contains(GetRibbonRect_Virt(T, false), P)) {
-            iIsFirst = false;
-            return T;
-        }
-    }
-    return nullptr;
-}
-
 void SetX_Y_H_Ind_SubTop_SubHeight_ForInsertPos(const TTools &L, TTool *iTool, bool iIsAfter, bool iIsFindGroupEnd,
                                                  bool iIsFirstLine, Integer iSubLineCount_Directly,
                                                  TInsertPlace &Place)
 {
     const TTool *Geo = iTool->D.ToolType == ttGroupEnd && iTool->D.GrpTool ? iTool->D.GrpTool : iTool;
-    TRect R = GetRibbonRect_Virt(Geo, iIsFirstLine);
-    if (!iIsFirstLine && R.Width() <= 0)
-        R = GetRibbonRect_Virt(Geo, true);
+    const TRect R = Geo->GetRibbonRect_Virt(iIsFirstLine);
     Place.Y = R.Top;
     Place.H = R.Height();
     Place.X = iIsAfter ? R.Right : R.Left;
@@ -268,13 +204,13 @@ bool FindInsertInArea(const TTools &L, TTool *iGroup, bool iIsFirst, TPoint P, T
     } else {
         Line = Integer(L.LineHeights.size()) - 1;
         for (Integer I = 0; I < L.LineHeights.size(); ++I)
-            if (P.Y < LineTopY(L, I) + L.LineHeights[I] + LineGap) {
+            if (P.Y < L.GetLineTop(I) + L.LineHeights[I] + LineGap) {
                 Line = I;
                 break;
             }
         Integer Bot = 0;
         L.GetLineMinMaxSubLines(Line, First, Bot);
-        Sub = std::clamp((P.Y - LineTopY(L, Line)) / Osh + First, First, Bot);
+        Sub = std::clamp((P.Y - L.GetLineTop(Line)) / Osh + First, First, Bot);
     }
     const QList<TRangeTool> Tools = RangeToolsOnLine(L, iGroup, Line);
     const TTool *BoxGroup = iGroup;
@@ -340,7 +276,7 @@ bool FindInsertInArea(const TTools &L, TTool *iGroup, bool iIsFirst, TPoint P, T
         const TTool *T = L.GetItem(I);
         if (T->D.VisibleType != tvtVisible || T->D.ToolType == ttGroupEnd || GroupOf(T))
             continue;
-        const TRect Box = GetRibbonRect_Virt(T, true);
+        const TRect Box = T->GetRibbonRect_Virt(true);
         if (!Last || T->D.LineInd > Last->D.LineInd ||
             (T->D.LineInd == Last->D.LineInd &&
              (Box.Right > LastBox.Right || (Box.Right == LastBox.Right && T->D.SubLineTop > Last->D.SubLineTop)))) {
@@ -370,12 +306,12 @@ bool CalcInsertPlace(const TTools &L, TPoint P, bool iIsAlwaysShowInsert, TWhatN
     Place = TInsertPlace();
     P.X = std::max(P.X, L.GetRibMargs().Left);
     bool First = true;
-    iTool = ToolAtRibbonPoint(L, P, First);
+    iTool = L.FindToolByRibbonPoint(P, First);
     TTool *T = iTool;
     if (!T) {
         FindInsertInArea(L, nullptr, true, P, Place);
     } else {
-        const TRect R = GetRibbonRect_Virt(T, First);
+        const TRect R = T->GetRibbonRect_Virt(First);
         const bool IsGroup = T->D.ToolType == ttGroup;
         const auto Middle = [&] {
             SetX_Y_H_Ind_SubTop_SubHeight_ForInsertPos(L, T, P.X > R.Left + R.Width() / 2, false, First, -1, Place);

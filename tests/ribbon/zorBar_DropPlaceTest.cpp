@@ -50,7 +50,7 @@ protected:
         D = Add(ttButton, 40);
         Place();
     }
-    TRect Box(const TTool *T) const { return GetRibbonRect_Virt(T, true); }
+    TRect Box(const TTool *T) const { return T->GetRibbonRect_Virt(true); }
     static TPoint Mid(const TRect &R) { return {R.Left + R.Width() / 2, R.Top + R.Height() / 2}; }
 
     TTestHost Host;
@@ -76,13 +76,13 @@ TEST_F(DropPlace, LaidOutPlacesAndToolAtPoint)
     EXPECT_LE(Member.Right, Group.Right);
     EXPECT_GE(Member.Top, Group.Top);
     bool First = false;
-    EXPECT_EQ(ToolAtRibbonPoint(*L, Mid(Box(B)), First), B);
+    EXPECT_EQ(L->FindToolByRibbonPoint(Mid(Box(B)), First), B);
     EXPECT_TRUE(First);
-    EXPECT_EQ(ToolAtRibbonPoint(*L, Mid(Member), First), M); // the member, not its group under it
-    EXPECT_EQ(ToolAtRibbonPoint(*L, {Group.Left + 1, Group.Bottom - 2}, First), G);
-    EXPECT_EQ(ToolAtRibbonPoint(*L, {60, 55}, First), nullptr); // under the column
+    EXPECT_EQ(L->FindToolByRibbonPoint(Mid(Member), First), M); // the member, not its group under it
+    EXPECT_EQ(L->FindToolByRibbonPoint({Group.Left + 1, Group.Bottom - 2}, First), G);
+    EXPECT_EQ(L->FindToolByRibbonPoint({60, 55}, First), nullptr); // under the column
     M->D.VisibleType = tvtHide;
-    EXPECT_EQ(ToolAtRibbonPoint(*L, Mid(Member), First), G);
+    EXPECT_EQ(L->FindToolByRibbonPoint(Mid(Member), First), G);
 }
 
 // Over a tool: before or after it, by its middle for dragged tools and by 2-px edges for files; files over the middle
