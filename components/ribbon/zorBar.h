@@ -7,10 +7,12 @@
 #include "WinGeometry.h"
 #include "WinIcons.h"
 #include "WinMessages.h"
+#include "WinOle.h"
 #include "WinTypes.h"
 #include "ZorSep.h"
 #include "zorButStyles.h"
 #include "zorClasses_Lists.h"
+#include "zorFileDrop.h"
 #include "zorUni_Lib_Images.h"
 #include "zorUni_Lib_Program.h"
 #include "zorUni_Lib_Strings.h"
@@ -28,9 +30,15 @@
 #include <functional>
 #include <memory>
 
+class QMimeData;
 class QPainter;
 class QWidget;
 class TDragDropInfo;
+class TFileDropSource;
+class TFileDropTarget;
+class TTimerClock;
+class TTimerThread;
+class TWindowTimers;
 class TZorBut;
 class TZorGroupBox;
 class TRibBack;
@@ -368,6 +376,15 @@ public:
     virtual bool IsShowOverlayArrowForLnk() { return false; }
     // The form the ribbon lies in, for the host's picture fetching.
     virtual QWidget *RibParentForm(TRibBack *) { return nullptr; }
+    // Deletes the tools iFromId .. iToId of the bar's list from the bar file iFileName; False on failure.
+    virtual bool DoDeleteToolsDiapason_FromFile(TTools *, const QByteArray & /*iFromId*/, const QByteArray & /*iToId*/,
+                                                const QString & /*iFileName*/)
+    {
+        return false;
+    }
+    // The count of dragged tools under their drag image: its width, and drawing it into a row.
+    virtual Integer GetDragToolsCountTextWidth(TCanvas &Canvas, Integer iCount);
+    virtual void DrawDragToolsCount(TCanvas &Canvas, Integer iCount, const TRect &iRow);
     // Runs a tool's command, given as an argument vector: Argv[0] is the program and the rest its arguments, each
     // as it stands, for a process of its own; {"cd", folder} asks the host to open or change to that folder itself.
     // Nothing of it is ever handed to a shell.
@@ -1049,6 +1066,34 @@ public:
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     // Starts dragging the selected tools.
     void StartToolDrag();
+
+    // ---- Drag and drop (zorBar_Drop.h) ----
+    // The insertion place for screen point p; iX, iY, iH give the marker in ribbon coordinates. With iIsCanDropList
+    // the not-fitting-tools button and drop-down buttons open their lists while something hovers over them.
+    bool CalcInsertPos(Integer &iX, Integer &iY, Integer &iH, TPoint p, bool iIsAlwaysShowInsert,
+                       TWhatNowDrag iWhatNowDrag, bool iIsCanDropList, TTool *&iPopupForTool);
+    // Moves the drag-over highlight to a tool (nil: none).
+    void ToolOverDragging(TTool *iTool);
+    void CheckCloseDropDowns_ByTimer();
+    void doCloseAllDropDowns();
+    // The drop handler of the ribbon's drop target.
+    void OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropInfo> &DropInfo, const QByteArray &Medium,
+                              TPoint DropPoint, bool IsDragByLeftButton, Integer &dwEffect);
+    // The drop target of the ribbon's window (nil once freed).
+    QPointer<TFileDropTarget> FSheetDropTarget;
+    // The drag loop a tool drag runs (DoDragDropAndPurgeInput unless a test puts another in).
+    std::function<HRESULT(std::unique_ptr<QMimeData> DataObj, QObject *DragSource, const TFileDropSource &DropSource,
+                          Integer OKEffects, Integer &Effect)>
+        ToolDragLoop;
+    // The clock of the drop-down delays (the real one when unset).
+    std::shared_ptr<TTimerClock> DropDownClock;
+    // The pending drop-down delay: its message and wParam (0: none).
+    UINT FDropDown_ForMesNum = 0;
+    WPARAM FDropDown_ForToolIndex = 0;
+    // The after-drop refresh waiting in the queue: the window it was posted to (nil: none) and its parameters.
+    QPointer<QWidget> FNeedRefreshAfterDrop_ForHandle;
+    WPARAM FNeedRefreshAfterDrop_WParam = 0;
+    LPARAM FNeedRefreshAfterDrop_LParam = 0;
     // The ribbon-height drag in progress follows the point.
     void ContinueHeightDrag(Integer iY);
     // Paints the background and the ribbon's own drawing on a canvas of its size.
@@ -1121,6 +1166,31 @@ private:
     // The parent of a tool's control: its group box (the second one on a later line), else the ribbon.
     QWidget *ControlParentOf(TTool *T) const;
     void ToolMouseEnterLeave(QObject *Sender, bool iIsEnter);
+
+    // ---- Drag and drop ----
+    void CreateDropTarget();
+    void OnRibDragEnter(const QMimeData *DataObj, Integer KeyState, TPoint P, Integer &Effect, bool IsLeftButton);
+    void OnRibDragOver(Integer KeyState, TPoint P, Integer &Effect, bool IsLeftButton);
+    void OnRibDragLeave();
+    // Mode 0 enter, 1 leave, 2 over.
+    void UpdateDragFeedback(TPoint P, Integer iMode);
+    bool CanTakeDrop() const;
+    bool BuildDragImage(TPoint P);
+    QByteArray CollectSelectedToolsText(bool &iIsIncludeGroup);
+    void AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool iIsOutside);
+    void DropOnTool(std::unique_ptr<TDragDropInfo> &DropInfo, TPoint DropPoint, bool IsDragByLeftButton);
+    void AfterDropRefresh(WPARAM wParam, LPARAM lParam);
+    void StartDropDownDelay(DWORD iDelay, UINT iMesNum, WPARAM iWParam);
+    void CancelDropDownDelay();
+    void DropDownWhileDragging(WPARAM iToolIndex);
+    void CloseDropDownsWhileDragging();
+    void OnRibTimer(int iId);
+    // The drag-and-drop messages; False for any other.
+    bool DoDragDropMessage(UINT iMsg, WPARAM wParam, LPARAM lParam);
+    bool FNotHitListWatched = false; // the not-fitting-tools list was opened by a hover: timer 1 watches it
+    TTimerThread *FDropDownTimer = nullptr;
+    TWindowTimers *FTimers = nullptr;
+    Integer FLastDragKeys = 0;
 
     QImage FMeasureImage{4, 4, QImage::Format_ARGB32};
     TCanvas FMeasureCanvas{&FMeasureImage};

@@ -12,6 +12,15 @@
 
 #include <functional>
 
+// Messages of the ribbon's window: the refresh after a drop (an odd lParam waits one more pass through the queue),
+// opening the list of the tool of index wParam while something is dragged over its drop part, and closing the
+// open lists while dragging.
+inline constexpr UINT WM_RibAfterDrop = WM_USER + 10;
+inline constexpr UINT WM_RibDropDownWhileDrag = WM_USER + 14;
+inline constexpr UINT WM_RibCloseDropDownsWhileDrag = WM_USER + 15;
+// The window timer that watches the not-fitting-tools list a hover opened.
+inline constexpr int RibNotHitTimerId = 1;
+
 // ---- The tool block ----
 //
 // Little-endian: the id of the main thread of the process that made it (32 bits), N the length of the tools text in
@@ -144,6 +153,13 @@ Integer ToolTextDepth(const QByteArray &iText);
 
 // The simple order string of the bar a running tool drag started from; the drop that reads it clears it.
 extern QString DragSourceBarOrderName;
+// The ribbon a tool drag started from, and the ribbon handling a drop (nil when none, or gone).
+extern QPointer<TRibBack> DragSourceRibbon;
+extern QPointer<TRibBack> DropTargetRibbon;
+// False while a tool drag is near where it started: its image may cover the source ribbon.
+extern bool DragLeftSource;
+// The list shown again after the last drop (check it before use: it may be gone).
+extern TTools *AfterDropTools;
 // Counts the tool drops that a list of this process took. The drop effect that reaches a drag's source cannot tell
 // whether the drop went into another process: a drag whose count did not grow went outside.
 extern quint64 ToolDropsTakenHere;
@@ -164,6 +180,11 @@ extern TPictureFetchHook PictureFetchHook;
 // and ParamsW gives the arguments: words parted by blanks, kept whole inside double quotes. The words are data: no
 // character in them has a meaning of its own. Empty for an empty command.
 QStringList ToolCommandArgv(const QString &iCmdW, const QString &iParamsW);
+// The part of the ribbon a tool's drag image captures, in ribbon coordinates: iWorkAreaWidth / 3 wide around the
+// left of the pressed tool's rectangle and 52 px above and below it, kept inside the ribbon's top left, then cut to
+// the rectangles of the selected tools.
+TRect DragImageCapture(const TRect &iPressed, Integer iWorkAreaWidth, const QList<TRect> &iSelected);
+
 // Hands the tool's command, its host variables replaced, to the host as an argument vector with its working folder.
 // False when the tool has no command or no host.
 bool RunToolCommand(TTool *iTool);
