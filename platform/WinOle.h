@@ -42,6 +42,14 @@ struct FORMATETC {
     friend bool operator==(const FORMATETC &, const FORMATETC &) = default;
 };
 
+// S_OK when a request asks for the content of Format in global memory and nothing else; else DV_E_FORMATETC.
+inline HRESULT QueryHGlobalContent(const FORMATETC &Request, Integer Format)
+{
+    return Request.dwAspect == DVASPECT_CONTENT && Request.tymed == TYMED_HGLOBAL && Request.cfFormat == Format
+               ? S_OK
+               : DV_E_FORMATETC;
+}
+
 // The process-wide number of a named format: the same name (ignoring case) gives the same number, from 0xC000
 // on; 0 for a name that gives no MIME type. The MIME type is the program's own: "application/x-zorvane-" and the
 // name in lower case with every run of other characters than ASCII letters and digits as one "-" (non-ASCII

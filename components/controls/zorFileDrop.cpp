@@ -275,3 +275,14 @@ HRESULT TEnumFormatEtc::Clone(std::unique_ptr<TEnumFormatEtc> &Enum) const
     Enum = std::make_unique<TEnumFormatEtc>(FFormatList, FIndex);
     return S_OK;
 }
+
+HRESULT EnumOneFormat(DWORD dwDirection, Word Format, std::unique_ptr<TEnumFormatEtc> &Enum)
+{
+    Enum.reset();
+    if (dwDirection != DATADIR_GET)
+        return E_NOTIMPL;
+    FORMATETC F;
+    F.cfFormat = Format;
+    Enum = std::make_unique<TEnumFormatEtc>(QList<FORMATETC>{F}, 0);
+    return S_OK;
+}

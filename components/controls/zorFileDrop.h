@@ -136,3 +136,7 @@ private:
     QList<FORMATETC> FFormatList;
     Integer FIndex;
 };
+
+// The enumerator a data object of one format gives: for DATADIR_GET one entry of Format (content, global memory),
+// S_OK; E_NOTIMPL and none for any other direction.
+HRESULT EnumOneFormat(DWORD dwDirection, Word Format, std::unique_ptr<TEnumFormatEtc> &Enum);

@@ -106,10 +106,7 @@ THDropTab::THDropTab(const TDragTabInfo &iInfo, Integer iMainFormatNum)
 
 HRESULT THDropTab::QueryGetData(const FORMATETC &formatetc) const
 {
-    return formatetc.dwAspect == DVASPECT_CONTENT && formatetc.tymed == TYMED_HGLOBAL &&
-                   formatetc.cfFormat == FMainFormatNum
-               ? S_OK
-               : DV_E_FORMATETC;
+    return QueryHGlobalContent(formatetc, FMainFormatNum);
 }
 
 HRESULT THDropTab::GetData(const FORMATETC &formatetcIn, QByteArray &medium) const
@@ -123,13 +120,7 @@ HRESULT THDropTab::GetData(const FORMATETC &formatetcIn, QByteArray &medium) con
 
 HRESULT THDropTab::EnumFormatEtc(DWORD dwDirection, std::unique_ptr<TEnumFormatEtc> &Enum) const
 {
-    Enum.reset();
-    if (dwDirection != DATADIR_GET)
-        return E_NOTIMPL;
-    FORMATETC outer;
-    outer.cfFormat = TabDragFormat;
-    Enum = std::make_unique<TEnumFormatEtc>(QList<FORMATETC>{outer}, 0);
-    return S_OK;
+    return EnumOneFormat(dwDirection, TabDragFormat, Enum);
 }
 
 namespace {

@@ -7,10 +7,12 @@
 #include "WinGeometry.h"
 #include "WinIcons.h"
 #include "WinMessages.h"
+#include "WinOle.h"
 #include "WinTypes.h"
 #include "ZorSep.h"
 #include "zorButStyles.h"
 #include "zorClasses_Lists.h"
+#include "zorFileDrop.h"
 #include "zorUni_Lib_Images.h"
 #include "zorUni_Lib_Program.h"
 #include "zorUni_Lib_Strings.h"
@@ -23,13 +25,20 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class QMimeData;
 class QPainter;
 class QWidget;
 class TDragDropInfo;
+class TFileDropSource;
+class TFileDropTarget;
+class TTimerClock;
+class TTimerThread;
+class TWindowTimers;
 class TZorBut;
 class TZorGroupBox;
 class TRibBack;
@@ -352,6 +361,38 @@ public:
     // The topmost bars host's ribbon remembers the file written last and the bar it belongs to.
     virtual void RememberDirectlyFileName(TBar *, const QString &) {}
     virtual QString GetBarFileNameW() { return {}; }
+
+    // ---- Drops ----
+    // Tools were dropped into the drop-down list of one of themselves: the host says that this cannot be.
+    virtual void Mes_CanNotInsert_DroppedTools_To_ItSelf() {}
+    // The effect the user picks for tools dropped with the right button; none when the menu was cancelled.
+    virtual Integer ShowMenuCopyOrMoveTools(TPoint /*iScreenPoint*/) { return 0; }
+    // Asks whether many dropped files become buttons.
+    virtual bool Ask_IsCreateButForManyFiles(Integer /*iCount*/) { return true; }
+    // Icons of a button for a dropped file: the host's for its extension, the host's own for files or folders, and
+    // the host's default icon of a size; each a new handle (0: none) that the caller destroys.
+    virtual HICON GetDefaultIcon_ByThisProgram_ByExtensionW(bool /*IsFile*/, const QString &, Integer) { return 0; }
+    virtual HICON GetDefaultIcon_ByThisProgramW(bool /*IsFile*/, const QString &, Integer) { return 0; }
+    virtual HICON GetDefaultIcon(Integer /*iSize*/) { return 0; }
+    // The system's icons come before the host's.
+    virtual bool IsUseOSIcon(bool /*iIsFile*/) { return true; }
+    // A shortcut's icon shows the shortcut arrow (the shortcut file's own icon) rather than its target's.
+    virtual bool IsShowOverlayArrowForLnk() { return false; }
+    // The form the ribbon lies in, for the host's picture fetching.
+    virtual QWidget *RibParentForm(TRibBack *) { return nullptr; }
+    // Deletes the tools iFromId .. iToId of the bar's list from the bar file iFileName; False on failure.
+    virtual bool DoDeleteToolsDiapason_FromFile(TTools *, const QByteArray & /*iFromId*/, const QByteArray & /*iToId*/,
+                                                const QString & /*iFileName*/)
+    {
+        return false;
+    }
+    // The count of dragged tools under their drag image: its width, and drawing it into a row.
+    virtual Integer GetDragToolsCountTextWidth(TCanvas &Canvas, Integer iCount);
+    virtual void DrawDragToolsCount(TCanvas &Canvas, Integer iCount, const TRect &iRow);
+    // Runs a tool's command, given as an argument vector: Argv[0] is the program and the rest its arguments, each
+    // as it stands, for a process of its own; {"cd", folder} asks the host to open or change to that folder itself.
+    // Nothing of it is ever handed to a shell.
+    virtual void ExecuteToolArgv(TTool *, const QStringList & /*Argv*/, const QString & /*WorkPath*/) {}
 
     // ---- The layout ----
     // The ribbon's layout fields, nil when it has none; its window, nil when it has none.
@@ -813,6 +854,28 @@ public:
                                    Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
                                    const TReadNextLineFromFileProc &iReadLineProc);
 
+    // ---- A button for a dropped file ----
+    // A new button at iInsInd in the sub-lines given that runs a dropped file or folder, with its icon, saved to
+    // iDirectlyFileName (empty: the host names the bar's file). Nil when the host refuses the file or the save.
+    TTool *AddTool_Button_AndSaveW(Integer iInsInd, Integer iSubLineTop, Integer iSubLineHeight, bool iIsFile,
+                                   const QString &iFullFilePathW, const QString &iHintW,
+                                   const QByteArray &iIconFromPidl, bool iIsAutoSetCaptions,
+                                   const QString &iDirectlyFileName);
+    // Finds the icon of a new button (see the picture hook of zorBar_Drop.h); iIsIconConverted tells that it was
+    // made from a picture, iSrcURL the address a fetched picture came from, iPictureFileName_FromInternet the
+    // file the hook made for it (the caller deletes it). False when no icon was found.
+    bool AutoLoadIconFileW(QWidget *iParentForm, TTool *iTool, bool iIsFile, const QString &iFullFilePathW,
+                           const QByteArray &iIconFromPidl, bool &iIsIconConverted, QString &iSrcURL,
+                           QString &iPictureFileName_FromInternet);
+    // A picture file (jpg, bmp, png, gif, tif) as a large icon no larger than the ribbon's image limit and the
+    // bar's largest icon; iHIconSmall becomes 0. True when the large icon was made.
+    bool CheckGetPicture(const QString &iFullFileName, HICON &iHIconSmall, HICON &iHIconLarge,
+                         QString &iIconFromFileName, Integer &iIconInFileIndex);
+    // The largest image of a tool: one sub-line in a quick-access row, else eight.
+    Integer GetLimitImageSize() const;
+    // The largest icon of a new button: the image limit, or the bar's largest icon (DefMaxIconSize unset) below it.
+    Integer MaxIconSizeHere() const;
+
     // ---- Layout ----
     // Never used again by another list, so a posted message names the list by it.
     const quint64 Id;
@@ -1157,6 +1220,34 @@ public:
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     // Starts dragging the selected tools.
     void StartToolDrag();
+
+    // ---- Drag and drop (zorBar_Drop.h) ----
+    // The insertion place for screen point p; iX, iY, iH give the marker in ribbon coordinates. With iIsCanDropList
+    // the not-fitting-tools button and drop-down buttons open their lists while something hovers over them.
+    bool CalcInsertPos(Integer &iX, Integer &iY, Integer &iH, TPoint p, bool iIsAlwaysShowInsert,
+                       TWhatNowDrag iWhatNowDrag, bool iIsCanDropList, TTool *&iPopupForTool);
+    // Moves the drag-over highlight to a tool (nil: none).
+    void ToolOverDragging(TTool *iTool);
+    void CheckCloseDropDowns_ByTimer();
+    void doCloseAllDropDowns();
+    // The drop handler of the ribbon's drop target.
+    void OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropInfo> &DropInfo, const QByteArray &Medium,
+                              TPoint DropPoint, bool IsDragByLeftButton, Integer &dwEffect);
+    // The drop target of the ribbon's window (nil once freed).
+    QPointer<TFileDropTarget> FSheetDropTarget;
+    // The drag loop a tool drag runs (DoDragDropAndPurgeInput unless a test puts another in).
+    std::function<HRESULT(std::unique_ptr<QMimeData> DataObj, QObject *DragSource, const TFileDropSource &DropSource,
+                          Integer OKEffects, Integer &Effect)>
+        ToolDragLoop;
+    // The clock of the drop-down delays (the real one when unset).
+    std::shared_ptr<TTimerClock> DropDownClock;
+    // The pending drop-down delay: its message and wParam (0: none).
+    UINT FDropDown_ForMesNum = 0;
+    WPARAM FDropDown_ForToolIndex = 0;
+    // The after-drop refresh waiting in the queue: the window it was posted to (nil: none) and its parameters.
+    QPointer<QWidget> FNeedRefreshAfterDrop_ForHandle;
+    WPARAM FNeedRefreshAfterDrop_WParam = 0;
+    LPARAM FNeedRefreshAfterDrop_LParam = 0;
     // The ribbon-height drag in progress follows the point.
     void ContinueHeightDrag(Integer iY);
     // Paints the background and the ribbon's own drawing on a canvas of its size.
@@ -1228,6 +1319,31 @@ private:
     // The parent of a tool's control: its group box (the second one on a later line), else the ribbon.
     QWidget *ControlParentOf(TTool *T) const;
     void ToolMouseEnterLeave(QObject *Sender, bool iIsEnter);
+
+    // ---- Drag and drop ----
+    void CreateDropTarget();
+    void OnRibDragEnter(const QMimeData *DataObj, Integer KeyState, TPoint P, Integer &Effect, bool IsLeftButton);
+    void OnRibDragOver(Integer KeyState, TPoint P, Integer &Effect, bool IsLeftButton);
+    void OnRibDragLeave();
+    // Mode 0 enter, 1 leave, 2 over.
+    void UpdateDragFeedback(TPoint P, Integer iMode);
+    bool CanTakeDrop() const;
+    bool BuildDragImage(TPoint P);
+    QByteArray CollectSelectedToolsText(bool &iIsIncludeGroup);
+    void AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool iIsOutside);
+    void DropOnTool(std::unique_ptr<TDragDropInfo> &DropInfo, TPoint DropPoint, bool IsDragByLeftButton);
+    void AfterDropRefresh(WPARAM wParam, LPARAM lParam);
+    void StartDropDownDelay(DWORD iDelay, UINT iMesNum, WPARAM iWParam);
+    void CancelDropDownDelay();
+    void DropDownWhileDragging(WPARAM iToolIndex);
+    void CloseDropDownsWhileDragging();
+    void OnRibTimer(int iId);
+    // The drag-and-drop messages; False for any other.
+    bool DoDragDropMessage(UINT iMsg, WPARAM wParam, LPARAM lParam);
+    bool FNotHitListWatched = false; // the not-fitting-tools list was opened by a hover: timer 1 watches it
+    TTimerThread *FDropDownTimer = nullptr;
+    TWindowTimers *FTimers = nullptr;
+    Integer FLastDragKeys = 0;
 
     QImage FMeasureImage{4, 4, QImage::Format_ARGB32};
     TCanvas FMeasureCanvas{&FMeasureImage};

@@ -1,4 +1,704 @@
-// Dragging tools off the ribbon.
-#include "zorBar.h"
+// Tools dragged off a ribbon and things dropped on one: the drag start with its image, the drop target with its
+// feedback, the drop itself and the refresh after it, and drop-down lists opened while something hovers over them.
+#include "zorBar_Drop.h"
 
-void TRibBack::StartToolDrag() {}
+#include "WinMonitors.h"
+#include "WinTimers.h"
+#include "ZorBut.h"
+#include "ZorPopup.h"
+#include "zorDragForm.h"
+#include "zorTablet.h"
+#include "zorUni_LibControls_TimerThread.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+QPointer<TRibBack> DragSourceRibbon;
+QPointer<TRibBack> DropTargetRibbon;
+bool DragLeftSource = true;
+TTools *AfterDropTools = nullptr;
+
+namespace {
+
+constexpr TColor DragImageKeyColor = 0x123456;
+constexpr Integer DragImageHalfHeight = 52;
+constexpr Integer DragLeftSourceDistance = 20;
+constexpr DWORD DropDownOpenDelay = 250;
+constexpr DWORD DropDownCloseDelay = 750;
+constexpr int NotHitWatchInterval = 500;
+
+TRect Intersect(const TRect &A, const TRect &B)
+{
+    return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
+}
+
+bool IsEmptyRect(const TRect &R)
+{
+    return R.Right <= R.Left || R.Bottom <= R.Top;
+}
+
+// The tools a drag of the selection takes: the selected ones and the members of selected groups, in list order.
+QList<Integer> DraggedIndexes(const TTools &L)
+{
+    QList<Integer> Res;
+    for (Integer I = 0; I < L.Count(); ++I) {
+        if (!L.GetItem(I)->IsSelect())
+            continue;
+        const Integer End = L.GetItem(I)->D.ToolType == ttGroup ? L.DiapasonEnd(I) : I;
+        for (Integer J = I; J <= End; ++J)
+            Res << J;
+        I = End;
+    }
+    return Res;
+}
+
+TZorBut *ButtonOf(const TTool *T)
+{
+    return T ? dynamic_cast<TZorBut *>(T->D.Control) : nullptr;
+}
+
+// The tool can open a list of tools, and the screen point lies over the drop part of its button.
+bool IsOverDropPart(const TTool *T, TPoint Screen)
+{
+    TZorBut *B = ButtonOf(T);
+    if (!B || !T->D.IsWithDropList)
+        return false;
+    const QPoint Local = B->mapFromGlobal(Screen.toQPoint());
+    return B->rect().contains(Local) && B->GetIsMouse_OverTrianglePartOfButton(TPoint::fromQPoint(Local));
+}
+
+} // namespace
+
+TRect DragImageCapture(const TRect &iPressed, Integer iWorkAreaWidth, const QList<TRect> &iSelected)
+{
+    const Integer A = iWorkAreaWidth / 3 / 2;
+    TRect C{iPressed.Left - A, iPressed.Top - DragImageHalfHeight, iPressed.Left + A,
+            iPressed.Top + DragImageHalfHeight};
+    if (C.Left < 0) {
+        C.Left = 0;
+        C.Right = 2 * A;
+    }
+    if (C.Top < 0) {
+        C.Bottom -= C.Top;
+        C.Top = 0;
+    }
+    TRect Box;
+    bool Any = false;
+    for (const TRect &R : iSelected) {
+        if (IsEmptyRect(R))
+            continue;
+        Box = Any ? TRect{std::min(Box.Left, R.Left), std::min(Box.Top, R.Top), std::max(Box.Right, R.Right),
+                          std::max(Box.Bottom, R.Bottom)}
+                  : R;
+        Any = true;
+    }
+    return Any ? Intersect(C, Box) : TRect{};
+}
+
+Integer TToolsHost::GetDragToolsCountTextWidth(TCanvas &Canvas, Integer iCount)
+{
+    return Canvas.TextWidth(QString::number(iCount));
+}
+
+void TToolsHost::DrawDragToolsCount(TCanvas &Canvas, Integer iCount, const TRect &iRow)
+{
+    Canvas.Brush.Style = bsClear;
+    Canvas.TextOut(iRow.Left + 1, iRow.Top + 2, QString::number(iCount));
+}
+
+// ---- The drop target ----
+
+void TRibBack::CreateDropTarget()
+{
+    if (FSheetDropTarget)
+        FSheetDropTarget->UnLockAndDestroy();
+    if (!FTimers)
+        FTimers = new TWindowTimers(this, [this](int Id) { OnRibTimer(Id); });
+    auto *Target = new TFileDropTarget(
+        this,
+        [this](Word F, std::unique_ptr<TDragDropInfo> &Info, const QByteArray &Medium, TPoint P, bool Left,
+               Integer &Effect) { OnRibbonSheetDropped(F, Info, Medium, P, Left, Effect); },
+        [this](const QMimeData *Data, Integer Keys, TPoint P, Integer &Effect, bool Left) {
+            OnRibDragEnter(Data, Keys, P, Effect, Left);
+        },
+        [this](Integer Keys, TPoint P, Integer &Effect, bool Left) { OnRibDragOver(Keys, P, Effect, Left); },
+        [this] { OnRibDragLeave(); }, 0, CF_HDROP, true, true);
+    // Files first, then tools, then shell items.
+    Target->FFormats.insert(1, TFormatInfo{ToolFormat1, false, false});
+    Target->FFormats.insert(2, TFormatInfo{ToolFormat2, false, false});
+    FSheetDropTarget = Target;
+}
+
+bool TRibBack::CanTakeDrop() const
+{
+    return CurTools && !CurTools->IsReadOnly();
+}
+
+void TRibBack::OnRibDragEnter(const QMimeData *DataObj, Integer KeyState, TPoint P, Integer &Effect,
+                              bool IsLeftButton)
+{
+    FLastDragKeys = KeyState;
+    if (!CanTakeDrop()) {
+        Effect = DROPEFFECT_NONE;
+        return;
+    }
+    WhatNowDrag = DataObj->hasFormat(ClipboardFormatMimeType(ToolFormat2))   ? wndTools_WithGroup
+                  : DataObj->hasFormat(ClipboardFormatMimeType(ToolFormat1)) ? wndTools_NoGroup
+                                                                              : wndFiles;
+    Effect = RibDragEffect(true, true, WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
+    CreateInserter(this, this, height());
+    UpdateDragFeedback(P, 0);
+}
+
+void TRibBack::OnRibDragOver(Integer KeyState, TPoint P, Integer &Effect, bool IsLeftButton)
+{
+    FLastDragKeys = KeyState;
+    if (!CanTakeDrop()) {
+        Effect = DROPEFFECT_NONE;
+        return;
+    }
+    Effect = RibDragEffect(false, true, WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
+    UpdateDragFeedback(P, 2);
+}
+
+void TRibBack::OnRibDragLeave()
+{
+    FreeInserter();
+    UpdateDragFeedback({-1, -1}, 1);
+    ToolOverDragging(nullptr);
+}
+
+void TRibBack::UpdateDragFeedback(TPoint P, Integer iMode)
+{
+    if (iMode == 1) {
+        HideInserter();
+        LeaveDragImage(nullptr);
+        return;
+    }
+    const QPointer<TRibBack> Self(this);
+    Integer X = 0, Y = 0, H = 0;
+    TTool *Tool = nullptr;
+    const bool Found = CalcInsertPos(X, Y, H, P, false, WhatNowDrag, true, Tool);
+    if (!Self)
+        return;
+    if (Found) {
+        if (!CurInserter)
+            CreateInserter(this, this, H);
+        else if (CurInserter->parentWidget() != this)
+            SetInserterParent(this);
+        ShowInserter(X, Y, H);
+    } else {
+        HideInserter();
+    }
+    if (iMode == 0) {
+        EnterDragImage(nullptr, P.X, P.Y);
+        return;
+    }
+    if (!DragLeftSource && DragSourceRibbon) {
+        const QPoint Press = DragSourceRibbon->mapToGlobal(PressPoint.toQPoint());
+        DragLeftSource = std::max(std::abs(P.X - Press.x()), std::abs(P.Y - Press.y())) > DragLeftSourceDistance;
+    }
+    if (DragLeftSource) {
+        const QPoint O = mapToGlobal(QPoint(0, 0));
+        MoveDragImage(P.X, P.Y, O.x(), O.y(), width(), height());
+    } else {
+        MoveDragImage(P.X, P.Y, 0, 0, 0, 0);
+    }
+}
+
+bool TRibBack::CalcInsertPos(Integer &iX, Integer &iY, Integer &iH, TPoint p, bool iIsAlwaysShowInsert,
+                             TWhatNowDrag iWhatNowDrag, bool iIsCanDropList, TTool *&iPopupForTool)
+{
+    FInsertDroppedObject_InIndex_OfTools = -1;
+    iPopupForTool = nullptr;
+    const QPointer<TRibBack> Self(this);
+    if (iIsCanDropList && CurTools && CurTools->NotHitBut) {
+        const QPointer<TZorBut> B = CurTools->NotHitBut.data();
+        if (B->rect().contains(B->mapFromGlobal(p.toQPoint()))) {
+            FTimers->KillTimer(RibNotHitTimerId);
+            FNotHitListWatched = false;
+            if (!B->DownListExist())
+                B->DropList(true);
+            return false;
+        }
+        if (B->DownListExist() && !FNotHitListWatched) {
+            FNotHitListWatched = true;
+            FTimers->SetTimer(RibNotHitTimerId, NotHitWatchInterval);
+        }
+    }
+    if (!Self)
+        return false;
+    const QPoint C = mapFromGlobal(p.toQPoint());
+    iX = 0;
+    iY = 0;
+    iH = height();
+    if (!CurTools)
+        return false;
+    TInsertPlace Place;
+    TTool *Tool = nullptr;
+    const bool Found = CalcInsertPlace(*CurTools, TPoint::fromQPoint(C), iIsAlwaysShowInsert, iWhatNowDrag, Tool, Place);
+    FInsertDroppedObject_InIndex_OfTools = Place.Index;
+    FInsertDroppedObject_InSubLineTop = Place.SubLineTop;
+    FInsertDroppedObject_InSubLineHeight = Place.SubLineHeight;
+    if (Found) {
+        iX = Place.X;
+        iY = Place.Y;
+        iH = Place.H;
+    }
+    iPopupForTool = Tool;
+    ToolOverDragging(!Found && iWhatNowDrag == wndFiles ? Tool : nullptr);
+    if (iIsCanDropList) {
+        if (Tool && IsOverDropPart(Tool, p)) {
+            if (!Tool->IsDroppedDown())
+                StartDropDownDelay(DropDownOpenDelay, WM_RibDropDownWhileDrag, WPARAM(Tool->Index()));
+        } else {
+            CheckCloseDropDowns_ByTimer();
+        }
+    }
+    return Found;
+}
+
+void TRibBack::ToolOverDragging(TTool *iTool)
+{
+    // The highlighted tool may have gone with a rebuilt list.
+    if (FToolOverDragging && (!CurTools || !CurTools->FindToolByPtr(FToolOverDragging)))
+        FToolOverDragging = nullptr;
+    if (FToolOverDragging == iTool)
+        return;
+    const QPointer<TRibBack> Self(this);
+    if (TTool *Old = FToolOverDragging) {
+        FToolOverDragging = nullptr;
+        if (!Old->IsSelect())
+            Old->MouseInControlDirectly(false, true);
+    }
+    if (!Self)
+        return;
+    FToolOverDragging = iTool;
+    if (iTool)
+        iTool->MouseInControlDirectly(true, true);
+}
+
+// ---- The drop ----
+
+void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropInfo> &DropInfo,
+                                    const QByteArray &Medium, TPoint DropPoint, bool IsDragByLeftButton,
+                                    Integer &dwEffect)
+{
+    const QPointer<TRibBack> Self(this);
+    DropTargetRibbon = this;
+    const Integer CountBefore = CurTools ? CurTools->Count() : 0;
+    FSaveAddedTools.clear();
+    dwEffect = DROPEFFECT_COPY;
+    const auto End = qScopeGuard([&] {
+        FreeInserter();
+        if (Self && DropTargetRibbon == Self)
+            ToolOverDragging(nullptr);
+    });
+    CancelDropDownDelay();
+    // The place where the drop lands.
+    Integer X = 0, Y = 0, H = 0;
+    TTool *Under = nullptr;
+    CalcInsertPos(X, Y, H, DropPoint, false, WhatNowDrag, false, Under);
+    const TInsertPlace Place{FInsertDroppedObject_InIndex_OfTools, FInsertDroppedObject_InSubLineTop,
+                             FInsertDroppedObject_InSubLineHeight};
+    Integer Noted = -1;
+    Integer Flags = 0;
+    if (iFormatNum == ToolFormat1 || iFormatNum == ToolFormat2) {
+        ++ToolDropsTakenHere; // the source learns that the tools stayed in this process
+        Integer Effect = DROPEFFECT_NONE;
+        if (!CanTakeDrop())
+            Effect = DROPEFFECT_NONE;
+        else if (IsDragByLeftButton)
+            Effect = ToolDropEffect(true, FLastDragKeys & MK_CONTROL, DROPEFFECT_NONE);
+        else if (ABars)
+            Effect = ABars->ShowMenuCopyOrMoveTools(DropPoint);
+        if (!Self)
+            return;
+        if (Medium.isEmpty() || Place.Index < 0 || !CurTools)
+            Effect = DROPEFFECT_NONE;
+        dwEffect = Effect;
+        if (Effect != DROPEFFECT_NONE) {
+            const TToolDropResult R =
+                InsertDroppedTools(*CurTools, Medium, Place, Effect, RibbonDesignerMode ? &FSaveAddedTools : nullptr);
+            if (!Self)
+                return;
+            dwEffect = R.Effect;
+            Noted = Place.Index;
+            Flags = 4;
+        }
+    } else if ((iFormatNum == CF_HDROP || iFormatNum == ShellIDListFormat) && CurTools) {
+        const QStringList Names = DropInfo ? QStringList(*DropInfo) : QStringList();
+        QString File;
+        if (Place.Index < 0) {
+            DropOnTool(DropInfo, DropPoint, IsDragByLeftButton);
+        } else if ((Names.size() <= 1 || !ABars || ABars->Ask_IsCreateButForManyFiles(Integer(Names.size()))) && Self &&
+                   ABars && ABars->CheckForDuplicateBarAndSave(CurTools->Bar, File) && Self && CurTools) {
+            QList<TDroppedItem> Items;
+            for (const QString &N : Names)
+                Items << TDroppedItem{N, {}, {}};
+            const Qt::KeyboardModifiers Keys = QGuiApplication::keyboardModifiers();
+            const bool AutoCaptions = Keys & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+            AddDroppedFiles(*CurTools, Items, Place, AutoCaptions, File, MessageFunc,
+                            [Self] { return Self && DropTargetRibbon == Self; },
+                            RibbonDesignerMode ? &FSaveAddedTools : nullptr);
+            Noted = Place.Index;
+            Flags = 4;
+        }
+    }
+    if (!Self)
+        return;
+    // The refresh runs after one more pass through the queue.
+    const LPARAM LParam = 1;
+    WPARAM WParam = RibbonDesignerMode ? 1 : 0;
+    if (CurTools && Noted >= 0 && Noted < CurTools->Count()) {
+        ToolUniqid_ForProc = CurTools->GetItem(Noted)->D.UniqId;
+        DroppedCount = CurTools->Count() - CountBefore;
+        WParam += WPARAM(Flags) * 2;
+    }
+    FNeedRefreshAfterDrop_ForHandle = this;
+    FNeedRefreshAfterDrop_WParam = WParam;
+    FNeedRefreshAfterDrop_LParam = LParam;
+    PostMessage(this, WM_RibAfterDrop, WParam, LParam);
+}
+
+void TRibBack::DropOnTool(std::unique_ptr<TDragDropInfo> &DropInfo, TPoint DropPoint, bool IsDragByLeftButton)
+{
+    if (FToolOverDragging && DropOnMeProc && DropInfo)
+        DropOnMeProc(FToolOverDragging, DropInfo.get(), DropPoint, IsDragByLeftButton);
+}
+
+void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
+{
+    FNeedRefreshAfterDrop_ForHandle = nullptr;
+    if (lParam & 1) {
+        PostMessage(this, WM_RibAfterDrop, wParam, lParam - 1);
+        return;
+    }
+    const QPointer<TRibBack> Self(this);
+    if (CurTools) {
+        const TStringArray Added = FSaveAddedTools;
+        FSaveAddedTools.clear();
+        TTools *Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
+        if (!Self)
+            return;
+        AfterDropTools = Shown;
+        if ((wParam & 1) && Shown && Shown->Host)
+            Shown->Host->RestoreSaveSelected(Shown, true, Added);
+    }
+    if (Self && ABars) {
+        ABars->OnAfterChangeToolsProps_RefreshApplyButton();
+        if (Self && ABars)
+            ABars->OnChangeToolsSelection(nullptr, false);
+    }
+}
+
+// ---- The drag ----
+
+QByteArray TRibBack::CollectSelectedToolsText(bool &iIsIncludeGroup)
+{
+    iIsIncludeGroup = false;
+    QByteArray Text;
+    if (!CurTools)
+        return Text;
+    TTools &L = *CurTools;
+    const auto Append = [&Text](const QByteArray &Part) {
+        if (!Text.isEmpty())
+            Text += "\r\n";
+        Text += Part;
+    };
+    for (Integer I = 0; I < L.Count(); ++I) {
+        TTool *T = L.GetItem(I);
+        if (!T->IsSelect())
+            continue;
+        if (I == 0 && T->D.ToolType == ttGroup && T->D.IsGrpContinue) {
+            // A group that continues from a parent bar goes whole, as its source holds it.
+            TTool *Src = T->GetFirstSrcTool();
+            TTools *SrcList = Src ? Src->Tools() : nullptr;
+            if (SrcList) {
+                const Integer S = Src->Index();
+                Append(SrcList->GetToolsString_ForSave(S, SrcList->DiapasonEnd(S), 0));
+                iIsIncludeGroup = true;
+                I = L.DiapasonEnd(I);
+                continue;
+            }
+        }
+        const Integer End = T->D.ToolType == ttGroup ? L.DiapasonEnd(I) : I;
+        iIsIncludeGroup = iIsIncludeGroup || T->D.ToolType == ttGroup;
+        for (Integer J = I; J <= End; ++J) {
+            QByteArray One;
+            GetToolString_ForSave(L.GetItem(J), 0, One);
+            Append(One);
+        }
+        I = End;
+    }
+    return Text;
+}
+
+bool TRibBack::BuildDragImage(TPoint P)
+{
+    if (!CurTools)
+        return false;
+    bool First = true;
+    TTool *Pressed = CurTools->FindToolByRibbonPoint(P, First);
+    if (!Pressed)
+        return false;
+    const TRect R = Pressed->GetRibbonRect_Real(First);
+    QList<TRect> Selected;
+    const QList<Integer> Dragged = DraggedIndexes(*CurTools);
+    for (const Integer I : Dragged) {
+        const TTool *T = CurTools->GetItem(I);
+        Selected << T->GetRibbonRect_Real(true);
+        if (T->D.Control2)
+            Selected << T->GetRibbonRect_Real(false);
+    }
+    const TRect Work = MonitorWorkareaRect(window()->screen());
+    TRect Capture = DragImageCapture(R, Work.Width(), Selected);
+    if (IsEmptyRect(Capture))
+        return false;
+    const Integer N = Integer(Dragged.size());
+    if (N == 0)
+        return true;
+    TBitmap Probe(1, 1);
+    AssignFontRec(Probe.Canvas().Font, ToolFontRec);
+    const Integer TextW = ABars ? ABars->GetDragToolsCountTextWidth(Probe.Canvas(), N) : 0;
+    const Integer RowH = Probe.Canvas().TextHeight(QStringLiteral("0")) + 4;
+    if (Capture.Width() < TextW + 2)
+        Capture.Right = Capture.Left + TextW + 2;
+    TBitmap Image(Capture.Width(), Capture.Height() + RowH);
+    TCanvas &C = Image.Canvas();
+    C.Brush.Color = DragImageKeyColor;
+    C.Brush.Style = bsSolid;
+    C.FillRect(Rect(0, 0, Image.Width(), Image.Height()));
+    for (const Integer I : Dragged) {
+        const TTool *T = CurTools->GetItem(I);
+        for (QWidget *W : {T->D.Control, T->D.Control2}) {
+            if (!W)
+                continue;
+            const TRect WR = T->GetRibbonRect_Real(W == T->D.Control);
+            if (IsEmptyRect(Intersect(WR, Capture)))
+                continue;
+            TBitmap Shot;
+            Shot.Assign(W->grab().toImage());
+            C.Draw(WR.Left - Capture.Left, WR.Top - Capture.Top, Shot);
+        }
+    }
+    AssignFontRec(C.Font, ToolFontRec);
+    if (ABars)
+        ABars->DrawDragToolsCount(C, N, Rect(0, Capture.Height(), Image.Width(), Image.Height()));
+    BeginDragImage(Image, DragImageKeyColor, P.X - Capture.Left, P.Y - Capture.Top, nullptr);
+    return true;
+}
+
+void TRibBack::StartToolDrag()
+{
+    if (!CurTools)
+        return;
+    const QPointer<TRibBack> Self(this);
+    const auto Cleanup = qScopeGuard([Self] {
+        FreeInserter();
+        EndDragImage();
+        if (Self && DragSourceRibbon == Self)
+            DragSourceRibbon = nullptr;
+        DragSourceBarOrderName.clear();
+    });
+    if (!BuildDragImage(PressPoint))
+        return;
+    bool IsIncludeGroup = false;
+    const QByteArray Text = CollectSelectedToolsText(IsIncludeGroup);
+    if (Text.isEmpty())
+        return;
+    const QString File = ABars ? ABars->GetBarFileNameW() : QString();
+    auto Data = std::make_unique<THDropTool>(File, Text, IsIncludeGroup);
+    TStringArray Ids;
+    for (const Integer I : DraggedIndexes(*CurTools))
+        Ids << CurTools->GetItem(I)->D.UniqId;
+    TTools *SrcTools = ABars ? ABars->FirstParentBarTools(CurTools->Bar) : nullptr;
+    TBar *SrcBar = SrcTools ? SrcTools->Bar : CurTools->Bar;
+    DragSourceBarOrderName = ABars && SrcBar ? ABars->BarOrderNameW(SrcBar) : QString();
+    DragLeftSource = false;
+    CancelDropDownDelay();
+    DragSourceRibbon = this;
+    LastDirectlyFileName.clear();
+    const quint64 TakenBefore = ToolDropsTakenHere;
+
+    const TFileDropSource Source;
+    Integer Effect = DROPEFFECT_NONE;
+    const HRESULT Res = ToolDragLoop ? ToolDragLoop(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect)
+                                     : DoDragDropAndPurgeInput(std::move(Data), this, Source,
+                                                               DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
+    DragLeftSource = true;
+    if (!Self)
+        return;
+    CancelDropDownDelay();
+    if (Res == DRAGDROP_S_DROP)
+        AfterToolDragDone(Effect, Ids, ToolDropsTakenHere == TakenBefore);
+}
+
+void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool iIsOutside)
+{
+    const QPointer<TRibBack> Self(this);
+    TTools *L = CurTools;
+    if (!L || !ABars)
+        return;
+    const std::weak_ptr<char> Life = L->LifeToken();
+    TToolsHost *H = ABars;
+    if (iEffect & DROPEFFECT_MOVE) {
+        // The moved tools leave the source's file: the one the drop wrote when it went into the same bar, else
+        // the bar's own.
+        QString File = LastDirectlyFileName_ForBarOrderSimple == H->BarOrderNameW(L->Bar) ? LastDirectlyFileName
+                                                                                           : QString();
+        if (File.isEmpty())
+            H->CheckForDuplicateBarAndSave(L->Bar, File);
+        if (!Self || Life.expired())
+            return;
+        for (qsizetype I = iIds.size() - 1; I >= 0; --I) {
+            if (!H->DoDeleteToolsDiapason_FromFile(L, iIds[I], iIds[I], File))
+                break;
+            if (!Self || Life.expired())
+                return;
+        }
+    }
+    if (!Self)
+        return;
+    LastDirectlyFileName.clear();
+    LastDirectlyFileName_ForBarOrderSimple.clear();
+    // Tools that went outside the process leave the bars to be read again; either way the source shows anew.
+    (void)iIsOutside;
+    if (!Life.expired())
+        L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
+    if (!Self || !ABars)
+        return;
+    ABars->OnAfterChangeToolsProps_RefreshApplyButton();
+    if (Self && ABars)
+        ABars->OnChangeToolsSelection(nullptr, false);
+}
+
+// ---- Drop-downs while dragging ----
+
+void TRibBack::StartDropDownDelay(DWORD iDelay, UINT iMesNum, WPARAM iWParam)
+{
+    const std::lock_guard Lock(TimerThreadLock());
+    if (FDropDownTimer && FDropDown_ForMesNum == iMesNum && FDropDown_ForToolIndex == iWParam)
+        return;
+    CancelDropDownDelay();
+    FDropDown_ForMesNum = iMesNum;
+    FDropDown_ForToolIndex = iWParam;
+    FDropDownTimer = CreateZorThread<TTimerThread>(
+        iDelay, nullptr, [this](TTimerThread *) { FDropDownTimer = nullptr; }, false, this, Integer(iMesNum), iWParam,
+        DropDownClock);
+}
+
+void TRibBack::CancelDropDownDelay()
+{
+    const std::lock_guard Lock(TimerThreadLock());
+    if (FDropDownTimer) {
+        FDropDownTimer->DisconnectTimer();
+        FDropDownTimer = nullptr;
+    }
+    FDropDown_ForMesNum = 0;
+    FDropDown_ForToolIndex = 0;
+}
+
+void TRibBack::CheckCloseDropDowns_ByTimer()
+{
+    if (!CurTools)
+        return;
+    for (Integer I = 0; I < CurTools->Count(); ++I)
+        if (CurTools->GetItem(I)->IsDroppedDown()) {
+            StartDropDownDelay(DropDownCloseDelay, WM_RibCloseDropDownsWhileDrag, 0);
+            return;
+        }
+}
+
+void TRibBack::DropDownWhileDragging(WPARAM iToolIndex)
+{
+    if (!CurTools || iToolIndex >= WPARAM(CurTools->Count()))
+        return;
+    TTool *T = CurTools->GetItem(Integer(iToolIndex));
+    TZorBut *B = ButtonOf(T);
+    if (!B || !IsOverDropPart(T, TPoint::fromQPoint(QCursor::pos())) || !window()->isActiveWindow())
+        return;
+    const QPointer<TRibBack> Self(this);
+    const QPointer<TZorBut> Button(B);
+    TStringArray Selection;
+    if (ABars)
+        ABars->SaveSelectedTo(CurTools, Selection);
+    const auto Restore = qScopeGuard([&] {
+        if (Self && CurTools && ABars)
+            ABars->RestoreSaveSelected(CurTools, true, Selection);
+    });
+    Button->DropList(true);
+    if (Self)
+        CheckCloseDropDowns_ByTimer();
+}
+
+void TRibBack::CloseDropDownsWhileDragging()
+{
+    if (!CurTools)
+        return;
+    // Another triangle of the chain under the cursor keeps the lists open.
+    const TPoint Cursor = TPoint::fromQPoint(QCursor::pos());
+    for (TTools *L : ABars ? ABars->ActiveToolsOfChain(CurTools->Bar) : QList<TTools *>{CurTools})
+        for (Integer I = 0; L && I < L->Count(); ++I)
+            if (IsOverDropPart(L->GetItem(I), Cursor))
+                return;
+    doCloseAllDropDowns();
+}
+
+void TRibBack::doCloseAllDropDowns()
+{
+    if (!CurTools)
+        return;
+    const QPointer<TRibBack> Self(this);
+    TStringArray Selection;
+    if (ABars) {
+        ABars->SaveSelectedTo(CurTools, Selection);
+        ABars->SetFocusToRibBack();
+    }
+    for (Integer I = 0; Self && CurTools && I < CurTools->Count(); ++I)
+        if (auto *B = dynamic_cast<TZorButList *>(CurTools->GetItem(I)->D.Control); B && B->DownListExist())
+            if (TZorPopup *P = B->Popup())
+                P->CloseLists_Immediate();
+    if (Self && CurTools && ABars)
+        ABars->RestoreSaveSelected(CurTools, true, Selection);
+}
+
+void TRibBack::OnRibTimer(int iId)
+{
+    if (iId != RibNotHitTimerId)
+        return;
+    FTimers->KillTimer(RibNotHitTimerId);
+    FNotHitListWatched = false;
+    if (CurTools && CurTools->NotHitBut && CurTools->NotHitBut->DownListExist())
+        setFocus(); // the list closes with the focus
+}
+
+bool TRibBack::DoDragDropMessage(UINT iMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (iMsg) {
+    case WM_RibAfterDrop:
+        AfterDropRefresh(wParam, lParam);
+        return true;
+    case WM_RibDropDownWhileDrag:
+    case WM_RibCloseDropDownsWhileDrag: {
+        {
+            const std::lock_guard Lock(TimerThreadLock());
+            FDropDown_ForMesNum = 0;
+        }
+        if (iMsg == WM_RibDropDownWhileDrag)
+            DropDownWhileDragging(wParam);
+        else
+            CloseDropDownsWhileDragging();
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -229,12 +229,16 @@ TRibBack::TRibBack(QWidget *AOwner, bool iIsDestroyToolsAndBars_OnFree, bool iIs
     Width = width();
     Height = height();
     FitEmptyTexts();
+    CreateDropTarget();
 }
 
 TRibBack::~TRibBack()
 {
     if (FIsInAdditionalDroppedWin)
         --DroppedRibbonCount;
+    CancelDropDownDelay();
+    if (FSheetDropTarget)
+        FSheetDropTarget->UnLockAndDestroy();
     if (RenameMemo && isAncestorOf(RenameMemo))
         KillRenameMemo_AndDelMouseInControl();
     if (CurTools)
@@ -751,6 +755,8 @@ bool TRibBack::event(QEvent *Event)
         return true;
     }
     default:
+        if (DoDragDropMessage(M->Msg(), M->WParam, M->LParam))
+            return true;
         if (CurTools && TTools::DoNotHitMessage(CurTools, M->Msg(), M->WParam))
             return true;
         return QWidget::event(Event);

@@ -1,0 +1,123 @@
+// What a drop inserts: the tools of a dropped tool block, and a button for each dropped file or folder.
+#include "zorBar_Drop.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <climits>
+
+QString DragSourceBarOrderName;
+quint64 ToolDropsTakenHere = 0;
+
+Integer ToolTextDepth(const QByteArray &iText)
+{
+    static const QByteArray HeadKey = QByteArrayLiteral("tool=");
+    Int64 Min = LLONG_MAX, Max = -1;
+    qsizetype Pos = 0;
+    while (Pos < iText.size()) {
+        qsizetype End = iText.indexOf('\n', Pos);
+        if (End < 0)
+            End = iText.size();
+        const QByteArray Line = iText.mid(Pos, End - Pos).trimmed();
+        Pos = End + 1;
+        if (Line.size() <= HeadKey.size() || Line.left(HeadKey.size()).toLower() != HeadKey)
+            continue;
+        const qsizetype Comma = Line.indexOf(',');
+        bool Ok = false;
+        const Int64 Level = Line.mid(HeadKey.size(), Comma < 0 ? -1 : Comma - HeadKey.size()).trimmed().toLongLong(&Ok);
+        if (!Ok || Level < 0)
+            continue;
+        Min = std::min(Min, Level);
+        Max = std::max(Max, Level);
+    }
+    return Max < 0 ? 0 : Integer(std::min<Int64>(Max - Min, INT_MAX));
+}
+
+TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TInsertPlace &Place, Integer iEffect,
+                                   TStringArray *iSaveAddedTools)
+{
+    TToolDropResult Res;
+    Res.Tools = &L;
+    Res.Effect = iEffect;
+    const auto ClearSourceName = qScopeGuard([] { DragSourceBarOrderName.clear(); });
+    TToolBlock Block;
+    if (!DecodeToolBlock(iBlock, Block) || Place.Index < 0) {
+        Res.Effect = DROPEFFECT_NONE;
+        return Res;
+    }
+    TToolsHost *H = L.Host;
+    TTools *SrcTools = H ? H->FirstParentBarTools(L.Bar) : nullptr;
+    TBar *Src = SrcTools ? SrcTools->Bar : L.Bar;
+    const bool IsSame = H && Src && !DragSourceBarOrderName.isEmpty() && H->BarOrderNameW(Src) == DragSourceBarOrderName;
+    Res.IsForeign = Block.ThreadId != MainThreadID() || (Src && !IsSame);
+    if (!L.CheckCanInsertDroppedW(Block.ToolsText, Block.FileNameW, Place.Index)) {
+        if (H)
+            H->Mes_CanNotInsert_DroppedTools_To_ItSelf();
+        Res.Effect &= ~DROPEFFECT_MOVE;
+        return Res;
+    }
+    // The reader would flatten deeper lists into the deepest a bar may have: such a text is not taken at all.
+    if (ToolTextDepth(Block.ToolsText) > MaxToolLevel) {
+        Res.Effect &= ~DROPEFFECT_MOVE;
+        return Res;
+    }
+    TTools *Shown = &L;
+    Res.IsInserted = L.InsertToolsFromText(Block.ToolsText, ttfRyn, false, Place.Index, Place.SubLineTop,
+                                           Place.SubLineHeight, false, Shown, iSaveAddedTools);
+    if (!Res.IsInserted)
+        Res.Effect &= ~DROPEFFECT_MOVE;
+    Res.Tools = Shown ? Shown : &L;
+    return Res;
+}
+
+bool AddDroppedFiles(TTools &L, const QList<TDroppedItem> &iItems, const TInsertPlace &Place, bool iIsAutoCaptions,
+                     const QString &iDirectlyFileName, const TMessageFunc &iMessageFunc,
+                     const std::function<bool()> &iIsTargetAlive, TStringArray *iSaveAddedTools)
+{
+    TToolsHost *H = L.Host;
+    if (H)
+        H->ProgressStart(0);
+    const auto Finish = qScopeGuard([H] {
+        if (H)
+            H->ProgressFinish();
+    });
+    const Int64 Count = iItems.size();
+    Integer Index = Place.Index;
+    for (Int64 I = 0; I < Count; ++I) {
+        // The host hears of every item, a skipped one too.
+        const auto Progress = [&] { return !H || H->ProgressPercent(Integer((I + 1) * 1000000 / Count)); };
+        const TDroppedItem &Item = iItems[qsizetype(I)];
+        const QFileInfo Info(Item.Path);
+        bool IsFile = true;
+        if (!Item.Pidl.isEmpty()) {
+            IsFile = !Info.isDir();
+        } else if (Info.isFile()) {
+            IsFile = true;
+        } else if (Info.isDir()) {
+            IsFile = false;
+        } else {
+            const TUserAnswer Answer = iMessageFunc ? iMessageFunc(mnFileOrDirNotExist, Item.Path, 0, 0, 0, 0) : uaBreak;
+            if (Answer == uaBreak)
+                return false;
+            if (Answer == uaSkip) {
+                if (!Progress())
+                    return false;
+                continue;
+            }
+        }
+        if (iIsTargetAlive && !iIsTargetAlive())
+            return false;
+        TTool *T = L.AddTool_Button_AndSaveW(Index, Place.SubLineTop, Place.SubLineHeight, IsFile, Item.Path,
+                                             Item.DisplayName, Item.Pidl, iIsAutoCaptions, iDirectlyFileName);
+        if (!T || (iIsTargetAlive && !iIsTargetAlive()))
+            return false;
+        if (Index >= 0)
+            ++Index;
+        if (iSaveAddedTools)
+            iSaveAddedTools->append(T->D.UniqId);
+        if (!Progress())
+            return false;
+    }
+    return true;
+}

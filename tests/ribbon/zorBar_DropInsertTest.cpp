@@ -1,0 +1,222 @@
+// What a drop inserts, headless: the tools of a dropped block, buttons for dropped files and folders (in a
+// temporary folder), and a button's command as the argument vector the host runs.
+#include "DropTestSupport.h"
+
+#include "zorBar_Drop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+QByteArray OwnBlock(const QByteArray &Text, const QString &File = QStringLiteral("/bars/other.bar"))
+{
+    return EncodeToolBlock({MainThreadID(), Text, File});
+}
+
+// A tool text nested Depth levels below its first tool.
+QByteArray NestedText(Integer Depth)
+{
+    QByteArray T;
+    for (Integer I = 0; I <= Depth; ++I)
+        T += "Tool=" + QByteArray::number(I) + ",Button,n" + QByteArray::number(I) + "\r\n\r\n";
+    return T;
+}
+
+class DropInsert : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, TestRibbon(), TestBar(), QByteArray(), &Host);
+        L->AddTool(ttButton, "old", -1, 0, 0);
+        Place.Index = 1;
+        DragSourceBarOrderName = Host.BarOrderNameW(TestBar());
+    }
+    void TearDown() override
+    {
+        DragSourceBarOrderName.clear();
+        PictureFetchHook = nullptr;
+    }
+
+    TDropHost Host;
+    std::unique_ptr<TTools> L;
+    TInsertPlace Place;
+};
+
+} // namespace
+
+// ---- Dropped tools ----
+
+// The move flag stays only when the tools arrived, so that the source deletes nothing that was not inserted.
+TEST_F(DropInsert, MoveFlagOnlyWhenInserted)
+{
+    constexpr Integer C = DROPEFFECT_COPY, M = DROPEFFECT_MOVE;
+    const QByteArray Good = OwnBlock("Tool=0,Button,a\r\nCommand=/bin/true\r\n");
+    struct Case {
+        const char *Name;
+        QByteArray Block;
+        bool Saves, BarFile;
+        Integer Effect, Result;
+        Integer Count;
+    };
+    const Case Cases[] = {
+        {"inserted and moved", Good, true, true, M, M, 2},
+        {"inserted and copied", Good, true, true, C, C, 2},
+        {"the save fails", Good, false, true, M, 0, 1},
+        {"the save fails on copy or move", Good, false, true, C | M, C, 1},
+        {"the host names no bar file", Good, true, false, M, 0, 1},
+        {"a damaged block", Good.left(14), true, true, M, 0, 1},
+        {"a nested text beyond the deepest list", OwnBlock(NestedText(MaxToolLevel + 1)), true, true, M, 0, 1},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        SetUp();
+        Host.SaveResult = X.Saves;
+        Host.DuplicateBarResult = X.BarFile;
+        const TToolDropResult R = InsertDroppedTools(*L, X.Block, Place, X.Effect, nullptr);
+        EXPECT_EQ(R.Effect, X.Result);
+        EXPECT_EQ(R.IsInserted, X.Count == 2);
+        EXPECT_EQ(L->Count(), X.Count);
+        EXPECT_TRUE(DragSourceBarOrderName.isEmpty()); // the drop read it
+    }
+}
+
+// Lists as deep as a bar may have come in whole; one level more is refused rather than flattened.
+TEST_F(DropInsert, NestingUpToTheDeepestList)
+{
+    EXPECT_EQ(ToolTextDepth(NestedText(MaxToolLevel)), MaxToolLevel);
+    EXPECT_EQ(ToolTextDepth("TOOL=3,Button,a\r\nTool=4,Button,b\r\nTool=99999999999,Button,c\r\nTool=x,Button,d"),
+              std::numeric_limits<Integer>::max()); // beyond any cap, and no wrap
+    const TToolDropResult R =
+        InsertDroppedTools(*L, OwnBlock(NestedText(MaxToolLevel)), Place, DROPEFFECT_MOVE, nullptr);
+    ASSERT_TRUE(R.IsInserted);
+    const TTools *Level = L.get();
+    Integer Depth = 0;
+    for (const TTool *T = Level->GetItem(1); T->D.ListItems && T->D.ListItems->Count() > 0;
+         T = T->D.ListItems->GetItem(0))
+        ++Depth;
+    EXPECT_EQ(Depth, MaxToolLevel);
+}
+
+// Tools dropped into the drop-down list of one of themselves: the host says so, nothing moves.
+TEST_F(DropInsert, IntoItsOwnDropDownIsRefused)
+{
+    auto Items = std::make_unique<TTools>(ItemClassOf<TTool>, 1, TestRibbon(), TestBar(), QByteArray("a"), &Host);
+    const TToolDropResult R =
+        InsertDroppedTools(*Items, OwnBlock("Tool=0,Button,a\r\n", Host.BarFileName), {0}, DROPEFFECT_MOVE, nullptr);
+    EXPECT_EQ(R.Effect, 0);
+    EXPECT_FALSE(R.IsInserted);
+    EXPECT_EQ(Host.RefusedMessages, 1);
+    EXPECT_EQ(Items->Count(), 0);
+}
+
+// Tools from another process, or from another bar, count as foreign; their commands are stored, never run.
+TEST_F(DropInsert, ForeignToolsAreOnlyStored)
+{
+    const QByteArray Text = "Tool=0,Button,a\r\nCommand=/bin/sh\r\nParams=-c \"touch pwned\"\r\n";
+    struct Case {
+        const char *Name;
+        DWORD ThreadId;
+        QString SourceBar;
+        bool Foreign;
+    };
+    const Case Cases[] = {
+        {"this process, same bar", MainThreadID(), Host.BarOrderNameW(TestBar()), false},
+        {"another process", MainThreadID() + 1, Host.BarOrderNameW(TestBar()), true},
+        {"this process, another bar", MainThreadID(), QStringLiteral("Other"), true},
+        {"no drag of this process", MainThreadID(), QString(), true},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        SetUp();
+        DragSourceBarOrderName = X.SourceBar;
+        TStringArray Ids;
+        const TToolDropResult R =
+            InsertDroppedTools(*L, EncodeToolBlock({X.ThreadId, Text, QStringLiteral("/b")}), Place, 2, &Ids);
+        EXPECT_TRUE(R.IsInserted);
+        EXPECT_EQ(R.IsForeign, X.Foreign);
+        ASSERT_EQ(Ids.size(), 1);
+        EXPECT_EQ(L->GetItem(1)->D.CmdW, QStringLiteral("/bin/sh"));
+    }
+    EXPECT_TRUE(Host.Runs.isEmpty());
+}
+
+// ---- Dropped files ----
+
+// Files and folders become buttons in order; a name that is neither goes to the message hook, which stops, skips or
+// takes it as a file. The progress is finished however the loop ends.
+TEST_F(DropInsert, DroppedFilesAndMissingNames)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString File = Dir.filePath(QStringLiteral("notes.txt"));
+    QFile(File).open(QIODevice::WriteOnly);
+    const QString Folder = Dir.filePath(QStringLiteral("sub"));
+    QDir().mkdir(Folder);
+    const QString Missing = Dir.filePath(QStringLiteral("gone.txt"));
+    struct Case {
+        const char *Name;
+        TUserAnswer Answer;
+        bool Done;
+        QStringList Cmds;
+    };
+    const Case Cases[] = {
+        {"skipped", uaSkip, true, {File, QStringLiteral("cd ") + Folder}},
+        {"taken as a file", uaContinue, true, {File, Missing, QStringLiteral("cd ") + Folder}},
+        {"stopped", uaBreak, false, {File}},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        SetUp();
+        Host.ProgressFinishes = 0;
+        Host.Percents.clear();
+        QStringList Asked;
+        const TMessageFunc Ask = [&](TMesNum N, const QString &P, intptr_t, Integer, Integer, Integer) {
+            EXPECT_EQ(N, mnFileOrDirNotExist);
+            Asked << P;
+            return X.Answer;
+        };
+        TStringArray Ids;
+        EXPECT_EQ(AddDroppedFiles(*L, {{File, {}, {}}, {Missing, {}, {}}, {Folder, {}, {}}}, Place, false,
+                                  QStringLiteral("/bars/main.bar"), Ask, nullptr, &Ids),
+                  X.Done);
+        EXPECT_EQ(Asked, QStringList{Missing});
+        QStringList Cmds;
+        for (Integer I = 1; I < L->Count(); ++I)
+            Cmds << L->GetItem(I)->D.CmdW;
+        EXPECT_EQ(Cmds, X.Cmds);
+        EXPECT_EQ(Ids.size(), X.Cmds.size());
+        EXPECT_EQ(Host.ProgressFinishes, 1);
+    }
+}
+
+// The progress runs to 1000000 in 64 bits past 2147 items, a stop from the host ends the loop, and a target gone
+// ends it before the next button.
+TEST_F(DropInsert, ProgressAndStops)
+{
+    const QList<TDroppedItem> Many(2200, TDroppedItem{QStringLiteral("/nonexistent/x"), {}, {}});
+    const TMessageFunc Skip = [](TMesNum, const QString &, intptr_t, Integer, Integer, Integer) { return uaSkip; };
+    EXPECT_TRUE(AddDroppedFiles(*L, Many, Place, false, QStringLiteral("/b"), Skip, nullptr, nullptr));
+    ASSERT_EQ(Host.Percents.size(), 2200);
+    EXPECT_EQ(Host.Percents[2146], 2147 * 1000000 / 2200);
+    EXPECT_TRUE(std::is_sorted(Host.Percents.begin(), Host.Percents.end()));
+    EXPECT_EQ(Host.Percents.last(), 1000000);
+
+    QTemporaryDir Dir;
+    const QList<TDroppedItem> Two{{Dir.path(), {}, {}}, {Dir.path(), {}, {}}};
+    Host.OnPercent = [](Integer) { return false; };
+    EXPECT_FALSE(AddDroppedFiles(*L, Two, Place, false, QStringLiteral("/b"), nullptr, nullptr, nullptr));
+    EXPECT_EQ(L->Count(), 2);
+    Host.OnPercent = nullptr;
+    Integer Asks = 0;
+    EXPECT_FALSE(AddDroppedFiles(*L, Two, Place, false, QStringLiteral("/b"), nullptr,
+                                 [&] { return ++Asks < 3; }, nullptr));
+    EXPECT_EQ(L->Count(), 3);
+    EXPECT_EQ(Host.ProgressFinishes, 3);
+}
