@@ -393,9 +393,9 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
             Shown->Host->RestoreSaveSelected(Shown, true, Added);
     }
     if (Self && ABars) {
-        ABars->OnAfterChangeToolsProps_RefreshApplyButton();
+        ABars->AfterChangeToolsProps();
         if (Self && ABars)
-            ABars->OnChangeToolsSelection(nullptr, false);
+            ABars->ToolsSelectionChanged(nullptr, false);
     }
 }
 
@@ -575,9 +575,9 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
         L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
     if (!Self || !ABars)
         return;
-    ABars->OnAfterChangeToolsProps_RefreshApplyButton();
+    ABars->AfterChangeToolsProps();
     if (Self && ABars)
-        ABars->OnChangeToolsSelection(nullptr, false);
+        ABars->ToolsSelectionChanged(nullptr, false);
 }
 
 // ---- Drop-downs while dragging ----

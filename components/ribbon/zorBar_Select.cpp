@@ -304,7 +304,7 @@ void TTools::StepHeightDrag(Integer iScreenY, bool iIsLeftDown)
         return;
     }
     Integer Distance = iScreenY - HeightDragStartY;
-    if (Host->RibPanelType() == rptFreezeBottom)
+    if (Host->HostPanelType() == rptFreezeBottom)
         Distance = -Distance;
     const Integer N = DraggedSubLineCount(Distance, DefaultSubLineHeight, HeightDragStartSubLines);
     const TRibLayout &R = RibFields();
@@ -329,7 +329,7 @@ void TTools::EndHeightDrag()
     if (!Host)
         return;
     TToolsHost *const H = Host;
-    const TRibPanelType Kind = H->RibPanelType();
+    const TRibPanelType Kind = H->HostPanelType();
     TTool *const Owner = Kind == rptButtonDropped || Kind == rptNotHitDropped ? H->GetParentTool_OfBar(Bar) : nullptr;
     if (!Owner)
         return;
