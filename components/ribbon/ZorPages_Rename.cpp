@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 void TZorPages::StartRenameTab(TTab *iTab)
 {
@@ -28,6 +30,9 @@ void TZorPages::StartRenameTab(TTab *iTab)
         return;
     auto *memo = new TZorMemo(TabsBackPanel);
     memo->SetBorderStyle(bsNone);
+    // The tab is one line high: the text goes to the editor's edges.
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(memo->EditWidget()))
+        edit->document()->setDocumentMargin(0);
     memo->SetWordWrap(IsCanTabDoubleLine_WhileRenaming);
     memo->SetWantReturns(false);
     memo->SetText(text);

@@ -180,6 +180,21 @@ TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
     Xdotool({"key", "Escape"});
     ASSERT_TRUE(WaitFor([this] { return !Pages->FRenamingMemo; }));
     EXPECT_EQ(ninth->Caption(), "Renamed");
+
+    // Going to another window cancels, and says so.
+    std::vector<std::pair<bool, bool>> ends;
+    Pages->OnAfterUserRenameTab = [&ends](TTab *, bool Done, bool ByOtherForm) { ends.push_back({Done, ByOtherForm}); };
+    Pages->StartRenameTab(ninth);
+    ASSERT_TRUE(WaitFor([this] { return Pages->FRenamingMemo && Pages->FRenamingMemo->EditWidget()->hasFocus(); }));
+    Xdotool({"type", "Gone"});
+    QWidget other;
+    other.setGeometry(500, 100, 200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ClickOn(&other, QPoint(100, 50));
+    ASSERT_TRUE(WaitFor([this] { return !Pages->FRenamingMemo; }));
+    EXPECT_EQ(ninth->Caption(), "Renamed");
+    EXPECT_EQ(ends, (std::vector<std::pair<bool, bool>>{{false, true}}));
 }
 
 } // namespace
