@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include <algorithm>
+
 void TZorPages::StartRenameTab(TTab *iTab)
 {
     // The editor goes over the tab: a tab off the strip has no place for it.
