@@ -89,8 +89,16 @@ void TZorPages::ForgetBackPanel(QWidget *Panel)
 {
     if (Panel == TabsMainBackPanel)
         TabsMainBackPanel = nullptr;
-    if (Panel == TabsBackPanel)
+    if (Panel == TabsBackPanel) {
         TabsBackPanel = nullptr;
+        // The scroll panel goes with the strip that holds it.
+        FUpDownPanel = nullptr;
+        FUpButton = nullptr;
+        FDownButton = nullptr;
+        FTabListButton = nullptr;
+        FTimers->KillTimer(PagesScrollBackTimer);
+        FTimers->KillTimer(PagesScrollForwardTimer);
+    }
     if (Panel == SheetsBackPanel)
         SheetsBackPanel = nullptr;
 }

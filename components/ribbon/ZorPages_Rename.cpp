@@ -10,6 +10,10 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <algorithm>
 
 void TZorPages::StartRenameTab(TTab *iTab)
 {
@@ -28,6 +32,9 @@ void TZorPages::StartRenameTab(TTab *iTab)
         return;
     auto *memo = new TZorMemo(TabsBackPanel);
     memo->SetBorderStyle(bsNone);
+    // The tab is one line high: the text goes to the editor's edges.
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(memo->EditWidget()))
+        edit->document()->setDocumentMargin(0);
     memo->SetWordWrap(IsCanTabDoubleLine_WhileRenaming);
     memo->SetWantReturns(false);
     memo->SetText(text);

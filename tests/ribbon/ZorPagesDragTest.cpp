@@ -584,10 +584,12 @@ protected:
         FPages->DragTimerClock = FClock;
         FPages->IsActivateTabOnDragOver = true;
     }
-    // Shots that were cancelled end on the user-interface thread.
+    // Shots that were cancelled end on the user-interface thread, each letting go of the clock then; on a loaded
+    // machine that may take a while.
     void TearDown() override
     {
-        LetDueShotsFire();
+        FPages->DragTimerClock.reset();
+        EXPECT_TRUE(ProcessEventsUntil([this] { return FClock.use_count() == 1; })) << "a shot is still waiting";
         PagesDrag::TearDown();
     }
     TFileDropTarget *Target() const { return FPages->TabsBackPanel->FDropTarget; }

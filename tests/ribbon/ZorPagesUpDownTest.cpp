@@ -74,6 +74,22 @@ TEST_F(PagesUpDown, ThePanelComesOnlyWithAnOverflowOfMoreThanOneTabOrWhenAlwaysW
     EXPECT_TRUE(panel.isNull());
 }
 
+TEST_F(PagesUpDown, ThePanelGoesWithAStripFreedOnItsOwn)
+{
+    AddTabs(std::vector<Integer>(5, 20));
+    ASSERT_TRUE(FPages->FUpDownPanel);
+    QTest::mousePress(Down(), Qt::LeftButton, {}, Down()->rect().center());
+    RunPosted();
+    ASSERT_TRUE(FPages->Timers().IsActive(PagesScrollForwardTimer));
+    delete FPages->TabsBackPanel;
+    EXPECT_EQ(FPages->FUpDownPanel, nullptr);
+    EXPECT_EQ(Down(), nullptr);
+    EXPECT_FALSE(FPages->Timers().IsActive(PagesScrollForwardTimer));
+    // Under the address sanitizer any use of the freed panel fails here.
+    FPages->CreateUpDownIfNeed(true);
+    FPages->WMTimer(PagesScrollForwardTimer);
+}
+
 TEST_F(PagesUpDown, ThePanelStandsAtTheEndOrStartOfTheStripOnEverySide)
 {
     // Top and bottom: 18 wide and as high as the strip (12), the scroll buttons side by side above the list

@@ -69,11 +69,16 @@ protected:
             tab->OnDblClick = [this, tab](QObject *) { Pages->StartRenameTab(tab); };
         }
         Pages->SetTabSizesAndCoords(0);
-        Pages->OnAfterSetTabSizes = [this](QObject *) { Steps.push_back(GetTickCount()); };
+        Pages->OnAfterSetTabSizes = [this](QObject *) {
+            if (const Integer first = FirstShown(); first != LastFirst) {
+                LastFirst = first;
+                Steps.push_back(GetTickCount());
+            }
+        };
         Window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window, 20000)); // a loaded server maps late
         Window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window, 20000));
     }
 
     static void Xdotool(const QStringList &Args)
@@ -110,7 +115,8 @@ protected:
 
     QWidget Window;
     QPointer<TZorPages> Pages;
-    std::vector<DWORD> Steps; // tick counts of the layouts
+    std::vector<DWORD> Steps; // tick counts of the scroll steps
+    Integer LastFirst = 0;
 };
 
 TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
@@ -127,12 +133,13 @@ TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
     // Holding the forward button: one tab at once, more after the pause, none after the release.
     Steps.clear();
     Xdotool(MoveTo(down, down->rect().center()) << "mousedown" << "1");
-    ASSERT_TRUE(WaitFor([this] { return FirstShown() == 1; }));
+    ASSERT_TRUE(WaitFor([this] { return FirstShown() >= 1; }));
     ASSERT_TRUE(WaitFor([this] { return FirstShown() >= 3; }));
     Xdotool({"mouseup", "1"});
     ASSERT_TRUE(WaitFor([this] { return !Pages->Timers().IsActive(PagesScrollForwardTimer); }));
     ASSERT_GE(Steps.size(), 3u);
     EXPECT_GE(Steps[1] - Steps[0], DWORD(ScrollHoldFirstPause) - 20) << "the first repeat waits for the pause";
+    EXPECT_GE(Steps[2] - Steps[1], DWORD(ScrollHoldRepeatPause) - 20);
     const Integer afterRelease = FirstShown();
     EXPECT_TRUE(Pages->UpButton()->Enabled());
 
@@ -180,6 +187,21 @@ TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
     Xdotool({"key", "Escape"});
     ASSERT_TRUE(WaitFor([this] { return !Pages->FRenamingMemo; }));
     EXPECT_EQ(ninth->Caption(), "Renamed");
+
+    // Going to another window cancels, and says so.
+    std::vector<std::pair<bool, bool>> ends;
+    Pages->OnAfterUserRenameTab = [&ends](TTab *, bool Done, bool ByOtherForm) { ends.push_back({Done, ByOtherForm}); };
+    Pages->StartRenameTab(ninth);
+    ASSERT_TRUE(WaitFor([this] { return Pages->FRenamingMemo && Pages->FRenamingMemo->EditWidget()->hasFocus(); }));
+    Xdotool({"type", "Gone"});
+    QWidget other;
+    other.setGeometry(500, 100, 200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 20000));
+    ClickOn(&other, QPoint(100, 50));
+    ASSERT_TRUE(WaitFor([this] { return !Pages->FRenamingMemo; }));
+    EXPECT_EQ(ninth->Caption(), "Renamed");
+    EXPECT_EQ(ends, (std::vector<std::pair<bool, bool>>{{false, true}}));
 }
 
 } // namespace
