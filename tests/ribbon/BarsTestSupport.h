@@ -76,6 +76,20 @@ public:
     QList<Word> OtherKeys;
     Integer Locks = 0;
     Integer Unlocks = 0;
+    // The tool text of each bar by its name, read when the bar's tools are first needed.
+    QHash<QString, QByteArray> BarTexts;
+    void ReadToolsFromFile(TBar *B) override
+    {
+        TTools *L = B ? B->Tools : nullptr;
+        if (!L || !BarTexts.contains(B->BarNameW))
+            return;
+        L->FData.FScanText = BarTexts.value(B->BarNameW);
+        L->FData.FScanPos = 1;
+        L->DoLoadTools(
+            ttfRyn, false, -1, 0, 0, 0, false, false, [L] { return L->IsScanTextEnd(); },
+            [L](QByteArray &S) { L->ReadScanTextLine(S); }, QString(), nullptr, nullptr, false, false);
+        L->FData.FScanText.clear();
+    }
     // The selection each list reports, and the selections given back.
     QHash<TTools *, TStringArray> Selections;
     QList<std::pair<TTools *, TStringArray>> Restored;
@@ -129,7 +143,6 @@ public:
     void OnRibbonTabMouseUp(QObject *, TMouseButton, TShiftState, Integer, Integer) override {}
     TBar *AddNewRibbon(bool, bool) override { return nullptr; }
     void ProcChange_TabsFrame_Height_ByRoll() override {}
-    void ReadToolsFromFile(TBar *) override {}
     void RefreshFrame_AfterChangeTabs(bool) override {}
     QString GetToolWidthHint(bool, Integer) override { return {}; }
     QString GetToolHeightHint(Integer, Integer) override { return {}; }

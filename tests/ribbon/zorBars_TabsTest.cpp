@@ -27,6 +27,7 @@ protected:
         Host.reset();
         BarsClock.reset();
         RibbonDesignerMode = false;
+        IsRibbonReady = false;
         IsTabMenuShowing = false;
         TabMenuCloseTick = 0;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -92,6 +93,35 @@ TEST_F(BarsTabs, ATabWhoseBarDropsIsNotActivatedButDropsItsTools)
         while (FPages->TabCount() > 0)
             delete FPages->GetTabByInd(0);
     }
+}
+
+TEST_F(BarsTabs, ABarSwitchedByItsTabShowsItsToolsOnTheRibbon)
+{
+    MakeHost({ratFixTab, ratFixTab});
+    Host->BarTexts[QStringLiteral("Bar0")] = "Tool=0,Button,a1\r\nCaption=Open\r\nTool=0,Button,a2\r\nCaption=Save\r\n";
+    Host->BarTexts[QStringLiteral("Bar1")] = "Tool=0,Button,b1\r\nCaption=Find\r\nSubRibProps=\r\n";
+    Host->GetItem(1)->FRibProp.SubLine_MaxCount = 2;
+    Host->GetItem(1)->FIsRibPropReaded = true;
+    IsRibbonReady = true;
+    Click(1);
+    TTools *B = Host->GetItem(1)->Tools;
+    ASSERT_EQ(Host->Shown(), B);
+    ASSERT_EQ(B->Count(), 1);
+    const QPointer<QWidget> Find = B->GetItem(0)->D.Control;
+    ASSERT_TRUE(Find);
+    EXPECT_EQ(Find->parentWidget(), Host->Rib);
+    EXPECT_EQ(Host->Rib->Self_RibSubLineMaxCount, 2) << "the bar's properties went to the ribbon";
+    EXPECT_FALSE(Host->GetItem(0)->Tools->FData.FIsLoaded) << "a bar is read when it is first shown";
+
+    Click(0);
+    TTools *A = Host->GetItem(0)->Tools;
+    ASSERT_EQ(Host->Shown(), A);
+    ASSERT_EQ(A->Count(), 2);
+    EXPECT_TRUE(A->GetItem(0)->D.Control && A->GetItem(1)->D.Control);
+    EXPECT_EQ(Host->Rib->Self_RibSubLineMaxCount, 8);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!Find || Find->isHidden()) << "the other bar's controls left the ribbon";
+    IsRibbonReady = false;
 }
 
 TEST_F(BarsTabs, AMenuTabPressedRightAfterItsToolsClosedIsNoClick)
