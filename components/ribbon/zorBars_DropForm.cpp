@@ -23,7 +23,6 @@ constexpr Integer PanelCorner = 5;
 TfmBar::TfmBar(QWidget *AOwner)
     : QWidget(AOwner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setAttribute(Qt::WA_NoSystemBackground, false);
     setFocusPolicy(Qt::StrongFocus);
 }
 

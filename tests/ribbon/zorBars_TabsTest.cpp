@@ -144,6 +144,37 @@ TEST_F(BarsTabs, AMenuTabPressedRightAfterItsToolsClosedIsNoClick)
     EXPECT_EQ(FPages->ActivePageIndex(), -1);
 }
 
+TEST_F(BarsTabs, AChainThroughABarDroppedAsAMenuReopensByItsUnicodeName)
+{
+    MakeHost({ratFixTab, ratDropMenu});
+    TBar *MenuBar = Host->GetItem(1);
+    MenuBar->BarNameW = QStringLiteral("Меню ☰ Ωmega");
+    std::unique_ptr<TFakeBars> MenuHost;
+    Host->OnDropToolsMenu = [&](const TRect &, TNotifyEvent Close) {
+        CloseDropped = Close;
+        MenuHost = std::make_unique<TFakeBars>(Host.get(), rptMenuDropped);
+        MenuHost->AddBar(MenuBar->BarNameW);
+    };
+    Click(1);
+    ASSERT_TRUE(MenuHost);
+    TDropChainDesc Desc;
+    Host->FillBarsStack(Desc.BarsStack, nullptr);
+    ASSERT_EQ(Desc.BarsStack.size(), 2);
+    SaveDropChain(Desc, false);
+    ASSERT_EQ(Desc.DroppedTools.size(), 1);
+    EXPECT_TRUE(Desc.DroppedTools[0].IsFromMenu);
+    EXPECT_EQ(Desc.DroppedTools[0].UniqId, MenuBar->GetOrderString_SimpleW().toUtf8());
+
+    MenuHost.reset();
+    CloseDropped(nullptr);
+    Desc.BarsStack.resize(1);
+    TTools *Reopened = ReopenDropChain(Desc, false);
+    ASSERT_TRUE(MenuHost);
+    EXPECT_EQ(Reopened, MenuHost->GetActiveTools());
+    EXPECT_TRUE(MenuHost->ActivatedWindows.isEmpty()) << "a menu keeps the focus";
+    MenuHost.reset();
+}
+
 class BarsRoll : public BarsTabs {
 protected:
     void SetUp() override
