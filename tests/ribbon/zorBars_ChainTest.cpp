@@ -168,18 +168,6 @@ TEST(BarsDropDown, AWindowInsideAnExcludedWindowCountsAsExcluded)
 
 // ---- Saving and reopening ----
 
-// A list button whose drop opens a new panel host with the tools the model gives for its level.
-class TDropBut : public TZorButList {
-public:
-    std::function<void()> OnDrop;
-    void DropList(bool) override
-    {
-        FState.FDownListExist = true;
-        if (OnDrop)
-            OnDrop();
-    }
-};
-
 // Panels that open as hosts of their own: level k shows the tool "t<k+1>", unless it was deleted.
 struct TPanelWorld {
     QWidget Window;
