@@ -91,6 +91,8 @@ TEST(BarsChain, LookupsOverTheLivingHosts)
     EXPECT_EQ(IndexOfToolsHostInStack(Stack, nullptr), -1);
     EXPECT_EQ(StackActiveTools(Stack, 1), C.Panel.GetItem(0)->Tools);
     EXPECT_EQ(StackActiveTools(Stack, 3), nullptr);
+    EXPECT_EQ(IndexOfStackHostByWindow(Stack, &C.Panel.RibWindow), 1);
+    EXPECT_EQ(IndexOfStackHostByWindow(Stack, C.Panel.Rib), -1) << "only the ribbon's top-level window counts";
 }
 
 // ---- The dialog lock ----

@@ -6,6 +6,7 @@
 #include "WinKeys.h"
 #include "ShotClock.h"
 #include "ZorPagesTestSupport.h"
+#include "zorSelector.h"
 #include "zorUni_LibControls_TimerThread.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,15 @@ TEST_F(BarsTabs, ABarSwitchedByItsTabShowsItsToolsOnTheRibbon)
     ASSERT_EQ(A->Count(), 2);
     EXPECT_TRUE(A->GetItem(0)->D.Control && A->GetItem(1)->D.Control);
     EXPECT_EQ(Host->Rib->Self_RibSubLineMaxCount, 8);
+
+    // The saved selection of a list comes back when its bar is shown again.
+    SavedSelectionTools = B;
+    SavedSelection = {"b1"};
+    Click(1);
+    SavedSelectionTools = nullptr;
+    SavedSelection.clear();
+    ASSERT_EQ(Host->Restored.size(), 1);
+    EXPECT_EQ(Host->Restored[0], std::make_pair(B, TStringArray{"b1"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!Find || Find->isHidden()) << "the other bar's controls left the ribbon";
     IsRibbonReady = false;
@@ -345,6 +355,21 @@ TEST_F(BarsPanel, EscClearsTheSelectionFirstAndClosesSecond)
     EXPECT_TRUE(Panel->isVisible());
     QTest::keyClick(Panel, Qt::Key_Escape);
     EXPECT_FALSE(Panel->isVisible());
+}
+
+TEST_F(BarsPanel, EscDuringARubberBandEndsOnlyTheBand)
+{
+    TTools *L = Host->GetActiveTools();
+    TTool *T = L->AddTool(ttButton, "t", -1, 0, 0);
+    Host->CreateResizer_MouseInControlDirectly(T, true, true);
+    RibSelector = new TZorSelector(Host->Rib, 5, 5, nullptr, nullptr);
+    const QPointer<TZorSelector> Band = RibSelector.data();
+    QTest::keyClick(Panel, Qt::Key_Escape);
+    EXPECT_FALSE(RibSelector);
+    EXPECT_TRUE(T->IsSelect());
+    EXPECT_TRUE(Panel->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Band);
 }
 
 TEST_F(BarsPanel, DeleteKeepsTheDialogLockBalancedAlsoWhenTheHostFails)
