@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -388,6 +389,17 @@ TEST_F(BarsPanel, DeleteKeepsTheDialogLockBalancedAlsoWhenTheHostFails)
     EXPECT_TRUE(Panel->isVisible());
     QTest::keyClick(Panel, Qt::Key_F1);
     EXPECT_EQ(Host->OtherKeys, (QList<Word>{Word(VK_F1)}));
+}
+
+TEST_F(BarsPanel, AClosingAskedByTheSystemLeavesNoTabActive)
+{
+    ASSERT_EQ(FPages->ActivePageIndex(), 1);
+    LoseFocusTo(&Other);
+    ASSERT_TRUE(Panel->windowHandle());
+    Panel->windowHandle()->close();
+    EXPECT_FALSE(Panel->isVisible());
+    EXPECT_EQ(FPages->ActivePageIndex(), -1);
+    EXPECT_FALSE(Panel->IsClosePending());
 }
 
 TEST_F(BarsPanel, ThePanelHasRoundedCornersAndStaysOnTop)
