@@ -227,6 +227,8 @@ public:
     // The file of the active bar.
     QString GetBarFileNameW() override;
     bool IsHostDropDownStyle() override { return IsDropDownStyle; }
+    // A saved selection goes with its list.
+    void ToolsFreed(TTools *iTools) override;
     void ClearSelectionInAllHosts(TTools *iTools) override;
     TTools *FindBarToolsByUniqId(Integer iUniqId) override;
     TTool *FindToolInHosts(const QByteArray &iUniqId) override;

@@ -572,3 +572,12 @@ void TBars::ProcPopupClosedMessage(TRibBack *iRib, UINT iMsg, WPARAM wParam, LPA
     TMessage Message{iMsg, wParam, lParam, 0};
     ProcPopupClosedMessage(RibWidget(iRib), Message);
 }
+
+void TBars::ToolsFreed(TTools *iTools)
+{
+    if (iTools && iTools == SavedSelectionTools) {
+        SavedSelectionTools = nullptr;
+        SavedSelection.clear();
+    }
+    TToolsHost::ToolsFreed(iTools);
+}

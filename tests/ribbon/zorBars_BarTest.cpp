@@ -295,6 +295,20 @@ TEST_F(BarsWithTabs, DestroyingABarFreesItsActiveTab)
     EXPECT_EQ(Host.GetBarByTab(A->Tab), A);
 }
 
+TEST(BarsHost, ASavedSelectionGoesWithItsList)
+{
+    TFakeBars Host;
+    TBar *Kept = Host.AddBar(QStringLiteral("Kept"));
+    TBar *Gone = Host.AddBar(QStringLiteral("Gone"));
+    SavedSelectionTools = Kept->Tools;
+    SavedSelection = {"a"};
+    delete Gone;
+    EXPECT_EQ(SavedSelectionTools, Kept->Tools);
+    delete Kept;
+    EXPECT_EQ(SavedSelectionTools, nullptr) << "a later list at the same address is not taken for it";
+    EXPECT_TRUE(SavedSelection.isEmpty());
+}
+
 TEST(BarsHost, MarkingForReadingKeepsOpenListsAndTheirSources)
 {
     TFakeBars Host(nullptr, rptStandard, false);
