@@ -3,6 +3,7 @@
 #include "BarsTestSupport.h"
 
 #include "../core/EventLoopWait.h"
+#include "WinHandle.h"
 #include "WinKeys.h"
 #include "ShotClock.h"
 #include "ZorPagesTestSupport.h"
@@ -280,9 +281,12 @@ protected:
         Panel = DropDownToolsForm;
         // The presses read the clock too; only the delays count from here on.
         FClock->Started = 0;
+        FHandlesBefore = OpenHandleCount();
     }
     void TearDown() override
     {
+        // A cancelled delay frees itself from the event loop (it holds its thread's handles till then).
+        EXPECT_TRUE(ProcessEventsUntil([this] { return OpenHandleCount() <= FHandlesBefore; }));
         DropDownDialogLock = 0;
         DropDownExcludes.clear();
         BarsRoll::TearDown();
@@ -301,6 +305,7 @@ protected:
     std::shared_ptr<ManualClock> FClock = std::make_shared<ManualClock>();
     QPointer<TfmBar> Panel;
     QWidget Other;
+    size_t FHandlesBefore = 0;
 };
 
 TEST_F(BarsPanel, FocusLeavingForAnotherWindowClosesThePanelAfter100ms)
