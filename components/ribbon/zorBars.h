@@ -133,7 +133,7 @@ public:
     bool FIsShowDropDownForm = false;
     bool FIsChanged = false;
     QPointer<TZorPages> Pages;
-    TRibBack *RibBack = nullptr;
+    QPointer<TRibBack> RibBack; // nil also once the ribbon is gone
     QPointer<QWidget> FTabsFrame;
     TColor BackColor = clBtnFace;
     bool IsExistAddNewBar_InEnd = false;
@@ -229,6 +229,8 @@ public:
     bool IsHostDropDownStyle() override { return IsDropDownStyle; }
     // A saved selection goes with its list.
     void ToolsFreed(TTools *iTools) override;
+    // A list may outlive the ribbon it was made for: only the host's living ribbon hears of its tools.
+    void ToolFreed(TRibBack *iRib, TTool *iTool) override;
     void ClearSelectionInAllHosts(TTools *iTools) override;
     TTools *FindBarToolsByUniqId(Integer iUniqId) override;
     TTool *FindToolInHosts(const QByteArray &iUniqId) override;

@@ -541,7 +541,7 @@ TTool *TBars::FindToolInHosts(const QByteArray &iUniqId)
 Integer TBars::TopContextNum(TRibBack *iRib)
 {
     TBars *Top = GetFirstParentBars();
-    return TToolsHost::TopContextNum(Top->RibBack ? Top->RibBack : iRib);
+    return TToolsHost::TopContextNum(Top->RibBack ? Top->RibBack.data() : iRib);
 }
 
 void TBars::AfterChangeToolsProps()
@@ -580,4 +580,10 @@ void TBars::ToolsFreed(TTools *iTools)
         SavedSelection.clear();
     }
     TToolsHost::ToolsFreed(iTools);
+}
+
+void TBars::ToolFreed(TRibBack *iRib, TTool *iTool)
+{
+    if (iRib && iRib == RibBack.data())
+        TToolsHost::ToolFreed(iRib, iTool);
 }

@@ -234,6 +234,21 @@ TEST(BarsHost, DestroyingTheShownBarTakesItsToolsOffTheRibbon)
     EXPECT_EQ(Host.Shown(), nullptr);
 }
 
+TEST(BarsHost, BarsOutliveTheirRibbonSafely)
+{
+    TFakeBars Host;
+    TBar *B = Host.AddBar(QStringLiteral("Main"));
+    Host.BarTexts[QStringLiteral("Main")] = "Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,b\r\nCaption=B\r\n";
+    B->Tools->CheckLoadItems();
+    ASSERT_EQ(B->Tools->Count(), 2);
+    // Not the list it shows: nothing tells the list that the ribbon went.
+    delete Host.Rib;
+    Host.Rib = nullptr;
+    EXPECT_EQ(Host.RibBack, nullptr);
+    delete B;
+    EXPECT_EQ(Host.Count(), 0);
+}
+
 TEST(BarsHost, RemovingAHostClearsTheParentOfEveryChild)
 {
     auto Main = std::make_unique<TFakeBars>();
