@@ -136,6 +136,16 @@ TEST_F(BarsTabs, ABarSwitchedByItsTabShowsItsToolsOnTheRibbon)
     IsRibbonReady = false;
 }
 
+TEST_F(BarsTabs, AHostFreedWhileItsBarDropsIsLeftAlone)
+{
+    MakeHost({ratFixTab, ratDropPanel});
+    Host->OnDropToolsMenu = [this](const TRect &, TNotifyEvent) { Host.reset(); };
+    Click(1);
+    EXPECT_FALSE(Host);
+    EXPECT_EQ(FPages->ActivePageIndex(), -1);
+    EXPECT_TRUE(IsTabMenuShowing) << "the drop had begun";
+}
+
 TEST_F(BarsTabs, AMenuTabPressedRightAfterItsToolsClosedIsNoClick)
 {
     auto Clock = std::make_shared<ManualClock>();
