@@ -103,29 +103,10 @@ TEST(ToolControlRules, RenameMemoWidthWhileTyping)
     }
 }
 
-// Three groups: captioned buttons with a joined pair, a drop-down button, a separator and small stacked
-// buttons; a button outside every group.
-const QByteArray ThreeGroups = "Tool=0,Group,g1\r\nCaption=Files\r\n"
-                               "Tool=0,Button,open\r\nCaption=Open\r\nCommand=open\r\nHintShow=1\r\nHint=Open a file\r\n"
-                               "Tool=0,Button,save\r\nCaption=Save\r\nBorder=Start\r\n"
-                               "Tool=0,Button,saveas\r\nCaption=As\r\nBorder=End\r\n"
-                               "Tool=0,EndGroup,e1\r\n"
-                               "Tool=0,Group,g2\r\nCaption=View\r\n"
-                               "Tool=0,Button,zoom\r\nCaption=Zoom\r\nTrianglePlace=Right\r\n"
-                               "Tool=1,Button,z1\r\nCaption=50%\r\n"
-                               "Tool=0,Separator,sep\r\n"
-                               "Tool=0,Button,grid\r\nCaption=Grid\r\n"
-                               "Tool=0,EndGroup,e2\r\n"
-                               "Tool=0,Group,g3\r\nCaption=Small\r\n"
-                               "Tool=0,Button,s1\r\nCaption=One\r\nSubLineTop=0\r\nSubLineCount=1\r\n"
-                               "Tool=0,Button,s2\r\nCaption=Two\r\nSubLineTop=1\r\nSubLineCount=1\r\n"
-                               "Tool=0,EndGroup,e3\r\n"
-                               "Tool=0,Button,alone\r\nCaption=Alone\r\n";
-
 TEST(ToolControls, EachToolGetsItsControlInItsParent)
 {
     TRibbonOnHost R;
-    ASSERT_TRUE(R.Show(ThreeGroups));
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
     const struct {
         const char *Id;
         const char *Class; // "but", "list", "sep", "box"
@@ -154,7 +135,7 @@ TEST(ToolControls, EachToolGetsItsControlInItsParent)
 TEST(ToolControls, LaidOutPlacesMatchTheControlsAndFindTheirTools)
 {
     TRibbonOnHost R;
-    ASSERT_TRUE(R.Show(ThreeGroups));
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
     for (Integer I = 0; I < R.L->Count(); ++I) {
         TTool *T = R.L->GetItem(I);
         if (T->D.ToolType == ttGroupEnd)
@@ -275,7 +256,7 @@ TEST(ToolControls, GroupCaptionFallsBackToTheShortOneWhenTooWide)
 TEST(ToolControls, AGroupBoxPaintStartsNoFurtherPaints)
 {
     TRibbonOnHost R;
-    ASSERT_TRUE(R.Show(ThreeGroups));
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
     R.Parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
     QWidget *Box = R.Tool("g1")->D.Control;
@@ -301,7 +282,7 @@ TEST(ToolClick, RunsTheHostsCommandOnceAndNotInDesignerMode)
 {
     for (const bool Designer : {false, true}) {
         TRibbonOnHost R;
-        ASSERT_TRUE(R.Show(ThreeGroups));
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
         R.Parent.show();
         R.Host.CreateResizer_MouseInControlDirectly(R.Tool("alone"), true, true);
         const bool Saved = RibbonDesignerMode;
@@ -316,7 +297,7 @@ TEST(ToolClick, RunsTheHostsCommandOnceAndNotInDesignerMode)
 TEST(ToolClick, ACommandThatShowsTheToolsAgainOrClosesTheFormInsideTheClick)
 {
     TRibbonOnHost R;
-    ASSERT_TRUE(R.Show(ThreeGroups));
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
     R.Parent.show();
     R.Host.CloseDropDown = true;
     R.Host.OnCommand = [&R](TTool *) { R.L->ShowNewTools(false, false); };
@@ -336,7 +317,7 @@ TEST(ToolList, TheHostFillsTheListOfADropDownButton)
 {
     for (const bool Designer : {false, true}) {
         TRibbonOnHost R;
-        ASSERT_TRUE(R.Show(ThreeGroups));
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
         R.Parent.show();
         QObject *Filled = nullptr;
         R.Host.ListProc = [&Filled](QObject *P) { Filled = P; };
@@ -358,7 +339,7 @@ TEST(ToolList, TheHostFillsTheListOfADropDownButton)
 struct TRenaming : TRibbonOnHost {
     TRenaming()
     {
-        EXPECT_TRUE(Show(ThreeGroups));
+        EXPECT_TRUE(Show(ThreeGroupsText));
         Parent.show();
         Parent.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&Parent));
