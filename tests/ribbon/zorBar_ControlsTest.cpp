@@ -545,3 +545,45 @@ TEST(RibEmptyTexts, AnEmptyRibbonShowsItsTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ToolControls, AGroupThatGoesOnToTheNextLineHasASecondBoxPairedWithTheFirst)
+{
+    TRibbonOnHost R;
+    R.Host.DefaultWidth = 160;
+    R.Parent.resize(160, 200);
+    R.Rib->Self_RibLineMaxCount = 2;
+    QByteArray Text = "Tool=0,Group,g\r\nCaption=Long\r\n";
+    for (const char *Id : {"a", "b", "c", "d", "e", "f"})
+        Text += QByteArray("Tool=0,Button,") + Id + "\r\nCaption=" + Id + "\r\nWidth=40\r\n";
+    Text += "Tool=0,EndGroup,e\r\n";
+    ASSERT_TRUE(R.Show(Text));
+    TTool *G = R.Tool("g");
+    ASSERT_GT(G->D.Width2, 0);
+    ASSERT_TRUE(G->IsExistToolControl2());
+    auto *Box1 = static_cast<TZorGroupBox *>(G->D.Control);
+    auto *Box2 = dynamic_cast<TZorGroupBox *>(G->D.Control2);
+    ASSERT_TRUE(Box2);
+    EXPECT_EQ(Box2->geometry().topLeft(), QPoint(R.Rib->RibMargs.Left + 1, R.L->GetLineTop(1)));
+    EXPECT_FALSE(Box1->Look().IsDrawRightSide);
+    EXPECT_FALSE(Box2->Look().IsDrawLeftSide);
+    // The members of the later line sit in the second box, and the places agree with the controls.
+    TTool *Last = R.Tool("f");
+    ASSERT_GT(Last->D.LineInd, G->D.LineInd);
+    EXPECT_EQ(Last->D.Control->parentWidget(), Box2);
+    const TRect V = Last->GetRibbonRect_Virt(true), Real = Last->GetRibbonRect_Real(true);
+    EXPECT_EQ(Point(V.Left, V.Top), Point(Real.Left, Real.Top));
+    // The second box's caption band is the group's second place.
+    const TRect B2 = G->GetRibbonRect_Virt(false);
+    bool First = true;
+    EXPECT_EQ(R.L->FindToolByRibbonPoint(Point(B2.Left + 2, B2.Bottom - 2), First), G);
+    EXPECT_FALSE(First);
+    // A step of one box's animation is the other's too.
+    Box1->OnChangeAnimationTimer(Box1, 2);
+    EXPECT_EQ(Box2->State().CurOffice2007Ind, 2);
+    Box2->OnChangeAnimationTimer(Box2, 1);
+    EXPECT_EQ(Box1->State().CurOffice2007Ind, 1);
+}
+
+} // namespace
