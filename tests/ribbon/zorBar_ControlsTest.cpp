@@ -131,6 +131,7 @@ TEST(ToolControls, EachToolGetsItsControlInItsParent)
         QWidget *Expected = *C.Parent ? R.Tool(C.Parent)->D.Control : R.Rib;
         EXPECT_EQ(W->parentWidget(), Expected);
         EXPECT_EQ(R.L->FindToolByControl(W), T);
+        EXPECT_TRUE(W->isVisibleTo(R.Rib)); // shown once the re-show is over, without the event loop
     }
     EXPECT_EQ(R.Tool("e1")->D.Control, nullptr);
 }
