@@ -389,6 +389,8 @@ public:
     virtual TZorBut *CreateNotHitBut(TRibBack *, TTools *) { return nullptr; }
 
     // ---- The ribbon and its tool controls ----
+    // The ribbon goes: the host forgets it, and every bar's tools lose their ribbon.
+    virtual void RibBackDestroyed(TRibBack *) {}
     // The host is in drop-down style: its ribbon drops from its tabs.
     virtual bool IsDropDownStyle() { return false; }
     // A window whose being in front keeps a rubber band alive (nil: none).

@@ -246,6 +246,8 @@ TRibBack::~TRibBack()
         CurTools->ClearRibBackPointers_Recursive();
     if (FIsDestroyToolsAndBars_OnFree)
         delete ABars;
+    else if (ABars)
+        ABars->RibBackDestroyed(this);
     FreeBackBmp();
 }
 
@@ -564,7 +566,9 @@ void TRibBack::MouseMove(TShiftState Shift, Integer X, Integer Y)
         unsetCursor();
         return;
     }
-    if (cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor)) {
+    // The height drag runs while the left button holds the resize cursor; without the button the cursor
+    // only shows the zone, and leaving the zone takes it away.
+    if ((Shift & ssLeft) && cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor)) {
         ContinueHeightDrag(Y);
         return;
     }
