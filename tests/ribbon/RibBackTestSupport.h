@@ -5,6 +5,7 @@
 #include "zorBar.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -74,7 +75,7 @@ inline const QByteArray ThreeGroupsText = "Tool=0,Group,g1\r\nCaption=Files\r\n"
 struct TRibbonOnHost {
     TRibTestHost Host;
     QWidget Parent;
-    TRibBack *Rib = new TRibBack(&Parent, false, false, nullptr, nullptr, 22);
+    QPointer<TRibBack> Rib = new TRibBack(&Parent, false, false, nullptr, nullptr, 22);
     std::unique_ptr<TTools> L;
 
     TRibbonOnHost()
@@ -89,7 +90,8 @@ struct TRibbonOnHost {
     }
     ~TRibbonOnHost()
     {
-        Rib->CurTools = nullptr;
+        if (Rib)
+            Rib->CurTools = nullptr;
         L.reset();
     }
     // Reads a tool text into the list and shows it.

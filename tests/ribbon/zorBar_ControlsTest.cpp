@@ -317,6 +317,20 @@ TEST(ToolClick, ACommandThatShowsTheToolsAgainOrClosesTheFormInsideTheClick)
     EXPECT_EQ(R.Host.Commands.size(), 2);
 }
 
+TEST(ToolClick, AHostThatFreesTheWholeRibbonInsideTheCommand)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Parent.show();
+    R.Host.CloseDropDown = true;
+    R.Host.OnCommand = [&R](TTool *) { delete R.Rib.data(); };
+    Click(R.Tool("open")->D.Control);
+    EXPECT_FALSE(R.Rib);
+    EXPECT_EQ(R.Host.Commands.size(), 1);
+    EXPECT_EQ(R.Host.DropDownCloses, 1);
+    EXPECT_EQ(R.L->FRibBack, nullptr);
+}
+
 TEST(ToolList, TheHostFillsTheListOfADropDownButton)
 {
     for (const bool Designer : {false, true}) {
