@@ -229,8 +229,8 @@ public:
     bool IsHostDropDownStyle() override { return IsDropDownStyle; }
     // A saved selection goes with its list.
     void ToolsFreed(TTools *iTools) override;
-    // A list may outlive the ribbon it was made for: only the host's living ribbon hears of its tools.
-    void ToolFreed(TRibBack *iRib, TTool *iTool) override;
+    // The bars' tools that the ribbon showed forget it.
+    void RibBackDestroyed(TRibBack *iRib) override;
     void ClearSelectionInAllHosts(TTools *iTools) override;
     TTools *FindBarToolsByUniqId(Integer iUniqId) override;
     TTool *FindToolInHosts(const QByteArray &iUniqId) override;

@@ -582,8 +582,11 @@ void TBars::ToolsFreed(TTools *iTools)
     TToolsHost::ToolsFreed(iTools);
 }
 
-void TBars::ToolFreed(TRibBack *iRib, TTool *iTool)
+void TBars::RibBackDestroyed(TRibBack *iRib)
 {
-    if (iRib && iRib == RibBack.data())
-        TToolsHost::ToolFreed(iRib, iTool);
+    for (Integer I = 0; I < Count(); ++I)
+        if (TTools *L = GetItem(I)->Tools; L && L->FRibBack == iRib)
+            L->ClearRibBackPointers_Recursive();
+    if (RibBack == iRib)
+        RibBack = nullptr;
 }
