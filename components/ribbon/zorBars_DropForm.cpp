@@ -23,7 +23,6 @@ constexpr Integer PanelCorner = 5;
 TfmBar::TfmBar(QWidget *AOwner)
     : QWidget(AOwner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setAttribute(Qt::WA_NoSystemBackground, false);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -145,7 +144,7 @@ void TfmBar::closeEvent(QCloseEvent *Event)
 {
     QWidget::closeEvent(Event);
     DoClose();
-    // A close asked by the system leaves no tab active.
-    if (Event->spontaneous() && FormBars && FormBars->Pages)
+    // Closed, by the host or by the system, the panel leaves no tab active.
+    if (FormBars && FormBars->Pages)
         FormBars->Pages->SetActivePageIndex(-1);
 }

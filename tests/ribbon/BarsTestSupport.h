@@ -1,6 +1,7 @@
 #pragma once
 // A bars host for the tests: every host operation answers plainly and records what the library asked of
 // it; its ribbon (optional) is a real one in a window of its own.
+#include "ZorBut.h"
 #include "zorBars.h"
 #include "zorResizer.h"
 
@@ -76,6 +77,28 @@ public:
     QList<Word> OtherKeys;
     Integer Locks = 0;
     Integer Unlocks = 0;
+    // The ribbon sits over the tab control's sheets, which a tab change raises.
+    bool RaiseRibbon = false;
+    void OnAfterChangeRibbonTab(QObject *Sender) override
+    {
+        TBars::OnAfterChangeRibbonTab(Sender);
+        if (RaiseRibbon && Rib)
+            Rib->raise();
+    }
+    // The tool text of each bar by its name, read when the bar's tools are first needed.
+    QHash<QString, QByteArray> BarTexts;
+    void ReadToolsFromFile(TBar *B) override
+    {
+        TTools *L = B ? B->Tools : nullptr;
+        if (!L || !BarTexts.contains(B->BarNameW))
+            return;
+        L->FData.FScanText = BarTexts.value(B->BarNameW);
+        L->FData.FScanPos = 1;
+        L->DoLoadTools(
+            ttfRyn, false, -1, 0, 0, 0, false, false, [L] { return L->IsScanTextEnd(); },
+            [L](QByteArray &S) { L->ReadScanTextLine(S); }, QString(), nullptr, nullptr, false, false);
+        L->FData.FScanText.clear();
+    }
     // The selection each list reports, and the selections given back.
     QHash<TTools *, TStringArray> Selections;
     QList<std::pair<TTools *, TStringArray>> Restored;
@@ -129,7 +152,6 @@ public:
     void OnRibbonTabMouseUp(QObject *, TMouseButton, TShiftState, Integer, Integer) override {}
     TBar *AddNewRibbon(bool, bool) override { return nullptr; }
     void ProcChange_TabsFrame_Height_ByRoll() override {}
-    void ReadToolsFromFile(TBar *) override {}
     void RefreshFrame_AfterChangeTabs(bool) override {}
     QString GetToolWidthHint(bool, Integer) override { return {}; }
     QString GetToolHeightHint(Integer, Integer) override { return {}; }
@@ -208,4 +230,17 @@ public:
     bool IsCanReadPropsFromThisRibFile(TBar *) override { return true; }
     DWORD ShowToolsChain(TTools *, Integer, Integer, Integer, bool, DWORD, Byte) override { return 0; }
     HICON GetDefaultIcon(Integer) override { return 0; }
+};
+
+// A list button whose drop, instead of a popup list, runs what the test gives (a new panel host, say).
+class TDropBut : public TZorButList {
+public:
+    using TZorButList::TZorButList;
+    std::function<void()> OnDrop;
+    void DropList(bool) override
+    {
+        FState.FDownListExist = true;
+        if (OnDrop)
+            OnDrop();
+    }
 };

@@ -3,14 +3,17 @@
 #include "BarsTestSupport.h"
 
 #include "../core/EventLoopWait.h"
+#include "WinHandle.h"
 #include "WinKeys.h"
 #include "ShotClock.h"
 #include "ZorPagesTestSupport.h"
+#include "zorSelector.h"
 #include "zorUni_LibControls_TimerThread.h"
 
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,7 @@ protected:
         Host.reset();
         BarsClock.reset();
         RibbonDesignerMode = false;
+        IsRibbonReady = false;
         IsTabMenuShowing = false;
         TabMenuCloseTick = 0;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -94,6 +98,54 @@ TEST_F(BarsTabs, ATabWhoseBarDropsIsNotActivatedButDropsItsTools)
     }
 }
 
+TEST_F(BarsTabs, ABarSwitchedByItsTabShowsItsToolsOnTheRibbon)
+{
+    MakeHost({ratFixTab, ratFixTab});
+    Host->BarTexts[QStringLiteral("Bar0")] = "Tool=0,Button,a1\r\nCaption=Open\r\nTool=0,Button,a2\r\nCaption=Save\r\n";
+    Host->BarTexts[QStringLiteral("Bar1")] = "Tool=0,Button,b1\r\nCaption=Find\r\nSubRibProps=\r\n";
+    Host->GetItem(1)->FRibProp.SubLine_MaxCount = 2;
+    Host->GetItem(1)->FIsRibPropReaded = true;
+    IsRibbonReady = true;
+    Click(1);
+    TTools *B = Host->GetItem(1)->Tools;
+    ASSERT_EQ(Host->Shown(), B);
+    ASSERT_EQ(B->Count(), 1);
+    const QPointer<QWidget> Find = B->GetItem(0)->D.Control;
+    ASSERT_TRUE(Find);
+    EXPECT_EQ(Find->parentWidget(), Host->Rib);
+    EXPECT_EQ(Host->Rib->Self_RibSubLineMaxCount, 2) << "the bar's properties went to the ribbon";
+    EXPECT_FALSE(Host->GetItem(0)->Tools->FData.FIsLoaded) << "a bar is read when it is first shown";
+
+    Click(0);
+    TTools *A = Host->GetItem(0)->Tools;
+    ASSERT_EQ(Host->Shown(), A);
+    ASSERT_EQ(A->Count(), 2);
+    EXPECT_TRUE(A->GetItem(0)->D.Control && A->GetItem(1)->D.Control);
+    EXPECT_EQ(Host->Rib->Self_RibSubLineMaxCount, 8);
+
+    // The saved selection of a list comes back when its bar is shown again.
+    SavedSelectionTools = B;
+    SavedSelection = {"b1"};
+    Click(1);
+    SavedSelectionTools = nullptr;
+    SavedSelection.clear();
+    ASSERT_EQ(Host->Restored.size(), 1);
+    EXPECT_EQ(Host->Restored[0], std::make_pair(B, TStringArray{"b1"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!Find || Find->isHidden()) << "the other bar's controls left the ribbon";
+    IsRibbonReady = false;
+}
+
+TEST_F(BarsTabs, AHostFreedWhileItsBarDropsIsLeftAlone)
+{
+    MakeHost({ratFixTab, ratDropPanel});
+    Host->OnDropToolsMenu = [this](const TRect &, TNotifyEvent) { Host.reset(); };
+    Click(1);
+    EXPECT_FALSE(Host);
+    EXPECT_EQ(FPages->ActivePageIndex(), -1);
+    EXPECT_TRUE(IsTabMenuShowing) << "the drop had begun";
+}
+
 TEST_F(BarsTabs, AMenuTabPressedRightAfterItsToolsClosedIsNoClick)
 {
     auto Clock = std::make_shared<ManualClock>();
@@ -112,6 +164,37 @@ TEST_F(BarsTabs, AMenuTabPressedRightAfterItsToolsClosedIsNoClick)
     Click(1);
     EXPECT_EQ(Drops.size(), 2u) << "60 ms after the close";
     EXPECT_EQ(FPages->ActivePageIndex(), -1);
+}
+
+TEST_F(BarsTabs, AChainThroughABarDroppedAsAMenuReopensByItsUnicodeName)
+{
+    MakeHost({ratFixTab, ratDropMenu});
+    TBar *MenuBar = Host->GetItem(1);
+    MenuBar->BarNameW = QStringLiteral("Меню ☰ Ωmega");
+    std::unique_ptr<TFakeBars> MenuHost;
+    Host->OnDropToolsMenu = [&](const TRect &, TNotifyEvent Close) {
+        CloseDropped = Close;
+        MenuHost = std::make_unique<TFakeBars>(Host.get(), rptMenuDropped);
+        MenuHost->AddBar(MenuBar->BarNameW);
+    };
+    Click(1);
+    ASSERT_TRUE(MenuHost);
+    TDropChainDesc Desc;
+    Host->FillBarsStack(Desc.BarsStack, nullptr);
+    ASSERT_EQ(Desc.BarsStack.size(), 2);
+    SaveDropChain(Desc, false);
+    ASSERT_EQ(Desc.DroppedTools.size(), 1);
+    EXPECT_TRUE(Desc.DroppedTools[0].IsFromMenu);
+    EXPECT_EQ(Desc.DroppedTools[0].UniqId, MenuBar->GetOrderString_SimpleW().toUtf8());
+
+    MenuHost.reset();
+    CloseDropped(nullptr);
+    Desc.BarsStack.resize(1);
+    TTools *Reopened = ReopenDropChain(Desc, false);
+    ASSERT_TRUE(MenuHost);
+    EXPECT_EQ(Reopened, MenuHost->GetActiveTools());
+    EXPECT_TRUE(MenuHost->ActivatedWindows.isEmpty()) << "a menu keeps the focus";
+    MenuHost.reset();
 }
 
 class BarsRoll : public BarsTabs {
@@ -208,9 +291,12 @@ protected:
         Panel = DropDownToolsForm;
         // The presses read the clock too; only the delays count from here on.
         FClock->Started = 0;
+        FHandlesBefore = OpenHandleCount();
     }
     void TearDown() override
     {
+        // A cancelled delay frees itself from the event loop (it holds its thread's handles till then).
+        EXPECT_TRUE(ProcessEventsUntil([this] { return OpenHandleCount() <= FHandlesBefore; }));
         DropDownDialogLock = 0;
         DropDownExcludes.clear();
         BarsRoll::TearDown();
@@ -229,6 +315,7 @@ protected:
     std::shared_ptr<ManualClock> FClock = std::make_shared<ManualClock>();
     QPointer<TfmBar> Panel;
     QWidget Other;
+    size_t FHandlesBefore = 0;
 };
 
 TEST_F(BarsPanel, FocusLeavingForAnotherWindowClosesThePanelAfter100ms)
@@ -286,6 +373,21 @@ TEST_F(BarsPanel, EscClearsTheSelectionFirstAndClosesSecond)
     EXPECT_FALSE(Panel->isVisible());
 }
 
+TEST_F(BarsPanel, EscDuringARubberBandEndsOnlyTheBand)
+{
+    TTools *L = Host->GetActiveTools();
+    TTool *T = L->AddTool(ttButton, "t", -1, 0, 0);
+    Host->CreateResizer_MouseInControlDirectly(T, true, true);
+    RibSelector = new TZorSelector(Host->Rib, 5, 5, nullptr, nullptr);
+    const QPointer<TZorSelector> Band = RibSelector.data();
+    QTest::keyClick(Panel, Qt::Key_Escape);
+    EXPECT_FALSE(RibSelector);
+    EXPECT_TRUE(T->IsSelect());
+    EXPECT_TRUE(Panel->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Band);
+}
+
 TEST_F(BarsPanel, DeleteKeepsTheDialogLockBalancedAlsoWhenTheHostFails)
 {
     QList<Integer> LockDuring;
@@ -302,6 +404,17 @@ TEST_F(BarsPanel, DeleteKeepsTheDialogLockBalancedAlsoWhenTheHostFails)
     EXPECT_TRUE(Panel->isVisible());
     QTest::keyClick(Panel, Qt::Key_F1);
     EXPECT_EQ(Host->OtherKeys, (QList<Word>{Word(VK_F1)}));
+}
+
+TEST_F(BarsPanel, AClosingAskedByTheSystemLeavesNoTabActive)
+{
+    ASSERT_EQ(FPages->ActivePageIndex(), 1);
+    LoseFocusTo(&Other);
+    ASSERT_TRUE(Panel->windowHandle());
+    Panel->windowHandle()->close();
+    EXPECT_FALSE(Panel->isVisible());
+    EXPECT_EQ(FPages->ActivePageIndex(), -1);
+    EXPECT_FALSE(Panel->IsClosePending());
 }
 
 TEST_F(BarsPanel, ThePanelHasRoundedCornersAndStaysOnTop)
