@@ -378,7 +378,7 @@ TEST_F(BarsPanel, EscDuringARubberBandEndsOnlyTheBand)
     TTools *L = Host->GetActiveTools();
     TTool *T = L->AddTool(ttButton, "t", -1, 0, 0);
     Host->CreateResizer_MouseInControlDirectly(T, true, true);
-    RibSelector = new TZorSelector(Host->Rib, 5, 5, nullptr, nullptr);
+    RibSelector = new TZorSelector(Host->Rib, 5, 5, nullptr, nullptr, nullptr);
     const QPointer<TZorSelector> Band = RibSelector.data();
     QTest::keyClick(Panel, Qt::Key_Escape);
     EXPECT_FALSE(RibSelector);
