@@ -10,6 +10,7 @@
 #include "zorHintApp.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QStringList>
 #include <atomic>
@@ -216,7 +217,7 @@ private:
     // --- Compact mode and pin ---
 public:
     bool isCompact = false; // the window is compact or on its way there; tests may set it
-    // A window's place: Left and Top of its frame, Width and Height of its client area (menu bar included).
+    // A window's place: its frame (the window manager's border and title included) on the screen.
     struct TWindowBounds {
         Integer Left = 0, Top = 0, Width = 0, Height = 0;
         bool operator==(const TWindowBounds &) const = default;
@@ -269,6 +270,10 @@ private:
     DWORD compactEndTime = 0;
     TWindowBounds compactStartRect, compactEndRect;
     TPoint compactShift, compactShift_Start, compactShift_End;
+    // The window manager's frame around the client area, measured when compacting starts: the frame that
+    // comes back has not been told yet when the window takes its old place.
+    QMargins compactFrameMargins;
+    QMargins FrameMargins() const; // none for a frameless window
     TPoint compactDiag_StartPoint, compactDiag_EndPoint;
     TPoint compactButs_StartPoint, compactButs_EndPoint;
     TPoint compactProgress_StartPoint, compactProgress_EndPoint;

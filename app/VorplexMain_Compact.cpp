@@ -103,23 +103,36 @@ TfmMain::TWindowBounds TfmMain::CompactTargetRect(const TWindowBounds &Window, I
     return R;
 }
 
-TfmMain::TWindowBounds TfmMain::WindowBounds() const { return {x(), y(), width(), height()}; }
+QMargins TfmMain::FrameMargins() const
+{
+    const QWindow *Handle = windowHandle();
+    return Handle && !windowFlags().testFlag(Qt::FramelessWindowHint) ? Handle->frameMargins() : QMargins();
+}
+
+TfmMain::TWindowBounds TfmMain::WindowBounds() const
+{
+    const QRect Frame = frameGeometry();
+    return {Frame.x(), Frame.y(), Frame.width(), Frame.height()};
+}
 
 void TfmMain::SetWindowBounds(const TWindowBounds &B)
 {
+    const bool Framed = !windowFlags().testFlag(Qt::FramelessWindowHint);
+    const QMargins Frame = Framed ? compactFrameMargins : QMargins();
+    const QSize Client = QRect(B.Left, B.Top, B.Width, B.Height).marginsRemoved(Frame).size();
     // The client area follows the window: the fixed-size layout sizes the window from it.
-    const Integer MenuHeight = menuBar()->isHidden() ? 0 : menuBar()->heightForWidth(B.Width);
-    centralWidget()->setFixedSize(B.Width, B.Height - MenuHeight);
+    const Integer MenuHeight = menuBar()->isHidden() ? 0 : menuBar()->heightForWidth(Client.width());
+    centralWidget()->setFixedSize(Client.width(), Client.height() - MenuHeight);
     layout()->activate();
-    if (windowFlags().testFlag(Qt::FramelessWindowHint)) {
+    if (!Framed) {
         setGeometry(B.Left, B.Top, B.Width, B.Height); // no frame: the frame's place is the client's
     } else if (QWindow *Handle = windowHandle()) {
         // Placed by its frame also while the window manager has not yet told the frame's size.
-        resize(B.Width, B.Height);
+        resize(Client);
         Handle->setFramePosition(QPoint(B.Left, B.Top));
     } else {
         move(B.Left, B.Top);
-        resize(B.Width, B.Height);
+        resize(Client);
     }
 }
 
@@ -159,8 +172,11 @@ void TfmMain::ToggleCompact(bool ToCompact)
     isCompact = ToCompact;
 
     if (ToCompact) {
+        if (!windowFlags().testFlag(Qt::FramelessWindowHint))
+            compactFrameMargins = FrameMargins();
         const QPoint Client = centralWidget()->mapToGlobal(QPoint(0, 0));
-        compactShift = {Client.x() - x(), Client.y() - y()};
+        const TWindowBounds Frame = WindowBounds();
+        compactShift = {Client.x() - Frame.Left, Client.y() - Frame.Top};
         compactShift_Start = compactShift;
         compactShift_End = {};
     } else {
@@ -343,15 +359,13 @@ void TfmMain::SetBorder(bool HasBorder)
     if (Flags.testFlag(Qt::FramelessWindowHint) != HasBorder)
         return;
     const TWindowBounds B = WindowBounds();
-    const bool WasVisible = isVisible();
-    const bool WasActive = isActiveWindow();
     Flags.setFlag(Qt::FramelessWindowHint, !HasBorder);
-    setWindowFlags(Flags); // hides the window; its place is set again before it shows
+    // Told to the window system on the same window: setWindowFlags would destroy and re-create it, and
+    // taskbars would drop its entry and add it again.
+    overrideWindowFlags(Flags);
+    if (QWindow *Handle = windowHandle())
+        Handle->setFlags(Flags);
     SetWindowBounds(B);
-    if (WasVisible)
-        show();
-    if (WasActive)
-        activateWindow();
 }
 
 void TfmMain::PaintCompactFrame(QWidget *Client)
