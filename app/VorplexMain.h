@@ -258,6 +258,8 @@ private:
                           DWORD Remaining);
     void FinishCompact();
     void FinishNormal();
+    // The five lines beside the chart: time, thread priority, class, rhythm and thread count.
+    QStringList CompactSummaryLines() const;
     void AddCompactLabel(QPointer<TZorLabel> &Label, Integer X, QString Text, Integer Width, Integer &Y);
     void FreeCompactItems();
     void SetSettingsVisible(bool Visible);

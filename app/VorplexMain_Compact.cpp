@@ -206,7 +206,12 @@ void TfmMain::ToggleCompact(bool ToCompact)
     }
 
     if (ToCompact) {
-        const Integer W = std::max({pnDiag->width(), pbTime->width(), 4 * sbPin->width() - 4}) + 8;
+        // The summary lines beside the chart get the room their text needs in the form's font.
+        Integer Summary = 0;
+        for (const QString &Line : CompactSummaryLines())
+            Summary = std::max<Integer>(Summary, fontMetrics().horizontalAdvance(Line));
+        const Integer W = std::max({pnDiag->width() + 8, pbTime->width() + 8, 4 * sbPin->width() + 4,
+                                    pnDiag->width() + 4 + 4 + Summary + 2});
         const Integer H =
             (GetControlBottom(pbTime) - lbState->y()) + sbClone->height() + pnDiag->height() + 16;
         CalcTargetRect(W, H);
@@ -286,11 +291,10 @@ void TfmMain::FinishCompact()
     const Integer X = GetControlRight(pnDiag) + 4;
     Integer Y = pnDiag->y() + 5;
     const Integer LW = width() - X - 2;
-    AddCompactLabel(lbCompact1, X, edTime->text() + QLatin1Char(' ') + lbTMeas->text(), LW, Y);
-    AddCompactLabel(lbCompact2, X, cbPriority->currentText(), LW, Y);
-    AddCompactLabel(lbCompact3, X, cbPriorClass->currentText(), LW, Y);
-    AddCompactLabel(lbCompact4, X, cbStyle->currentText(), LW, Y);
-    AddCompactLabel(lbCompact5, X, edThreads->text() + QLatin1Char(' ') + GetMes(14), LW, Y);
+    const QStringList Lines = CompactSummaryLines();
+    QPointer<TZorLabel> *const Labels[] = {&lbCompact1, &lbCompact2, &lbCompact3, &lbCompact4, &lbCompact5};
+    for (int i = 0; i < 5; ++i)
+        AddCompactLabel(*Labels[i], X, Lines[i], LW, Y);
 
     const Integer Used = GetControlBottom(lbCompact5) - lbCompact1->y();
     const Integer Gap = (pnDiag->height() - Used - 10) / 4;
@@ -302,6 +306,13 @@ void TfmMain::FinishCompact()
             Label->move(Label->x(), Label->y() + Down);
     }
     StartPause();
+}
+
+QStringList TfmMain::CompactSummaryLines() const
+{
+    return {edTime->text() + QLatin1Char(' ') + lbTMeas->text(), cbPriority->currentText(),
+            cbPriorClass->currentText(), cbStyle->currentText(),
+            edThreads->text() + QLatin1Char(' ') + GetMes(14)};
 }
 
 void TfmMain::AddCompactLabel(QPointer<TZorLabel> &Label, Integer X, QString Text, Integer Width, Integer &Y)

@@ -274,7 +274,8 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
     QThread::msleep(300);
     Screenshot("compact.png");
     const QRect compact = FrameGeometry();
-    EXPECT_EQ(compact.size(), QSize(176, 171));
+    EXPECT_EQ(compact.height(), 171);
+    EXPECT_GE(compact.width(), 176); // wider where the summary lines need it
     EXPECT_EQ(compact.bottomRight(), normal.bottomRight());
     Key("Escape");
     ASSERT_TRUE(WaitForTitle(IdleTitle, 5000)) << Title().toStdString();
