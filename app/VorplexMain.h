@@ -3,6 +3,8 @@
 // the progress bar, the CPU chart and the menus, and the state machine that drives one run.
 #include "VorplexRunControl.h"
 #include "VorplexRunSettings.h"
+#include "VorplexTaskbarPacer.h"
+#include "zorTaskbarList.h"
 #include "WinGeometry.h"
 #include "Graphics.h"
 #include "WinProcess.h"
@@ -109,6 +111,9 @@ private:
     TStressCurState FCurState = scsNone;
     DWORD FStartPause_Size = 0;
     DWORD FStartPause_Start = 0;
+    TTaskbarProgressPacer FPauseTaskbar{[this](Integer Completed, Integer Total) {
+        TaskbarSetProgress(this, Completed, Total);
+    }};
     QPointer<QWidget> FActControl_BeforeDisable;
     bool isWasPinBeforeLoad = false;
     TColor FColor;

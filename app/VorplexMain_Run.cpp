@@ -34,13 +34,15 @@ void TfmMain::BeginRunProgress(DWORD TimeMs)
     // it Qt's busy indicator, which stays animated when idle.
     pbTime->setRange(0, std::max(1, int(TimeMs / 1000)));
     pbTime->setValue(0);
+    // The taskbar's bar shows the run from its start, not only after its first second.
+    TaskbarSetProgress(this, 0, 100);
 }
 
 void TfmMain::ShowRunProgress(DWORD Elapsed, DWORD TimeMs)
 {
     pbTime->setValue(int(Elapsed / 1000));
-    TaskbarSetProgress(this, Elapsed, TimeMs);
     const uint64_t Percent = std::min<uint64_t>(uint64_t(Elapsed) * 100 / TimeMs, 100);
+    TaskbarSetProgress(this, Integer(Percent), 100);
     setWindowIconText(QString::number(Percent) + QLatin1Char('%'));
 }
 
