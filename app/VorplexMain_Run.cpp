@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 QString TfmMain::Thousands(Int64 n)
 {
@@ -20,10 +21,15 @@ QString TfmMain::Thousands(Int64 n)
 
 void TfmMain::RunPhase(TRunPhase Phase)
 {
-    if (Phase == rpStopping)
+    // Until the last thread has ended (a long rhythm notices the stop only after its sleep) a new run cannot
+    // start: the button says so, instead of ignoring the user.
+    if (Phase == rpStopping) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else if (Phase == rpEnded)
+        bDo->setEnabled(false);
+    } else if (Phase == rpEnded) {
         QApplication::restoreOverrideCursor();
+        bDo->setEnabled(true);
+    }
 }
 
 void TfmMain::ShowRunState(const QString &Text) { ShowState(Text); }
