@@ -212,3 +212,16 @@ TEST_F(MainWindowTest, ALongStatusTextKeepsItsEnd)
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 0");
     EXPECT_EQ(Main->lbState->toolTip(), QString());
 }
+
+// The scale labels' small face has a line lower than its digits: their boxes hold the whole ink, inside the chart.
+TEST_F(MainWindowTest, ChartScaleLabelsHoldTheWholeHeightOfTheirDigits)
+{
+    for (QLabel *Label : {Main->lbMin, Main->lbMax}) {
+        const QFontMetrics Metrics(Label->font());
+        const QRect Ink = Metrics.tightBoundingRect(Label->text());
+        EXPECT_TRUE(Label->alignment() & Qt::AlignBottom);
+        EXPECT_GE(Label->height() - Metrics.descent() + Ink.top(), 0) << Label->text().toStdString();
+        EXPECT_GE(Label->y(), 1);
+        EXPECT_LE(Label->y() + Label->height(), Main->pnDiag->height() - 1);
+    }
+}
