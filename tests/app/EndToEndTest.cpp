@@ -1,5 +1,6 @@
 // The real program under an X server of its own, driven with keys as a user would, its settings
-// store in a temporary folder. Screenshots of the idle window and of a run go to build/artifacts.
+// store in a temporary folder. Screenshots of the idle window, a run, the compact panel and the About box go to
+// artifacts/ of the build folder.
 #include "ChildTests.h"
 #include "SettingsStore.h"
 #include "VorplexSettings.h"
