@@ -6,7 +6,6 @@
 #include "VorplexChart.h"
 #include "VorplexLngs.h"
 #include "WinTime.h"
-#include "zorTaskbarList.h"
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_Geometry.h"
 
@@ -222,5 +221,4 @@ void TfmMain::ClearPauseView()
 {
     if (pnDiag)
         pnDiag->repaint();
-    TaskbarClearProgress(this);
 }

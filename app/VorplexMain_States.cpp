@@ -161,6 +161,8 @@ void TfmMain::SetState(TStressCurState NewState)
                                                : QString());
         lbState->move(pbTime->x(), lbState->y());
         ClearPauseView();
+        // Only the idle window clears the taskbar's bar: from the pause into the run it goes on showing.
+        TaskbarClearProgress(this);
         RemoveKeyboardMessages();
         RemoveMouseMessages(bDo);
         pbTime->setValue(0);
