@@ -284,7 +284,9 @@ void TfmMain::FinishCompact()
     sbStop->move(GetControlRight(pnButs), pnButs->y());
     sbStop->show();
     const Integer Side = pnClose->height();
-    pnClose->setGeometry(GetControlRight(sbStop) - 4 + sbStop->width() - Side, sbStop->y(), Side, Side);
+    // At the panel's top-right corner, also where the summary lines made the panel wider.
+    const Integer CloseLeft = std::max(GetControlRight(sbStop) - 4 + sbStop->width() - Side, width() - 4 - Side);
+    pnClose->setGeometry(CloseLeft, sbStop->y(), Side, Side);
     sbClose->setGeometry(0, 0, Side, Side);
     pnClose->show();
 

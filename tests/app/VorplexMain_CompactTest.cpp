@@ -192,7 +192,7 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
     EXPECT_TRUE(Main->pbTime->isVisible());
     EXPECT_EQ(Main->sbStop->geometry(), QRect(90, 4, 43, 22));
     EXPECT_TRUE(Main->sbStop->isVisible());
-    EXPECT_EQ(Main->pnClose->geometry(), QRect(150, 4, 22, 22));
+    EXPECT_EQ(Main->pnClose->geometry(), QRect(W - 26, 4, 22, 22)); // 150 in a panel of 176
     EXPECT_EQ(Main->sbClose->geometry(), QRect(0, 0, 22, 22));
     EXPECT_TRUE(Main->pnClose->isVisible());
 
