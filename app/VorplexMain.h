@@ -3,6 +3,8 @@
 // the progress bar, the CPU chart and the menus, and the state machine that drives one run.
 #include "VorplexRunControl.h"
 #include "VorplexRunSettings.h"
+#include "VorplexTaskbarPacer.h"
+#include "zorTaskbarList.h"
 #include "WinGeometry.h"
 #include "Graphics.h"
 #include "WinProcess.h"
@@ -10,6 +12,7 @@
 #include "zorHintApp.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QStringList>
 #include <atomic>
@@ -109,6 +112,9 @@ private:
     TStressCurState FCurState = scsNone;
     DWORD FStartPause_Size = 0;
     DWORD FStartPause_Start = 0;
+    TTaskbarProgressPacer FPauseTaskbar{[this](Integer Completed, Integer Total) {
+        TaskbarSetProgress(this, Completed, Total);
+    }};
     QPointer<QWidget> FActControl_BeforeDisable;
     bool isWasPinBeforeLoad = false;
     TColor FColor;
@@ -217,7 +223,7 @@ private:
     // --- Compact mode and pin ---
 public:
     bool isCompact = false; // the window is compact or on its way there; tests may set it
-    // A window's place: Left and Top of its frame, Width and Height of its client area (menu bar included).
+    // A window's place: its frame (the window manager's border and title included) on the screen.
     struct TWindowBounds {
         Integer Left = 0, Top = 0, Width = 0, Height = 0;
         bool operator==(const TWindowBounds &) const = default;
@@ -258,6 +264,8 @@ private:
                           DWORD Remaining);
     void FinishCompact();
     void FinishNormal();
+    // The five lines beside the chart: time, thread priority, class, rhythm and thread count.
+    QStringList CompactSummaryLines() const;
     void AddCompactLabel(QPointer<TZorLabel> &Label, Integer X, QString Text, Integer Width, Integer &Y);
     void FreeCompactItems();
     void SetSettingsVisible(bool Visible);
@@ -270,6 +278,10 @@ private:
     DWORD compactEndTime = 0;
     TWindowBounds compactStartRect, compactEndRect;
     TPoint compactShift, compactShift_Start, compactShift_End;
+    // The window manager's frame around the client area, measured when compacting starts: the frame that
+    // comes back has not been told yet when the window takes its old place.
+    QMargins compactFrameMargins;
+    QMargins FrameMargins() const; // none for a frameless window
     TPoint compactDiag_StartPoint, compactDiag_EndPoint;
     TPoint compactButs_StartPoint, compactButs_EndPoint;
     TPoint compactProgress_StartPoint, compactProgress_EndPoint;

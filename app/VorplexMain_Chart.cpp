@@ -6,10 +6,10 @@
 #include "VorplexChart.h"
 #include "VorplexLngs.h"
 #include "WinTime.h"
-#include "zorTaskbarList.h"
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_Geometry.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <cmath>
@@ -48,6 +48,12 @@ void TfmMain::CreateChartPanel()
         p.setColor(QPalette::WindowText, ColorToQColor(clDiagScale));
         l->setPalette(p);
         l->adjustSize();
+        // Qt's line of this small face can be lower than its digits, whose tops would be cut ("0%" reading
+        // "U%"): the box is as high as the ink of the text needs, the text standing at its foot.
+        const QFontMetrics Metrics(f);
+        const int Ink = -Metrics.tightBoundingRect(l->text()).top();
+        l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        l->resize(l->width(), std::max(l->height(), Ink + Metrics.descent() + 1));
     }
     FDiagLabelsWidth = std::max(lbMin->width(), lbMax->width());
     FDiagWidth = pnDiag->width() - FDiagLabelsWidth - 8;
@@ -215,5 +221,4 @@ void TfmMain::ClearPauseView()
 {
     if (pnDiag)
         pnDiag->repaint();
-    TaskbarClearProgress(this);
 }

@@ -103,23 +103,36 @@ TfmMain::TWindowBounds TfmMain::CompactTargetRect(const TWindowBounds &Window, I
     return R;
 }
 
-TfmMain::TWindowBounds TfmMain::WindowBounds() const { return {x(), y(), width(), height()}; }
+QMargins TfmMain::FrameMargins() const
+{
+    const QWindow *Handle = windowHandle();
+    return Handle && !windowFlags().testFlag(Qt::FramelessWindowHint) ? Handle->frameMargins() : QMargins();
+}
+
+TfmMain::TWindowBounds TfmMain::WindowBounds() const
+{
+    const QRect Frame = frameGeometry();
+    return {Frame.x(), Frame.y(), Frame.width(), Frame.height()};
+}
 
 void TfmMain::SetWindowBounds(const TWindowBounds &B)
 {
+    const bool Framed = !windowFlags().testFlag(Qt::FramelessWindowHint);
+    const QMargins Frame = Framed ? compactFrameMargins : QMargins();
+    const QSize Client = QRect(B.Left, B.Top, B.Width, B.Height).marginsRemoved(Frame).size();
     // The client area follows the window: the fixed-size layout sizes the window from it.
-    const Integer MenuHeight = menuBar()->isHidden() ? 0 : menuBar()->heightForWidth(B.Width);
-    centralWidget()->setFixedSize(B.Width, B.Height - MenuHeight);
+    const Integer MenuHeight = menuBar()->isHidden() ? 0 : menuBar()->heightForWidth(Client.width());
+    centralWidget()->setFixedSize(Client.width(), Client.height() - MenuHeight);
     layout()->activate();
-    if (windowFlags().testFlag(Qt::FramelessWindowHint)) {
+    if (!Framed) {
         setGeometry(B.Left, B.Top, B.Width, B.Height); // no frame: the frame's place is the client's
     } else if (QWindow *Handle = windowHandle()) {
         // Placed by its frame also while the window manager has not yet told the frame's size.
-        resize(B.Width, B.Height);
+        resize(Client);
         Handle->setFramePosition(QPoint(B.Left, B.Top));
     } else {
         move(B.Left, B.Top);
-        resize(B.Width, B.Height);
+        resize(Client);
     }
 }
 
@@ -159,8 +172,11 @@ void TfmMain::ToggleCompact(bool ToCompact)
     isCompact = ToCompact;
 
     if (ToCompact) {
+        if (!windowFlags().testFlag(Qt::FramelessWindowHint))
+            compactFrameMargins = FrameMargins();
         const QPoint Client = centralWidget()->mapToGlobal(QPoint(0, 0));
-        compactShift = {Client.x() - x(), Client.y() - y()};
+        const TWindowBounds Frame = WindowBounds();
+        compactShift = {Client.x() - Frame.Left, Client.y() - Frame.Top};
         compactShift_Start = compactShift;
         compactShift_End = {};
     } else {
@@ -190,7 +206,12 @@ void TfmMain::ToggleCompact(bool ToCompact)
     }
 
     if (ToCompact) {
-        const Integer W = std::max({pnDiag->width(), pbTime->width(), 4 * sbPin->width() - 4}) + 8;
+        // The summary lines beside the chart get the room their text needs in the form's font.
+        Integer Summary = 0;
+        for (const QString &Line : CompactSummaryLines())
+            Summary = std::max<Integer>(Summary, fontMetrics().horizontalAdvance(Line));
+        const Integer W = std::max({pnDiag->width() + 8, pbTime->width() + 8, 4 * sbPin->width() + 4,
+                                    pnDiag->width() + 4 + 4 + Summary + 2});
         const Integer H =
             (GetControlBottom(pbTime) - lbState->y()) + sbClone->height() + pnDiag->height() + 16;
         CalcTargetRect(W, H);
@@ -263,18 +284,19 @@ void TfmMain::FinishCompact()
     sbStop->move(GetControlRight(pnButs), pnButs->y());
     sbStop->show();
     const Integer Side = pnClose->height();
-    pnClose->setGeometry(GetControlRight(sbStop) - 4 + sbStop->width() - Side, sbStop->y(), Side, Side);
+    // At the panel's top-right corner, also where the summary lines made the panel wider.
+    const Integer CloseLeft = std::max(GetControlRight(sbStop) - 4 + sbStop->width() - Side, width() - 4 - Side);
+    pnClose->setGeometry(CloseLeft, sbStop->y(), Side, Side);
     sbClose->setGeometry(0, 0, Side, Side);
     pnClose->show();
 
     const Integer X = GetControlRight(pnDiag) + 4;
     Integer Y = pnDiag->y() + 5;
     const Integer LW = width() - X - 2;
-    AddCompactLabel(lbCompact1, X, edTime->text() + QLatin1Char(' ') + lbTMeas->text(), LW, Y);
-    AddCompactLabel(lbCompact2, X, cbPriority->currentText(), LW, Y);
-    AddCompactLabel(lbCompact3, X, cbPriorClass->currentText(), LW, Y);
-    AddCompactLabel(lbCompact4, X, cbStyle->currentText(), LW, Y);
-    AddCompactLabel(lbCompact5, X, edThreads->text() + QLatin1Char(' ') + GetMes(14), LW, Y);
+    const QStringList Lines = CompactSummaryLines();
+    QPointer<TZorLabel> *const Labels[] = {&lbCompact1, &lbCompact2, &lbCompact3, &lbCompact4, &lbCompact5};
+    for (int i = 0; i < 5; ++i)
+        AddCompactLabel(*Labels[i], X, Lines[i], LW, Y);
 
     const Integer Used = GetControlBottom(lbCompact5) - lbCompact1->y();
     const Integer Gap = (pnDiag->height() - Used - 10) / 4;
@@ -286,6 +308,13 @@ void TfmMain::FinishCompact()
             Label->move(Label->x(), Label->y() + Down);
     }
     StartPause();
+}
+
+QStringList TfmMain::CompactSummaryLines() const
+{
+    return {edTime->text() + QLatin1Char(' ') + lbTMeas->text(), cbPriority->currentText(),
+            cbPriorClass->currentText(), cbStyle->currentText(),
+            edThreads->text() + QLatin1Char(' ') + GetMes(14)};
 }
 
 void TfmMain::AddCompactLabel(QPointer<TZorLabel> &Label, Integer X, QString Text, Integer Width, Integer &Y)
@@ -343,15 +372,13 @@ void TfmMain::SetBorder(bool HasBorder)
     if (Flags.testFlag(Qt::FramelessWindowHint) != HasBorder)
         return;
     const TWindowBounds B = WindowBounds();
-    const bool WasVisible = isVisible();
-    const bool WasActive = isActiveWindow();
     Flags.setFlag(Qt::FramelessWindowHint, !HasBorder);
-    setWindowFlags(Flags); // hides the window; its place is set again before it shows
+    // Told to the window system on the same window: setWindowFlags would destroy and re-create it, and
+    // taskbars would drop its entry and add it again.
+    overrideWindowFlags(Flags);
+    if (QWindow *Handle = windowHandle())
+        Handle->setFlags(Flags);
     SetWindowBounds(B);
-    if (WasVisible)
-        show();
-    if (WasActive)
-        activateWindow();
 }
 
 void TfmMain::PaintCompactFrame(QWidget *Client)

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 QString TfmMain::Thousands(Int64 n)
 {
@@ -20,10 +21,15 @@ QString TfmMain::Thousands(Int64 n)
 
 void TfmMain::RunPhase(TRunPhase Phase)
 {
-    if (Phase == rpStopping)
+    // Until the last thread has ended (a long rhythm notices the stop only after its sleep) a new run cannot
+    // start: the button says so, instead of ignoring the user.
+    if (Phase == rpStopping) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else if (Phase == rpEnded)
+        bDo->setEnabled(false);
+    } else if (Phase == rpEnded) {
         QApplication::restoreOverrideCursor();
+        bDo->setEnabled(true);
+    }
 }
 
 void TfmMain::ShowRunState(const QString &Text) { ShowState(Text); }
@@ -34,13 +40,15 @@ void TfmMain::BeginRunProgress(DWORD TimeMs)
     // it Qt's busy indicator, which stays animated when idle.
     pbTime->setRange(0, std::max(1, int(TimeMs / 1000)));
     pbTime->setValue(0);
+    // The taskbar's bar shows the run from its start, not only after its first second.
+    TaskbarSetProgress(this, 0, 100);
 }
 
 void TfmMain::ShowRunProgress(DWORD Elapsed, DWORD TimeMs)
 {
     pbTime->setValue(int(Elapsed / 1000));
-    TaskbarSetProgress(this, Elapsed, TimeMs);
     const uint64_t Percent = std::min<uint64_t>(uint64_t(Elapsed) * 100 / TimeMs, 100);
+    TaskbarSetProgress(this, Integer(Percent), 100);
     setWindowIconText(QString::number(Percent) + QLatin1Char('%'));
 }
 

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 TRunSettings TfmMain::RunSettingsFromControls() const
 {
     TRunSettings S;
@@ -24,7 +26,9 @@ TRunSettings TfmMain::RunSettingsFromControls() const
 void TfmMain::RunSettingsToControls(const TRunSettings &S, TRunSettingsOrigin Origin)
 {
     const bool IsClone = Origin == TRunSettingsOrigin::CloneLine;
-    const auto Seconds = [IsClone](Integer V) { return IsClone ? QString::number(quint32(V)) : QString::number(V); };
+    // A negative number of a command line is held to the edit's range (its up-down starts at 0) instead of
+    // showing as a large unsigned one.
+    const auto Seconds = [IsClone](Integer V) { return QString::number(IsClone ? std::max(V, 0) : V); };
     edStPause->setText(Seconds(S.StartPause));
     edTime->setText(Seconds(S.Time));
     cbPriority->setCurrentIndex(S.Priority);

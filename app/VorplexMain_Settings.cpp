@@ -89,8 +89,10 @@ void TfmMain::SaveSettings(const QString &TemplName)
         return;
     // A name of blanks only would look like no name at all in the menu and the dialog.
     QString SubKey;
-    if (TemplName.trimmed().isEmpty() || !TemplSubKey(TemplName, SubKey) || !SaveSettingsTo(SubKey))
+    if (TemplName.trimmed().isEmpty() || !TemplSubKey(TemplName, SubKey) || !SaveSettingsTo(SubKey)) {
         ShowMessage(GetMes(96));
+        return; // no template of that name: the latest one stays
+    }
     SetLatestTempl(TemplName);
     RebuildTemplatesMenu();
 }

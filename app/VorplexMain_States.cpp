@@ -62,6 +62,7 @@ void TfmMain::StartPause()
     SetState(scsWaitStart);
     FStartPause_Size = DWORD(std::min<qint64>(P * 1000, std::numeric_limits<DWORD>::max()));
     FStartPause_Start = GetTickCount();
+    FPauseTaskbar.Reset();
     PauseTick();
 }
 
@@ -69,7 +70,7 @@ void TfmMain::PauseTick()
 {
     FTimers->KillTimer(TimerPause);
     const DWORD Elapsed = GetTickCount() - FStartPause_Start;
-    TaskbarSetProgress(this, Elapsed, FStartPause_Size);
+    FPauseTaskbar.Update(Elapsed, FStartPause_Size, GetTickCount());
     if (Elapsed < FStartPause_Size) {
         SetPauseFraction(double(Elapsed) / double(FStartPause_Size));
         FTimers->SetTimer(TimerPause, 15);
@@ -160,6 +161,8 @@ void TfmMain::SetState(TStressCurState NewState)
                                                : QString());
         lbState->move(pbTime->x(), lbState->y());
         ClearPauseView();
+        // Only the idle window clears the taskbar's bar: from the pause into the run it goes on showing.
+        TaskbarClearProgress(this);
         RemoveKeyboardMessages();
         RemoveMouseMessages(bDo);
         pbTime->setValue(0);

@@ -3,6 +3,8 @@
 #include "SysUtils.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QThreadPool>
@@ -79,7 +81,19 @@ void ShowMessage(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    KeepTitleReadable(box);
     box.exec();
+}
+
+void KeepTitleReadable(QMessageBox &box)
+{
+    // The window manager writes the title in a bold face beside its icon and three buttons.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int need = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + TitleBarAllowance;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 void FlashWindow(QWidget *window, int count)

@@ -24,6 +24,10 @@ bool ApplicationTerminated();
 void TerminateApplication();
 // A plain message box with the application's name as its title.
 void ShowMessage(const QString &text);
+// Room a title bar takes besides its title: the window's icon, three buttons and the margins.
+inline constexpr int TitleBarAllowance = 120;
+// Makes a box of a short text at least as wide as its title bar needs, so that the title is not cut to "...".
+void KeepTitleReadable(class QMessageBox &box);
 // Flashes the window's taskbar entry to draw the user's eye.
 void FlashWindow(QWidget *window, int count);
 // From now on until the window goes, a request to end the program (SIGTERM, as at a logout or from kill; SIGHUP

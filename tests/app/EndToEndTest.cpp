@@ -1,5 +1,6 @@
 // The real program under an X server of its own, driven with keys as a user would, its settings
-// store in a temporary folder. Screenshots of the idle window and of a run go to build/artifacts.
+// store in a temporary folder. Screenshots of the idle window, a run, the compact panel and the About box go to
+// artifacts/ of the build folder.
 #include "ChildTests.h"
 #include "SettingsStore.h"
 #include "VorplexSettings.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -92,6 +94,23 @@ protected:
     }
 
     QString Title() { return Run("xdotool", {"getwindowname", FWindow}); }
+    // The window with its window manager's frame, on the screen; empty when the window is gone. (xdotool's
+    // place of a framed window counts the frame twice.)
+    QRect FrameGeometry()
+    {
+        QMap<QString, int> v;
+        for (const QString &line : Run("xwininfo", {"-id", FWindow}).split('\n'))
+            v[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
+        if (!v.contains("Width"))
+            return {};
+        // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
+        const QStringList extents =
+            Run("xprop", {"-id", FWindow, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',', Qt::SkipEmptyParts);
+        const int left = extents.value(0).trimmed().toInt(), right = extents.value(1).trimmed().toInt();
+        const int top = extents.value(2).trimmed().toInt(), bottom = extents.value(3).trimmed().toInt();
+        return QRect(v["Absolute upper-left X"] - left, v["Absolute upper-left Y"] - top, v["Width"] + left + right,
+                     v["Height"] + top + bottom);
+    }
     void Key(const QString &key) { Run("xdotool", {"key", "--window", FWindow, key}); }
     // A key the window manager acts on (alt+F4) goes to the focused window as a plain press: sent to a given
     // window, its release could miss the manager's grab, and the next window would get no keys.
@@ -238,4 +257,45 @@ TEST_F(EndToEndTest, InstalledLikeALinuxProgramItFindsItsDataInShare)
         EXPECT_TRUE(icon.contains("Icon (16 x 16)") && icon.contains("Icon (128 x 128)"))
             << icon.left(300).toStdString();
     }
+}
+
+// The compact panel of a start pause and the About box, as the user sees them. The window lies in the bottom-right
+// quarter of the screen, so the panel keeps the bottom-right corner of the window's frame; the panel is the same
+// X window, which grows back to the old frame.
+TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
+{
+    QStringList params = CloneParams(10, 20, 1);
+    params[6] = "1";                 // compact
+    params[9] = "500", params[10] = "400"; // bottom-right quarter of 1024 x 768
+    StartProgram(params);
+    const QRect normal = FrameGeometry();
+    ASSERT_FALSE(normal.isEmpty());
+    Key("Return");
+    ASSERT_TRUE(WaitForTitle("About to start stressing ...", 5000)) << Title().toStdString();
+    QThread::msleep(300);
+    Screenshot("compact.png");
+    const QRect compact = FrameGeometry();
+    EXPECT_EQ(compact.height(), 171);
+    EXPECT_GE(compact.width(), 176); // wider where the summary lines need it
+    EXPECT_EQ(compact.bottomRight(), normal.bottomRight());
+    Key("Escape");
+    ASSERT_TRUE(WaitForTitle(IdleTitle, 5000)) << Title().toStdString();
+    QDeadlineTimer deadline(5000);
+    while (FrameGeometry() != normal && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(FrameGeometry(), normal);
+
+    WindowManagerKey("alt+h");
+    QThread::msleep(300);
+    Run("xdotool", {"key", "Up", "Return"}); // the last item
+    deadline.setRemainingTime(5000);
+    QString about;
+    while (about.isEmpty() && !deadline.hasExpired()) {
+        about = Run("xdotool", {"search", "--pid", QString::number(FApp.processId()), "--name", "^About$"});
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(about.isEmpty()) << "no About box";
+    QThread::msleep(300);
+    Screenshot("about.png");
+    Run("xdotool", {"key", "Escape"});
 }

@@ -105,6 +105,30 @@ TEST_F(MainWindowTest, EscapeStopsARunningLoad)
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 2");
 }
 
+// A thread of the long comb sleeps 4 s before it sees the stop: meanwhile the window shows that it is still
+// stopping, and Start is disabled rather than deaf.
+TEST_F(MainWindowTest, WhileTheStopWaitsForALongRhythmStartIsDisabled)
+{
+    SetRun("0", "60", "1");
+    Main->cbStyle->setCurrentIndex(5);
+    QString stateWhileStopping;
+    bool startEnabledWhileStopping = true;
+    QTimer::singleShot(300, Main.get(), [&] {
+        QTest::keyClick(Main.get(), Qt::Key_Escape);
+        QTimer::singleShot(300, Main.get(), [&] {
+            stateWhileStopping = Main->lbState->text();
+            startEnabledWhileStopping = Main->bDo->isEnabled();
+            PressEnter(); // refused: not a second run
+        });
+    });
+    PressEnter();
+    EXPECT_EQ(stateWhileStopping, "Threads left stop: 1");
+    EXPECT_FALSE(startEnabledWhileStopping);
+    EXPECT_TRUE(Main->bDo->isEnabled());
+    EXPECT_EQ(Main->CurState(), scsNone);
+    EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 1");
+}
+
 namespace {
 std::set<pid_t> ThreadsAt(const TSchedLevel &level)
 {
@@ -187,4 +211,17 @@ TEST_F(MainWindowTest, ALongStatusTextKeepsItsEnd)
     QTest::keyClick(Main.get(), Qt::Key_Escape);
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 0");
     EXPECT_EQ(Main->lbState->toolTip(), QString());
+}
+
+// The scale labels' small face has a line lower than its digits: their boxes hold the whole ink, inside the chart.
+TEST_F(MainWindowTest, ChartScaleLabelsHoldTheWholeHeightOfTheirDigits)
+{
+    for (QLabel *Label : {Main->lbMin, Main->lbMax}) {
+        const QFontMetrics Metrics(Label->font());
+        const QRect Ink = Metrics.tightBoundingRect(Label->text());
+        EXPECT_TRUE(Label->alignment() & Qt::AlignBottom);
+        EXPECT_GE(Label->height() - Metrics.descent() + Ink.top(), 0) << Label->text().toStdString();
+        EXPECT_GE(Label->y(), 1);
+        EXPECT_LE(Label->y() + Label->height(), Main->pnDiag->height() - 1);
+    }
 }

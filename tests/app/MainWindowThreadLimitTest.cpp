@@ -75,7 +75,8 @@ TEST(MainWindowAtTheThreadLimitChild, TenRunsOfTooManyThreads)
     Main.edThreads->setText("100000");
     Main.miCompact->setChecked(false);
     ASSERT_TRUE(WaitForIdlePool());
-    const std::string Skip = LowerThreadLimit(24);
+    // Room for the painting pool's threads and a few load threads more.
+    const std::string Skip = LowerThreadLimit(QThreadPool::globalInstance()->maxThreadCount() + 16);
     ASSERT_EQ(Skip, "");
 
     // The message box of the refusal is read and closed as soon as it shows.

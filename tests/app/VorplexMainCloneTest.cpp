@@ -45,13 +45,13 @@ TEST_F(MainClone, CloneValuesReplaceTheStoredOnes)
     QObject::connect(Main->sbPin, &QToolButton::clicked, [&] { ++PinClicks; });
     Main->SetInstanceParams(Args("-5 7 1 2 3 250000 1 0 1 10 10"));
     Main->LoadSettings(QString());
-    EXPECT_EQ(RunControls(), "4294967291 7 1 2 3 100000");
+    EXPECT_EQ(RunControls(), "0 7 1 2 3 100000"); // a negative pause held at the edit's least
     EXPECT_TRUE(Main->miCompact->isChecked());
     EXPECT_FALSE(Main->miAutoPin->isChecked());
     EXPECT_TRUE(Main->sbPin->isChecked());
     EXPECT_EQ(PinClicks, 1);
 
-    // A template is read from the store even then. The pause shown is no 32-bit number, so it was saved as 0.
+    // A template is read from the store even then.
     Main->SaveSettings(QStringLiteral("t"));
     SetRunControls("9", "0", 0, 0, 0, "1");
     TemplItem("t")->trigger();

@@ -239,6 +239,7 @@ TEST_F(MainSettings, AnyCharactersAndLongNamesReachTheirOwnKey)
 // A name that would be blanks only once made valid looks like no name at all: it is refused as a failed save.
 TEST_F(MainSettings, ANameOfBlanksOnlyIsNoTemplate)
 {
+    Main->SaveSettings(QStringLiteral("kept"));
     for (const QString Typed : {"///", " ", "\t:"}) {
         QString Shown;
         WithModal<QMessageBox>([&] { Main->SaveSettings(TfmMain::MakeTemplName(Typed)); },
@@ -248,8 +249,9 @@ TEST_F(MainSettings, ANameOfBlanksOnlyIsNoTemplate)
                                });
         EXPECT_EQ(Shown, GetMes(96)) << Typed.toStdString();
     }
-    EXPECT_TRUE(Main->TemplNames().isEmpty());
-    EXPECT_EQ(Store().SubKeyNames(SettingsKey + "\\Templates"), std::nullopt);
+    EXPECT_EQ(Main->TemplNames(), QStringList{"kept"});
+    EXPECT_EQ(Store().SubKeyNames(SettingsKey + "\\Templates"), QStringList{"kept"});
+    EXPECT_EQ(Stored("LatestTempl")->Text, "kept") << "a refused name is not the latest template";
 }
 
 TEST_F(MainSettings, DeleteRemovesThatTemplateOnly)

@@ -60,10 +60,13 @@ protected:
     bool Frameless() const { return Main->windowFlags().testFlag(Qt::FramelessWindowHint); }
     bool OnTop() const { return Main->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
     TRect Screen() const { return TRect::fromQRect(QGuiApplication::primaryScreen()->availableGeometry()); }
-    // The normal window looks as it did at start-up.
+    // The frame's top-left of the window.
+    TPoint FramePlace() const { return {Main->WindowBounds().Left, Main->WindowBounds().Top}; }
+    // The normal window looks as it did at start-up, its frame where it was. (The offscreen platform forgets a
+    // frame that comes back to the same window, so the frame's size is checked on a real X server.)
     void ExpectNormalWindow(const TWindowBounds &before)
     {
-        EXPECT_EQ(Main->WindowBounds(), before);
+        EXPECT_EQ(FramePlace(), (TPoint{before.Left, before.Top}));
         EXPECT_EQ(Main->centralWidget()->size(), QSize(493, 275));
         EXPECT_FALSE(Main->menuBar()->isHidden());
         EXPECT_FALSE(Frameless());
@@ -166,11 +169,18 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
     EXPECT_EQ(Main->CurState(), scsNone) << "the pause waits for the end of the shrink";
     ASSERT_TRUE(WaitAnimationEnd());
 
-    // The form's sizes give a 176 x 171 panel, its bottom-right corner where the window's was.
+    // The form's sizes give a panel 171 high and at least 176 wide, wide enough for the longest summary line
+    // (the rhythm's name) beside the chart, its bottom-right corner where the window's was.
+    const QString texts[] = {"20 seconds", Main->cbPriority->currentText(), Main->cbPriorClass->currentText(),
+                             Main->cbStyle->currentText(), "1 threads"};
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = std::max(widest, Main->fontMetrics().horizontalAdvance(text));
+    const int W = std::max(176, 138 + widest + 2);
     EXPECT_EQ(Main->CurState(), scsWaitStart);
     EXPECT_EQ(Main->WindowBounds(),
-              (TWindowBounds{before.Left + before.Width - 176, before.Top + before.Height - 171, 176, 171}));
-    EXPECT_EQ(Main->centralWidget()->size(), QSize(176, 171));
+              (TWindowBounds{before.Left + before.Width - W, before.Top + before.Height - 171, W, 171}));
+    EXPECT_EQ(Main->centralWidget()->size(), QSize(W, 171));
     EXPECT_TRUE(Main->menuBar()->isHidden());
     EXPECT_TRUE(Frameless());
     EXPECT_EQ(Main->pnButs->pos(), QPoint(4, 4));
@@ -182,19 +192,18 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
     EXPECT_TRUE(Main->pbTime->isVisible());
     EXPECT_EQ(Main->sbStop->geometry(), QRect(90, 4, 43, 22));
     EXPECT_TRUE(Main->sbStop->isVisible());
-    EXPECT_EQ(Main->pnClose->geometry(), QRect(150, 4, 22, 22));
+    EXPECT_EQ(Main->pnClose->geometry(), QRect(W - 26, 4, 22, 22)); // 150 in a panel of 176
     EXPECT_EQ(Main->sbClose->geometry(), QRect(0, 0, 22, 22));
     EXPECT_TRUE(Main->pnClose->isVisible());
 
-    // Five summary lines beside the chart, 36 pixels wide, spread down its height in order.
+    // Five summary lines beside the chart, to the panel's edge and none cut, spread down its height in order.
     const QPointer<TZorLabel> lines[] = {Main->lbCompact1, Main->lbCompact2, Main->lbCompact3,
                                          Main->lbCompact4, Main->lbCompact5};
-    const QString texts[] = {"20 seconds", Main->cbPriority->currentText(), Main->cbPriorClass->currentText(),
-                             Main->cbStyle->currentText(), "1 threads"};
     for (int i = 0; i < 5; ++i) {
         ASSERT_FALSE(lines[i].isNull());
         EXPECT_EQ(lines[i]->x(), 138);
-        EXPECT_EQ(lines[i]->width(), 36);
+        EXPECT_EQ(lines[i]->width(), W - 138 - 2);
+        EXPECT_GE(lines[i]->width(), Main->fontMetrics().horizontalAdvance(texts[i])) << texts[i].toStdString();
         EXPECT_TRUE(lines[i]->isVisible());
         EXPECT_EQ(ShownText(*lines[i]), texts[i]);
         if (i > 0) {
@@ -211,7 +220,7 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
     const QImage img = Main->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const TColor frame = MixColors(ColorToRGB(clBtnShadow), ColorToRGB(clBtnFace), 1, 2);
     EXPECT_EQ(img.pixel(0, 0), ColorToQColor(frame).rgb());
-    EXPECT_EQ(img.pixel(175, 100), ColorToQColor(frame).rgb());
+    EXPECT_EQ(img.pixel(W - 1, 100), ColorToQColor(frame).rgb());
     EXPECT_NE(img.pixel(2, 100), ColorToQColor(frame).rgb());
 
     PressKey(Qt::Key_Escape);
@@ -264,7 +273,8 @@ TEST_F(CompactModeTest, AMovedPanelGrowsBackAtTheCornerWhereItLies)
     Main->move(s.Left + 10, s.Top + 20); // dragged to the top-left quarter
     PressKey(Qt::Key_Escape);
     ASSERT_TRUE(WaitAnimationEnd());
-    EXPECT_EQ(Main->WindowBounds(), (TWindowBounds{s.Left + 10, s.Top + 20, before.Width, before.Height}));
+    EXPECT_EQ(FramePlace(), (TPoint{s.Left + 10, s.Top + 20}));
+    EXPECT_EQ(Main->centralWidget()->size(), QSize(493, 275));
     EXPECT_FALSE(Frameless());
 }
 

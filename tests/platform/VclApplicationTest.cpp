@@ -1,3 +1,4 @@
+#include "ScopedOverride.h"
 #include "SysUtils.h"
 #include "VclApplication.h"
 
@@ -52,6 +53,29 @@ TEST(TApplication, AnExceptionFromAHandlerIsShownAndEndsOnlyThatHandler)
     EXPECT_EQ(Handler.Handled, 1);
     QEvent Foreign(QEvent::Type(QEvent::User + 1));
     EXPECT_THROW(TApplication::NotifyShowingExceptions(*qApp, &Handler, &Foreign), std::runtime_error);
+}
+
+// A box of one short word is still wide enough for its title in a bold title bar with its buttons.
+TEST(ShowMessage, AShortTextLeavesRoomForTheWholeTitle)
+{
+    const ScopedSetting<QString> Name(QApplication::applicationDisplayName(), &QApplication::setApplicationDisplayName,
+                                      QStringLiteral("Vorplex - the load emulator's long title"));
+    int Width = 0;
+    QString Title;
+    QTimer Closer;
+    QObject::connect(&Closer, &QTimer::timeout, [&] {
+        if (auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            Width = Box->width();
+            Title = Box->windowTitle();
+            Box->accept();
+        }
+    });
+    Closer.start(0);
+    ShowMessage(QStringLiteral("Ok."));
+    QFont Bold = QApplication::font();
+    Bold.setBold(true);
+    EXPECT_EQ(Title, QApplication::applicationDisplayName());
+    EXPECT_GE(Width, QFontMetrics(Bold).horizontalAdvance(Title) + TitleBarAllowance);
 }
 
 class TClosingWindow : public QWidget {
