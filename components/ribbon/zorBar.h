@@ -382,6 +382,9 @@ public:
     {
         return false;
     }
+    // Tools were dragged out of this process: every bars host shows the first parent bar of its active bar again
+    // (the other process wrote the bar files), reading them anew with iIsReload.
+    virtual void ReshowFirstParentBars(bool /*iIsReload*/) {}
     // The count of dragged tools under their drag image: its width, and drawing it into a row.
     virtual Integer GetDragToolsCountTextWidth(TCanvas &Canvas, Integer iCount);
     virtual void DrawDragToolsCount(TCanvas &Canvas, Integer iCount, const TRect &iRow);

@@ -569,9 +569,11 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
         return;
     LastDirectlyFileName.clear();
     LastDirectlyFileName_ForBarOrderSimple.clear();
-    // Tools that went outside the process leave the bars to be read again; either way the source shows anew.
-    (void)iIsOutside;
-    if (!Life.expired())
+    // Tools that went into another process were written to the bar files there: every host reads its bars again.
+    // Otherwise the source list shows anew.
+    if (iIsOutside)
+        H->ReshowFirstParentBars(!RibbonDesignerMode);
+    else if (!Life.expired())
         L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
     if (!Self || !ABars)
         return;

@@ -1,0 +1,311 @@
+// Drag and drop on a real ribbon, offscreen: Qt's drag events sent to the ribbon's window, and tool drags whose
+// loop sends them on to a ribbon.
+#include "DropTestSupport.h"
+#include "RibBackTestSupport.h"
+
+#include "zorBar_Drop.h"
+#include "zorDragForm.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr Qt::DropActions AllActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+// A ribbon 400 x 80 on the drop host, showing two 40-px buttons "a" (x 2..42) and "b" (x 42..82).
+struct TDropRibbon : TRibbonOnHost {
+    TDropHostOf<TRibTestHost> DHost;
+    explicit TDropRibbon(const QByteArray &iParentToolUniqId = {})
+    {
+        Rib->CurTools = nullptr;
+        DHost.DefaultWidth = 400;
+        DHost.SubMax = 3;
+        L = std::make_unique<TTools>(ItemClassOf<TTool>, iParentToolUniqId.isEmpty() ? 0 : 1, Rib, TestBar(),
+                                     iParentToolUniqId, &DHost);
+        Rib->ABars = &DHost;
+        Rib->CurTools = L.get();
+    }
+    ~TDropRibbon()
+    {
+        Rib->CurTools = nullptr;
+        L.reset();
+    }
+    void ShowTwo() { ASSERT_TRUE(Show("Tool=0,Button,a\r\nWidth=40\r\n\r\nTool=0,Button,b\r\nWidth=40\r\n")); }
+    QStringList Ids() const
+    {
+        QStringList R;
+        for (Integer I = 0; I < L->Count(); ++I)
+            R << QString::fromLatin1(L->GetItem(I)->D.UniqId);
+        return R;
+    }
+};
+
+struct TDropOutcome {
+    bool Entered = false;
+    Qt::DropAction Action = Qt::IgnoreAction;
+};
+
+// Enters W with Data at P, moves there and drops; what the window accepted and the action it chose.
+TDropOutcome DragAndDrop(QWidget *W, const QMimeData *Data, QPoint P, Qt::MouseButtons Buttons = Qt::LeftButton,
+                         Qt::KeyboardModifiers Keys = Qt::NoModifier)
+{
+    TDropOutcome Res;
+    QDragEnterEvent Enter(P, AllActions, Data, Buttons, Keys);
+    QCoreApplication::sendEvent(W, &Enter);
+    Res.Entered = Enter.isAccepted();
+    if (!Res.Entered)
+        return Res;
+    QDragMoveEvent Move(P, AllActions, Data, Buttons, Keys);
+    QCoreApplication::sendEvent(W, &Move);
+    QDropEvent Drop(QPointF(P), AllActions, Data, Qt::NoButton, Keys);
+    QCoreApplication::sendEvent(W, &Drop);
+    Res.Action = Drop.isAccepted() ? Drop.dropAction() : Qt::IgnoreAction;
+    return Res;
+}
+
+std::unique_ptr<THDropTool> ToolData(const QByteArray &Text, bool WithGroup = false,
+                                     const QString &File = QStringLiteral("/bars/other.bar"))
+{
+    return std::make_unique<THDropTool>(File, Text, WithGroup);
+}
+
+// Selects a tool of a ribbon as a press would.
+void Select(TDropRibbon &R, const char *Id)
+{
+    R.DHost.CreateResizer_MouseInControlDirectly(R.Tool(Id), true, true);
+}
+
+// A drag loop that drags the data over Target to the ribbon point P and drops it there with the keys.
+auto LoopInto(TRibBack *Target, QPoint P, Qt::KeyboardModifiers Keys = Qt::NoModifier, Integer *Calls = nullptr)
+{
+    return [=](std::unique_ptr<QMimeData> Data, QObject *, const TFileDropSource &, Integer, Integer &Effect) {
+        if (Calls)
+            ++*Calls;
+        const TDropOutcome R = DragAndDrop(Target, Data.get(), P, Qt::LeftButton, Keys);
+        Effect = DropActionsToEffect(R.Action);
+        return R.Action == Qt::IgnoreAction ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
+    };
+}
+
+} // namespace
+
+// Tools dropped with the left button move, with Ctrl they are copied; the right button asks the host. A read-only
+// bar takes nothing.
+TEST(RibbonDrop, ToolEffectsAndTheInsertionPlace)
+{
+    const QByteArray Text = "Tool=0,Button,new\r\nWidth=30\r\n";
+    struct Case {
+        const char *Name;
+        Qt::MouseButtons Buttons;
+        Qt::KeyboardModifiers Keys;
+        Integer Menu;
+        bool ReadOnly;
+        QPoint P;
+        bool Entered;
+        Qt::DropAction Action;
+        Integer NewIndex; // -1: nothing inserted
+    };
+    const Case Cases[] = {
+        {"left button, right half of a", Qt::LeftButton, Qt::NoModifier, 0, false, {30, 20}, true, Qt::MoveAction, 1},
+        {"left button with Ctrl, left half of a", Qt::LeftButton, Qt::ControlModifier, 0, false, {10, 20}, true,
+         Qt::CopyAction, 0},
+        {"right button, the host's menu copies", Qt::RightButton, Qt::NoModifier, DROPEFFECT_COPY, false, {70, 20},
+         true, Qt::CopyAction, 2},
+        {"right button, the menu cancelled", Qt::RightButton, Qt::NoModifier, 0, false, {70, 20}, true,
+         Qt::IgnoreAction, -1},
+        {"a read-only bar", Qt::LeftButton, Qt::NoModifier, 0, true, {30, 20}, false, Qt::IgnoreAction, -1},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        TDropRibbon R;
+        R.ShowTwo();
+        R.DHost.MenuEffect = X.Menu;
+        R.DHost.ReadOnly = X.ReadOnly;
+        const auto Data = ToolData(Text);
+        const TDropOutcome Out = DragAndDrop(R.Rib, Data.get(), X.P, X.Buttons, X.Keys);
+        EXPECT_EQ(Out.Entered, X.Entered);
+        EXPECT_EQ(Out.Action, X.Action);
+        EXPECT_EQ(R.L->Count(), X.NewIndex < 0 ? 2 : 3);
+        if (X.NewIndex >= 0) {
+            EXPECT_EQ(R.Ids().indexOf(QStringLiteral("a")), X.NewIndex == 0 ? 1 : 0);
+            EXPECT_EQ(R.L->GetItem(X.NewIndex)->D.Width, 30);
+        }
+        EXPECT_EQ(CurInserter, nullptr); // the marker goes with the drop
+    }
+}
+
+// The refresh after a drop waits one more pass through the queue before it shows the list again.
+TEST(RibbonDrop, RefreshRunsAfterOneMorePass)
+{
+    TDropRibbon R;
+    R.ShowTwo();
+    const Integer Before = R.DHost.BarReloads;
+    const auto Data = ToolData("Tool=0,Button,new\r\n");
+    ASSERT_EQ(DragAndDrop(R.Rib, Data.get(), {30, 20}).Action, Qt::MoveAction);
+    EXPECT_EQ(R.Rib->FNeedRefreshAfterDrop_ForHandle, R.Rib);
+    EXPECT_EQ(R.Rib->FNeedRefreshAfterDrop_LParam, 1);
+    EXPECT_EQ(R.Rib->ToolUniqid_ForProc, R.L->GetItem(1)->D.UniqId);
+    EXPECT_EQ(R.Rib->DroppedCount, 1);
+    QCoreApplication::sendPostedEvents(R.Rib);
+    EXPECT_EQ(R.DHost.BarReloads, Before) << "re-posted with lParam 0";
+    QCoreApplication::sendPostedEvents(R.Rib);
+    EXPECT_EQ(R.DHost.BarReloads, Before + 1);
+    EXPECT_EQ(R.Rib->FNeedRefreshAfterDrop_ForHandle, nullptr);
+    EXPECT_EQ(AfterDropTools, R.L.get());
+}
+
+// Files dropped on free space become buttons; over the middle of a button they go to the drop handler instead.
+TEST(RibbonDrop, FilesBecomeButtonsOrGoToTheButton)
+{
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("a;rm -rf x $(y).txt"));
+    QFile(File).open(QIODevice::WriteOnly);
+    QMimeData Files;
+    Files.setUrls({QUrl::fromLocalFile(File)});
+
+    TDropRibbon R;
+    R.ShowTwo();
+    TTool *OnTool = nullptr;
+    QStringList Handed;
+    R.Rib->DropOnMeProc = [&](TTool *T, TDragDropInfo *Info, TPoint, bool) {
+        OnTool = T;
+        Handed = *Info;
+    };
+    EXPECT_EQ(DragAndDrop(R.Rib, &Files, {62, 20}).Action, Qt::CopyAction);
+    EXPECT_EQ(OnTool, R.Tool("b"));
+    EXPECT_EQ(Handed, QStringList{File});
+    EXPECT_EQ(R.L->Count(), 2);
+    EXPECT_FALSE(R.Tool("b")->D.Control && R.Rib->FToolOverDragging) << "the highlight ends with the drop";
+
+    EXPECT_EQ(DragAndDrop(R.Rib, &Files, {300, 20}).Action, Qt::CopyAction);
+    ASSERT_EQ(R.L->Count(), 3);
+    const TTool *New = R.L->GetItem(2);
+    EXPECT_EQ(UnquoteStr(New->D.CmdW), File);
+    EXPECT_EQ(ToolCommandArgv(New->D.CmdW, New->D.ParamsW), QStringList{File});
+    EXPECT_TRUE(R.DHost.Runs.isEmpty());
+}
+
+// A tool moved within its ribbon: the copy goes in at the drop place and the original leaves the bar's file.
+// A copy, or a move whose insertion failed, deletes nothing.
+TEST(RibbonDrag, MoveCopyAndFailedInsertWithinARibbon)
+{
+    struct Case {
+        const char *Name;
+        Qt::KeyboardModifiers Keys;
+        bool Saves;
+        QList<QByteArray> Deleted;
+        Integer Count;
+    };
+    const Case Cases[] = {
+        {"moved behind b", Qt::NoModifier, true, {"a"}, 2},
+        {"copied behind b", Qt::ControlModifier, true, {}, 3},
+        {"the save of the copy fails", Qt::NoModifier, false, {}, 2},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        TDropRibbon R;
+        R.ShowTwo();
+        Select(R, "a");
+        PressPoint = {20, 20};
+        Integer Calls = 0;
+        R.Rib->ToolDragLoop = LoopInto(R.Rib, {100, 20}, X.Keys, &Calls);
+        R.DHost.SaveResult = X.Saves;
+        R.Rib->StartToolDrag();
+        EXPECT_EQ(Calls, 1);
+        EXPECT_EQ(R.DHost.Deleted, X.Deleted);
+        EXPECT_EQ(R.L->Count(), X.Count);
+        EXPECT_EQ(R.Ids().indexOf(QStringLiteral("b")), X.Deleted.isEmpty() ? 1 : 0);
+        EXPECT_EQ(R.DHost.FirstParentReshows, 0) << "the drop stayed in this process";
+        EXPECT_EQ(DragSourceRibbon, nullptr);
+        EXPECT_EQ(CurDragWindow(), nullptr);
+    }
+}
+
+// A move that no ribbon of this process took went to another process: the source deletes the tools and has every
+// host read its bars again.
+TEST(RibbonDrag, MoveIntoAnotherProcess)
+{
+    TDropRibbon R;
+    R.ShowTwo();
+    Select(R, "b");
+    PressPoint = {60, 20};
+    QByteArray Carried;
+    R.Rib->ToolDragLoop = [&](std::unique_ptr<QMimeData> Data, QObject *, const TFileDropSource &, Integer OK,
+                              Integer &Effect) {
+        EXPECT_EQ(OK, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+        Carried = Data->data(ClipboardFormatMimeType(ToolFormat1));
+        Effect = DROPEFFECT_MOVE;
+        return DRAGDROP_S_DROP;
+    };
+    R.Rib->StartToolDrag();
+    TToolBlock Block;
+    ASSERT_TRUE(DecodeToolBlock(Carried, Block));
+    EXPECT_EQ(Block.FileNameW, R.DHost.BarFileName);
+    EXPECT_TRUE(Block.ToolsText.contains("TOOL=0,Button,b"));
+    EXPECT_FALSE(Block.ToolsText.contains(",a"));
+    EXPECT_EQ(R.DHost.Deleted, QList<QByteArray>{"b"});
+    EXPECT_EQ(R.DHost.FirstParentReshows, 1);
+}
+
+// Tools dropped into the drop-down list of one of themselves are refused with the host's message; nothing moves.
+TEST(RibbonDrag, IntoItsOwnDropDownNothingMoves)
+{
+    TDropRibbon Source;
+    Source.ShowTwo();
+    TDropRibbon Items("a");
+    ASSERT_TRUE(Items.Show("Tool=1,Button,item\r\nWidth=40\r\n"));
+    Items.DHost.BarFileName = Source.DHost.BarFileName;
+    Select(Source, "a");
+    PressPoint = {20, 20};
+    Source.Rib->ToolDragLoop = LoopInto(Items.Rib, {200, 20});
+    Source.Rib->StartToolDrag();
+    EXPECT_EQ(Items.DHost.RefusedMessages, 1);
+    EXPECT_EQ(Items.L->Count(), 1);
+    EXPECT_TRUE(Source.DHost.Deleted.isEmpty());
+    EXPECT_EQ(Source.L->Count(), 2);
+}
+
+// A group dragged into a group finds no place and is not taken; next to it, it is.
+TEST(RibbonDrop, NoGroupIntoAGroup)
+{
+    TDropRibbon R;
+    ASSERT_TRUE(R.Show("Tool=0,Group,g\r\n\r\nTool=0,Button,m\r\nWidth=40\r\n\r\nTool=0,EndGroup,e\r\n"));
+    const TRect M = R.Tool("m")->GetRibbonRect_Virt(true);
+    const TRect G = R.Tool("g")->GetRibbonRect_Virt(true);
+    const auto Group = ToolData("Tool=0,Group,g2\r\n\r\nTool=0,EndGroup,e2\r\n", true);
+    EXPECT_EQ(DragAndDrop(R.Rib, Group.get(), {M.Right - 3, M.Top + 4}).Action, Qt::IgnoreAction);
+    EXPECT_EQ(R.L->Count(), 3);
+    EXPECT_EQ(DragAndDrop(R.Rib, Group.get(), {G.Right + 20, 20}).Action, Qt::MoveAction);
+    EXPECT_EQ(R.L->Count(), 5);
+}
+
+// The drag image captures a third of the work area around the pressed tool, 52 px above and below, cut to the
+// selected tools.
+TEST(RibbonDrag, DragImageCapture)
+{
+    struct Case {
+        const char *Name;
+        TRect Pressed;
+        QList<TRect> Selected;
+        TRect Capture;
+    };
+    const Case Cases[] = {
+        {"wide selection: 320 px either side, the top kept at 0", Rect(1000, 30, 1040, 96), {Rect(100, 30, 1900, 96)},
+         Rect(680, 30, 1320, 96)},
+        {"near the left edge the capture starts at 0", Rect(50, 30, 90, 96), {Rect(0, 0, 1900, 200)},
+         Rect(0, 0, 640, 104)},
+        {"a small selection keeps its own box", Rect(500, 10, 540, 40), {Rect(500, 10, 540, 40), Rect(560, 10, 600, 40)},
+         Rect(500, 10, 600, 40)},
+        {"nothing selected", Rect(500, 10, 540, 40), {}, TRect{}},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        EXPECT_EQ(DragImageCapture(X.Pressed, 1920, X.Selected), X.Capture);
+    }
+}
