@@ -585,6 +585,8 @@ public:
     bool IsUseTabSelfActGlass = false, IsUseTabSelfPasGlass = false;
     TGlassRec FTabActGlass, FTabPasGlass;
     TMouseCheckProcEvent OnMouseDown_BeforeActive;
+    // A press that went on after the activation it made (also a double click, with ssDouble).
+    TMouseEvent OnMouseDown_AfterActive;
     TTabConstraints Constraints;
     TAlignment Alignment = taCenter;
     Integer Tag = 0;

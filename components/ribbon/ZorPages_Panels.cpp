@@ -228,6 +228,13 @@ bool TTab::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer 
     if (!self)
         return false;
     DownedButtons |= ButtonBit(Button);
+    if (OnMouseDown_AfterActive) {
+        // A copy: the handler may replace itself or free the tab.
+        const TMouseEvent Handler = OnMouseDown_AfterActive;
+        Handler(this, Button, Shift, X, Y);
+        if (!self)
+            return false;
+    }
     return true;
 }
 

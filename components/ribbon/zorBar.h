@@ -231,6 +231,8 @@ enum TRibPanelType {
     rptFreezeTop,
     rptFreezeBottom
 };
+// The process that the host's progress display reports.
+enum TRibProcessType { rpsAddTools };
 
 // Pixels between two lines.
 inline constexpr Integer LineGap = 4;
@@ -270,6 +272,7 @@ struct TRibLayout {
     Integer Self_RibSubLineMaxCount = 8;
     Integer Self_RibLineMinCount = 1;
     Integer Self_RibLineMaxCount = 2;
+    Integer Self_MaxIconSize = 64;
     Integer Self_NotHitButDX = 0; // gap of the not-fitting-tools button from the right edge
     Integer FOneSubLineHeight = 22;
     // Height of the upper glass part of a line band; below 0: a fifth of the line.
@@ -284,7 +287,7 @@ struct TRibLayout {
 
 // ---- What the tools ask of their surroundings ----
 
-// The ribbon that shows a list, the list's bar and the bars host around it belong to the host
+// The ribbon that shows a list, the list's bar and the bars host around it (TBars) belong to the host
 // application; the tools reach them only through this interface, which the bars host supplies. A list
 // without one (Host nil) stands alone: no variables are replaced and nothing is read, written or
 // shown through a host. The ribbon calls are made only for a list that has a ribbon (FRibBack).
@@ -336,19 +339,20 @@ public:
     virtual bool DoSaveToolToBarFile(TTool *iTool, TTool *iTool2, Integer iNewCount,
                                      const QString &iDirectlyFileName) = 0;
     // Supplies the default icon of a button and its size.
-    virtual void OnSetDefaultIconToButton(TTool *, HICON &iIcon, Integer &iWidth, Integer &iHeight)
+    virtual void OnSetDefaultIconToButton(TTool *, Integer /*iIconSize*/, HICON &iIcon, Integer &iWidth,
+                                          Integer &iHeight)
     {
         iIcon = 0;
         iWidth = iHeight = 0;
     }
-    virtual void FillSmallButtonsBySpecId(TTool *, int16_t) {}
+    virtual bool FillSmallButtonsBySpecId(TTool *, Integer) { return false; }
     // The host command of that number is a check box.
-    virtual bool IsCheckBox_BySpecId(int16_t) { return false; }
+    virtual bool IsCheckBox_BySpecId(Integer) { return false; }
     virtual bool IsCanReadPropsFromThisRibFile(TBar *) { return true; }
     virtual void InsertStringToRibProps(TBar *, const QString &) {}
     // The host shows the tools that did not fit (a host of the kind rptNotHitDropped).
     virtual bool IsNotHitDroppedHost(TBar *) { return false; }
-    virtual void ProgressStart(Integer) {}
+    virtual void ProgressStart(TRibProcessType) {}
     // False stops the process.
     virtual bool ProgressPercent(Integer) { return true; }
     virtual void ProgressFinish() {}
@@ -376,9 +380,10 @@ public:
     virtual bool IsShowOverlayArrowForLnk() { return false; }
     // The form the ribbon lies in, for the host's picture fetching.
     virtual QWidget *RibParentForm(TRibBack *) { return nullptr; }
-    // Deletes the tools iFromId .. iToId of the bar's list from the bar file iFileName; False on failure.
-    virtual bool DoDeleteToolsDiapason_FromFile(TTools *, const QByteArray & /*iFromId*/, const QByteArray & /*iToId*/,
-                                                const QString & /*iFileName*/)
+    // Deletes the tools iUniqId1 .. iUniqId2 of the list from the bar file iDirectlyFileName; False on failure.
+    virtual bool DoDeleteToolsDiapason_FromFile(TTools * /*iTools*/, const QByteArray & /*iUniqId1*/,
+                                                const QByteArray & /*iUniqId2*/, bool /*iIsCanDelToEnd_IfNoFindEnd*/,
+                                                bool /*iIsShowErrMes*/, const QString & /*iDirectlyFileName*/)
     {
         return false;
     }
@@ -386,8 +391,8 @@ public:
     // (the other process wrote the bar files), reading them anew with iIsReload.
     virtual void ReshowFirstParentBars(bool /*iIsReload*/) {}
     // The count of dragged tools under their drag image: its width, and drawing it into a row.
-    virtual Integer GetDragToolsCountTextWidth(TCanvas &Canvas, Integer iCount);
-    virtual void DrawDragToolsCount(TCanvas &Canvas, Integer iCount, const TRect &iRow);
+    virtual Integer GetDragToolsCountTextWidth(TCanvas *iCanvas, Integer iCnt);
+    virtual void DrawDragToolsCount(TCanvas *iCanvas, Integer iCnt, TRect iR);
     // Runs a tool's command, given as an argument vector: Argv[0] is the program and the rest its arguments, each
     // as it stands, for a process of its own; {"cd", folder} asks the host to open or change to that folder itself.
     // Nothing of it is ever handed to a shell.
@@ -397,6 +402,9 @@ public:
     // The ribbon's layout fields, nil when it has none; its window, nil when it has none.
     virtual TRibLayout *RibLayout(TRibBack *iRib);
     virtual QWidget *RibWidget(TRibBack *iRib);
+    // The list that the ribbon shows, nil when none; and giving it another one.
+    virtual TTools *RibCurTools(TRibBack *iRib);
+    virtual void SetRibCurTools(TRibBack *iRib, TTools *iTools);
     // The ribbon's width when it has no OnGetMaxWidth: the host's tabs frame, else the work area of
     // the monitor that shows the ribbon's window (0 without one).
     virtual Integer RibDefaultWidth(TRibBack *iRib);
@@ -412,12 +420,12 @@ public:
     virtual bool IsBarActive(TBar *) { return false; }
     // The height of the bar's bottom border under the lines.
     virtual Integer GetBrdBottomHeight(TBar *) = 0;
-    virtual TRibPanelType RibPanelType() { return rptStandard; }
+    virtual TRibPanelType HostPanelType() { return rptStandard; }
     // The width that a one-line ribbon shrinks or widens its tools to.
     virtual Integer GetToolsFitLimitWidth() = 0;
     // The ribbon takes its new size (wd 0: its width stays).
     virtual void SetRibBackSize(Integer /*wd*/, Integer /*h*/) {}
-    virtual void OnChangeToolsSelection(TBar *, bool /*iIsDestroyingBar*/) {}
+    virtual void ToolsSelectionChanged(TBar *, bool /*iIsDestroyingBar*/) {}
     // The UniqIds of the selected tools, and selecting them again.
     virtual void SaveSelectedTo(TTools *, TStringArray &) {}
     virtual void RestoreSaveSelected(TTools *, bool /*iIsLockProcSel*/, const TStringArray &) {}
@@ -434,7 +442,7 @@ public:
 
     // ---- The ribbon and its tool controls ----
     // The host is in drop-down style: its ribbon drops from its tabs.
-    virtual bool IsDropDownStyle() { return false; }
+    virtual bool IsHostDropDownStyle() { return false; }
     // A window whose being in front keeps a rubber band alive (nil: none).
     virtual HWND GetExcludeHandleForSelector() { return nullptr; }
     // Deselects the tools of every ribbon: iTools and the active lists of every bars host.
@@ -445,14 +453,14 @@ public:
     virtual void ExecuteButtonCommand(TTool *, bool /*iIsImmediate*/, bool & /*iIsCloseDropDown*/) {}
     virtual void CheckCloseDropDownToolsForm() {}
     virtual void FreeAddToolsWin() {}
-    virtual void DoCommand_AfterMessageCloseAddForm(WPARAM) {}
+    virtual void DoCommand_AfterMessageCloseAddForm(Integer) {}
     virtual void ProcPopupClosedMessage(TRibBack *, UINT /*iMsg*/, WPARAM, LPARAM) {}
     // The procedure that fills a drop-down button's list (empty: the list stays as it is).
     virtual std::function<void(QObject *iPopup)> GetShowListProc(TTool *) { return {}; }
     // An icon of the host for a special tool; iIsDestroy: the button destroys it.
     virtual HICON GetButtonSpecIcon(TTool *, bool & /*iIsDestroy*/) { return 0; }
     // The host's last word on a button it made.
-    virtual void SetButtonProps_OnDraw_OnGetText(TTool *, TZorBut *) {}
+    virtual void SetButtonProps_OnDraw_OnGetText(TZorBut *, TTool *) {}
     // A continued group shows its mouse-over look in every host of the bar chain.
     virtual void SetSrcGroupMouseInControl(TTool *, bool /*iIsInControl*/) {}
     // A tool of that id in the first ribbon of the bars hosts that shows one (for the rename).
@@ -461,7 +469,8 @@ public:
     virtual TTools *FindBarToolsByUniqId(Integer) { return nullptr; }
     // In designer mode: the bars' ids after a change.
     virtual void CheckChangeBarsUniqIds(TTools *) {}
-    virtual void OnAfterChangeToolsProps_RefreshApplyButton() {}
+    // Tool properties changed (the host refreshes its apply button).
+    virtual void AfterChangeToolsProps() {}
 };
 
 // Every child control of W goes, the last first: hidden now, deleted from the event loop, since the
@@ -482,6 +491,13 @@ Integer MinToolWidth(TToolType iToolType);
 
 // The largest icon of a bar that sets none.
 inline constexpr Integer DefMaxIconSize = 64;
+// The ribbon properties used when neither the bar nor the host's defaults set one; one-line widening has
+// no fallback (unset is off).
+extern bool DefOneLine_ShrinkPanel;
+extern Integer DefSubLine_MinCount;
+extern Integer DefSubLine_MaxCount;
+extern Integer DefLine_MinCount;
+extern Integer DefLine_MaxCount;
 
 // What a tool text may set or build, whoever wrote it: its drop-down lists nest at most MaxToolLevel deep
 // (level 0 is the bar's own list), it holds at most MaxToolsInText tools, and its ribbon properties ask for at
@@ -577,6 +593,8 @@ public:
     void SkipSelect(bool iIsLockProcSel);
     // The tool's control has its drop list open.
     bool IsDroppedDown() const;
+    // A button with drop-down items whose control is a list button.
+    bool IsCanDropPanel() const;
 
     // ---- Controls ----
     // The ribbon that shows the tool; nil without one (or without a real one).
@@ -1130,7 +1148,6 @@ public:
     TColor *PHintBackColor = nullptr;
     bool FBackBmp_IsUnderConst = false;
     TWhatNowDrag WhatNowDrag = wndFiles;
-    Integer Self_MaxIconSize = 0;
     HICON *PRightBorderIcon = nullptr;
     Integer RightBorderIcon_Width = 0;
     Integer RightBorderIcon_Height = 0;

@@ -112,6 +112,17 @@ QWidget *TToolsHost::RibWidget(TRibBack *iRib)
     return iRib;
 }
 
+TTools *TToolsHost::RibCurTools(TRibBack *iRib)
+{
+    return iRib ? iRib->CurTools : nullptr;
+}
+
+void TToolsHost::SetRibCurTools(TRibBack *iRib, TTools *iTools)
+{
+    if (iRib)
+        iRib->CurTools = iTools;
+}
+
 TCanvas *TToolsHost::RibCanvas(TRibBack *iRib)
 {
     return iRib ? &iRib->MeasureCanvas() : nullptr;
@@ -190,7 +201,7 @@ QWidget *TRibBack::ControlParentOf(TTool *T) const
 
 Integer TRibBack::GetLimitImageSize() const
 {
-    return ABars && ABars->RibPanelType() == rptQuickAccess ? FOneSubLineHeight : FOneSubLineHeight * 8;
+    return ABars && ABars->HostPanelType() == rptQuickAccess ? FOneSubLineHeight : FOneSubLineHeight * 8;
 }
 
 void TRibBack::BuildToolControls(TTool *iTool, bool iIsSelectedLook)
@@ -326,7 +337,7 @@ void TRibBack::BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent)
             B->SetEnabled(false);
         if (FindDisabledMainPartSpecId(D.SpecID) >= 0)
             B->SetEnabledPartMain(false);
-        H->SetButtonProps_OnDraw_OnGetText(T, B);
+        H->SetButtonProps_OnDraw_OnGetText(B, T);
         if (!Guard)
             return;
     }

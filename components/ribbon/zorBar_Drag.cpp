@@ -102,15 +102,17 @@ TRect DragImageCapture(const TRect &iPressed, Integer iWorkAreaWidth, const QLis
     return Any ? Intersect(C, Box) : TRect{};
 }
 
-Integer TToolsHost::GetDragToolsCountTextWidth(TCanvas &Canvas, Integer iCount)
+Integer TToolsHost::GetDragToolsCountTextWidth(TCanvas *iCanvas, Integer iCnt)
 {
-    return Canvas.TextWidth(QString::number(iCount));
+    return iCanvas ? iCanvas->TextWidth(QString::number(iCnt)) : 0;
 }
 
-void TToolsHost::DrawDragToolsCount(TCanvas &Canvas, Integer iCount, const TRect &iRow)
+void TToolsHost::DrawDragToolsCount(TCanvas *iCanvas, Integer iCnt, TRect iR)
 {
-    Canvas.Brush.Style = bsClear;
-    Canvas.TextOut(iRow.Left + 1, iRow.Top + 2, QString::number(iCount));
+    if (!iCanvas)
+        return;
+    iCanvas->Brush.Style = bsClear;
+    iCanvas->TextOut(iR.Left + 1, iR.Top + 2, QString::number(iCnt));
 }
 
 // ---- The drop target ----
@@ -393,9 +395,9 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
             Shown->Host->RestoreSaveSelected(Shown, true, Added);
     }
     if (Self && ABars) {
-        ABars->OnAfterChangeToolsProps_RefreshApplyButton();
+        ABars->AfterChangeToolsProps();
         if (Self && ABars)
-            ABars->OnChangeToolsSelection(nullptr, false);
+            ABars->ToolsSelectionChanged(nullptr, false);
     }
 }
 
@@ -467,7 +469,7 @@ bool TRibBack::BuildDragImage(TPoint P)
         return true;
     TBitmap Probe(1, 1);
     AssignFontRec(Probe.Canvas().Font, ToolFontRec);
-    const Integer TextW = ABars ? ABars->GetDragToolsCountTextWidth(Probe.Canvas(), N) : 0;
+    const Integer TextW = ABars ? ABars->GetDragToolsCountTextWidth(&Probe.Canvas(), N) : 0;
     const Integer RowH = Probe.Canvas().TextHeight(QStringLiteral("0")) + 4;
     if (Capture.Width() < TextW + 2)
         Capture.Right = Capture.Left + TextW + 2;
@@ -491,7 +493,7 @@ bool TRibBack::BuildDragImage(TPoint P)
     }
     AssignFontRec(C.Font, ToolFontRec);
     if (ABars)
-        ABars->DrawDragToolsCount(C, N, Rect(0, Capture.Height(), Image.Width(), Image.Height()));
+        ABars->DrawDragToolsCount(&C, N, Rect(0, Capture.Height(), Image.Width(), Image.Height()));
     BeginDragImage(Image, DragImageKeyColor, P.X - Capture.Left, P.Y - Capture.Top, nullptr);
     return true;
 }
@@ -559,7 +561,7 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
         if (!Self || Life.expired())
             return;
         for (qsizetype I = iIds.size() - 1; I >= 0; --I) {
-            if (!H->DoDeleteToolsDiapason_FromFile(L, iIds[I], iIds[I], File))
+            if (!H->DoDeleteToolsDiapason_FromFile(L, iIds[I], iIds[I], false, true, File))
                 break;
             if (!Self || Life.expired())
                 return;
@@ -577,9 +579,9 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
         L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
     if (!Self || !ABars)
         return;
-    ABars->OnAfterChangeToolsProps_RefreshApplyButton();
+    ABars->AfterChangeToolsProps();
     if (Self && ABars)
-        ABars->OnChangeToolsSelection(nullptr, false);
+        ABars->ToolsSelectionChanged(nullptr, false);
 }
 
 // ---- Drop-downs while dragging ----

@@ -77,7 +77,7 @@ bool AddDroppedFiles(TTools &L, const QList<TDroppedItem> &iItems, const TInsert
 {
     TToolsHost *H = L.Host;
     if (H)
-        H->ProgressStart(0);
+        H->ProgressStart(rpsAddTools);
     const auto Finish = qScopeGuard([H] {
         if (H)
             H->ProgressFinish();

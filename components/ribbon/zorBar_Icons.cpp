@@ -86,7 +86,7 @@ void TTool::LoadIconHandle(Integer iSize, HICON iGivenIcon, HICON &Icon, Integer
         if (!GetIconSize(Icon, W, H))
             W = H = 0;
     } else if (Hst) {
-        Hst->OnSetDefaultIconToButton(this, Icon, W, H);
+        Hst->OnSetDefaultIconToButton(this, iSize, Icon, W, H);
     }
 }
 

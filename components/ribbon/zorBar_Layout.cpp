@@ -982,7 +982,7 @@ Integer TTools::CalcToolsWidth() const
         if (D.Control2)
             W = std::max(W, MarginLeft + D.Width2);
     }
-    W = std::max(W, Host && Host->RibPanelType() == rptQuickAccess ? 1 : 10);
+    W = std::max(W, Host && Host->HostPanelType() == rptQuickAccess ? 1 : 10);
     return std::max(W, MinFormWidth);
 }
 

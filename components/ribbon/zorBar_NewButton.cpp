@@ -78,7 +78,7 @@ bool RunToolCommand(TTool *iTool)
 Integer TTools::GetLimitImageSize() const
 {
     const Integer Osh = RibFields().FOneSubLineHeight;
-    return Host && Host->RibPanelType() == rptQuickAccess ? Osh : 8 * Osh;
+    return Host && Host->HostPanelType() == rptQuickAccess ? Osh : 8 * Osh;
 }
 
 Integer TTools::MaxIconSizeHere() const

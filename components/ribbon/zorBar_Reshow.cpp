@@ -97,7 +97,7 @@ bool TTools::ShowNewTools(bool iIsKeepSelection, bool iIsReload)
             return false;
     }
     if (iIsKeepSelection) {
-        H->OnChangeToolsSelection(nullptr, false);
+        H->ToolsSelectionChanged(nullptr, false);
         if (Life.expired())
             return false;
     }
@@ -208,7 +208,7 @@ void TTools::CreateToolControls(bool iIsKeepSelection)
 
 void TTools::ApplyRibbonSize(bool iIsActive, Integer iHeight)
 {
-    const TRibPanelType Kind = Host ? Host->RibPanelType() : rptStandard;
+    const TRibPanelType Kind = Host ? Host->HostPanelType() : rptStandard;
     // A dropped panel and a quick-access row are as wide as their tools.
     const bool IsSizedByTools = Kind == rptQuickAccess || Kind == rptButtonDropped || Kind == rptNotHitDropped
                                 || Kind == rptMenuDropped;
@@ -303,6 +303,11 @@ bool TTool::IsDroppedDown() const
     return But && But->DownListExist();
 }
 
+bool TTool::IsCanDropPanel() const
+{
+    return D.ToolType == ttButton && D.ListItems && dynamic_cast<const TZorButList *>(D.Control);
+}
+
 Integer TTools::GetSelectedToolsCount() const
 {
     Integer N = 0;
@@ -348,7 +353,7 @@ bool TTools::CheckSkipRibbonToolsSelection(bool iIsLockProcSel)
     if (!Host)
         return true;
     if (!IsLockTaken) {
-        Host->OnChangeToolsSelection(nullptr, false);
+        Host->ToolsSelectionChanged(nullptr, false);
         if (Life.expired())
             return true;
     }

@@ -274,12 +274,12 @@ void TRibBack::GetBorderParams(Integer &iBottom, bool &iTopLine, bool &iLeftLine
                                TColor &iBot4Color, bool &iDropped) const
 {
     const bool HasBar = CurTools && CurTools->Bar && ABars;
-    const TRibPanelType Kind = ABars ? ABars->RibPanelType() : rptStandard;
+    const TRibPanelType Kind = ABars ? ABars->HostPanelType() : rptStandard;
     iBottom = HasBar ? ABars->GetBrdBottomHeight(CurTools->Bar) : RibMargs.Bottom;
     iTopLine = HasBar && (IsInFullSeparateBorders || Kind == rptQuickAccess || Kind == rptButtonDropped ||
                           Kind == rptNotHitDropped || Kind == rptMenuDropped);
     iLeftLine = HasBar && (IsInFullSeparateBorders || Kind != rptQuickAccess);
-    iDropped = ABars && (ABars->IsDropDownStyle() || Kind == rptButtonDropped || Kind == rptNotHitDropped ||
+    iDropped = ABars && (ABars->IsHostDropDownStyle() || Kind == rptButtonDropped || Kind == rptNotHitDropped ||
                          Kind == rptMenuDropped);
     iTopColor = iDropped ? PPalette->BrdTop_ForDropDown : PPalette->BrdTop_;
     iBot4Color = iDropped ? PPalette->BrdBot4_Brd_ForDropDown : PPalette->BrdBot4_Brd_;
@@ -336,7 +336,7 @@ void TRibBack::resizeEvent(QResizeEvent *Event)
     FitEmptyTexts();
     if (!IsRibbonReady || !CurTools || !CurTools->Bar || !ABars)
         return;
-    if (ABars->IsDropDownStyle() && !IsControlShowing(this))
+    if (ABars->IsHostDropDownStyle() && !IsControlShowing(this))
         return;
     for (Integer I = 0; I < CurTools->Count(); ++I)
         if (CurTools->GetItem(I)->IsDroppedDown())
@@ -459,7 +459,7 @@ bool TRibBack::IsInResizeZone(Integer iY) const
 {
     if (!ABars)
         return false;
-    return ABars->RibPanelType() == rptFreezeBottom ? iY < 4 : iY >= height() - 4;
+    return ABars->HostPanelType() == rptFreezeBottom ? iY < 4 : iY >= height() - 4;
 }
 
 void TRibBack::StartRubberBand(Integer iStartX, Integer iStartY, bool iIsClearSelection, bool iIsForFirstControl,
@@ -479,7 +479,7 @@ void TRibBack::StartRubberBand(Integer iStartX, Integer iStartY, bool iIsClearSe
         ABars->ClearSelectionInAllHosts(CurTools);
     if (!Self || !CurTools)
         return;
-    ABars->OnChangeToolsSelection(CurTools->Bar, false);
+    ABars->ToolsSelectionChanged(CurTools->Bar, false);
     if (!Self || !CurTools)
         return;
     RibSelector = new TZorSelector(this, iStartX, iStartY, nullptr, ABars->GetExcludeHandleForSelector());
@@ -537,7 +537,7 @@ void TRibBack::CheckRubberBand(TShiftState, Integer X, Integer Y)
             break;
     }
     if (Changed)
-        Host->OnChangeToolsSelection(nullptr, false);
+        Host->ToolsSelectionChanged(nullptr, false);
 }
 
 void TRibBack::MouseMove(TShiftState Shift, Integer X, Integer Y)
@@ -557,7 +557,7 @@ void TRibBack::MouseMove(TShiftState Shift, Integer X, Integer Y)
         ContinueHeightDrag(Y);
         return;
     }
-    const TRibPanelType Kind = ABars ? ABars->RibPanelType() : rptStandard;
+    const TRibPanelType Kind = ABars ? ABars->HostPanelType() : rptStandard;
     if (IsInResizeZone(Y) && Kind != rptQuickAccess && Kind != rptStandardFix)
         setCursor(Qt::SplitVCursor);
     else
@@ -721,7 +721,7 @@ bool TRibBack::event(QEvent *Event)
             TTools *R = CurTools->ReshowTools_AndMarkChanges(M->WParam != 0, !RibbonDesignerMode,
                                                              CurTools->IsNotHitTools(), false);
             if (Self && R && M->LParam > 0 && ABars)
-                ABars->OnAfterChangeToolsProps_RefreshApplyButton();
+                ABars->AfterChangeToolsProps();
         }
         return true;
     case WM_RibRefreshSelection:

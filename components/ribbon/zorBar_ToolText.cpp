@@ -489,7 +489,7 @@ public:
     explicit TProgressScope(TToolsHost *Host) : FHost(Host)
     {
         if (FHost)
-            FHost->ProgressStart(0);
+            FHost->ProgressStart(rpsAddTools);
     }
     ~TProgressScope()
     {

@@ -8,6 +8,11 @@
 
 bool RibbonDesignerMode = false;
 bool IsSaveIconsOfNewButtons = true;
+bool DefOneLine_ShrinkPanel = false;
+Integer DefSubLine_MinCount = 3;
+Integer DefSubLine_MaxCount = 8;
+Integer DefLine_MinCount = 1;
+Integer DefLine_MaxCount = 2;
 bool IsCopyIconOnAssign = true;
 
 namespace {

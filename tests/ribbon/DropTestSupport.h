@@ -35,7 +35,7 @@ public:
         return !OnPercent || OnPercent(P);
     }
     // The tool leaves the list, as reading the bar file again would show.
-    bool DoDeleteToolsDiapason_FromFile(TTools *L, const QByteArray &iFromId, const QByteArray &,
+    bool DoDeleteToolsDiapason_FromFile(TTools *L, const QByteArray &iFromId, const QByteArray &, bool, bool,
                                         const QString &) override
     {
         Deleted.append(iFromId);

@@ -68,7 +68,7 @@ public:
     TCanvas *RibCanvas(TRibBack *) override { return HasCanvas ? &Canvas : nullptr; }
     TFont RibFont(TRibBack *) override { return RibbonFont; }
     Integer BarMaxIconSize(TBar *) override { return MaxIconSize; }
-    bool IsCheckBox_BySpecId(int16_t Id) override { return CheckBoxSpecIds.contains(Id); }
+    bool IsCheckBox_BySpecId(Integer Id) override { return CheckBoxSpecIds.contains(Id); }
     TTransDynCapsFuncW TransCapsFunc(TBar *) override { return Translator; }
     QString RealNameW(TBar *) override { return QStringLiteral("Main"); }
     QString BarOrderNameW(TBar *) override { return QStringLiteral("A#0023B"); }
@@ -102,7 +102,7 @@ public:
     bool IsCanReadPropsFromThisRibFile(TBar *) override { return PropsAllowed; }
     void InsertStringToRibProps(TBar *, const QString &S) override { PropLines.append(S); }
     bool IsNotHitDroppedHost(TBar *) override { return NotHitHost; }
-    void ProgressStart(Integer) override { ++ProgressStarts; }
+    void ProgressStart(TRibProcessType) override { ++ProgressStarts; }
     bool ProgressPercent(Integer P) override
     {
         Percents.append(P);
@@ -144,14 +144,14 @@ public:
     void RenewRibShape(TRibBack *) override { ++ShapeRenewals; }
     bool IsBarActive(TBar *) override { return BarActive; }
     Integer GetBrdBottomHeight(TBar *) override { return BrdBottom; }
-    TRibPanelType RibPanelType() override { return PanelType; }
+    TRibPanelType HostPanelType() override { return PanelType; }
     Integer GetToolsFitLimitWidth() override
     {
         ++FitLimitAsks;
         return FitLimit;
     }
     void SetRibBackSize(Integer wd, Integer h) override { RibSizes.append({wd, h}); }
-    void OnChangeToolsSelection(TBar *, bool) override
+    void ToolsSelectionChanged(TBar *, bool) override
     {
         ++SelectionEvents;
         if (OnSelectionChange)

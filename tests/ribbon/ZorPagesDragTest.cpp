@@ -5,6 +5,7 @@
 #include "../core/EventLoopWait.h"
 #include "zorDragForm.h"
 #include "zorFileDrop.h"
+#include "ShotClock.h"
 #include "zorUni_LibControls_TimerThread.h"
 
 #include <QGuiApplication>
@@ -609,22 +610,6 @@ protected:
         return lit;
     }
 
-    // Time that moves only when the test says; each shot waits in real 1 ms sleeps.
-    class ManualClock : public TTimerClock {
-    public:
-        DWORD TickCount() override
-        {
-            thread_local const ManualClock *counted = nullptr;
-            if (counted != this) {
-                counted = this;
-                ++Started;
-            }
-            return Now;
-        }
-        void Sleep(DWORD) override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-        std::atomic<DWORD> Now{1000};
-        std::atomic<int> Started{0}; // shots that have read their start
-    };
     // Waits until the shots started so far count from now, then moves the time on.
     void Advance(DWORD Ms, int Shots)
     {

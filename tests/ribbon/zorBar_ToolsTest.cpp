@@ -421,7 +421,7 @@ TEST(ToolsIcons, LoadingTheIconFallsBackToTheHost)
 {
     struct TDefaultIconHost : TTestHost {
         HICON Default = 0;
-        void OnSetDefaultIconToButton(TTool *, HICON &I, Integer &W, Integer &H) override
+        void OnSetDefaultIconToButton(TTool *, Integer, HICON &I, Integer &W, Integer &H) override
         {
             I = CopyIcon(Default);
             W = H = 24;

@@ -1,0 +1,374 @@
+// The bars host and its tab control: tabs whose bar drops its tools, the drop-down style (the ribbon
+// rolled up to its tabs, the tools shown in a panel under them) and the dialog lock that keeps that panel
+// open while the host shows a dialog.
+#include "zorBars.h"
+
+#include "ZorPopup.h"
+#include "WinTime.h"
+#include "zorUni_LibControls.h"
+#include "zorUni_LibControls_TimerThread.h"
+#include "zorUni_Lib_Window.h"
+#include "zorUtilsLib_Geometry.h"
+#include "zorUtilsLib_Gradients.h"
+
+QList<QPointer<QWidget>> DropDownExcludes;
+QPointer<TZorPopup> BarMenuPopup;
+Integer DropDownDialogLock = 0;
+bool IsTabMenuShowing = false;
+DWORD TabMenuCloseTick = 0;
+QPointer<TfmBar> DropDownToolsForm;
+std::shared_ptr<TTimerClock> BarsClock;
+
+namespace {
+
+// A press on a menu tab this soon after its tools closed is the press that closed them.
+constexpr DWORD TabMenuReopenPause = 50;
+
+DWORD BarsTick()
+{
+    return BarsClock ? BarsClock->TickCount() : GetTickCount();
+}
+
+} // namespace
+
+// ---- Tab handlers ----
+
+void TBars::ConnectTabHandlers()
+{
+    if (!Pages)
+        return;
+    Pages->BeforeChangeTab = [this](QObject *Sender, Integer iNewIndex, bool &iIsDoChange) {
+        OnBeforeChangeRibbonTab(Sender, iNewIndex, iIsDoChange);
+    };
+    Pages->AfterChangeTab = [this](QObject *Sender) { OnAfterChangeRibbonTab(Sender); };
+    for (Integer I = 0; I < Count(); ++I) {
+        TTab *T = GetItem(I)->Tab;
+        if (!T)
+            continue;
+        T->OnMouseDown_BeforeActive = [this](QObject *Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                             Integer Y, bool &iIsProcClick) {
+            OnRibbonTabMouseDown_BeforeActive(Sender, Button, Shift, X, Y, iIsProcClick);
+        };
+        T->OnMouseDown_AfterActive = [this](QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                            Integer Y) { OnRibbonTabMouseDown_AfterActive(Sender, Button, Shift, X, Y); };
+    }
+}
+
+void TBars::OnBeforeChangeRibbonTab(QObject *, Integer iNewIndex, bool &iIsDoChangeActiveTab)
+{
+    if (!Pages || iNewIndex < 0 || iNewIndex >= Pages->TabCount())
+        return;
+    TTab *T = Pages->GetTabByInd(iNewIndex);
+    TBar *B = GetBarByTab(T);
+    if (!B)
+        return;
+    iIsDoChangeActiveTab = B->RibAppearType == ratFixTab || RibbonDesignerMode;
+    if (!iIsDoChangeActiveTab && !T->MouseInControl_Directly)
+        DropPanelOrMenu_ForBar(B, IsWindowChainEnabled(T));
+}
+
+TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
+{
+    if (!iBar || !iBar->Tab)
+        return ratFixTab;
+    const std::weak_ptr<char> Life = FLifeToken;
+    const QPointer<TTab> T = iBar->Tab.data();
+    IsTabMenuShowing = false;
+    if (Pages)
+        Pages->SkipAll_MouseInControl_Directly();
+    const bool HadOpenList = BarMenuPopup && BarMenuPopup->GetMainDropWin();
+    SkipFocusToMainForm_Before_CloseOldMenuPopup(HadOpenList);
+    TRibAppearType Res = ratFixTab;
+    const auto After = [&] {
+        if (!Life.expired())
+            SkipFocusToMainForm_After_CloseOldMenuPopup(HadOpenList);
+    };
+    try {
+        if (TZorPopup *Old = BarMenuPopup) {
+            BarMenuPopup = nullptr;
+            // It may be running a handler of its own.
+            Old->CloseLists_Immediate();
+            Old->deleteLater();
+        }
+        FreeForms_BeforeShowList();
+        if (!Life.expired() && T && IsBarAlive(iBar)) {
+            const TRect R = GetClientScreenRect(T);
+            if (iBar->Tools)
+                iBar->Tools->MinFormWidth = R.Width();
+            IsTabMenuShowing = true;
+            T->MouseInControl_Directly = true;
+            IsShowByDragOver = Pages && Pages->IsActivated_ByDragOver;
+            Res = iBar->RibAppearType;
+            try {
+                DropToolsMenu(R, [this, Life](QObject *Sender) {
+                    if (!Life.expired())
+                        OnToolsPopup_Close(Sender);
+                }, iIsEnabled);
+            } catch (...) {
+                if (!Life.expired())
+                    IsShowByDragOver = false;
+                throw;
+            }
+            if (!Life.expired())
+                IsShowByDragOver = false;
+        }
+    } catch (...) {
+        After();
+        throw;
+    }
+    After();
+    return Res;
+}
+
+void TBars::OnToolsPopup_Close(QObject *)
+{
+    IsTabMenuShowing = false;
+    if (Pages)
+        Pages->SkipAll_MouseInControl_Directly();
+    TabMenuCloseTick = BarsTick();
+}
+
+void TBars::OnRibbonTabMouseDown_BeforeActive(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer,
+                                              Integer, bool &iIsProcClick)
+{
+    auto *T = dynamic_cast<TTab *>(Sender);
+    if (IsDropDownStyle && Button == mbLeft) {
+        const bool OnActive = Pages && T && Pages->ActivePageIndex() >= 0 && Pages->GetActiveTab() == T;
+        FIsShowDropDownForm = !(OnActive || (Shift & ssDouble));
+    }
+    const bool JustClosed = DWORD(BarsTick() - TabMenuCloseTick) < TabMenuReopenPause;
+    if (((IsTabMenuShowing && T && T->MouseInControl_Directly) || JustClosed) && !(Shift & ssDouble) && T
+        && T->TabStyle == ppsMenu)
+        iIsProcClick = false;
+}
+
+void TBars::OnRibbonTabMouseDown_AfterActive(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer,
+                                             Integer)
+{
+    auto *T = dynamic_cast<TTab *>(Sender);
+    if (!T || !T->CanActive() || T->TabStyle != ppsTabs)
+        return;
+    if (Shift & ssDouble) {
+        if (IsCanRollByDblClick())
+            Change_RollOfRibbons(T);
+    } else if (Button == mbLeft && IsDropDownStyle) {
+        if (FIsShowDropDownForm)
+            ShowRibbonPanel_IfItInDropDownStyle();
+        else
+            ActivateBar(nullptr);
+    }
+}
+
+void TBars::OnAfterChangeRibbonTab(QObject *)
+{
+    TBar *B = GetActiveBar();
+    if (!B || !B->Tools)
+        return;
+    const std::weak_ptr<char> Life = FLifeToken;
+    if (RibBack) {
+        if (TTools *Old = RibCurTools(RibBack))
+            Old->FreeIcons();
+        SetRibCurTools(RibBack, B->Tools);
+    }
+    B->ApplyProp_To_RibBack();
+    B->Tools->CheckLoadItems();
+    if (Life.expired() || !IsBarAlive(B))
+        return;
+    if (IsRibbonReady) {
+        QWidget *Parent = FTabsFrame ? FTabsFrame->parentWidget() : nullptr;
+        if (IsDropDownStyle && Parent) {
+            // Sized without a re-show; the tools are shown right after.
+            IsRibbonReady = false;
+            const Integer W = Parent->width();
+            if (TRibLayout *R = RibBack ? RibLayout(RibBack) : nullptr)
+                R->Width = W;
+            if (QWidget *RW = RibBack ? RibWidget(RibBack) : nullptr)
+                RW->resize(W, RW->height());
+            if (DropDownToolsForm)
+                DropDownToolsForm->resize(W, DropDownToolsForm->height());
+            IsRibbonReady = true;
+        }
+        TTools *L = B->Tools;
+        if (!L->ShowNewTools(false, false) || Life.expired() || !IsBarAlive(B))
+            return;
+        if (L == SavedSelectionTools && !SavedSelection.isEmpty())
+            RestoreSaveSelected(L, false, SavedSelection);
+        if (Life.expired())
+            return;
+    }
+    if (IsDropDownStyle)
+        ShowRibbonPanel_IfItInDropDownStyle();
+}
+
+// ---- Drop-down style ----
+
+void TBars::Change_RollOfRibbons(TTab *iOpenTab)
+{
+    if (IsDropDownStyle) {
+        TTab *T = iOpenTab ? iOpenTab : GetDefaultTab();
+        if (T && Pages)
+            Pages->SetActivePageIndex(Pages->GetTabIndByTab(T));
+    } else if (Pages) {
+        Pages->SetActivePageIndex(-1);
+    }
+    IsDropDownStyle = !IsDropDownStyle;
+    RefreshDropDownRibbonsState();
+}
+
+void TBars::RefreshDropDownRibbonsState()
+{
+    ShowRibbonPanel_Or_PrepareDropDownForm(FTabsFrame ? FTabsFrame->parentWidget() : nullptr, FTabsFrame);
+}
+
+void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iTabsFrame)
+{
+    FTabsFrame = iTabsFrame;
+    if (IsRibbonReady)
+        LockBackControl();
+    const auto Unlock = [this] {
+        if (IsRibbonReady)
+            UnLockBackControl();
+    };
+    try {
+        QWidget *Sheets = Pages ? Pages->SheetsBackPanel : nullptr;
+        if (Pages && !IsDropDownStyle && DropDownToolsForm) {
+            TfmBar *F = DropDownToolsForm;
+            DisableControlRedraw(F);
+            if (Sheets) {
+                Sheets->setParent(Pages);
+                if (Pages->ActivePageIndex() < 0)
+                    Sheets->resize(Sheets->width(), 0);
+                Sheets->show();
+            }
+            DropDownToolsForm = nullptr;
+            F->FormBars = nullptr;
+            F->DoClose();
+            F->hide();
+            F->deleteLater();
+            Pages->AlignAllInnerPanels(true);
+        }
+        if (Pages && IsDropDownStyle && iTabsFrame) {
+            const Integer RowH = Pages->TabsMainBackPanel ? Pages->TabsMainBackPanel->height() : 0;
+            iTabsFrame->resize(iTabsFrame->width(), RowH);
+            ProcChange_TabsFrame_Height_ByRoll();
+            if (!DropDownToolsForm) {
+                auto *F = new TfmBar(iTabsFrame);
+                F->FormBars = this;
+                DropDownToolsForm = F;
+                const QPoint P = iTabsFrame->mapToGlobal(QPoint(0, 0));
+                F->setGeometry(P.x(), P.y() + iTabsFrame->height(), iParent ? iParent->width() : iTabsFrame->width(),
+                               10);
+            }
+            if (Sheets) {
+                Sheets->setParent(DropDownToolsForm);
+                Sheets->setGeometry(DropDownToolsForm->rect());
+                Sheets->show();
+            }
+        }
+        if (iTabsFrame) {
+            if (iParent && iTabsFrame->parentWidget() != iParent)
+                iTabsFrame->setParent(iParent);
+            iTabsFrame->move(0, 0);
+            if (iParent)
+                iTabsFrame->resize(iParent->width(), iTabsFrame->height());
+            iTabsFrame->show();
+        }
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+void TBars::ShowRibbonPanel_IfItInDropDownStyle()
+{
+    TfmBar *F = DropDownToolsForm;
+    if (!IsDropDownStyle || !FTabsFrame || !F)
+        return;
+    const QPoint P = FTabsFrame->mapToGlobal(QPoint(0, 0));
+    QWidget *Parent = FTabsFrame->parentWidget();
+    F->setGeometry(P.x(), P.y() + FTabsFrame->height(), Parent ? Parent->width() : FTabsFrame->width(), F->height());
+    F->show();
+    const std::weak_ptr<char> Life = FLifeToken;
+    OnShowDropDownToolsForm();
+    if (Life.expired() || !DropDownToolsForm)
+        return;
+    AddHookForFocus(DropDownToolsForm, DropDownFormFocusHook);
+}
+
+void TBars::CheckCloseDropDownToolsForm()
+{
+    if (!IsDropDownStyle || !DropDownToolsForm || DropDownDialogLock > 0 || !Pages)
+        return;
+    DropDownToolsForm->close();
+    if (Pages)
+        Pages->SetActivePageIndex(-1);
+}
+
+void TBars::TryActivateDropDown_OrHideDropDown()
+{
+    TfmBar *F = DropDownToolsForm;
+    if (!F || F->isActiveWindow() || !F->isVisible())
+        return;
+    if (F->isEnabled()) {
+        F->activateWindow();
+        if (F->isActiveWindow() || DropDownDialogLock > 0)
+            return;
+    }
+    CheckCloseDropDownToolsForm();
+}
+
+bool TBars::CheckExclude_ForDropDown(const QWidget *iHandle) const
+{
+    if (!iHandle)
+        return false;
+    for (const QPointer<QWidget> &W : DropDownExcludes)
+        if (W && IsWindowOrChild(W, iHandle))
+            return true;
+    return false;
+}
+
+void DropDownFormFocusHook(QObject *, const TCWPStruct *Msg)
+{
+    if (TfmBar *F = DropDownToolsForm)
+        F->Proc_KillFocus(Msg);
+}
+
+// ---- Dialog lock ----
+
+bool TBars::IsDialogLockHost() const
+{
+    return IsDropDownStyle || RibPanelType == rptButtonDropped || RibPanelType == rptNotHitDropped
+           || RibPanelType == rptMenuDropped;
+}
+
+void TBars::StartDialog_ForDropDown_LockClose(bool iIsFromStart)
+{
+    DoStartDialog_ForDropDown_LockClose(iIsFromStart);
+}
+
+void TBars::EndDialog_ForDropDown_LockClose(bool iIsFinish, bool iIsCheckCloseDropDown)
+{
+    DoEndDialog_ForDropDown_LockClose(iIsFinish, iIsCheckCloseDropDown);
+}
+
+void TBars::DoStartDialog_ForDropDown_LockClose(bool iIsFromStart)
+{
+    if (!IsDialogLockHost())
+        return;
+    DropDownDialogLock = iIsFromStart ? 1 : DropDownDialogLock + 1;
+}
+
+void TBars::DoEndDialog_ForDropDown_LockClose(bool iIsFinish, bool iIsCheckCloseDropDown)
+{
+    // Only a host whose Start counts may count down: a dialog of the main host would otherwise release
+    // the lock of a panel's dialog.
+    if (IsDialogLockHost()) {
+        if (!iIsFinish)
+            --DropDownDialogLock;
+        if (iIsFinish || DropDownDialogLock < 0)
+            DropDownDialogLock = 0;
+    }
+    if (iIsCheckCloseDropDown)
+        TryActivateDropDown_OrHideDropDown();
+}

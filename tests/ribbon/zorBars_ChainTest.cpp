@@ -1,0 +1,301 @@
+// The list of hosts and the chains of dropped hosts: building a chain from any of its hosts, the dialog
+// lock across hosts, the excluded windows, and saving and reopening a chain of panels.
+#include "BarsTestSupport.h"
+
+#include "ZorBut.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<TBars *> Hosts(const TBarsArr &Stack)
+{
+    std::vector<TBars *> H;
+    for (const TBarsItem &Item : Stack)
+        H.push_back(Item.FBars);
+    return H;
+}
+
+struct TChain {
+    TFakeBars Main;
+    TFakeBars Panel{&Main, rptButtonDropped};
+    TFakeBars Nested{&Panel, rptButtonDropped};
+    TChain()
+    {
+        Main.AddBar(QStringLiteral("Main"));
+        Panel.AddBar(QStringLiteral("Main"));
+        Nested.AddBar(QStringLiteral("Main"));
+    }
+};
+
+TEST(BarsChain, AnyHostOfTheChainGivesTheWholeChainTopFirst)
+{
+    TChain C;
+    TFakeBars Alone;
+    const std::vector<TBars *> Expected{&C.Main, &C.Panel, &C.Nested};
+    for (TBars *From : Expected) {
+        TBarsArr Stack;
+        From->FillBarsStack(Stack, nullptr);
+        EXPECT_EQ(Hosts(Stack), Expected);
+    }
+    TBarsArr Stack;
+    Alone.FillBarsStack(Stack, nullptr);
+    EXPECT_TRUE(Stack.isEmpty());
+
+    TIntArray Ids;
+    C.Panel.FillBarsStackIds(Ids, nullptr);
+    EXPECT_EQ(Ids, (TIntArray{C.Main.GetItem(0)->UniqId, C.Panel.GetItem(0)->UniqId, C.Nested.GetItem(0)->UniqId}));
+    EXPECT_EQ(C.Nested.GetFirstParentBars(), &C.Main);
+    EXPECT_EQ(TBars::GetFirstParentBar(C.Nested.GetItem(0)), C.Main.GetItem(0));
+    EXPECT_EQ(TBars::GetFirstParentBar(nullptr), nullptr);
+}
+
+TEST(BarsChain, WithABarOnlyTheHostsDroppedFromItFollow)
+{
+    TFakeBars Main;
+    TBar *A = Main.AddBar(QStringLiteral("A"));
+    Main.AddBar(QStringLiteral("B"));
+    TFakeBars FromA(&Main, rptButtonDropped);
+    FromA.AddBar(QStringLiteral("A"));
+    TFakeBars FromB(&Main, rptButtonDropped);
+    FromB.AddBar(QStringLiteral("B"));
+    TBarsArr Stack;
+    Main.FillBarsStack(Stack, A);
+    EXPECT_EQ(Hosts(Stack), (std::vector<TBars *>{&Main, &FromA}));
+    Main.FillBarsStack(Stack, nullptr);
+    EXPECT_EQ(Stack.size(), 3);
+}
+
+TEST(BarsChain, LookupsOverTheLivingHosts)
+{
+    TChain C;
+    TBar *Nested = C.Nested.GetItem(0);
+    C.Nested.GetItem(0)->Tools->ParentToolUniqId = "x";
+    EXPECT_TRUE(IsBarAlive(Nested));
+    EXPECT_EQ(FindBarByUniqId(Nested->UniqId), Nested);
+    EXPECT_EQ(FindBarByOrderString(QStringLiteral("AMain/x")), Nested);
+    EXPECT_EQ(FindBarByOrderString(QStringLiteral("AMAIN/x")), nullptr) << "letter case counts";
+    // Hosts are taken last to first: the nested host's bar shadows the others of the same name.
+    C.Nested.GetItem(0)->Tools->ParentToolUniqId.clear();
+    EXPECT_EQ(FindBarByOrderString(QStringLiteral("AMain")), Nested);
+    EXPECT_GE(IndexOfHostEntry(&C.Panel, C.Panel.UniqueNumOfBars), 0);
+    EXPECT_EQ(IndexOfHostEntry(&C.Panel, C.Panel.UniqueNumOfBars + 1000), -1);
+    TBarsArr Stack;
+    C.Main.FillBarsStack(Stack, nullptr);
+    EXPECT_EQ(IndexOfToolsHostInStack(Stack, Nested->Tools), 2);
+    EXPECT_EQ(IndexOfToolsHostInStack(Stack, nullptr), -1);
+    EXPECT_EQ(StackActiveTools(Stack, 1), C.Panel.GetItem(0)->Tools);
+    EXPECT_EQ(StackActiveTools(Stack, 3), nullptr);
+}
+
+// ---- The dialog lock ----
+
+enum TLockStep { Start, StartFromStart, End, Finish };
+
+struct TLockCase {
+    const char *Name;
+    std::vector<TLockStep> Steps;
+    Integer Expected;
+};
+
+void RunLockSteps(TBars &Host, const std::vector<TLockStep> &Steps)
+{
+    for (TLockStep S : Steps) {
+        if (S == Start || S == StartFromStart)
+            Host.StartDialog_ForDropDown_LockClose(S == StartFromStart);
+        else
+            Host.EndDialog_ForDropDown_LockClose(S == Finish, false);
+    }
+}
+
+TEST(BarsDialogLock, CountsUpAndDownInHostsThatTakePart)
+{
+    const TLockCase Cases[] = {
+        {"balanced", {StartFromStart, Start, End, End}, 0},
+        {"one end too many", {StartFromStart, Start, End, End, End}, 0},
+        {"finish from any count", {Start, Start, Start, Finish}, 0},
+        {"from start resets", {Start, Start, StartFromStart}, 1},
+        {"open", {StartFromStart, Start, End}, 1},
+    };
+    for (const TLockCase &C : Cases) {
+        DropDownDialogLock = 0;
+        TFakeBars Host;
+        Host.IsDropDownStyle = true;
+        RunLockSteps(Host, C.Steps);
+        EXPECT_EQ(DropDownDialogLock, C.Expected) << C.Name;
+        DropDownDialogLock = 0;
+        TFakeBars Panel(nullptr, rptNotHitDropped);
+        RunLockSteps(Panel, C.Steps);
+        EXPECT_EQ(DropDownDialogLock, C.Expected) << C.Name << " (dropped host)";
+    }
+    DropDownDialogLock = 0;
+}
+
+TEST(BarsDialogLock, AStandardHostNeitherLocksNorReleasesAPanelsLock)
+{
+    DropDownDialogLock = 0;
+    TFakeBars Main;
+    TFakeBars Panel(&Main, rptButtonDropped);
+    Main.StartDialog_ForDropDown_LockClose(true);
+    EXPECT_EQ(DropDownDialogLock, 0);
+    Panel.StartDialog_ForDropDown_LockClose(false);
+    Main.EndDialog_ForDropDown_LockClose(false, false);
+    Main.EndDialog_ForDropDown_LockClose(true, false);
+    EXPECT_EQ(DropDownDialogLock, 1);
+    Panel.EndDialog_ForDropDown_LockClose(false, false);
+    EXPECT_EQ(DropDownDialogLock, 0);
+}
+
+TEST(BarsDropDown, AWindowInsideAnExcludedWindowCountsAsExcluded)
+{
+    TFakeBars Host;
+    QWidget Dialog;
+    auto *Inner = new QWidget(&Dialog);
+    auto *Deeper = new QWidget(Inner);
+    QWidget Elsewhere;
+    DropDownExcludes = {&Dialog};
+    EXPECT_TRUE(Host.CheckExclude_ForDropDown(&Dialog));
+    EXPECT_TRUE(Host.CheckExclude_ForDropDown(Deeper));
+    EXPECT_FALSE(Host.CheckExclude_ForDropDown(&Elsewhere));
+    EXPECT_FALSE(Host.CheckExclude_ForDropDown(nullptr));
+    DropDownExcludes.clear();
+}
+
+// ---- Saving and reopening ----
+
+// A list button whose drop opens a new panel host with the tools the model gives for its level.
+class TDropBut : public TZorButList {
+public:
+    std::function<void()> OnDrop;
+    void DropList(bool) override
+    {
+        FState.FDownListExist = true;
+        if (OnDrop)
+            OnDrop();
+    }
+};
+
+// Panels that open as hosts of their own: level k shows the tool "t<k+1>", unless it was deleted.
+struct TPanelWorld {
+    QWidget Window;
+    std::vector<std::unique_ptr<TFakeBars>> Panels;
+    QList<QByteArray> Deleted;
+    std::unique_ptr<TFakeBars> Main = std::make_unique<TFakeBars>();
+
+    TPanelWorld()
+    {
+        Fill(*Main, 1);
+    }
+    void Fill(TFakeBars &Host, Integer Level)
+    {
+        TBar *B = Host.AddBar(QStringLiteral("Main"));
+        if (Host.RibPanelType == rptButtonDropped)
+            B->Tools->ParentToolUniqId = "t" + QByteArray::number(Level - 1);
+        const QByteArray Id = "t" + QByteArray::number(Level);
+        TTool *T = B->Tools->AddTool(ttButton, Id, -1, 0, 0);
+        B->Tools->AddTool(ttButton, Id + "-other", -1, 0, 0);
+        if (Deleted.contains(Id)) {
+            delete T;
+            return;
+        }
+        T->D.ListItems = B->Tools->NewItemsList(Id, 1);
+        auto *But = new TDropBut;
+        But->setParent(&Window);
+        But->OnDrop = [this, &Host, Level] {
+            Panels.push_back(std::make_unique<TFakeBars>(&Host, rptButtonDropped));
+            Fill(*Panels.back(), Level + 1);
+        };
+        T->D.Control = But;
+    }
+};
+
+TEST(BarsDropChain, SavedChainReopensEveryLevelWithItsSelections)
+{
+    TPanelWorld W;
+    // Open two panels by hand: main (t1) -> panel (t2) -> nested.
+    static_cast<TDropBut *>(W.Main->GetItem(0)->Tools->GetItem(0)->D.Control)->DropList(true);
+    static_cast<TDropBut *>(W.Panels[0]->GetItem(0)->Tools->GetItem(0)->D.Control)->DropList(true);
+    W.Main->Selections[W.Main->GetActiveTools()] = {"t1-other"};
+    W.Panels[1]->Selections[W.Panels[1]->GetActiveTools()] = {"t3", "t3-other"};
+    TDropChainDesc Desc;
+    W.Panels[0]->FillBarsStack(Desc.BarsStack, nullptr);
+    ASSERT_EQ(Desc.BarsStack.size(), 3);
+    SaveDropChain(Desc, true);
+    ASSERT_EQ(Desc.DroppedTools.size(), 2);
+    EXPECT_EQ(Desc.DroppedTools[0].UniqId, QByteArray("t1"));
+    EXPECT_EQ(Desc.DroppedTools[0].Selection, (TStringArray{"t1-other"}));
+    EXPECT_EQ(Desc.DroppedTools[1].UniqId, QByteArray("t2"));
+    EXPECT_EQ(Desc.LastSelection, (TStringArray{"t3", "t3-other"}));
+    EXPECT_EQ(Desc.LastSelection_ForBarInd, 2);
+    EXPECT_EQ(Desc.Forms_Arr_Arr.size(), 2);
+
+    // The ribbon is rebuilt: the panels go, the main host stays.
+    W.Panels.clear();
+    Desc.BarsStack.resize(1);
+    TTools *Reopened = ReopenDropChain(Desc, true);
+    ASSERT_EQ(W.Panels.size(), 2u);
+    EXPECT_EQ(Reopened, W.Panels[1]->GetActiveTools());
+    ASSERT_EQ(W.Main->Restored.size(), 1);
+    EXPECT_EQ(W.Main->Restored[0], std::make_pair(W.Main->GetActiveTools(), TStringArray{"t1-other"}));
+    ASSERT_EQ(W.Panels[1]->Restored.size(), 1);
+    EXPECT_EQ(W.Panels[1]->Restored[0].second, (TStringArray{"t3", "t3-other"}));
+    EXPECT_TRUE(W.Main->ActivatedWindows.isEmpty());
+    EXPECT_EQ(W.Panels[1]->ActivatedWindows, (QList<HWND>{&W.Panels[1]->RibWindow}));
+    EXPECT_TRUE(IsActivateDropDowns);
+    FreeChainForms(Desc);
+}
+
+TEST(BarsDropChain, ReopeningStopsAtADeletedMiddleTool)
+{
+    TPanelWorld W;
+    static_cast<TDropBut *>(W.Main->GetItem(0)->Tools->GetItem(0)->D.Control)->DropList(true);
+    static_cast<TDropBut *>(W.Panels[0]->GetItem(0)->Tools->GetItem(0)->D.Control)->DropList(true);
+    TDropChainDesc Desc;
+    W.Main->FillBarsStack(Desc.BarsStack, nullptr);
+    SaveDropChain(Desc, false);
+    ASSERT_EQ(Desc.DroppedTools.size(), 2);
+
+    W.Panels.clear();
+    W.Deleted = {"t2"};
+    Desc.BarsStack.resize(1);
+    TTools *Reopened = ReopenDropChain(Desc, false);
+    ASSERT_EQ(W.Panels.size(), 1u) << "the level above the deleted tool opened";
+    EXPECT_EQ(Reopened, W.Panels[0]->GetActiveTools());
+    FreeChainForms(Desc);
+}
+
+TEST(BarsDropChain, AHostThatVanishedEndsTheReopening)
+{
+    TPanelWorld W;
+    TDropChainDesc Desc;
+    TBarsItem Item;
+    MakeBarsItem(Item, W.Main.get());
+    Desc.BarsStack = {Item};
+    Desc.DroppedTools = {TToolsDesc{"t1", false, {}}};
+    W.Main.reset();
+    EXPECT_EQ(ReopenDropChain(Desc, true), nullptr);
+    EXPECT_TRUE(W.Panels.empty());
+}
+
+TEST(BarsDropChain, FreeingTheTakenWindowsPassesOverOnesAlreadyGone)
+{
+    TDropChainDesc Desc;
+    auto *A = new QWidget;
+    auto *Gone = new QWidget;
+    auto *B = new QWidget;
+    const QPointer<QWidget> PA(A), PB(B);
+    Desc.Forms_Arr_Arr = {TWinArr{A, Gone}, TWinArr{B}};
+    delete Gone;
+    FreeChainForms(Desc);
+    EXPECT_TRUE(Desc.Forms_Arr_Arr.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(PA.isNull());
+    EXPECT_TRUE(PB.isNull());
+}
+
+} // namespace
