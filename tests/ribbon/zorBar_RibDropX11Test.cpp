@@ -25,17 +25,7 @@ TEST(RibbonDropX11Session, FileDroppedFromAnotherWindow)
 {
     if (IsChildRun())
         GTEST_SKIP() << "the parent of the RibbonDropX11Child tests";
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool"))
-        GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
-    XvfbServer Server;
-    ASSERT_FALSE(Server.Display().isEmpty()) << "Xvfb did not start";
-    QProcess Wm;
-    Wm.setProcessEnvironment(Server.Environment());
-    Wm.start("openbox", {});
-    ASSERT_TRUE(Wm.waitForStarted());
-    ExpectChildTestsPass(RunChildTests("RibbonDropX11Child.*", Server.Environment()));
-    Wm.terminate();
-    Wm.waitForFinished();
+    ExpectChildTestsPassUnderWindowManager("RibbonDropX11Child.*");
 }
 
 // A window that starts dragging a file when it is pressed, as a file manager does.
