@@ -67,8 +67,8 @@ TZorBut *ButtonOf(const TTool *T)
 // The tool can open a list of tools, and the screen point lies over the drop part of its button.
 bool IsOverDropPart(const TTool *T, TPoint Screen)
 {
-    TZorBut *B = ButtonOf(T);
-    if (!B || !T->D.IsWithDropList)
+    TZorBut *B = T && T->IsCanDropPanel() ? ButtonOf(T) : nullptr;
+    if (!B)
         return false;
     const QPoint Local = B->mapFromGlobal(Screen.toQPoint());
     return B->rect().contains(Local) && B->GetIsMouse_OverTrianglePartOfButton(TPoint::fromQPoint(Local));

@@ -3,15 +3,20 @@
 #include "RibDropTestSupport.h"
 
 #include "zorBar_Drop.h"
+#include "ZorBut.h"
 #include "zorDragForm.h"
+#include "ShotClock.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QTest>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -279,4 +284,61 @@ TEST(RibbonDrag, DragImageCapture)
         SCOPED_TRACE(X.Name);
         EXPECT_EQ(DragImageCapture(X.Pressed, 1920, X.Selected), X.Capture);
     }
+}
+
+
+// Something dragged over a drop-down button's drop part for 250 ms opens its list; moved off it, the open lists
+// close 750 ms later.
+TEST(RibbonDrop, DropDownOpensWhileDraggedOverItsDropPart)
+{
+    TDropRibbon R;
+    auto Clock = std::make_shared<ManualClock>();
+    R.Rib->DropDownClock = Clock;
+    R.Parent.show();
+    R.Parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent));
+    ASSERT_TRUE(R.Show("Tool=0,Button,dd\r\nWidth=60\r\n\r\nTool=1,Button,item\r\n\r\nTool=0,Button,b\r\nWidth=40\r\n"));
+    TTool *Dd = R.Tool("dd");
+    ASSERT_TRUE(Dd->IsCanDropPanel());
+    auto *But = dynamic_cast<TZorBut *>(Dd->D.Control);
+    TRect MainR, TriR;
+    But->GetPartRects(MainR, TriR, true);
+    ASSERT_GT(TriR.Width(), 0);
+    const QPoint OverTriangle = But->mapTo(R.Rib, QPoint((TriR.Left + TriR.Right) / 2, (TriR.Top + TriR.Bottom) / 2));
+    const QPoint OverB = R.Tool("b")->D.Control->geometry().center();
+    const auto Data = ToolData("Tool=0,Button,new\r\n");
+    const auto Send = [&](QEvent::Type Type, QPoint P) {
+        QCursor::setPos(R.Rib->mapToGlobal(P));
+        if (Type == QEvent::DragEnter) {
+            QDragEnterEvent E(P, AllActions, Data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(R.Rib, &E);
+        } else {
+            QDragMoveEvent E(P, AllActions, Data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(R.Rib, &E);
+        }
+    };
+    const auto Advance = [&](DWORD Ms, int Shots) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Clock->Started >= Shots; }, 5000));
+        Clock->Now += Ms;
+    };
+
+    Send(QEvent::DragEnter, OverTriangle);
+    EXPECT_EQ(R.Rib->FDropDown_ForMesNum, WM_RibDropDownWhileDrag);
+    EXPECT_EQ(R.Rib->FDropDown_ForToolIndex, WPARAM(Dd->Index()));
+    Send(QEvent::DragMove, OverTriangle); // the same hover keeps its delay
+    Advance(249, 1);
+    QTest::qWait(30);
+    EXPECT_FALSE(But->DownListExist());
+    Advance(1, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return But->DownListExist(); }, 5000)) << "the list did not open";
+
+    Send(QEvent::DragMove, OverB);
+    EXPECT_EQ(R.Rib->FDropDown_ForMesNum, WM_RibCloseDropDownsWhileDrag);
+    Advance(749, 2);
+    QTest::qWait(30);
+    EXPECT_TRUE(But->DownListExist());
+    Advance(1, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !But->DownListExist(); }, 5000)) << "the list stayed open";
+    QDragLeaveEvent Leave;
+    QCoreApplication::sendEvent(R.Rib, &Leave);
 }
