@@ -387,6 +387,14 @@ public:
     {
         return false;
     }
+    // Shows the tools iMainToolInd1 .. iMainToolInd2 of the list with a passing chain of light (iChainRadius px,
+    // stopping at breaks with iIsBreakChainAtBreak) after iPause ms, starting at iAlphaStart.
+    virtual DWORD ShowToolsChain(TTools * /*iTools*/, Integer /*iMainToolInd1*/, Integer /*iMainToolInd2*/,
+                                 Integer /*iChainRadius*/, bool /*iIsBreakChainAtBreak*/, DWORD /*iPause*/,
+                                 Byte /*iAlphaStart*/)
+    {
+        return 0;
+    }
     // Tools were dragged out of this process: every bars host shows the first parent bar of its active bar again
     // (the other process wrote the bar files), reading them anew with iIsReload.
     virtual void ReshowFirstParentBars(bool /*iIsReload*/) {}

@@ -384,21 +384,33 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
         return;
     }
     const QPointer<TRibBack> Self(this);
+    // The dropped tools are shown by a chain of light unless they fill the line's height.
+    const TTool *Noted = CurTools ? CurTools->ToolByUniqIdStr(ToolUniqid_ForProc) : nullptr;
+    const Integer DroppedInd = Noted ? Noted->Index() : -1;
+    const bool IsChain = DroppedInd >= 0 && !CurTools->IsTool_AllHeight(DroppedInd) && Self_RibSubLineMaxCount > 1;
+    TTools *Shown = nullptr;
     if (CurTools) {
         const TStringArray Added = FSaveAddedTools;
         FSaveAddedTools.clear();
-        TTools *Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
+        Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
         if (!Self)
             return;
         AfterDropTools = Shown;
         if ((wParam & 1) && Shown && Shown->Host)
             Shown->Host->RestoreSaveSelected(Shown, true, Added);
     }
-    if (Self && ABars) {
-        ABars->AfterChangeToolsProps();
-        if (Self && ABars)
-            ABars->ToolsSelectionChanged(nullptr, false);
-    }
+    if (!Self || !ABars)
+        return;
+    ABars->AfterChangeToolsProps();
+    if (Self && ABars)
+        ABars->ToolsSelectionChanged(nullptr, false);
+    if (!Self || !ABars || !IsChain || !Shown || Shown != CurTools)
+        return;
+    const TTool *Dropped = Shown->ToolByUniqIdStr(ToolUniqid_ForProc);
+    if (!Dropped)
+        return;
+    const Integer First = Dropped->Index();
+    ABars->ShowToolsChain(Shown, First, First + std::max(DroppedCount, 1) - 1, 30, true, 2500, Byte((wParam >> 1) & 0x1F));
 }
 
 // ---- The drag ----
@@ -551,6 +563,8 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
         return;
     const std::weak_ptr<char> Life = L->LifeToken();
     TToolsHost *H = ABars;
+    if (RibbonDesignerMode)
+        H->CheckAddBar_ToSave_UnderConstructor(L->Bar);
     if (iEffect & DROPEFFECT_MOVE) {
         // The moved tools leave the source's file: the one the drop wrote when it went into the same bar, else
         // the bar's own.

@@ -44,6 +44,21 @@ public:
         return true;
     }
     void ReshowFirstParentBars(bool) override { ++FirstParentReshows; }
+    struct TChain {
+        TTools *Tools;
+        Integer From, To, Radius;
+        bool Break;
+        DWORD Pause;
+        Byte Alpha;
+        friend bool operator==(const TChain &, const TChain &) = default;
+    };
+    QList<TChain> Chains;
+    DWORD ShowToolsChain(TTools *T, Integer From, Integer To, Integer Radius, bool Break, DWORD Pause,
+                         Byte Alpha) override
+    {
+        Chains.append({T, From, To, Radius, Break, Pause, Alpha});
+        return 0;
+    }
 };
 
 using TDropHost = TDropHostOf<TTestHost>;

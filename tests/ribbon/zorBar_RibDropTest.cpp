@@ -134,6 +134,15 @@ TEST(RibbonDrop, RefreshRunsAfterOneMorePass)
     EXPECT_EQ(R.DHost.BarReloads, Before + 1);
     EXPECT_EQ(R.Rib->FNeedRefreshAfterDrop_ForHandle, nullptr);
     EXPECT_EQ(AfterDropTools, R.L.get());
+    EXPECT_TRUE(R.DHost.Chains.isEmpty()) << "a tool of the line's whole height shows no chain";
+
+    // A tool of one sub-line is shown by a chain of light, in the order of the host's signature.
+    const auto Small = ToolData("Tool=0,Button,s1\r\nSubLineCount=1\r\n\r\nTool=0,Button,s2\r\nSubLineCount=1\r\n");
+    ASSERT_EQ(DragAndDrop(R.Rib, Small.get(), {30, 20}).Action, Qt::MoveAction);
+    QCoreApplication::sendPostedEvents(R.Rib);
+    QCoreApplication::sendPostedEvents(R.Rib);
+    using TChain = decltype(R.DHost)::TChain;
+    EXPECT_EQ(R.DHost.Chains, (QList<TChain>{{R.L.get(), 1, 2, 30, true, 2500, 4}}));
 }
 
 // Files dropped on free space become buttons; over the middle of a button they go to the drop handler instead.
