@@ -164,6 +164,11 @@ extern TTools *AfterDropTools;
 // whether the drop went into another process: a drag whose count did not grow went outside.
 extern quint64 ToolDropsTakenHere;
 
+// The part of the ribbon a tool's drag image captures, in ribbon coordinates: iWorkAreaWidth / 3 wide around the
+// left of the pressed tool's rectangle and 52 px above and below it, kept inside the ribbon's top left, then cut to
+// the rectangles of the selected tools.
+TRect DragImageCapture(const TRect &iPressed, Integer iWorkAreaWidth, const QList<TRect> &iSelected);
+
 // ---- A button for a dropped file ----
 
 // Set by a host that fetches pictures: given the icon source (a file or an address), it may fetch a picture into a
@@ -180,11 +185,6 @@ extern TPictureFetchHook PictureFetchHook;
 // and ParamsW gives the arguments: words parted by blanks, kept whole inside double quotes. The words are data: no
 // character in them has a meaning of its own. Empty for an empty command.
 QStringList ToolCommandArgv(const QString &iCmdW, const QString &iParamsW);
-// The part of the ribbon a tool's drag image captures, in ribbon coordinates: iWorkAreaWidth / 3 wide around the
-// left of the pressed tool's rectangle and 52 px above and below it, kept inside the ribbon's top left, then cut to
-// the rectangles of the selected tools.
-TRect DragImageCapture(const TRect &iPressed, Integer iWorkAreaWidth, const QList<TRect> &iSelected);
-
 // Hands the tool's command, its host variables replaced, to the host as an argument vector with its working folder.
 // False when the tool has no command or no host.
 bool RunToolCommand(TTool *iTool);
