@@ -123,3 +123,50 @@ TEST(RibbonDropX11Child, FileBecomesAButtonThatRunsItAsAName)
 }
 
 } // namespace
+
+namespace {
+
+// Two host windows, each with a ribbon: a tool dragged with the real pointer from one to the other moves, or with
+// Ctrl held is copied.
+TEST(RibbonDropX11Child, ToolDraggedToAnotherWindowMovesOrCopies)
+{
+    if (!IsChildRun())
+        GTEST_SKIP() << "runs inside RibbonDropX11Session";
+    for (const bool WithCtrl : {false, true}) {
+        SCOPED_TRACE(WithCtrl ? "with Ctrl" : "no key");
+        TDropRibbon From, To;
+        From.Parent.setGeometry(40, 40, 400, 80);
+        To.Parent.setGeometry(40, 300, 400, 80);
+        for (TDropRibbon *R : {&From, &To}) {
+            R->Parent.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&R->Parent));
+            R->ShowTwo();
+        }
+        // As a press on "a" leaves it: selected, and the press point noted.
+        From.DHost.CreateResizer_MouseInControlDirectly(From.Tool("a"), true, true);
+        PressPoint = {20, 20};
+        const QPoint Start = From.Rib->mapToGlobal(QPoint(20, 20));
+        const QPoint Drop = To.Rib->mapToGlobal(QPoint(300, 30));
+        QStringList Steps{"mousemove", Num(Start.x()), Num(Start.y()), "mousedown", "1", "sleep", "0.3", "mousemove",
+                          Num(Start.x() + 10), Num(Start.y() + 10), "sleep", "0.2", "mousemove", Num(Drop.x()),
+                          Num(Drop.y() - 10), "sleep", "0.3", "mousemove", Num(Drop.x()), Num(Drop.y())};
+        if (WithCtrl)
+            Steps << "keydown" << "ctrl" << "sleep" << "0.1" << "mousemove" << Num(Drop.x() + 2) << Num(Drop.y());
+        Steps << "sleep" << "0.3" << "mouseup" << "1";
+        if (WithCtrl)
+            Steps << "keyup" << "ctrl";
+        QProcess::startDetached("xdotool", Steps);
+        // The drag starts once the button is down, as the ribbon's own start would after the first 6 px.
+        ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, 10000));
+        From.Rib->StartToolDrag();
+        ASSERT_EQ(To.L->Count(), 3) << "the drop inserted nothing";
+        EXPECT_EQ(To.L->GetItem(2)->D.Width, 40);
+        EXPECT_NE(To.L->GetItem(2)->D.UniqId, QByteArray("a"));
+        EXPECT_EQ(From.DHost.Deleted, WithCtrl ? QList<QByteArray>{} : QList<QByteArray>{"a"});
+        EXPECT_EQ(From.L->Count(), WithCtrl ? 2 : 1);
+        EXPECT_EQ(From.DHost.FirstParentReshows, 0);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !(QGuiApplication::mouseButtons() & Qt::LeftButton); }, 10000));
+    }
+}
+
+} // namespace
