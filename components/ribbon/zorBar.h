@@ -376,10 +376,6 @@ public:
     virtual HICON GetDefaultIcon(Integer /*iSize*/) { return 0; }
     // The system's icons come before the host's.
     virtual bool IsUseOSIcon(bool /*iIsFile*/) { return true; }
-    // A shortcut's icon shows the shortcut arrow (the shortcut file's own icon) rather than its target's.
-    virtual bool IsShowOverlayArrowForLnk() { return false; }
-    // The form the ribbon lies in, for the host's picture fetching.
-    virtual QWidget *RibParentForm(TRibBack *) { return nullptr; }
     // Deletes the tools iUniqId1 .. iUniqId2 of the list from the bar file iDirectlyFileName; False on failure.
     virtual bool DoDeleteToolsDiapason_FromFile(TTools * /*iTools*/, const QByteArray & /*iUniqId1*/,
                                                 const QByteArray & /*iUniqId2*/, bool /*iIsCanDelToEnd_IfNoFindEnd*/,

@@ -23,7 +23,7 @@
 QPointer<TRibBack> DragSourceRibbon;
 QPointer<TRibBack> DropTargetRibbon;
 bool DragLeftSource = true;
-TTools *AfterDropTools = nullptr;
+TToolsRef AfterDropTools;
 
 namespace {
 
@@ -395,7 +395,7 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
         Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
         if (!Self)
             return;
-        AfterDropTools = Shown;
+        AfterDropTools = TToolsRef(Shown);
         if ((wParam & 1) && Shown && Shown->Host)
             Shown->Host->RestoreSaveSelected(Shown, true, Added);
     }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // Messages of the ribbon's window: the refresh after a drop (an odd lParam waits one more pass through the queue),
 // opening the list of the tool of index wParam while something is dragged over its drop part, and closing the
@@ -158,8 +159,19 @@ extern QPointer<TRibBack> DragSourceRibbon;
 extern QPointer<TRibBack> DropTargetRibbon;
 // False while a tool drag is near where it started: its image may cover the source ribbon.
 extern bool DragLeftSource;
-// The list shown again after the last drop (check it before use: it may be gone).
-extern TTools *AfterDropTools;
+// A list as long as it lives: nil once it is destroyed.
+class TToolsRef {
+public:
+    TToolsRef() = default;
+    explicit TToolsRef(TTools *iTools) : FTools(iTools), FLife(iTools ? iTools->LifeToken() : std::weak_ptr<char>()) {}
+    TTools *get() const { return FLife.expired() ? nullptr : FTools; }
+
+private:
+    TTools *FTools = nullptr;
+    std::weak_ptr<char> FLife;
+};
+// The list shown again after the last drop.
+extern TToolsRef AfterDropTools;
 // Counts the tool drops that a list of this process took. The drop effect that reaches a drag's source cannot tell
 // whether the drop went into another process: a drag whose count did not grow went outside.
 extern quint64 ToolDropsTakenHere;

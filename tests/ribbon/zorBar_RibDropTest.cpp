@@ -133,7 +133,7 @@ TEST(RibbonDrop, RefreshRunsAfterOneMorePass)
     QCoreApplication::sendPostedEvents(R.Rib);
     EXPECT_EQ(R.DHost.BarReloads, Before + 1);
     EXPECT_EQ(R.Rib->FNeedRefreshAfterDrop_ForHandle, nullptr);
-    EXPECT_EQ(AfterDropTools, R.L.get());
+    EXPECT_EQ(AfterDropTools.get(), R.L.get());
     EXPECT_TRUE(R.DHost.Chains.isEmpty()) << "a tool of the line's whole height shows no chain";
 
     // A tool of one sub-line is shown by a chain of light, in the order of the host's signature.
@@ -143,6 +143,9 @@ TEST(RibbonDrop, RefreshRunsAfterOneMorePass)
     QCoreApplication::sendPostedEvents(R.Rib);
     using TChain = decltype(R.DHost)::TChain;
     EXPECT_EQ(R.DHost.Chains, (QList<TChain>{{R.L.get(), 1, 2, 30, true, 2500, 4}}));
+    R.Rib->CurTools = nullptr;
+    R.L.reset();
+    EXPECT_EQ(AfterDropTools.get(), nullptr) << "a destroyed list is not named";
 }
 
 // Files dropped on free space become buttons; over the middle of a button they go to the drop handler instead.
