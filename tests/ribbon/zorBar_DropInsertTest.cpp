@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,4 +220,38 @@ TEST_F(DropInsert, ProgressAndStops)
                                  [&] { return ++Asks < 3; }, nullptr));
     EXPECT_EQ(L->Count(), 3);
     EXPECT_EQ(Host.ProgressFinishes, 3);
+}
+
+// Blocks of random head lines and keys, at random levels, from "another process": inserted or refused, never a
+// crash, and never a list nested deeper than a bar may be.
+TEST_F(DropInsert, RandomForeignTextsStayWithinTheCaps)
+{
+    QRandomGenerator Rand(4115);
+    const char *const Keys[] = {"SubLineTop=", "SubLineCount=", "Width=", "Command=", "Icon=", "Caption="};
+    const char *const Types[] = {"Button", "Group", "EndGroup", "Separator", "Bogus"};
+    for (Integer Round = 0; Round < 60; ++Round) {
+        SetUp();
+        QByteArray Text;
+        for (Integer I = Integer(Rand.bounded(40)); I > 0; --I) {
+            Text += "Tool=" + QByteArray::number(Rand.bounded(-2, 80)) + ',' + Types[Rand.bounded(5)] + ",t" +
+                    QByteArray::number(I) + "\r\n";
+            for (Integer K = Integer(Rand.bounded(3)); K > 0; --K)
+                Text += QByteArray(Keys[Rand.bounded(6)]) + QByteArray::number(Rand.bounded(-1000, 1000)) + "\r\n";
+        }
+        const TToolDropResult R = InsertDroppedTools(
+            *L, EncodeToolBlock({MainThreadID() + 1, Text, QStringLiteral("/x")}), Place, DROPEFFECT_MOVE, nullptr);
+        EXPECT_TRUE(R.IsForeign);
+        EXPECT_EQ(R.Effect == DROPEFFECT_MOVE, R.IsInserted);
+        std::function<Integer(const TTools *)> Depth = [&](const TTools *List) {
+            Integer D = 0;
+            for (Integer I = 0; I < List->Count(); ++I)
+                if (const TTools *Items = List->GetItem(I)->D.ListItems)
+                    D = std::max(D, 1 + Depth(Items));
+            return D;
+        };
+        EXPECT_LE(Depth(L.get()), MaxToolLevel);
+        for (Integer I = 0; I < L->Count(); ++I)
+            EXPECT_TRUE(L->GetItem(I)->D.SubLineTop >= 0 && L->GetItem(I)->D.SubLineTop <= 7);
+    }
+    EXPECT_TRUE(Host.Runs.isEmpty());
 }
