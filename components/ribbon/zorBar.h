@@ -735,6 +735,17 @@ public:
                                    Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
                                    const TReadNextLineFromFileProc &iReadLineProc);
 
+    // ---- Selection by UniqId (what a tool drag carries and deletes) ----
+    // The UniqIds of the selected tools in list order; with iIsIncludeInnerTools also the members of selected
+    // groups, and with iIsTryUseSrcGroup as well a group continued from a parent bar stands for its source
+    // group's whole range.
+    void SaveSelectedTo(bool iIsIncludeInnerTools, TStringArray &iArr, bool iIsTryUseSrcGroup);
+    // Selects every listed tool that is here.
+    void RestoreSaveSelected(bool iIsLockProcSel, const TStringArray &iIds);
+    // The host deletes the listed tools from the bar file, the last first, stopping at the first failure; the
+    // list is cleared. False when a deletion failed or the list was destroyed meanwhile.
+    bool DeleteSavedFrom(TStringArray &iSaveSelectedTools, const QString &iDirectlyFileName);
+
     // ---- A button for a dropped file ----
     // A new button at iInsInd in the sub-lines given that runs a dropped file or folder, with its icon, saved to
     // iDirectlyFileName (empty: the host names the bar's file). Nil when the host refuses the file or the save.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 QPointer<TRibBack> DragSourceRibbon;
 QPointer<TRibBack> DropTargetRibbon;
@@ -396,8 +397,8 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
         if (!Self)
             return;
         AfterDropTools = TToolsRef(Shown);
-        if ((wParam & 1) && Shown && Shown->Host)
-            Shown->Host->RestoreSaveSelected(Shown, true, Added);
+        if ((wParam & 1) && Shown)
+            Shown->RestoreSaveSelected(true, Added);
     }
     if (!Self || !ABars)
         return;
@@ -411,6 +412,56 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
         return;
     const Integer First = Dropped->Index();
     ABars->ShowToolsChain(Shown, First, First + std::max(DroppedCount, 1) - 1, 30, true, 2500, Byte((wParam >> 1) & 0x1F));
+}
+
+// ---- Selection by UniqId ----
+
+void TTools::SaveSelectedTo(bool iIsIncludeInnerTools, TStringArray &iArr, bool iIsTryUseSrcGroup)
+{
+    iArr.clear();
+    for (Integer I = 0; I < Count(); ++I) {
+        TTool *T = GetItem(I);
+        if (!T->IsSelect())
+            continue;
+        if (!iIsIncludeInnerTools || T->D.ToolType != ttGroup) {
+            iArr << T->D.UniqId;
+            continue;
+        }
+        const TTool *Src = iIsTryUseSrcGroup && T->D.IsGrpContinue ? T->GetFirstSrcTool() : T;
+        const TTools *SrcList = Src && Src->Tools() ? Src->Tools() : this;
+        const Integer From = Src && Src->Tools() ? Src->Index() : I;
+        for (Integer J = From; J <= SrcList->DiapasonEnd(From); ++J)
+            iArr << SrcList->GetItem(J)->D.UniqId;
+        I = DiapasonEnd(I);
+    }
+}
+
+void TTools::RestoreSaveSelected(bool iIsLockProcSel, const TStringArray &iIds)
+{
+    if (!Host)
+        return;
+    const std::weak_ptr<char> Life = FLifeToken;
+    for (const QByteArray &Id : iIds) {
+        TTool *T = ToolByUniqIdStr(Id);
+        if (!T || T->IsSelect())
+            continue;
+        Host->CreateResizer_MouseInControlDirectly(T, iIsLockProcSel, true);
+        if (Life.expired())
+            return;
+    }
+}
+
+bool TTools::DeleteSavedFrom(TStringArray &iSaveSelectedTools, const QString &iDirectlyFileName)
+{
+    const TStringArray Ids = std::exchange(iSaveSelectedTools, {});
+    if (!Host)
+        return Ids.isEmpty();
+    const std::weak_ptr<char> Life = FLifeToken;
+    for (qsizetype I = Ids.size() - 1; I >= 0; --I)
+        if (!Host->DoDeleteToolsDiapason_FromFile(this, Ids[I], Ids[I], false, true, iDirectlyFileName) ||
+            Life.expired())
+            return false;
+    return true;
 }
 
 // ---- The drag ----
@@ -531,8 +582,7 @@ void TRibBack::StartToolDrag()
     const QString File = ABars ? ABars->GetBarFileNameW() : QString();
     auto Data = std::make_unique<THDropTool>(File, Text, IsIncludeGroup);
     TStringArray Ids;
-    for (const Integer I : DraggedIndexes(*CurTools))
-        Ids << CurTools->GetItem(I)->D.UniqId;
+    CurTools->SaveSelectedTo(true, Ids, true);
     TTools *SrcTools = ABars ? ABars->FirstParentBarTools(CurTools->Bar) : nullptr;
     TBar *SrcBar = SrcTools ? SrcTools->Bar : CurTools->Bar;
     DragSourceBarOrderName = ABars && SrcBar ? ABars->BarOrderNameW(SrcBar) : QString();
@@ -574,12 +624,10 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
             H->CheckForDuplicateBarAndSave(L->Bar, File);
         if (!Self || Life.expired())
             return;
-        for (qsizetype I = iIds.size() - 1; I >= 0; --I) {
-            if (!H->DoDeleteToolsDiapason_FromFile(L, iIds[I], iIds[I], false, true, File))
-                break;
-            if (!Self || Life.expired())
-                return;
-        }
+        TStringArray Moved = iIds;
+        L->DeleteSavedFrom(Moved, File);
+        if (!Self)
+            return;
     }
     if (!Self)
         return;
@@ -646,11 +694,10 @@ void TRibBack::DropDownWhileDragging(WPARAM iToolIndex)
     const QPointer<TRibBack> Self(this);
     const QPointer<TZorBut> Button(B);
     TStringArray Selection;
-    if (ABars)
-        ABars->SaveSelectedTo(CurTools, Selection);
+    CurTools->SaveSelectedTo(true, Selection, false);
     const auto Restore = qScopeGuard([&] {
-        if (Self && CurTools && ABars)
-            ABars->RestoreSaveSelected(CurTools, true, Selection);
+        if (Self && CurTools)
+            CurTools->RestoreSaveSelected(true, Selection);
     });
     Button->DropList(true);
     if (Self)
@@ -676,16 +723,15 @@ void TRibBack::doCloseAllDropDowns()
         return;
     const QPointer<TRibBack> Self(this);
     TStringArray Selection;
-    if (ABars) {
-        ABars->SaveSelectedTo(CurTools, Selection);
+    CurTools->SaveSelectedTo(true, Selection, false);
+    if (ABars)
         ABars->SetFocusToRibBack();
-    }
     for (Integer I = 0; Self && CurTools && I < CurTools->Count(); ++I)
         if (auto *B = dynamic_cast<TZorButList *>(CurTools->GetItem(I)->D.Control); B && B->DownListExist())
             if (TZorPopup *P = B->Popup())
                 P->CloseLists_Immediate();
-    if (Self && CurTools && ABars)
-        ABars->RestoreSaveSelected(CurTools, true, Selection);
+    if (Self && CurTools)
+        CurTools->RestoreSaveSelected(true, Selection);
 }
 
 void TRibBack::OnRibTimer(int iId)

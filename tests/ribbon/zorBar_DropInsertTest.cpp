@@ -255,3 +255,61 @@ TEST_F(DropInsert, RandomForeignTextsStayWithinTheCaps)
     }
     EXPECT_TRUE(Host.Runs.isEmpty());
 }
+
+// ---- Selection by UniqId ----
+
+// The ids a drag carries: the selected tools, with the members of a selected group, a continued group standing for
+// its source's range; selecting by ids again; deleting them from the file the last first, up to a failure.
+TEST(DragSelection, SavedRestoredAndDeletedByUniqId)
+{
+    TDropHost Host;
+    auto Parent = NewTools(&Host);
+    for (const char *Id : {"x", "g", "p1", "p2", "e"})
+        Parent->AddTool(QByteArray(Id) == "g" ? ttGroup : QByteArray(Id) == "e" ? ttGroupEnd : ttButton, Id, -1, 0, 0);
+    Parent->SetGroupPointers();
+    auto L = NewTools(&Host);
+    for (const char *Id : {"g", "m", "e", "a", "b"})
+        L->AddTool(QByteArray(Id) == "g" ? ttGroup : QByteArray(Id) == "e" ? ttGroupEnd : ttButton, Id, -1, 0, 0);
+    L->SetGroupPointers();
+    L->ToolByUniqIdStr("g")->D.IsGrpContinue = true;
+    Host.Chain = {Parent.get()};
+    for (const char *Id : {"g", "b"})
+        Host.CreateResizer_MouseInControlDirectly(L->ToolByUniqIdStr(Id), true, true);
+
+    struct Case {
+        const char *Name;
+        bool Inner, Src;
+        TStringArray Ids;
+    };
+    const Case Cases[] = {
+        {"the selected tools", false, false, {"g", "b"}},
+        {"with the group's members", true, false, {"g", "m", "e", "b"}},
+        {"a continued group as its source's range", true, true, {"g", "p1", "p2", "e", "b"}},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        TStringArray Ids{"stale"};
+        L->SaveSelectedTo(X.Inner, Ids, X.Src);
+        EXPECT_EQ(Ids, X.Ids);
+    }
+
+    L->CheckSkipRibbonToolsSelection(true);
+    L->RestoreSaveSelected(true, {"a", "gone"});
+    EXPECT_TRUE(L->ToolByUniqIdStr("a")->IsSelect());
+    EXPECT_EQ(L->GetSelectedToolsCount(), 1);
+
+    struct TFailingHost : TDropHost {
+        bool DoDeleteToolsDiapason_FromFile(TTools *T, const QByteArray &Id, const QByteArray &Id2, bool A, bool B,
+                                            const QString &F) override
+        {
+            TDropHost::DoDeleteToolsDiapason_FromFile(T, Id, Id2, A, B, F);
+            return Id != "m";
+        }
+    } Failing;
+    L->Host = &Failing;
+    TStringArray Moved{"g", "m", "b"};
+    EXPECT_FALSE(L->DeleteSavedFrom(Moved, QStringLiteral("/b.bar")));
+    EXPECT_EQ(Failing.Deleted, (QList<QByteArray>{"b", "m"}));
+    EXPECT_TRUE(Moved.isEmpty());
+    L->Host = &Host;
+}
