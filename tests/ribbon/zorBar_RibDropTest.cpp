@@ -354,3 +354,50 @@ TEST(RibbonDrop, DropDownOpensWhileDraggedOverItsDropPart)
     QDragLeaveEvent Leave;
     QCoreApplication::sendEvent(R.Rib, &Leave);
 }
+
+// A drag of a selected group carries the group with its members and end in the group format; a drag of buttons
+// alone, the plain one.
+TEST(RibbonDrag, WhatADragCarries)
+{
+    struct Case {
+        const char *Name;
+        QList<const char *> Selected;
+        bool Group;
+        QList<QByteArray> Heads;
+    };
+    const Case Cases[] = {
+        {"a group", {"g"}, true, {"TOOL=0,Group,g", "TOOL=0,Button,m", "TOOL=0,EndGroup,e"}},
+        {"a button", {"b"}, false, {"TOOL=0,Button,b"}},
+        {"a group and a button", {"g", "b"}, true,
+         {"TOOL=0,Group,g", "TOOL=0,Button,m", "TOOL=0,EndGroup,e", "TOOL=0,Button,b"}},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        TDropRibbon R;
+        ASSERT_TRUE(R.Show("Tool=0,Group,g\r\n\r\nTool=0,Button,m\r\nWidth=40\r\n\r\nTool=0,EndGroup,e\r\n\r\n"
+                           "Tool=0,Button,b\r\nWidth=40\r\n"));
+        for (const char *Id : X.Selected)
+            Select(R, Id);
+        const TRect B = R.Tool("b")->GetRibbonRect_Virt(true);
+        PressPoint = {B.Left + 5, B.Top + 5};
+        QByteArray Carried;
+        bool IsGroupFormat = false;
+        R.Rib->ToolDragLoop = [&](std::unique_ptr<QMimeData> Data, QObject *, const TFileDropSource &, Integer,
+                                  Integer &Effect) {
+            IsGroupFormat = Data->hasFormat(ClipboardFormatMimeType(ToolFormat2));
+            Carried = Data->data(ClipboardFormatMimeType(IsGroupFormat ? ToolFormat2 : ToolFormat1));
+            Effect = DROPEFFECT_NONE;
+            return DRAGDROP_S_CANCEL;
+        };
+        R.Rib->StartToolDrag();
+        EXPECT_EQ(IsGroupFormat, X.Group);
+        TToolBlock Block;
+        ASSERT_TRUE(DecodeToolBlock(Carried, Block));
+        QList<QByteArray> Heads;
+        for (const QByteArray &Line : Block.ToolsText.split('\n'))
+            if (Line.trimmed().toUpper().startsWith("TOOL="))
+                Heads << Line.trimmed();
+        EXPECT_EQ(Heads, X.Heads);
+        EXPECT_TRUE(R.DHost.Deleted.isEmpty()) << "a cancelled drag deletes nothing";
+    }
+}
