@@ -401,3 +401,37 @@ TEST(RibbonDrag, WhatADragCarries)
         EXPECT_TRUE(R.DHost.Deleted.isEmpty()) << "a cancelled drag deletes nothing";
     }
 }
+
+// While files hover: over the middle of a button it is highlighted and no marker shows; within 2 px of its left
+// edge the marker stands before it; leaving takes both away.
+TEST(RibbonDrop, FeedbackWhileFilesHover)
+{
+    TDropRibbon R;
+    R.ShowTwo();
+    R.Parent.show();
+    QMimeData Files;
+    Files.setUrls({QUrl::fromLocalFile(QStringLiteral("/nowhere/any.txt"))}); // hovering reads no file
+    const TRect B = R.Tool("b")->GetRibbonRect_Virt(true);
+    QDragEnterEvent Enter(QPoint(B.Left + 20, 20), AllActions, &Files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(R.Rib, &Enter);
+    ASSERT_TRUE(Enter.isAccepted());
+    EXPECT_EQ(R.Rib->FToolOverDragging, R.Tool("b"));
+    ASSERT_NE(CurInserter, nullptr);
+    EXPECT_TRUE(CurInserter->isHidden());
+
+    QDragMoveEvent Edge(QPoint(B.Left + 1, 20), AllActions, &Files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(R.Rib, &Edge);
+    EXPECT_EQ(R.Rib->FToolOverDragging, nullptr);
+    ASSERT_NE(CurInserter, nullptr);
+    EXPECT_FALSE(CurInserter->isHidden());
+    EXPECT_EQ(CurInserter->parentWidget(), R.Rib);
+    EXPECT_EQ(CurInserter->x() + InserterWidth / 2, B.Left);
+    EXPECT_EQ(CurInserter->y(), B.Top);
+    EXPECT_EQ(CurInserter->height(), B.Height());
+    EXPECT_EQ(R.Rib->FInsertDroppedObject_InIndex_OfTools, R.Tool("b")->Index());
+
+    QDragLeaveEvent Leave;
+    QCoreApplication::sendEvent(R.Rib, &Leave);
+    EXPECT_EQ(CurInserter, nullptr);
+    EXPECT_EQ(R.Rib->FToolOverDragging, nullptr);
+}
