@@ -445,6 +445,8 @@ public:
     virtual TZorBut *CreateNotHitBut(TRibBack *, TTools *) { return nullptr; }
 
     // ---- The ribbon and its tool controls ----
+    // The ribbon goes: the host forgets it, and every bar's tools lose their ribbon.
+    virtual void RibBackDestroyed(TRibBack *) {}
     // The host is in drop-down style: its ribbon drops from its tabs.
     virtual bool IsHostDropDownStyle() { return false; }
     // A window whose being in front keeps a rubber band alive (nil: none).
@@ -1089,6 +1091,8 @@ public:
 
     // The controls of one visible tool.
     void BuildToolControls(TTool *iTool, bool iIsSelectedLook);
+    // Shows the group boxes made since the last call (a group shows once its members are built).
+    void ShowPendingGroupBoxes();
     Integer GetLimitImageSize() const;
     bool DelMouseInControl_ForRenameMemo();
     // Renames the group later, from the event loop (the tool is named by its id).
@@ -1200,6 +1204,7 @@ private:
     void BuildSmallButtons(TTool *T, QWidget *Control, bool iIsSecond);
     // The parent of a tool's control: its group box (the second one on a later line), else the ribbon.
     QWidget *ControlParentOf(TTool *T) const;
+    void HoldGroupBox(QWidget *iBox);
     void ToolMouseEnterLeave(QObject *Sender, bool iIsEnter);
 
     // ---- Drag and drop ----
@@ -1231,4 +1236,5 @@ private:
     TCanvas FMeasureCanvas{&FMeasureImage};
     bool FIsFreeBackAfterPaint = false;
     QByteArray FRenamePendingId;
+    QList<QPointer<QWidget>> FPendingBoxes; // group boxes made and not yet shown
 };

@@ -17,12 +17,18 @@ void TTool::OnToolMouseMove(QWidget *Sender, TShiftState Shift, Integer X, Integ
 
 void TRibBack::MouseDown(TMouseButton Button, TShiftState, Integer X, Integer Y)
 {
-    if (Button == mbLeft && !IsInResizeZone(Y))
-        StartRubberBand(X, Y, true, true, nullptr);
+    if (Button != mbLeft || IsInResizeZone(Y))
+        return;
+    StartRubberBand(X, Y, true, true, nullptr);
+    // The band lives while the ribbon holds the mouse, which Qt's own press grab does not tell.
+    if (RibSelector)
+        grabMouse();
 }
 
 void TRibBack::MouseUp(TMouseButton, TShiftState, Integer, Integer)
 {
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
     if (RibSelector)
         RibSelector->deleteLater();
     RibSelector = nullptr;

@@ -231,6 +231,14 @@ TEST(RibMouse, ResizeCursorZones)
         R.Rib->MouseMove(0, 10, C.Y);
         EXPECT_EQ(R.Rib->testAttribute(Qt::WA_SetCursor) && R.Rib->cursor().shape() == Qt::SplitVCursor, C.Split);
     }
+    // Hovering through the zone and out of it again leaves no resize cursor behind; held, it drags.
+    R.Host.PanelType = rptStandard;
+    R.Rib->MouseMove(0, 10, 78);
+    R.Rib->MouseMove(0, 10, 40);
+    EXPECT_FALSE(R.Rib->testAttribute(Qt::WA_SetCursor) && R.Rib->cursor().shape() == Qt::SplitVCursor);
+    R.Rib->MouseMove(0, 10, 78);
+    R.Rib->MouseMove(ssLeft, 10, 40);
+    EXPECT_EQ(R.Rib->cursor().shape(), Qt::SplitVCursor);
     R.Rib->ABars = nullptr;
     EXPECT_FALSE(R.Rib->IsInResizeZone(79));
 }
@@ -325,6 +333,30 @@ TEST(RibWindow, CountsRibbonsInDroppedWindows)
         EXPECT_EQ(B.FOneSubLineHeight, DefaultSubLineHeight);
     }
     EXPECT_EQ(DroppedRibbonCount, Before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RibUnit, LimitImageSizeAndGroupCaptionHeight)
+{
+    TRibbonOnHost R;
+    EXPECT_EQ(R.Rib->GetLimitImageSize(), 22 * 8);
+    R.Host.PanelType = rptQuickAccess;
+    EXPECT_EQ(R.Rib->GetLimitImageSize(), 22);
+
+    const Integer Saved = GroupCapHeight;
+    GroupCapHeight = 0;
+    TRibBack::CalcGroupCapHeight();
+    QImage Img(4, 4, QImage::Format_ARGB32);
+    TCanvas C(&Img);
+    AssignFontRec(C.Font, ToolFontRec);
+    EXPECT_EQ(GroupCapHeight, 3 + C.TextHeight(QStringLiteral("0")) + 4);
+    GroupCapHeight = 30;
+    TRibBack::CalcGroupCapHeight(); // computed once only
+    EXPECT_EQ(GroupCapHeight, 30);
+    GroupCapHeight = Saved;
 }
 
 } // namespace
