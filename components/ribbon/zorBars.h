@@ -133,7 +133,7 @@ public:
     bool FIsShowDropDownForm = false;
     bool FIsChanged = false;
     QPointer<TZorPages> Pages;
-    TRibBack *RibBack = nullptr;
+    QPointer<TRibBack> RibBack; // nil also once the ribbon is gone
     QPointer<QWidget> FTabsFrame;
     TColor BackColor = clBtnFace;
     bool IsExistAddNewBar_InEnd = false;
@@ -227,6 +227,10 @@ public:
     // The file of the active bar.
     QString GetBarFileNameW() override;
     bool IsHostDropDownStyle() override { return IsDropDownStyle; }
+    // A saved selection goes with its list.
+    void ToolsFreed(TTools *iTools) override;
+    // The bars' tools that the ribbon showed forget it.
+    void RibBackDestroyed(TRibBack *iRib) override;
     void ClearSelectionInAllHosts(TTools *iTools) override;
     TTools *FindBarToolsByUniqId(Integer iUniqId) override;
     TTool *FindToolInHosts(const QByteArray &iUniqId) override;

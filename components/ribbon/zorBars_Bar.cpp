@@ -541,7 +541,7 @@ TTool *TBars::FindToolInHosts(const QByteArray &iUniqId)
 Integer TBars::TopContextNum(TRibBack *iRib)
 {
     TBars *Top = GetFirstParentBars();
-    return TToolsHost::TopContextNum(Top->RibBack ? Top->RibBack : iRib);
+    return TToolsHost::TopContextNum(Top->RibBack ? Top->RibBack.data() : iRib);
 }
 
 void TBars::AfterChangeToolsProps()
@@ -571,4 +571,22 @@ void TBars::ProcPopupClosedMessage(TRibBack *iRib, UINT iMsg, WPARAM wParam, LPA
 {
     TMessage Message{iMsg, wParam, lParam, 0};
     ProcPopupClosedMessage(RibWidget(iRib), Message);
+}
+
+void TBars::ToolsFreed(TTools *iTools)
+{
+    if (iTools && iTools == SavedSelectionTools) {
+        SavedSelectionTools = nullptr;
+        SavedSelection.clear();
+    }
+    TToolsHost::ToolsFreed(iTools);
+}
+
+void TBars::RibBackDestroyed(TRibBack *iRib)
+{
+    for (Integer I = 0; I < Count(); ++I)
+        if (TTools *L = GetItem(I)->Tools; L && L->FRibBack == iRib)
+            L->ClearRibBackPointers_Recursive();
+    if (RibBack == iRib)
+        RibBack = nullptr;
 }

@@ -144,7 +144,7 @@ void TfmBar::closeEvent(QCloseEvent *Event)
 {
     QWidget::closeEvent(Event);
     DoClose();
-    // A close asked by the system leaves no tab active.
-    if (Event->spontaneous() && FormBars && FormBars->Pages)
+    // Closed, by the host or by the system, the panel leaves no tab active.
+    if (FormBars && FormBars->Pages)
         FormBars->Pages->SetActivePageIndex(-1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A bars host for the tests: every host operation answers plainly and records what the library asked of
 // it; its ribbon (optional) is a real one in a window of its own.
+#include "ZorBut.h"
 #include "zorBars.h"
 #include "zorResizer.h"
 
@@ -76,6 +77,14 @@ public:
     QList<Word> OtherKeys;
     Integer Locks = 0;
     Integer Unlocks = 0;
+    // The ribbon sits over the tab control's sheets, which a tab change raises.
+    bool RaiseRibbon = false;
+    void OnAfterChangeRibbonTab(QObject *Sender) override
+    {
+        TBars::OnAfterChangeRibbonTab(Sender);
+        if (RaiseRibbon && Rib)
+            Rib->raise();
+    }
     // The tool text of each bar by its name, read when the bar's tools are first needed.
     QHash<QString, QByteArray> BarTexts;
     void ReadToolsFromFile(TBar *B) override
@@ -221,4 +230,17 @@ public:
     bool IsCanReadPropsFromThisRibFile(TBar *) override { return true; }
     DWORD ShowToolsChain(TTools *, Integer, Integer, Integer, bool, DWORD, Byte) override { return 0; }
     HICON GetDefaultIcon(Integer) override { return 0; }
+};
+
+// A list button whose drop, instead of a popup list, runs what the test gives (a new panel host, say).
+class TDropBut : public TZorButList {
+public:
+    using TZorButList::TZorButList;
+    std::function<void()> OnDrop;
+    void DropList(bool) override
+    {
+        FState.FDownListExist = true;
+        if (OnDrop)
+            OnDrop();
+    }
 };

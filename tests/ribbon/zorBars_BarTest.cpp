@@ -234,6 +234,21 @@ TEST(BarsHost, DestroyingTheShownBarTakesItsToolsOffTheRibbon)
     EXPECT_EQ(Host.Shown(), nullptr);
 }
 
+TEST(BarsHost, BarsOutliveTheirRibbonSafely)
+{
+    TFakeBars Host;
+    TBar *B = Host.AddBar(QStringLiteral("Main"));
+    Host.BarTexts[QStringLiteral("Main")] = "Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,b\r\nCaption=B\r\n";
+    B->Tools->CheckLoadItems();
+    ASSERT_EQ(B->Tools->Count(), 2);
+    // Not the list it shows: nothing tells the list that the ribbon went.
+    delete Host.Rib;
+    Host.Rib = nullptr;
+    EXPECT_EQ(Host.RibBack, nullptr);
+    delete B;
+    EXPECT_EQ(Host.Count(), 0);
+}
+
 TEST(BarsHost, RemovingAHostClearsTheParentOfEveryChild)
 {
     auto Main = std::make_unique<TFakeBars>();
@@ -293,6 +308,20 @@ TEST_F(BarsWithTabs, DestroyingABarFreesItsActiveTab)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Tab.isNull());
     EXPECT_EQ(Host.GetBarByTab(A->Tab), A);
+}
+
+TEST(BarsHost, ASavedSelectionGoesWithItsList)
+{
+    TFakeBars Host;
+    TBar *Kept = Host.AddBar(QStringLiteral("Kept"));
+    TBar *Gone = Host.AddBar(QStringLiteral("Gone"));
+    SavedSelectionTools = Kept->Tools;
+    SavedSelection = {"a"};
+    delete Gone;
+    EXPECT_EQ(SavedSelectionTools, Kept->Tools);
+    delete Kept;
+    EXPECT_EQ(SavedSelectionTools, nullptr) << "a later list at the same address is not taken for it";
+    EXPECT_TRUE(SavedSelection.isEmpty());
 }
 
 TEST(BarsHost, MarkingForReadingKeepsOpenListsAndTheirSources)

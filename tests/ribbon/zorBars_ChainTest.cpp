@@ -91,6 +91,8 @@ TEST(BarsChain, LookupsOverTheLivingHosts)
     EXPECT_EQ(IndexOfToolsHostInStack(Stack, nullptr), -1);
     EXPECT_EQ(StackActiveTools(Stack, 1), C.Panel.GetItem(0)->Tools);
     EXPECT_EQ(StackActiveTools(Stack, 3), nullptr);
+    EXPECT_EQ(IndexOfStackHostByWindow(Stack, &C.Panel.RibWindow), 1);
+    EXPECT_EQ(IndexOfStackHostByWindow(Stack, C.Panel.Rib), -1) << "only the ribbon's top-level window counts";
 }
 
 // ---- The dialog lock ----
@@ -167,18 +169,6 @@ TEST(BarsDropDown, AWindowInsideAnExcludedWindowCountsAsExcluded)
 }
 
 // ---- Saving and reopening ----
-
-// A list button whose drop opens a new panel host with the tools the model gives for its level.
-class TDropBut : public TZorButList {
-public:
-    std::function<void()> OnDrop;
-    void DropList(bool) override
-    {
-        FState.FDownListExist = true;
-        if (OnDrop)
-            OnDrop();
-    }
-};
 
 // Panels that open as hosts of their own: level k shows the tool "t<k+1>", unless it was deleted.
 struct TPanelWorld {

@@ -3,14 +3,17 @@
 #include "BarsTestSupport.h"
 
 #include "../core/EventLoopWait.h"
+#include "WinHandle.h"
 #include "WinKeys.h"
 #include "ShotClock.h"
 #include "ZorPagesTestSupport.h"
+#include "zorSelector.h"
 #include "zorUni_LibControls_TimerThread.h"
 
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -119,9 +122,28 @@ TEST_F(BarsTabs, ABarSwitchedByItsTabShowsItsToolsOnTheRibbon)
     ASSERT_EQ(A->Count(), 2);
     EXPECT_TRUE(A->GetItem(0)->D.Control && A->GetItem(1)->D.Control);
     EXPECT_EQ(Host->Rib->Self_RibSubLineMaxCount, 8);
+
+    // The saved selection of a list comes back when its bar is shown again.
+    SavedSelectionTools = B;
+    SavedSelection = {"b1"};
+    Click(1);
+    SavedSelectionTools = nullptr;
+    SavedSelection.clear();
+    ASSERT_EQ(Host->Restored.size(), 1);
+    EXPECT_EQ(Host->Restored[0], std::make_pair(B, TStringArray{"b1"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!Find || Find->isHidden()) << "the other bar's controls left the ribbon";
     IsRibbonReady = false;
+}
+
+TEST_F(BarsTabs, AHostFreedWhileItsBarDropsIsLeftAlone)
+{
+    MakeHost({ratFixTab, ratDropPanel});
+    Host->OnDropToolsMenu = [this](const TRect &, TNotifyEvent) { Host.reset(); };
+    Click(1);
+    EXPECT_FALSE(Host);
+    EXPECT_EQ(FPages->ActivePageIndex(), -1);
+    EXPECT_TRUE(IsTabMenuShowing) << "the drop had begun";
 }
 
 TEST_F(BarsTabs, AMenuTabPressedRightAfterItsToolsClosedIsNoClick)
@@ -269,9 +291,12 @@ protected:
         Panel = DropDownToolsForm;
         // The presses read the clock too; only the delays count from here on.
         FClock->Started = 0;
+        FHandlesBefore = OpenHandleCount();
     }
     void TearDown() override
     {
+        // A cancelled delay frees itself from the event loop (it holds its thread's handles till then).
+        EXPECT_TRUE(ProcessEventsUntil([this] { return OpenHandleCount() <= FHandlesBefore; }));
         DropDownDialogLock = 0;
         DropDownExcludes.clear();
         BarsRoll::TearDown();
@@ -290,6 +315,7 @@ protected:
     std::shared_ptr<ManualClock> FClock = std::make_shared<ManualClock>();
     QPointer<TfmBar> Panel;
     QWidget Other;
+    size_t FHandlesBefore = 0;
 };
 
 TEST_F(BarsPanel, FocusLeavingForAnotherWindowClosesThePanelAfter100ms)
@@ -347,6 +373,21 @@ TEST_F(BarsPanel, EscClearsTheSelectionFirstAndClosesSecond)
     EXPECT_FALSE(Panel->isVisible());
 }
 
+TEST_F(BarsPanel, EscDuringARubberBandEndsOnlyTheBand)
+{
+    TTools *L = Host->GetActiveTools();
+    TTool *T = L->AddTool(ttButton, "t", -1, 0, 0);
+    Host->CreateResizer_MouseInControlDirectly(T, true, true);
+    RibSelector = new TZorSelector(Host->Rib, 5, 5, nullptr, nullptr);
+    const QPointer<TZorSelector> Band = RibSelector.data();
+    QTest::keyClick(Panel, Qt::Key_Escape);
+    EXPECT_FALSE(RibSelector);
+    EXPECT_TRUE(T->IsSelect());
+    EXPECT_TRUE(Panel->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Band);
+}
+
 TEST_F(BarsPanel, DeleteKeepsTheDialogLockBalancedAlsoWhenTheHostFails)
 {
     QList<Integer> LockDuring;
@@ -363,6 +404,17 @@ TEST_F(BarsPanel, DeleteKeepsTheDialogLockBalancedAlsoWhenTheHostFails)
     EXPECT_TRUE(Panel->isVisible());
     QTest::keyClick(Panel, Qt::Key_F1);
     EXPECT_EQ(Host->OtherKeys, (QList<Word>{Word(VK_F1)}));
+}
+
+TEST_F(BarsPanel, AClosingAskedByTheSystemLeavesNoTabActive)
+{
+    ASSERT_EQ(FPages->ActivePageIndex(), 1);
+    LoseFocusTo(&Other);
+    ASSERT_TRUE(Panel->windowHandle());
+    Panel->windowHandle()->close();
+    EXPECT_FALSE(Panel->isVisible());
+    EXPECT_EQ(FPages->ActivePageIndex(), -1);
+    EXPECT_FALSE(Panel->IsClosePending());
 }
 
 TEST_F(BarsPanel, ThePanelHasRoundedCornersAndStaysOnTop)
