@@ -21,10 +21,12 @@ struct TDropRibbon : TRibbonOnHost {
         Rib->ABars = &DHost;
         Rib->CurTools = L.get();
     }
+    // The drop host goes first: the ribbon, which goes with the base, is given back the base's host.
     ~TDropRibbon()
     {
         Rib->CurTools = nullptr;
         L.reset();
+        Rib->ABars = &Host;
     }
     void ShowTwo() { ASSERT_TRUE(Show("Tool=0,Button,a\r\nWidth=40\r\n\r\nTool=0,Button,b\r\nWidth=40\r\n")); }
     QStringList Ids() const
