@@ -144,17 +144,16 @@ bool TRibBack::CanTakeDrop() const
     return CurTools && !CurTools->IsReadOnly();
 }
 
-void TRibBack::OnRibDragEnter(const QMimeData *DataObj, Integer KeyState, TPoint P, Integer &Effect,
-                              bool IsLeftButton)
+void TRibBack::OnRibDragEnter(const QMimeData *, Integer KeyState, TPoint P, Integer &Effect, bool IsLeftButton)
 {
     FLastDragKeys = KeyState;
     if (!CanTakeDrop()) {
         Effect = DROPEFFECT_NONE;
         return;
     }
-    WhatNowDrag = DataObj->hasFormat(ClipboardFormatMimeType(ToolFormat2))   ? wndTools_WithGroup
-                  : DataObj->hasFormat(ClipboardFormatMimeType(ToolFormat1)) ? wndTools_NoGroup
-                                                                              : wndFiles;
+    // What the drop will take: the format the target found first (files before tools).
+    const Word Format = FSheetDropTarget ? FSheetDropTarget->CurrentFormat : Word(0);
+    WhatNowDrag = Format == ToolFormat2 ? wndTools_WithGroup : Format == ToolFormat1 ? wndTools_NoGroup : wndFiles;
     Effect = RibDragEffect(true, true, WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
     CreateInserter(this, this, height());
     UpdateDragFeedback(P, 0);

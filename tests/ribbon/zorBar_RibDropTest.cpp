@@ -435,3 +435,20 @@ TEST(RibbonDrop, FeedbackWhileFilesHover)
     EXPECT_EQ(CurInserter, nullptr);
     EXPECT_EQ(R.Rib->FToolOverDragging, nullptr);
 }
+
+// Data that offers files and tools is taken as files, the first format the ribbon tries, also for its effect.
+TEST(RibbonDrop, FilesComeBeforeTools)
+{
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("f.txt"));
+    QFile(File).open(QIODevice::WriteOnly);
+    QMimeData Both;
+    Both.setUrls({QUrl::fromLocalFile(File)});
+    Both.setData(ClipboardFormatMimeType(ToolFormat1),
+                 EncodeToolBlock({MainThreadID(), "Tool=0,Button,tool\r\n", QStringLiteral("/b")}));
+    TDropRibbon R;
+    R.ShowTwo();
+    EXPECT_EQ(DragAndDrop(R.Rib, &Both, {300, 20}).Action, Qt::CopyAction);
+    ASSERT_EQ(R.L->Count(), 3);
+    EXPECT_EQ(UnquoteStr(R.L->GetItem(2)->D.CmdW), File);
+}
