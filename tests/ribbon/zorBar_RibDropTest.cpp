@@ -51,6 +51,15 @@ std::unique_ptr<THDropTool> ToolData(const QByteArray &Text, bool WithGroup = fa
     return std::make_unique<THDropTool>(File, Text, WithGroup);
 }
 
+// An empty file of that name in the folder, and data that offers it as a dropped file.
+QString NewFile(const QTemporaryDir &Dir, const QString &Name, QMimeData &Data)
+{
+    const QString File = Dir.filePath(Name);
+    QFile(File).open(QIODevice::WriteOnly);
+    Data.setUrls({QUrl::fromLocalFile(File)});
+    return File;
+}
+
 // Selects a tool of a ribbon as a press would.
 void Select(TDropRibbon &R, const char *Id)
 {
@@ -152,10 +161,8 @@ TEST(RibbonDrop, RefreshRunsAfterOneMorePass)
 TEST(RibbonDrop, FilesBecomeButtonsOrGoToTheButton)
 {
     QTemporaryDir Dir;
-    const QString File = Dir.filePath(QStringLiteral("a;rm -rf x $(y).txt"));
-    QFile(File).open(QIODevice::WriteOnly);
     QMimeData Files;
-    Files.setUrls({QUrl::fromLocalFile(File)});
+    const QString File = NewFile(Dir, QStringLiteral("a;rm -rf x $(y).txt"), Files);
 
     TDropRibbon R;
     R.ShowTwo();
@@ -440,10 +447,8 @@ TEST(RibbonDrop, FeedbackWhileFilesHover)
 TEST(RibbonDrop, FilesComeBeforeTools)
 {
     QTemporaryDir Dir;
-    const QString File = Dir.filePath(QStringLiteral("f.txt"));
-    QFile(File).open(QIODevice::WriteOnly);
     QMimeData Both;
-    Both.setUrls({QUrl::fromLocalFile(File)});
+    const QString File = NewFile(Dir, QStringLiteral("f.txt"), Both);
     Both.setData(ClipboardFormatMimeType(ToolFormat1),
                  EncodeToolBlock({MainThreadID(), "Tool=0,Button,tool\r\n", QStringLiteral("/b")}));
     TDropRibbon R;
