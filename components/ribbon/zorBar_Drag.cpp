@@ -245,7 +245,8 @@ bool TRibBack::CalcInsertPos(Integer &iX, Integer &iY, Integer &iH, TPoint p, bo
         return false;
     TInsertPlace Place;
     TTool *Tool = nullptr;
-    const bool Found = CalcInsertPlace(*CurTools, TPoint::fromQPoint(C), iIsAlwaysShowInsert, iWhatNowDrag, Tool, Place);
+    const bool Found =
+        CalcInsertPlace(*CurTools, TPoint::fromQPoint(C), iIsAlwaysShowInsert, iWhatNowDrag, Tool, Place);
     FInsertDroppedObject_InIndex_OfTools = Place.Index;
     FInsertDroppedObject_InSubLineTop = Place.SubLineTop;
     FInsertDroppedObject_InSubLineHeight = Place.SubLineHeight;
@@ -410,7 +411,8 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
     if (!Dropped)
         return;
     const Integer First = Dropped->Index();
-    ABars->ShowToolsChain(Shown, First, First + std::max(DroppedCount, 1) - 1, 30, true, 2500, Byte((wParam >> 1) & 0x1F));
+    ABars->ShowToolsChain(Shown, First, First + std::max(DroppedCount, 1) - 1, 30, true, 2500,
+                          Byte((wParam >> 1) & 0x1F));
 }
 
 // ---- Selection by UniqId ----
@@ -593,9 +595,10 @@ void TRibBack::StartToolDrag()
 
     const TFileDropSource Source;
     Integer Effect = DROPEFFECT_NONE;
-    const HRESULT Res = ToolDragLoop ? ToolDragLoop(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect)
-                                     : DoDragDropAndPurgeInput(std::move(Data), this, Source,
-                                                               DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
+    const HRESULT Res =
+        ToolDragLoop
+            ? ToolDragLoop(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect)
+            : DoDragDropAndPurgeInput(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
     DragLeftSource = true;
     if (!Self)
         return;

@@ -291,11 +291,17 @@ TEST(RibbonDrag, DragImageCapture)
         TRect Capture;
     };
     const Case Cases[] = {
-        {"wide selection: 320 px either side, the top kept at 0", Rect(1000, 30, 1040, 96), {Rect(100, 30, 1900, 96)},
+        {"wide selection: 320 px either side, the top kept at 0",
+         Rect(1000, 30, 1040, 96),
+         {Rect(100, 30, 1900, 96)},
          Rect(680, 30, 1320, 96)},
-        {"near the left edge the capture starts at 0", Rect(50, 30, 90, 96), {Rect(0, 0, 1900, 200)},
+        {"near the left edge the capture starts at 0",
+         Rect(50, 30, 90, 96),
+         {Rect(0, 0, 1900, 200)},
          Rect(0, 0, 640, 104)},
-        {"a small selection keeps its own box", Rect(500, 10, 540, 40), {Rect(500, 10, 540, 40), Rect(560, 10, 600, 40)},
+        {"a small selection keeps its own box",
+         Rect(500, 10, 540, 40),
+         {Rect(500, 10, 540, 40), Rect(560, 10, 600, 40)},
          Rect(500, 10, 600, 40)},
         {"nothing selected", Rect(500, 10, 540, 40), {}, TRect{}},
     };
@@ -316,7 +322,8 @@ TEST(RibbonDrop, DropDownOpensWhileDraggedOverItsDropPart)
     R.Parent.show();
     R.Parent.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent));
-    ASSERT_TRUE(R.Show("Tool=0,Button,dd\r\nWidth=60\r\n\r\nTool=1,Button,item\r\n\r\nTool=0,Button,b\r\nWidth=40\r\n"));
+    ASSERT_TRUE(
+        R.Show("Tool=0,Button,dd\r\nWidth=60\r\n\r\nTool=1,Button,item\r\n\r\nTool=0,Button,b\r\nWidth=40\r\n"));
     TTool *Dd = R.Tool("dd");
     ASSERT_TRUE(Dd->IsCanDropPanel());
     auto *But = dynamic_cast<TZorBut *>(Dd->D.Control);
