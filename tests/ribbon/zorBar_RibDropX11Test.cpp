@@ -109,6 +109,7 @@ TEST(RibbonDropX11Child, FileBecomesAButtonThatRunsItAsAName)
 
     TTool *New = R.L->GetItem(2);
     EXPECT_EQ(New->GetHintW(true), File);
+    EXPECT_FALSE(New->IcoMems.isEmpty()) << "the button has the file's icon";
     EXPECT_EQ(New->D.WorkPathW, Dir.path() + u'/');
     // The refresh after the drop builds the new button's control; a click asks the host to run it.
     ASSERT_TRUE(QTest::qWaitFor([&] { New = R.L->GetItem(2); return New->D.Control && New->D.Control->isVisible(); },
