@@ -615,6 +615,12 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
         return;
     const std::weak_ptr<char> Life = L->LifeToken();
     TToolsHost *H = ABars;
+    // A refresh the drop posted here goes to whichever ribbon shows the list in the end.
+    const QPointer<QWidget> PendingTo = FNeedRefreshAfterDrop_ForHandle;
+    const WPARAM PendingW = FNeedRefreshAfterDrop_WParam;
+    const LPARAM PendingL = FNeedRefreshAfterDrop_LParam;
+    const QByteArray DroppedId = ToolUniqid_ForProc;
+    const Integer Dropped = DroppedCount;
     if (RibbonDesignerMode)
         H->CheckAddBar_ToSave_UnderConstructor(L->Bar);
     if (iEffect & DROPEFFECT_MOVE) {
@@ -637,15 +643,27 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
     LastDirectlyFileName_ForBarOrderSimple.clear();
     // Tools that went into another process were written to the bar files there: every host reads its bars again.
     // Otherwise the source list shows anew.
+    TTools *Shown = nullptr;
     if (iIsOutside)
         H->ReshowFirstParentBars(!RibbonDesignerMode);
     else if (!Life.expired())
-        L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
+        Shown = L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
     if (!Self || !ABars)
         return;
     ABars->AfterChangeToolsProps();
     if (Self && ABars)
         ABars->ToolsSelectionChanged(nullptr, false);
+    if (!Self || !PendingTo || !Shown || Life.expired() || !Shown->FRibBack || !Shown->Host)
+        return;
+    auto *To = dynamic_cast<TRibBack *>(Shown->Host->RibWidget(Shown->FRibBack));
+    if (!To || To == PendingTo)
+        return;
+    To->ToolUniqid_ForProc = DroppedId;
+    To->DroppedCount = Dropped;
+    To->FNeedRefreshAfterDrop_ForHandle = To;
+    To->FNeedRefreshAfterDrop_WParam = PendingW;
+    To->FNeedRefreshAfterDrop_LParam = PendingL;
+    PostMessage(To, WM_RibAfterDrop, PendingW, PendingL);
 }
 
 // ---- Drop-downs while dragging ----

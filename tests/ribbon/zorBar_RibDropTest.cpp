@@ -464,3 +464,37 @@ TEST(RibbonDrop, FilesComeBeforeTools)
     ASSERT_EQ(R.L->Count(), 3);
     EXPECT_EQ(UnquoteStr(R.L->GetItem(2)->D.CmdW), File);
 }
+
+// A drop into the dragging ribbon posts its refresh there; when the list shows in another ribbon after the drag,
+// that ribbon gets the refresh and the dropped tools' id and count.
+TEST(RibbonDrag, RefreshFollowsTheListToItsRibbon)
+{
+    TDropRibbon S;
+    S.ShowTwo();
+    TDropRibbon Other;
+    Select(S, "a");
+    PressPoint = {20, 20};
+    S.Rib->ToolDragLoop = LoopInto(S.Rib, {100, 20}, Qt::ControlModifier);
+    bool Moved = false;
+    S.DHost.OnBarReload = [&] {
+        if (Moved)
+            return;
+        Moved = true;
+        S.Rib->CurTools = nullptr;
+        S.L->FRibBack = Other.Rib;
+        Other.Rib->CurTools = S.L.get();
+    };
+    S.Rib->StartToolDrag();
+    ASSERT_TRUE(Moved);
+    ASSERT_EQ(S.L->Count(), 3);
+    EXPECT_EQ(Other.Rib->FNeedRefreshAfterDrop_ForHandle, Other.Rib);
+    EXPECT_EQ(Other.Rib->ToolUniqid_ForProc, S.L->GetItem(2)->D.UniqId);
+    EXPECT_EQ(Other.Rib->DroppedCount, 1);
+    const Integer Reloads = S.DHost.BarReloads;
+    QCoreApplication::sendPostedEvents(Other.Rib);
+    QCoreApplication::sendPostedEvents(Other.Rib);
+    EXPECT_EQ(S.DHost.BarReloads, Reloads + 1) << "the other ribbon showed the list again";
+    Other.Rib->CurTools = nullptr;
+    S.L->FRibBack = S.Rib;
+    S.Rib->CurTools = S.L.get();
+}
