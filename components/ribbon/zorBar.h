@@ -376,19 +376,27 @@ public:
     virtual HICON GetDefaultIcon(Integer /*iSize*/) { return 0; }
     // The system's icons come before the host's.
     virtual bool IsUseOSIcon(bool /*iIsFile*/) { return true; }
-    // A shortcut's icon shows the shortcut arrow (the shortcut file's own icon) rather than its target's.
-    virtual bool IsShowOverlayArrowForLnk() { return false; }
-    // The form the ribbon lies in, for the host's picture fetching.
-    virtual QWidget *RibParentForm(TRibBack *) { return nullptr; }
-    // Deletes the tools iFromId .. iToId of the bar's list from the bar file iFileName; False on failure.
-    virtual bool DoDeleteToolsDiapason_FromFile(TTools *, const QByteArray & /*iFromId*/, const QByteArray & /*iToId*/,
-                                                const QString & /*iFileName*/)
+    // Deletes the tools iUniqId1 .. iUniqId2 of the list from the bar file iDirectlyFileName; False on failure.
+    virtual bool DoDeleteToolsDiapason_FromFile(TTools * /*iTools*/, const QByteArray & /*iUniqId1*/,
+                                                const QByteArray & /*iUniqId2*/, bool /*iIsCanDelToEnd_IfNoFindEnd*/,
+                                                bool /*iIsShowErrMes*/, const QString & /*iDirectlyFileName*/)
     {
         return false;
     }
+    // Shows the tools iMainToolInd1 .. iMainToolInd2 of the list with a passing chain of light (iChainRadius px,
+    // stopping at breaks with iIsBreakChainAtBreak) after iPause ms, starting at iAlphaStart.
+    virtual DWORD ShowToolsChain(TTools * /*iTools*/, Integer /*iMainToolInd1*/, Integer /*iMainToolInd2*/,
+                                 Integer /*iChainRadius*/, bool /*iIsBreakChainAtBreak*/, DWORD /*iPause*/,
+                                 Byte /*iAlphaStart*/)
+    {
+        return 0;
+    }
+    // Tools were dragged out of this process: every bars host shows the first parent bar of its active bar again
+    // (the other process wrote the bar files), reading them anew with iIsReload.
+    virtual void ReshowFirstParentBars(bool /*iIsReload*/) {}
     // The count of dragged tools under their drag image: its width, and drawing it into a row.
-    virtual Integer GetDragToolsCountTextWidth(TCanvas &Canvas, Integer iCount);
-    virtual void DrawDragToolsCount(TCanvas &Canvas, Integer iCount, const TRect &iRow);
+    virtual Integer GetDragToolsCountTextWidth(TCanvas *iCanvas, Integer iCnt);
+    virtual void DrawDragToolsCount(TCanvas *iCanvas, Integer iCnt, TRect iR);
     // Runs a tool's command, given as an argument vector: Argv[0] is the program and the rest its arguments, each
     // as it stands, for a process of its own; {"cd", folder} asks the host to open or change to that folder itself.
     // Nothing of it is ever handed to a shell.
@@ -855,6 +863,17 @@ public:
     bool DoLoadTool_OfTotalBarFile(QByteArray &iFirstLine, Integer iInsInd, Integer iSubLineTop,
                                    Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
                                    const TReadNextLineFromFileProc &iReadLineProc);
+
+    // ---- Selection by UniqId (what a tool drag carries and deletes) ----
+    // The UniqIds of the selected tools in list order; with iIsIncludeInnerTools also the members of selected
+    // groups, and with iIsTryUseSrcGroup as well a group continued from a parent bar stands for its source
+    // group's whole range.
+    void SaveSelectedTo(bool iIsIncludeInnerTools, TStringArray &iArr, bool iIsTryUseSrcGroup);
+    // Selects every listed tool that is here.
+    void RestoreSaveSelected(bool iIsLockProcSel, const TStringArray &iIds);
+    // The host deletes the listed tools from the bar file, the last first, stopping at the first failure; the
+    // list is cleared. False when a deletion failed or the list was destroyed meanwhile.
+    bool DeleteSavedFrom(TStringArray &iSaveSelectedTools, const QString &iDirectlyFileName);
 
     // ---- A button for a dropped file ----
     // A new button at iInsInd in the sub-lines given that runs a dropped file or folder, with its icon, saved to

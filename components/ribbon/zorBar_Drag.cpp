@@ -19,11 +19,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 QPointer<TRibBack> DragSourceRibbon;
 QPointer<TRibBack> DropTargetRibbon;
 bool DragLeftSource = true;
-TTools *AfterDropTools = nullptr;
+TToolsRef AfterDropTools;
 
 namespace {
 
@@ -67,8 +68,8 @@ TZorBut *ButtonOf(const TTool *T)
 // The tool can open a list of tools, and the screen point lies over the drop part of its button.
 bool IsOverDropPart(const TTool *T, TPoint Screen)
 {
-    TZorBut *B = ButtonOf(T);
-    if (!B || !T->D.IsWithDropList)
+    TZorBut *B = T && T->IsCanDropPanel() ? ButtonOf(T) : nullptr;
+    if (!B)
         return false;
     const QPoint Local = B->mapFromGlobal(Screen.toQPoint());
     return B->rect().contains(Local) && B->GetIsMouse_OverTrianglePartOfButton(TPoint::fromQPoint(Local));
@@ -102,15 +103,17 @@ TRect DragImageCapture(const TRect &iPressed, Integer iWorkAreaWidth, const QLis
     return Any ? Intersect(C, Box) : TRect{};
 }
 
-Integer TToolsHost::GetDragToolsCountTextWidth(TCanvas &Canvas, Integer iCount)
+Integer TToolsHost::GetDragToolsCountTextWidth(TCanvas *iCanvas, Integer iCnt)
 {
-    return Canvas.TextWidth(QString::number(iCount));
+    return iCanvas ? iCanvas->TextWidth(QString::number(iCnt)) : 0;
 }
 
-void TToolsHost::DrawDragToolsCount(TCanvas &Canvas, Integer iCount, const TRect &iRow)
+void TToolsHost::DrawDragToolsCount(TCanvas *iCanvas, Integer iCnt, TRect iR)
 {
-    Canvas.Brush.Style = bsClear;
-    Canvas.TextOut(iRow.Left + 1, iRow.Top + 2, QString::number(iCount));
+    if (!iCanvas)
+        return;
+    iCanvas->Brush.Style = bsClear;
+    iCanvas->TextOut(iR.Left + 1, iR.Top + 2, QString::number(iCnt));
 }
 
 // ---- The drop target ----
@@ -141,17 +144,16 @@ bool TRibBack::CanTakeDrop() const
     return CurTools && !CurTools->IsReadOnly();
 }
 
-void TRibBack::OnRibDragEnter(const QMimeData *DataObj, Integer KeyState, TPoint P, Integer &Effect,
-                              bool IsLeftButton)
+void TRibBack::OnRibDragEnter(const QMimeData *, Integer KeyState, TPoint P, Integer &Effect, bool IsLeftButton)
 {
     FLastDragKeys = KeyState;
     if (!CanTakeDrop()) {
         Effect = DROPEFFECT_NONE;
         return;
     }
-    WhatNowDrag = DataObj->hasFormat(ClipboardFormatMimeType(ToolFormat2))   ? wndTools_WithGroup
-                  : DataObj->hasFormat(ClipboardFormatMimeType(ToolFormat1)) ? wndTools_NoGroup
-                                                                              : wndFiles;
+    // What the drop will take: the format the target found first (files before tools).
+    const Word Format = FSheetDropTarget ? FSheetDropTarget->CurrentFormat : Word(0);
+    WhatNowDrag = Format == ToolFormat2 ? wndTools_WithGroup : Format == ToolFormat1 ? wndTools_NoGroup : wndFiles;
     Effect = RibDragEffect(true, true, WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
     CreateInserter(this, this, height());
     UpdateDragFeedback(P, 0);
@@ -243,7 +245,8 @@ bool TRibBack::CalcInsertPos(Integer &iX, Integer &iY, Integer &iH, TPoint p, bo
         return false;
     TInsertPlace Place;
     TTool *Tool = nullptr;
-    const bool Found = CalcInsertPlace(*CurTools, TPoint::fromQPoint(C), iIsAlwaysShowInsert, iWhatNowDrag, Tool, Place);
+    const bool Found =
+        CalcInsertPlace(*CurTools, TPoint::fromQPoint(C), iIsAlwaysShowInsert, iWhatNowDrag, Tool, Place);
     FInsertDroppedObject_InIndex_OfTools = Place.Index;
     FInsertDroppedObject_InSubLineTop = Place.SubLineTop;
     FInsertDroppedObject_InSubLineHeight = Place.SubLineHeight;
@@ -382,21 +385,84 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
         return;
     }
     const QPointer<TRibBack> Self(this);
+    // The dropped tools are shown by a chain of light unless they fill the line's height.
+    const TTool *Noted = CurTools ? CurTools->ToolByUniqIdStr(ToolUniqid_ForProc) : nullptr;
+    const Integer DroppedInd = Noted ? Noted->Index() : -1;
+    const bool IsChain = DroppedInd >= 0 && !CurTools->IsTool_AllHeight(DroppedInd) && Self_RibSubLineMaxCount > 1;
+    TTools *Shown = nullptr;
     if (CurTools) {
         const TStringArray Added = FSaveAddedTools;
         FSaveAddedTools.clear();
-        TTools *Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
+        Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
         if (!Self)
             return;
-        AfterDropTools = Shown;
-        if ((wParam & 1) && Shown && Shown->Host)
-            Shown->Host->RestoreSaveSelected(Shown, true, Added);
+        AfterDropTools = TToolsRef(Shown);
+        if ((wParam & 1) && Shown)
+            Shown->RestoreSaveSelected(true, Added);
     }
-    if (Self && ABars) {
-        ABars->AfterChangeToolsProps();
-        if (Self && ABars)
-            ABars->ToolsSelectionChanged(nullptr, false);
+    if (!Self || !ABars)
+        return;
+    ABars->AfterChangeToolsProps();
+    if (Self && ABars)
+        ABars->ToolsSelectionChanged(nullptr, false);
+    if (!Self || !ABars || !IsChain || !Shown || Shown != CurTools)
+        return;
+    const TTool *Dropped = Shown->ToolByUniqIdStr(ToolUniqid_ForProc);
+    if (!Dropped)
+        return;
+    const Integer First = Dropped->Index();
+    ABars->ShowToolsChain(Shown, First, First + std::max(DroppedCount, 1) - 1, 30, true, 2500,
+                          Byte((wParam >> 1) & 0x1F));
+}
+
+// ---- Selection by UniqId ----
+
+void TTools::SaveSelectedTo(bool iIsIncludeInnerTools, TStringArray &iArr, bool iIsTryUseSrcGroup)
+{
+    iArr.clear();
+    for (Integer I = 0; I < Count(); ++I) {
+        TTool *T = GetItem(I);
+        if (!T->IsSelect())
+            continue;
+        if (!iIsIncludeInnerTools || T->D.ToolType != ttGroup) {
+            iArr << T->D.UniqId;
+            continue;
+        }
+        const TTool *Src = iIsTryUseSrcGroup && T->D.IsGrpContinue ? T->GetFirstSrcTool() : T;
+        const TTools *SrcList = Src && Src->Tools() ? Src->Tools() : this;
+        const Integer From = Src && Src->Tools() ? Src->Index() : I;
+        for (Integer J = From; J <= SrcList->DiapasonEnd(From); ++J)
+            iArr << SrcList->GetItem(J)->D.UniqId;
+        I = DiapasonEnd(I);
     }
+}
+
+void TTools::RestoreSaveSelected(bool iIsLockProcSel, const TStringArray &iIds)
+{
+    if (!Host)
+        return;
+    const std::weak_ptr<char> Life = FLifeToken;
+    for (const QByteArray &Id : iIds) {
+        TTool *T = ToolByUniqIdStr(Id);
+        if (!T || T->IsSelect())
+            continue;
+        Host->CreateResizer_MouseInControlDirectly(T, iIsLockProcSel, true);
+        if (Life.expired())
+            return;
+    }
+}
+
+bool TTools::DeleteSavedFrom(TStringArray &iSaveSelectedTools, const QString &iDirectlyFileName)
+{
+    const TStringArray Ids = std::exchange(iSaveSelectedTools, {});
+    if (!Host)
+        return Ids.isEmpty();
+    const std::weak_ptr<char> Life = FLifeToken;
+    for (qsizetype I = Ids.size() - 1; I >= 0; --I)
+        if (!Host->DoDeleteToolsDiapason_FromFile(this, Ids[I], Ids[I], false, true, iDirectlyFileName) ||
+            Life.expired())
+            return false;
+    return true;
 }
 
 // ---- The drag ----
@@ -467,7 +533,7 @@ bool TRibBack::BuildDragImage(TPoint P)
         return true;
     TBitmap Probe(1, 1);
     AssignFontRec(Probe.Canvas().Font, ToolFontRec);
-    const Integer TextW = ABars ? ABars->GetDragToolsCountTextWidth(Probe.Canvas(), N) : 0;
+    const Integer TextW = ABars ? ABars->GetDragToolsCountTextWidth(&Probe.Canvas(), N) : 0;
     const Integer RowH = Probe.Canvas().TextHeight(QStringLiteral("0")) + 4;
     if (Capture.Width() < TextW + 2)
         Capture.Right = Capture.Left + TextW + 2;
@@ -491,7 +557,7 @@ bool TRibBack::BuildDragImage(TPoint P)
     }
     AssignFontRec(C.Font, ToolFontRec);
     if (ABars)
-        ABars->DrawDragToolsCount(C, N, Rect(0, Capture.Height(), Image.Width(), Image.Height()));
+        ABars->DrawDragToolsCount(&C, N, Rect(0, Capture.Height(), Image.Width(), Image.Height()));
     BeginDragImage(Image, DragImageKeyColor, P.X - Capture.Left, P.Y - Capture.Top, nullptr);
     return true;
 }
@@ -517,8 +583,7 @@ void TRibBack::StartToolDrag()
     const QString File = ABars ? ABars->GetBarFileNameW() : QString();
     auto Data = std::make_unique<THDropTool>(File, Text, IsIncludeGroup);
     TStringArray Ids;
-    for (const Integer I : DraggedIndexes(*CurTools))
-        Ids << CurTools->GetItem(I)->D.UniqId;
+    CurTools->SaveSelectedTo(true, Ids, true);
     TTools *SrcTools = ABars ? ABars->FirstParentBarTools(CurTools->Bar) : nullptr;
     TBar *SrcBar = SrcTools ? SrcTools->Bar : CurTools->Bar;
     DragSourceBarOrderName = ABars && SrcBar ? ABars->BarOrderNameW(SrcBar) : QString();
@@ -530,9 +595,10 @@ void TRibBack::StartToolDrag()
 
     const TFileDropSource Source;
     Integer Effect = DROPEFFECT_NONE;
-    const HRESULT Res = ToolDragLoop ? ToolDragLoop(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect)
-                                     : DoDragDropAndPurgeInput(std::move(Data), this, Source,
-                                                               DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
+    const HRESULT Res =
+        ToolDragLoop
+            ? ToolDragLoop(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect)
+            : DoDragDropAndPurgeInput(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
     DragLeftSource = true;
     if (!Self)
         return;
@@ -549,6 +615,14 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
         return;
     const std::weak_ptr<char> Life = L->LifeToken();
     TToolsHost *H = ABars;
+    // A refresh the drop posted here goes to whichever ribbon shows the list in the end.
+    const QPointer<QWidget> PendingTo = FNeedRefreshAfterDrop_ForHandle;
+    const WPARAM PendingW = FNeedRefreshAfterDrop_WParam;
+    const LPARAM PendingL = FNeedRefreshAfterDrop_LParam;
+    const QByteArray DroppedId = ToolUniqid_ForProc;
+    const Integer Dropped = DroppedCount;
+    if (RibbonDesignerMode)
+        H->CheckAddBar_ToSave_UnderConstructor(L->Bar);
     if (iEffect & DROPEFFECT_MOVE) {
         // The moved tools leave the source's file: the one the drop wrote when it went into the same bar, else
         // the bar's own.
@@ -558,26 +632,38 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
             H->CheckForDuplicateBarAndSave(L->Bar, File);
         if (!Self || Life.expired())
             return;
-        for (qsizetype I = iIds.size() - 1; I >= 0; --I) {
-            if (!H->DoDeleteToolsDiapason_FromFile(L, iIds[I], iIds[I], File))
-                break;
-            if (!Self || Life.expired())
-                return;
-        }
+        TStringArray Moved = iIds;
+        L->DeleteSavedFrom(Moved, File);
+        if (!Self)
+            return;
     }
     if (!Self)
         return;
     LastDirectlyFileName.clear();
     LastDirectlyFileName_ForBarOrderSimple.clear();
-    // Tools that went outside the process leave the bars to be read again; either way the source shows anew.
-    (void)iIsOutside;
-    if (!Life.expired())
-        L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
+    // Tools that went into another process were written to the bar files there: every host reads its bars again.
+    // Otherwise the source list shows anew.
+    TTools *Shown = nullptr;
+    if (iIsOutside)
+        H->ReshowFirstParentBars(!RibbonDesignerMode);
+    else if (!Life.expired())
+        Shown = L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
     if (!Self || !ABars)
         return;
     ABars->AfterChangeToolsProps();
     if (Self && ABars)
         ABars->ToolsSelectionChanged(nullptr, false);
+    if (!Self || !PendingTo || !Shown || Life.expired() || !Shown->FRibBack || !Shown->Host)
+        return;
+    auto *To = dynamic_cast<TRibBack *>(Shown->Host->RibWidget(Shown->FRibBack));
+    if (!To || To == PendingTo)
+        return;
+    To->ToolUniqid_ForProc = DroppedId;
+    To->DroppedCount = Dropped;
+    To->FNeedRefreshAfterDrop_ForHandle = To;
+    To->FNeedRefreshAfterDrop_WParam = PendingW;
+    To->FNeedRefreshAfterDrop_LParam = PendingL;
+    PostMessage(To, WM_RibAfterDrop, PendingW, PendingL);
 }
 
 // ---- Drop-downs while dragging ----
@@ -628,11 +714,10 @@ void TRibBack::DropDownWhileDragging(WPARAM iToolIndex)
     const QPointer<TRibBack> Self(this);
     const QPointer<TZorBut> Button(B);
     TStringArray Selection;
-    if (ABars)
-        ABars->SaveSelectedTo(CurTools, Selection);
+    CurTools->SaveSelectedTo(true, Selection, false);
     const auto Restore = qScopeGuard([&] {
-        if (Self && CurTools && ABars)
-            ABars->RestoreSaveSelected(CurTools, true, Selection);
+        if (Self && CurTools)
+            CurTools->RestoreSaveSelected(true, Selection);
     });
     Button->DropList(true);
     if (Self)
@@ -658,16 +743,15 @@ void TRibBack::doCloseAllDropDowns()
         return;
     const QPointer<TRibBack> Self(this);
     TStringArray Selection;
-    if (ABars) {
-        ABars->SaveSelectedTo(CurTools, Selection);
+    CurTools->SaveSelectedTo(true, Selection, false);
+    if (ABars)
         ABars->SetFocusToRibBack();
-    }
     for (Integer I = 0; Self && CurTools && I < CurTools->Count(); ++I)
         if (auto *B = dynamic_cast<TZorButList *>(CurTools->GetItem(I)->D.Control); B && B->DownListExist())
             if (TZorPopup *P = B->Popup())
                 P->CloseLists_Immediate();
-    if (Self && CurTools && ABars)
-        ABars->RestoreSaveSelected(CurTools, true, Selection);
+    if (Self && CurTools)
+        CurTools->RestoreSaveSelected(true, Selection);
 }
 
 void TRibBack::OnRibTimer(int iId)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // Messages of the ribbon's window: the refresh after a drop (an odd lParam waits one more pass through the queue),
 // opening the list of the tool of index wParam while something is dragged over its drop part, and closing the
@@ -158,11 +159,27 @@ extern QPointer<TRibBack> DragSourceRibbon;
 extern QPointer<TRibBack> DropTargetRibbon;
 // False while a tool drag is near where it started: its image may cover the source ribbon.
 extern bool DragLeftSource;
-// The list shown again after the last drop (check it before use: it may be gone).
-extern TTools *AfterDropTools;
+// A list as long as it lives: nil once it is destroyed.
+class TToolsRef {
+public:
+    TToolsRef() = default;
+    explicit TToolsRef(TTools *iTools) : FTools(iTools), FLife(iTools ? iTools->LifeToken() : std::weak_ptr<char>()) {}
+    TTools *get() const { return FLife.expired() ? nullptr : FTools; }
+
+private:
+    TTools *FTools = nullptr;
+    std::weak_ptr<char> FLife;
+};
+// The list shown again after the last drop.
+extern TToolsRef AfterDropTools;
 // Counts the tool drops that a list of this process took. The drop effect that reaches a drag's source cannot tell
 // whether the drop went into another process: a drag whose count did not grow went outside.
 extern quint64 ToolDropsTakenHere;
+
+// The part of the ribbon a tool's drag image captures, in ribbon coordinates: iWorkAreaWidth / 3 wide around the
+// left of the pressed tool's rectangle and 52 px above and below it, kept inside the ribbon's top left, then cut to
+// the rectangles of the selected tools.
+TRect DragImageCapture(const TRect &iPressed, Integer iWorkAreaWidth, const QList<TRect> &iSelected);
 
 // ---- A button for a dropped file ----
 
@@ -180,11 +197,6 @@ extern TPictureFetchHook PictureFetchHook;
 // and ParamsW gives the arguments: words parted by blanks, kept whole inside double quotes. The words are data: no
 // character in them has a meaning of its own. Empty for an empty command.
 QStringList ToolCommandArgv(const QString &iCmdW, const QString &iParamsW);
-// The part of the ribbon a tool's drag image captures, in ribbon coordinates: iWorkAreaWidth / 3 wide around the
-// left of the pressed tool's rectangle and 52 px above and below it, kept inside the ribbon's top left, then cut to
-// the rectangles of the selected tools.
-TRect DragImageCapture(const TRect &iPressed, Integer iWorkAreaWidth, const QList<TRect> &iSelected);
-
 // Hands the tool's command, its host variables replaced, to the host as an argument vector with its working folder.
 // False when the tool has no command or no host.
 bool RunToolCommand(TTool *iTool);

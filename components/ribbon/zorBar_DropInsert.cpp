@@ -49,7 +49,8 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
     TToolsHost *H = L.Host;
     TTools *SrcTools = H ? H->FirstParentBarTools(L.Bar) : nullptr;
     TBar *Src = SrcTools ? SrcTools->Bar : L.Bar;
-    const bool IsSame = H && Src && !DragSourceBarOrderName.isEmpty() && H->BarOrderNameW(Src) == DragSourceBarOrderName;
+    const bool IsSame =
+        H && Src && !DragSourceBarOrderName.isEmpty() && H->BarOrderNameW(Src) == DragSourceBarOrderName;
     Res.IsForeign = Block.ThreadId != MainThreadID() || (Src && !IsSame);
     if (!L.CheckCanInsertDroppedW(Block.ToolsText, Block.FileNameW, Place.Index)) {
         if (H)
@@ -97,7 +98,8 @@ bool AddDroppedFiles(TTools &L, const QList<TDroppedItem> &iItems, const TInsert
         } else if (Info.isDir()) {
             IsFile = false;
         } else {
-            const TUserAnswer Answer = iMessageFunc ? iMessageFunc(mnFileOrDirNotExist, Item.Path, 0, 0, 0, 0) : uaBreak;
+            const TUserAnswer Answer =
+                iMessageFunc ? iMessageFunc(mnFileOrDirNotExist, Item.Path, 0, 0, 0, 0) : uaBreak;
             if (Answer == uaBreak)
                 return false;
             if (Answer == uaSkip) {

@@ -152,9 +152,11 @@ bool TTools::AutoLoadIconFileW(QWidget *iParentForm, TTool *iTool, bool iIsFile,
             const auto ByProgram = [this](bool IsFile, const QString &Name, Integer Size) {
                 return Host ? Host->GetDefaultIcon_ByThisProgramW(IsFile, Name, Size) : HICON(0);
             };
+            // A shortcut shows its target's icon unless the ribbon shows shortcut arrows.
+            const TRibBack *Rib = Host && FRibBack ? dynamic_cast<TRibBack *>(Host->RibWidget(FRibBack)) : nullptr;
+            const bool IsArrow = Rib && Rib->PIsShowOverlayArrowForLnk && *Rib->PIsShowOverlayArrowForLnk;
             Found = GetFileIcons(iIsFile, Path, SmallIconSize, LargeIconSize, Small, Large, IconFile, IconIndex,
-                                 !(Host && Host->IsShowOverlayArrowForLnk()), Host ? Host->IsUseOSIcon(iIsFile) : true,
-                                 ByExtension, ByProgram, Fetched);
+                                 !IsArrow, Host ? Host->IsUseOSIcon(iIsFile) : true, ByExtension, ByProgram, Fetched);
         } else if (Host) {
             Small = Host->GetDefaultIcon(SmallIconSize);
             Large = Host->GetDefaultIcon(LargeIconSize);
@@ -225,7 +227,8 @@ TTool *TTools::AddTool_Button_AndSaveW(Integer iInsInd, Integer iSubLineTop, Int
         if (!Picture.isEmpty())
             QFile::remove(Picture);
     });
-    QWidget *Form = Host && FRibBack ? Host->RibParentForm(FRibBack) : nullptr;
+    QWidget *RibW = Host && FRibBack ? Host->RibWidget(FRibBack) : nullptr;
+    QWidget *Form = RibW ? RibW->window() : nullptr;
     if (!AutoLoadIconFileW(Form, T, iIsFile, iFullFilePathW, iIconFromPidl, IsConverted, SrcURL, Picture)) {
         D.IconFromFileW.clear();
         D.IconInFileIndex = 0;

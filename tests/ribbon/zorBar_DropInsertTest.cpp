@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,4 +220,96 @@ TEST_F(DropInsert, ProgressAndStops)
                                  [&] { return ++Asks < 3; }, nullptr));
     EXPECT_EQ(L->Count(), 3);
     EXPECT_EQ(Host.ProgressFinishes, 3);
+}
+
+// Blocks of random head lines and keys, at random levels, from "another process": inserted or refused, never a
+// crash, and never a list nested deeper than a bar may be.
+TEST_F(DropInsert, RandomForeignTextsStayWithinTheCaps)
+{
+    QRandomGenerator Rand(4115);
+    const char *const Keys[] = {"SubLineTop=", "SubLineCount=", "Width=", "Command=", "Icon=", "Caption="};
+    const char *const Types[] = {"Button", "Group", "EndGroup", "Separator", "Bogus"};
+    for (Integer Round = 0; Round < 60; ++Round) {
+        SetUp();
+        QByteArray Text;
+        for (Integer I = Integer(Rand.bounded(40)); I > 0; --I) {
+            Text += "Tool=" + QByteArray::number(Rand.bounded(-2, 80)) + ',' + Types[Rand.bounded(5)] + ",t" +
+                    QByteArray::number(I) + "\r\n";
+            for (Integer K = Integer(Rand.bounded(3)); K > 0; --K)
+                Text += QByteArray(Keys[Rand.bounded(6)]) + QByteArray::number(Rand.bounded(-1000, 1000)) + "\r\n";
+        }
+        const TToolDropResult R = InsertDroppedTools(
+            *L, EncodeToolBlock({MainThreadID() + 1, Text, QStringLiteral("/x")}), Place, DROPEFFECT_MOVE, nullptr);
+        EXPECT_TRUE(R.IsForeign);
+        EXPECT_EQ(R.Effect == DROPEFFECT_MOVE, R.IsInserted);
+        std::function<Integer(const TTools *)> Depth = [&](const TTools *List) {
+            Integer D = 0;
+            for (Integer I = 0; I < List->Count(); ++I)
+                if (const TTools *Items = List->GetItem(I)->D.ListItems)
+                    D = std::max(D, 1 + Depth(Items));
+            return D;
+        };
+        EXPECT_LE(Depth(L.get()), MaxToolLevel);
+        for (Integer I = 0; I < L->Count(); ++I)
+            EXPECT_TRUE(L->GetItem(I)->D.SubLineTop >= 0 && L->GetItem(I)->D.SubLineTop <= 7);
+    }
+    EXPECT_TRUE(Host.Runs.isEmpty());
+}
+
+// ---- Selection by UniqId ----
+
+// The ids a drag carries: the selected tools, with the members of a selected group, a continued group standing for
+// its source's range; selecting by ids again; deleting them from the file the last first, up to a failure.
+TEST(DragSelection, SavedRestoredAndDeletedByUniqId)
+{
+    TDropHost Host;
+    auto Parent = NewTools(&Host);
+    for (const char *Id : {"x", "g", "p1", "p2", "e"})
+        Parent->AddTool(QByteArray(Id) == "g" ? ttGroup : QByteArray(Id) == "e" ? ttGroupEnd : ttButton, Id, -1, 0, 0);
+    Parent->SetGroupPointers();
+    auto L = NewTools(&Host);
+    for (const char *Id : {"g", "m", "e", "a", "b"})
+        L->AddTool(QByteArray(Id) == "g" ? ttGroup : QByteArray(Id) == "e" ? ttGroupEnd : ttButton, Id, -1, 0, 0);
+    L->SetGroupPointers();
+    L->ToolByUniqIdStr("g")->D.IsGrpContinue = true;
+    Host.Chain = {Parent.get()};
+    for (const char *Id : {"g", "b"})
+        Host.CreateResizer_MouseInControlDirectly(L->ToolByUniqIdStr(Id), true, true);
+
+    struct Case {
+        const char *Name;
+        bool Inner, Src;
+        TStringArray Ids;
+    };
+    const Case Cases[] = {
+        {"the selected tools", false, false, {"g", "b"}},
+        {"with the group's members", true, false, {"g", "m", "e", "b"}},
+        {"a continued group as its source's range", true, true, {"g", "p1", "p2", "e", "b"}},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        TStringArray Ids{"stale"};
+        L->SaveSelectedTo(X.Inner, Ids, X.Src);
+        EXPECT_EQ(Ids, X.Ids);
+    }
+
+    L->CheckSkipRibbonToolsSelection(true);
+    L->RestoreSaveSelected(true, {"a", "gone"});
+    EXPECT_TRUE(L->ToolByUniqIdStr("a")->IsSelect());
+    EXPECT_EQ(L->GetSelectedToolsCount(), 1);
+
+    struct TFailingHost : TDropHost {
+        bool DoDeleteToolsDiapason_FromFile(TTools *T, const QByteArray &Id, const QByteArray &Id2, bool A, bool B,
+                                            const QString &F) override
+        {
+            TDropHost::DoDeleteToolsDiapason_FromFile(T, Id, Id2, A, B, F);
+            return Id != "m";
+        }
+    } Failing;
+    L->Host = &Failing;
+    TStringArray Moved{"g", "m", "b"};
+    EXPECT_FALSE(L->DeleteSavedFrom(Moved, QStringLiteral("/b.bar")));
+    EXPECT_EQ(Failing.Deleted, (QList<QByteArray>{"b", "m"}));
+    EXPECT_TRUE(Moved.isEmpty());
+    L->Host = &Host;
 }

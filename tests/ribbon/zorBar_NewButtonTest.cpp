@@ -212,9 +212,14 @@ TEST_F(NewButton, CommandsReachTheHostAsArgumentVectors)
         {"empty", QStringLiteral("  "), QStringLiteral("a"), {}},
         {"program only", QStringLiteral("/bin/ls"), {}, {QStringLiteral("/bin/ls")}},
         {"quoted program keeps inner quotes", QStringLiteral("\"/t/a\"b c\""), {}, {QStringLiteral("/t/a\"b c")}},
-        {"parameters split, quotes kept whole", QStringLiteral("prog"), QStringLiteral("-a \"b c\" $(d);e"),
+        {"parameters split, quotes kept whole",
+         QStringLiteral("prog"),
+         QStringLiteral("-a \"b c\" $(d);e"),
          {QStringLiteral("prog"), QStringLiteral("-a"), QStringLiteral("b c"), QStringLiteral("$(d);e")}},
-        {"cd with a quoted folder", QStringLiteral("CD \"/t/x y\""), {}, {QStringLiteral("cd"), QStringLiteral("/t/x y")}},
+        {"cd with a quoted folder",
+         QStringLiteral("CD \"/t/x y\""),
+         {},
+         {QStringLiteral("cd"), QStringLiteral("/t/x y")}},
     };
     for (const Case &X : Cases) {
         SCOPED_TRACE(X.Name);

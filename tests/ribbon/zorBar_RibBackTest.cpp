@@ -336,3 +336,27 @@ TEST(RibWindow, CountsRibbonsInDroppedWindows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RibUnit, LimitImageSizeAndGroupCaptionHeight)
+{
+    TRibbonOnHost R;
+    EXPECT_EQ(R.Rib->GetLimitImageSize(), 22 * 8);
+    R.Host.PanelType = rptQuickAccess;
+    EXPECT_EQ(R.Rib->GetLimitImageSize(), 22);
+
+    const Integer Saved = GroupCapHeight;
+    GroupCapHeight = 0;
+    TRibBack::CalcGroupCapHeight();
+    QImage Img(4, 4, QImage::Format_ARGB32);
+    TCanvas C(&Img);
+    AssignFontRec(C.Font, ToolFontRec);
+    EXPECT_EQ(GroupCapHeight, 3 + C.TextHeight(QStringLiteral("0")) + 4);
+    GroupCapHeight = 30;
+    TRibBack::CalcGroupCapHeight(); // computed once only
+    EXPECT_EQ(GroupCapHeight, 30);
+    GroupCapHeight = Saved;
+}
+
+} // namespace
