@@ -767,6 +767,9 @@ private:
     void FreeListItems();
 };
 
+// The largest image of a tool: one sub-line in a quick-access row, else eight.
+Integer LimitImageSize(TToolsHost *Host, Integer OneSubLineHeight);
+
 class TTools : public TFCollection {
 public:
     TTools(TFCollectionItemClass ItemClass, Integer iLevel, TRibBack *iRibBack, TBar *iBar,
@@ -892,7 +895,7 @@ public:
     // bar's largest icon; iHIconSmall becomes 0. True when the large icon was made.
     bool CheckGetPicture(const QString &iFullFileName, HICON &iHIconSmall, HICON &iHIconLarge,
                          QString &iIconFromFileName, Integer &iIconInFileIndex);
-    // The largest image of a tool: one sub-line in a quick-access row, else eight.
+    // The largest image of a tool in this list's ribbon (LimitImageSize).
     Integer GetLimitImageSize() const;
     // The largest icon of a new button: the image limit, or the bar's largest icon (DefMaxIconSize unset) below it.
     Integer MaxIconSizeHere() const;

@@ -199,9 +199,14 @@ QWidget *TRibBack::ControlParentOf(TTool *T) const
     return Box ? Box : const_cast<TRibBack *>(this);
 }
 
+Integer LimitImageSize(TToolsHost *Host, Integer OneSubLineHeight)
+{
+    return Host && Host->HostPanelType() == rptQuickAccess ? OneSubLineHeight : 8 * OneSubLineHeight;
+}
+
 Integer TRibBack::GetLimitImageSize() const
 {
-    return ABars && ABars->HostPanelType() == rptQuickAccess ? FOneSubLineHeight : FOneSubLineHeight * 8;
+    return LimitImageSize(ABars, FOneSubLineHeight);
 }
 
 void TRibBack::BuildToolControls(TTool *iTool, bool iIsSelectedLook)

@@ -77,8 +77,7 @@ bool RunToolCommand(TTool *iTool)
 
 Integer TTools::GetLimitImageSize() const
 {
-    const Integer Osh = RibFields().FOneSubLineHeight;
-    return Host && Host->HostPanelType() == rptQuickAccess ? Osh : 8 * Osh;
+    return LimitImageSize(Host, RibFields().FOneSubLineHeight);
 }
 
 Integer TTools::MaxIconSizeHere() const
