@@ -134,12 +134,20 @@ TEST(RibBackground, TopAndLeftLinesByPanelKind)
         EXPECT_EQ(P.LeftLine, C.Left);
         EXPECT_EQ(P.Bottom, R.Host.BrdBottom);
     }
-    // Without a bar no lines, and the bottom is the margin's.
+    // Without a bar no lines, and the bottom is the margin's; the background painted then is not kept, so
+    // that the first paint with a bar builds the right one.
     TRibbonOnHost R;
     R.L->Bar = nullptr;
     const TRibBackParams P = R.Rib->BackParams();
     EXPECT_FALSE(P.TopLine || P.LeftLine);
     EXPECT_EQ(P.Bottom, R.Rib->RibMargs.Bottom);
+    QImage Img(R.Rib->size(), QImage::Format_ARGB32);
+    QPainter Painter(&Img);
+    R.Rib->Paint(Painter, Img.rect());
+    EXPECT_EQ(R.Rib->FBackBmp, nullptr);
+    R.L->Bar = TestBar();
+    R.Rib->Paint(Painter, Img.rect());
+    EXPECT_NE(R.Rib->FBackBmp, nullptr);
 }
 
 TEST(RibUnit, SubLineHeightByResolution)
