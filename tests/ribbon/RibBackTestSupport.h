@@ -31,6 +31,9 @@ public:
         TTestHost::CreateResizer_MouseInControlDirectly(T, Lock, iIsSelect);
     }
 
+    bool ReadOnly = false;
+    bool IsReadOnlyBar(TBar *) override { return ReadOnly; }
+
     QList<QByteArray> Commands;
     std::function<void(TTool *)> OnCommand;
     bool CloseDropDown = false;

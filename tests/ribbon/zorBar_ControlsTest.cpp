@@ -392,6 +392,27 @@ TEST(ToolRename, EnterStoresTheTrimmedTextOnlyWhenItDiffers)
     }
 }
 
+TEST(ToolRename, TheEnterKeyStoresExceptOnAReadOnlyBar)
+{
+    for (const bool ReadOnly : {false, true}) {
+        SCOPED_TRACE(ReadOnly);
+        TRibbonOnHost R;
+        R.Host.ReadOnly = ReadOnly;
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
+        R.Parent.show();
+        R.Parent.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent));
+        R.Tool("g1")->DoRenameGroupTool(R.Tool("g1")->D.Control);
+        ASSERT_TRUE(RenameMemo);
+        EXPECT_EQ(RenameMemo->ReadOnly(), ReadOnly);
+        RenameMemo->SetText(QStringLiteral("Docs"));
+        QTest::keyClick(RenameMemo->EditWidget(), Qt::Key_Return);
+        QApplication::sendPostedEvents(R.Rib);
+        EXPECT_FALSE(RenameMemo);
+        EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, ReadOnly ? QStringLiteral("Files") : QStringLiteral("Docs"));
+    }
+}
+
 TEST(ToolRename, EscapeAndTheLossOfTheToolCancel)
 {
     {
