@@ -417,6 +417,9 @@ public:
     virtual TTool *FindToolInHosts(const QByteArray &) { return nullptr; }
     // The list of the bar with that UniqId, searched in every bars host.
     virtual TTools *FindBarToolsByUniqId(Integer) { return nullptr; }
+    // A list was shown again after a change: the lists above it along the chain of bars hosts are marked
+    // to be read or refreshed again.
+    virtual void MarkParentsChanged(TTools *) {}
     // In designer mode: the bars' ids after a change.
     virtual void CheckChangeBarsUniqIds(TTools *) {}
     virtual void OnAfterChangeToolsProps_RefreshApplyButton() {}
