@@ -1015,9 +1015,8 @@ public:
     // Paints the background and the ribbon's own drawing on a canvas of its size.
     void Paint(QPainter &P, const QRect &Clip);
 
+    // Before the ribbon's own handling of a press.
     TMouseEvent OnMouseDown;
-    const TOnGetRibbonWidth &OnGetMaxWidthProp() const { return OnGetMaxWidth; }
-    void SetOnGetMaxWidth(const TOnGetRibbonWidth &Value) { OnGetMaxWidth = Value; }
 
     TTool *FToolOverDragging = nullptr;
     Integer FEmptyTxtSize1 = 0;
