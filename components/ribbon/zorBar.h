@@ -19,6 +19,7 @@
 #include "zorUtilsLib_FontRec.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -1093,6 +1094,8 @@ private:
     // The parent of a tool's control: its group box (the second one on a later line), else the ribbon.
     QWidget *ControlParentOf(TTool *T) const;
     void HoldGroupBox(QWidget *iBox);
+    // The sub-lines of a tool's line, worked out once per layout.
+    Integer LineSubLines(const TTool *T);
     void ToolMouseEnterLeave(QObject *Sender, bool iIsEnter);
 
     QImage FMeasureImage{4, 4, QImage::Format_ARGB32};
@@ -1100,4 +1103,6 @@ private:
     bool FIsFreeBackAfterPaint = false;
     QByteArray FRenamePendingId;
     QList<QPointer<QWidget>> FPendingBoxes; // group boxes made and not yet shown
+    QHash<Integer, Integer> FLineSubLines;  // by line, until the next layout
+    bool FCalledOut = false;                // the host was called while a tool's controls were made
 };
