@@ -21,6 +21,7 @@
 #include "zorUtilsLib_FontRec.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -473,6 +474,9 @@ public:
     virtual TTool *FindToolInHosts(const QByteArray &) { return nullptr; }
     // The list of the bar with that UniqId, searched in every bars host.
     virtual TTools *FindBarToolsByUniqId(Integer) { return nullptr; }
+    // A list was shown again after a change: the lists above it along the chain of bars hosts are marked
+    // to be read or refreshed again.
+    virtual void MarkParentsChanged(TTools *) {}
     // In designer mode: the bars' ids after a change.
     virtual void CheckChangeBarsUniqIds(TTools *) {}
     // Tool properties changed (the host refreshes its apply button).
@@ -1063,6 +1067,8 @@ Integer GetMinOuterSubLineTop(const QByteArray &iText);
 
 // ---- The ribbon ----
 
+class TFileDropTarget;
+class TTimerThread;
 class TZorFreqHintWindow;
 class TZorMemo;
 class TZorSelector;
@@ -1279,10 +1285,10 @@ public:
     // Paints the background and the ribbon's own drawing on a canvas of its size.
     void Paint(QPainter &P, const QRect &Clip);
 
+    // Before the ribbon's own handling of a press.
     TMouseEvent OnMouseDown;
-    const TOnGetRibbonWidth &OnGetMaxWidthProp() const { return OnGetMaxWidth; }
-    void SetOnGetMaxWidth(const TOnGetRibbonWidth &Value) { OnGetMaxWidth = Value; }
 
+    TFileDropTarget *FSheetDropTarget = nullptr; // the drop target of the ribbon's window
     TTool *FToolOverDragging = nullptr;
     Integer FEmptyTxtSize1 = 0;
     Integer FEmptyTxtSize2 = 0;
@@ -1292,6 +1298,15 @@ public:
     bool FIsDestroyToolsAndBars_OnFree = false;
     bool FIsInAdditionalDroppedWin = false;
     TStringArray FSaveAddedTools;
+    // A pending drop-down or close-drop-down delay while something is dragged, and what it will post.
+    TTimerThread *FDropDownTimer = nullptr;
+    Integer FDropDown_ForMesNum = 0;
+    QPointer<QWidget> FDropDown_ForRibBackHandle;
+    Integer FDropDown_ForToolIndex = -1;
+    // The after-drop refresh message that is pending.
+    QPointer<QWidget> FNeedRefreshAfterDrop_ForHandle;
+    int8_t FNeedRefreshAfterDrop_WParam = 0;
+    int8_t FNeedRefreshAfterDrop_LParam = 0;
     TTools *CurTools = nullptr;
     TToolsHost *ABars = nullptr;
     Integer ContextNum = 0;
@@ -1345,6 +1360,8 @@ private:
     // The parent of a tool's control: its group box (the second one on a later line), else the ribbon.
     QWidget *ControlParentOf(TTool *T) const;
     void HoldGroupBox(QWidget *iBox);
+    // The sub-lines of a tool's line, worked out once per layout.
+    Integer LineSubLines(const TTool *T);
     void ToolMouseEnterLeave(QObject *Sender, bool iIsEnter);
 
     // ---- Drag and drop ----
@@ -1377,4 +1394,6 @@ private:
     bool FIsFreeBackAfterPaint = false;
     QByteArray FRenamePendingId;
     QList<QPointer<QWidget>> FPendingBoxes; // group boxes made and not yet shown
+    QHash<Integer, Integer> FLineSubLines;  // by line, until the next layout
+    bool FCalledOut = false;                // the host was called while a tool's controls were made
 };

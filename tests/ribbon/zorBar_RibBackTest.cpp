@@ -134,12 +134,20 @@ TEST(RibBackground, TopAndLeftLinesByPanelKind)
         EXPECT_EQ(P.LeftLine, C.Left);
         EXPECT_EQ(P.Bottom, R.Host.BrdBottom);
     }
-    // Without a bar no lines, and the bottom is the margin's.
+    // Without a bar no lines, and the bottom is the margin's; the background painted then is not kept, so
+    // that the first paint with a bar builds the right one.
     TRibbonOnHost R;
     R.L->Bar = nullptr;
     const TRibBackParams P = R.Rib->BackParams();
     EXPECT_FALSE(P.TopLine || P.LeftLine);
     EXPECT_EQ(P.Bottom, R.Rib->RibMargs.Bottom);
+    QImage Img(R.Rib->size(), QImage::Format_ARGB32);
+    QPainter Painter(&Img);
+    R.Rib->Paint(Painter, Img.rect());
+    EXPECT_EQ(R.Rib->FBackBmp, nullptr);
+    R.L->Bar = TestBar();
+    R.Rib->Paint(Painter, Img.rect());
+    EXPECT_NE(R.Rib->FBackBmp, nullptr);
 }
 
 TEST(RibUnit, SubLineHeightByResolution)
@@ -274,6 +282,26 @@ TEST(RibMouse, AToolDragStartsAtSixPixels)
         EXPECT_EQ(PressedToolUniqId.isEmpty(), C.Starts);
         PressedToolUniqId.clear();
     }
+}
+
+TEST(RibMouse, AMoveOverAToolsControlIsMeasuredInRibbonCoordinates)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    TDragStarts Starts;
+    R.Rib->installEventFilter(&Starts);
+    TTool *T = R.Tool("saveas"); // inside a group box: its control's origin is not the ribbon's
+    const TPoint Origin = T->GetRibbonPoint_Real(true);
+    ASSERT_NE(Origin, Point(T->D.Control->x(), T->D.Control->y()));
+    PressedToolUniqId = "saveas";
+    PressPoint = Point(Origin.X + 2, Origin.Y + 2);
+    T->OnToolMouseMove(T->D.Control, ssLeft, 7, 2);
+    QApplication::sendPostedEvents(R.Rib);
+    EXPECT_EQ(Starts.Count, 0);
+    T->OnToolMouseMove(T->D.Control, ssLeft, 8, 2);
+    QApplication::sendPostedEvents(R.Rib);
+    EXPECT_EQ(Starts.Count, 1);
+    PressedToolUniqId.clear();
 }
 
 TEST(RibMouse, TheBandSelectsNothingUntilItIsWiderThanFivePixels)
