@@ -1288,7 +1288,6 @@ public:
     // Before the ribbon's own handling of a press.
     TMouseEvent OnMouseDown;
 
-    TFileDropTarget *FSheetDropTarget = nullptr; // the drop target of the ribbon's window
     TTool *FToolOverDragging = nullptr;
     Integer FEmptyTxtSize1 = 0;
     Integer FEmptyTxtSize2 = 0;
@@ -1298,15 +1297,6 @@ public:
     bool FIsDestroyToolsAndBars_OnFree = false;
     bool FIsInAdditionalDroppedWin = false;
     TStringArray FSaveAddedTools;
-    // A pending drop-down or close-drop-down delay while something is dragged, and what it will post.
-    TTimerThread *FDropDownTimer = nullptr;
-    Integer FDropDown_ForMesNum = 0;
-    QPointer<QWidget> FDropDown_ForRibBackHandle;
-    Integer FDropDown_ForToolIndex = -1;
-    // The after-drop refresh message that is pending.
-    QPointer<QWidget> FNeedRefreshAfterDrop_ForHandle;
-    int8_t FNeedRefreshAfterDrop_WParam = 0;
-    int8_t FNeedRefreshAfterDrop_LParam = 0;
     TTools *CurTools = nullptr;
     TToolsHost *ABars = nullptr;
     Integer ContextNum = 0;

@@ -33,11 +33,11 @@ public:
 
     Integer ApplyRefreshes = 0;
     Integer AddToolsWinFrees = 0;
-    QList<WPARAM> AfterAddFormCommands;
+    QList<Integer> AfterAddFormCommands;
     Integer PopupClosedMessages = 0;
-    void OnAfterChangeToolsProps_RefreshApplyButton() override { ++ApplyRefreshes; }
+    void AfterChangeToolsProps() override { ++ApplyRefreshes; }
     void FreeAddToolsWin() override { ++AddToolsWinFrees; }
-    void DoCommand_AfterMessageCloseAddForm(WPARAM W) override { AfterAddFormCommands.append(W); }
+    void DoCommand_AfterMessageCloseAddForm(Integer W) override { AfterAddFormCommands.append(W); }
     void ProcPopupClosedMessage(TRibBack *, UINT, WPARAM, LPARAM) override { ++PopupClosedMessages; }
 
     bool ReadOnly = false;

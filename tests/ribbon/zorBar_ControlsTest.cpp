@@ -567,7 +567,7 @@ TEST(RibMessages, ReshowRefreshAndTheHostsMessages)
     EXPECT_EQ(R.Host.ApplyRefreshes, 1);
     Send(WM_RibAfterCloseAddForm, 42, 0);
     EXPECT_EQ(R.Host.AddToolsWinFrees, 1);
-    EXPECT_EQ(R.Host.AfterAddFormCommands, QList<WPARAM>{42});
+    EXPECT_EQ(R.Host.AfterAddFormCommands, QList<Integer>{42});
     Send(WM_RibPopupClosed, 0, 0);
     EXPECT_EQ(R.Host.PopupClosedMessages, 1);
 }

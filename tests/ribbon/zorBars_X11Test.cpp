@@ -56,7 +56,7 @@ struct TBarsWindow {
         Host->ConnectTabHandlers();
         Host->Rib->setParent(Pages->SheetsBackPanel);
         Host->Rib->setGeometry(0, 0, 520, 80);
-        Host->Rib->SetOnGetMaxWidth([this](TRibBack *) { return Form.width(); });
+        Host->Rib->OnGetMaxWidth = [this](TRibBack *) { return Form.width(); };
         Host->RaiseRibbon = true;
         IsRibbonReady = true;
         Form.show();
