@@ -311,8 +311,8 @@ void TZorPages::SetTabPosition(TTabPosition Value)
 void TZorPages::SetTabWidthStyle(TTabWidthStyle Value)
 {
     FTabWidthStyle = Value;
-    SetTabSizesAndCoords(0);
-    RefreshTabs(nullptr);
+    if (SetTabSizesAndCoords(0))
+        RefreshTabs(nullptr);
 }
 
 void TZorPages::SetTabSizeMin(Integer Value)
@@ -397,28 +397,37 @@ void TZorPages::SetSheets_SizesAndPlaces()
 
 // ---- Tab layout ----
 
-void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
+bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
 {
     if (FInUpdatingOfTabs || !TabsBackPanel)
-        return;
+        return true;
     FreeRenamingMemo();
     StopActiveTabAfterPause(nullptr);
     DisableControlRedraw(TabsBackPanel);
+    // Both ends below hold guarded pointers: the handler after the layout may free the control.
     struct TRedrawStrip {
-        QWidget *W;
-        ~TRedrawStrip() { EnableControlRedrawAndRepaint(W); }
+        QPointer<QWidget> W;
+        ~TRedrawStrip()
+        {
+            if (W)
+                EnableControlRedrawAndRepaint(W);
+        }
     } redrawStrip{TabsBackPanel};
 
     const auto isTabVisible = [](const TTabCluster &c) { return c.FTabPanel && c.FTabPanel->TabVisible(); };
     if (std::none_of(FTabs.begin(), FTabs.end(), isTabVisible)) {
         CreateUpDownIfNeed(false);
-        return;
+        return true;
     }
     FInProcessTabsAlign = true;
     struct TEndAlign {
-        bool &Flag;
-        ~TEndAlign() { Flag = false; }
-    } endAlign{FInProcessTabsAlign};
+        QPointer<TZorPages> Pages;
+        ~TEndAlign()
+        {
+            if (Pages)
+                Pages->FInProcessTabsAlign = false;
+        }
+    } endAlign{this};
     const bool h = IsHorizontal();
     const auto length = [h](const TTab *t) { return h ? t->width() : t->height(); };
 
@@ -527,10 +536,11 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
 
     FInProcessTabsAlign = false;
     CreateUpDownIfNeed(true);
-    if (OnAfterSetTabSizes)
-        OnAfterSetTabSizes(this);
+    if (!CallOut(this, OnAfterSetTabSizes, this))
+        return false;
     if (FUpDownPanel)
         FUpDownPanel->raise();
     if (SheetsBackPanel)
         SheetsBackPanel->update();
+    return true;
 }
