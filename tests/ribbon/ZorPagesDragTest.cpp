@@ -94,12 +94,7 @@ protected:
     // A second control below the first, with its own tabs.
     TZorPages *AddOtherPages(TDragTabsType Type, const std::vector<Integer> &Chars)
     {
-        auto *other = new TZorPages(&FForm, false);
-        other->TextDevice = &FDevice;
-        other->D.common_textLeftMarg = 0;
-        other->D.common_textRightMarg = 0;
-        other->setGeometry(0, 210, 400, 150);
-        other->CreateBackPanels();
+        TZorPages *other = NewPages(QRect(0, 210, 400, 150));
         other->SetDragTabsType(Type);
         for (Integer n : Chars)
             other->InsertTabAndSheet(other->TabCount(), false, 100 + other->TabCount())

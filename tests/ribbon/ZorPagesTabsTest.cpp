@@ -534,12 +534,7 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
     ExpectEachHandlerMayFree<TZorPages>(
         cases,
         [&] {
-            FPages = new TZorPages(&FForm, false);
-            FPages->TextDevice = &FDevice;
-            FPages->D.common_textLeftMarg = 0;
-            FPages->D.common_textRightMarg = 0;
-            FPages->setGeometry(0, 0, 400, 200);
-            FPages->CreateBackPanels();
+            FPages = NewPages(QRect(0, 0, 400, 200));
             FPages->SetTabWidthStyle(twsByVal);
             AddTabs({10, 10, 10});
             FPages->SetActivePageIndex(0);
