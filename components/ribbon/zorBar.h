@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+class TZorPopup;
 class QWidget;
 class TDragDropInfo;
 class TZorBut;
@@ -383,6 +384,8 @@ public:
     // Makes the button for the tools that did not fit, a child of the ribbon's window; the layout
     // places it.
     virtual TZorBut *CreateNotHitBut(TRibBack *, TTools *) { return nullptr; }
+    // Fills the popup's list with the tools of iTools that did not fit, as the ribbon opens it.
+    virtual void FillNotHitList(TZorPopup *, TTools *) {}
 };
 
 // ---- Unit switches ----
@@ -494,6 +497,10 @@ public:
     void SkipSelect(bool iIsLockProcSel);
     // The tool's control has its drop list open.
     bool IsDroppedDown() const;
+    // A button with drop-down items whose control is a list button.
+    bool IsCanDropPanel() const;
+    // The pointer is over the drop part (the triangle) of the tool's list button.
+    bool IsMouseOverDropDown() const;
 
 private:
     void LoadIconHandle(Integer iSize, HICON iGivenIcon, HICON &Icon, Integer &W, Integer &H);
@@ -664,6 +671,11 @@ public:
     bool CheckSkipRibbonToolsSelection(bool iIsLockProcSel);
     // The resize frames go over their controls again.
     void RefreshSelection();
+    // The not-fitting-tools button or a tool that drops a panel has its list open.
+    bool IsExistChildDrop() const;
+    // Closes the open lists of the not-fitting-tools button and, with iIsControlsExists, of the tools that
+    // drop a panel, except the one of iExcludeControl; True when a list was closed.
+    bool CloseDroppedDownTools(const QWidget *iExcludeControl, bool iIsControlsExists);
     void FreeIcons();
     void ClearRibBackPointers_Recursive();
     bool IsReadOnly() const;
@@ -692,6 +704,9 @@ private:
     // Undoes the last pass (it gained nothing), then fits icons and drop zones into the widths found.
     void FinishFitToWidth(bool iIsUndoLastPass);
     void CreateNotHitBut();
+    // The not-fitting-tools button's list: opened by the user, the ribbon rebuilds and opens it later
+    // (a posted message); opened by the ribbon, the host fills it.
+    void OnNotHitButShowList(TZorPopup *Sender);
 
     // The range of line -1 during a one-line pass, kept as the tools are fitted instead of scanned:
     // the fitted tools up to FittedTo, and the others as they were when the pass began.
