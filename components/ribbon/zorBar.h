@@ -242,6 +242,8 @@ extern Integer NotHitIconHeight;
 inline constexpr UINT WM_NotHitRefreshAndDrop = WM_USER + 11;
 inline constexpr UINT WM_NotHitDropDirectly = WM_USER + 17;
 inline constexpr Integer NotHitButWidth = 11;
+// The button style of the not-fitting-tools button: the list button.
+inline constexpr Byte NotHitButKind = 4;
 
 // The ribbon's fields that steer the layout of its tools. The ribbon owns them and keeps Width and
 // Height equal to its own size; the bar's ribbon properties fill the limits.
@@ -382,7 +384,7 @@ public:
     virtual void FreeForms_BeforeShowList() {}
     virtual void SetFocusToRibBack() {}
     // Makes the button for the tools that did not fit, a child of the ribbon's window; the layout
-    // places it.
+    // places it. nullptr: the list makes a list button of the ribbon's style itself.
     virtual TZorBut *CreateNotHitBut(TRibBack *, TTools *) { return nullptr; }
     // Fills the popup's list with the tools of iTools that did not fit, as the ribbon opens it.
     virtual void FillNotHitList(TZorPopup *, TTools *) {}

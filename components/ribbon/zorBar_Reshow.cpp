@@ -5,6 +5,7 @@
 #include "WinInput.h"
 #include "ZorBut.h"
 #include "ZorPopup.h"
+#include "zorButStyles.h"
 #include "zorDragForm.h"
 #include "zorResizer.h"
 #include "zorUni_LibControls.h"
@@ -271,6 +272,15 @@ void TTools::CreateNotHitBut()
     }
     const TRect Place{R.Width - NotHitButWidth - R.Self_NotHitButDX, Top, R.Width - R.Self_NotHitButDX, Top + Height};
     NotHitBut = Host ? Host->CreateNotHitBut(FRibBack, this) : nullptr;
+    if (!NotHitBut && Host) {
+        QWidget *Ribbon = Host->RibWidget(FRibBack);
+        TRibLayout *Fields = Rib();
+        if (!Ribbon)
+            return;
+        NotHitBut = CreateZorButOfKind(false, NotHitButKind, Fields ? &Fields->FBackBmp : nullptr, nullptr,
+                                       Place.Left, Place.Top, Place.Width(), Place.Height(), gbtNone, QString(),
+                                       false, nullptr, Ribbon, NotHitIcon, 1, nullptr, 0);
+    }
     if (!NotHitBut)
         return;
     TZorBut &B = *NotHitBut;

@@ -332,6 +332,25 @@ TEST_F(Reshow, ButtonForTheToolsThatDidNotFit)
     EXPECT_FALSE(But);
 }
 
+// A host that makes no button of its own gets a list button in the ribbon's style.
+TEST_F(Reshow, TheButtonForTheToolsThatDidNotFitIsAListButtonUnlessTheHostMakesOne)
+{
+    Host.Rib.Self_RibLineMaxCount = 1;
+    Host.MakeNotHitBut = [](TTools *) { return nullptr; };
+    Add(*L, 150, 0, "a");
+    Add(*L, 150, 0, "b");
+    EXPECT_TRUE(L->ShowNewTools(false, false));
+    auto *But = dynamic_cast<TZorButList *>(L->NotHitBut.data());
+    ASSERT_TRUE(But);
+    EXPECT_EQ(But->parentWidget(), &Window);
+    ASSERT_EQ(L->LineHeights.size(), 1);
+    EXPECT_EQ(But->geometry(), QRect(200 - 11, 1 + 5, 11, L->LineHeights[0] - 10));
+    EXPECT_EQ(But->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(But->OnShowList);
+    EXPECT_EQ(But->Look().PParentPattern, &Host.Rib.FBackBmp);
+    EXPECT_FALSE(But->IsDrawTriangle());
+}
+
 // The messages about the not-fitting-tools list name the list by its id, so one posted for a list that
 // the ribbon no longer shows, or that is gone, does nothing.
 TEST_F(Reshow, PostedMessagesNameTheListById)
