@@ -137,6 +137,7 @@ TEST(Thread, DestroyingANeverStartedThreadSkipsItsBody)
 
 TEST(Thread, DestroyingARunningThreadTerminatesItAndWaits)
 {
+    UntilTerminatedStarted.store(false); // an earlier run of this test left it set
     auto *thread = new TUntilTerminatedThread;
     HANDLE handle = 0;
     ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
