@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -338,14 +340,83 @@ void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2)
     painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
 }
 
+namespace {
+
+// Per row of (x1, y1)..(x2 - 1, y2 - 1), the columns [first, end) of the rectangle with its corners rounded by
+// an ellipse of EllipseW x EllipseH; first >= end where nothing of the row is inside.
+std::vector<std::pair<Integer, Integer>> RoundRectSpans(Integer X1, Integer Y1, Integer X2, Integer Y2,
+                                                        Integer EllipseW, Integer EllipseH)
+{
+    std::vector<std::pair<Integer, Integer>> spans;
+    const double rx = EllipseW / 2.0, ry = EllipseH / 2.0;
+    for (Integer y = Y1; y < Y2; ++y) {
+        const double centre = y + 0.5;
+        double dy = 0;
+        if (centre < Y1 + ry)
+            dy = Y1 + ry - centre;
+        else if (centre > Y2 - ry)
+            dy = centre - (Y2 - ry);
+        const double q = ry > 0 ? dy / ry : 0;
+        const double inset = dy > 0 ? rx - rx * std::sqrt(std::max(0.0, 1 - q * q)) : 0;
+        spans.emplace_back(Integer(std::ceil(X1 + inset - 0.5)), Integer(std::floor(X2 - inset - 0.5)) + 1);
+    }
+    return spans;
+}
+
+// The spans less their outline: a column stays where it and its four neighbours are inside.
+std::vector<std::pair<Integer, Integer>> InnerSpans(const std::vector<std::pair<Integer, Integer>> &Spans)
+{
+    std::vector<std::pair<Integer, Integer>> inner(Spans.size(), {0, 0});
+    for (size_t i = 1; i + 1 < Spans.size(); ++i)
+        inner[i] = {std::max({Spans[i].first + 1, Spans[i - 1].first, Spans[i + 1].first}),
+                    std::min({Spans[i].second - 1, Spans[i - 1].second, Spans[i + 1].second})};
+    return inner;
+}
+
+} // namespace
+
+QRegion RoundRectRegion(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer EllipseW, Integer EllipseH)
+{
+    QRegion region;
+    Integer y = Y1;
+    for (const auto &[first, end] : RoundRectSpans(X1, Y1, X2, Y2, EllipseW, EllipseH)) {
+        if (end > first)
+            region += QRect(first, y, end - first, 1);
+        ++y;
+    }
+    return region;
+}
+
 void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer cornerWidth, Integer cornerHeight)
 {
     if (x2 <= x1 || y2 <= y1)
         return;
-    QPainter painter(FImage);
-    painter.setPen(QtPen(Pen));
-    painter.setBrush(QtBrush(Brush));
-    painter.drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), cornerWidth / 2.0, cornerHeight / 2.0);
+    // Painted on the pixels of RoundRectRegion with the same corners and no others, so that a window cut to
+    // that region shows the whole outline and nothing beside it: the outline (pen width pixels deep, every
+    // style drawn solid) along its border, the brush inside.
+    const auto spans = RoundRectSpans(x1, y1, x2, y2, cornerWidth, cornerHeight);
+    auto inner = spans;
+    if (Pen.Style != psClear)
+        for (Integer w = 0; w < std::max(Pen.Width, 1) && !inner.empty(); ++w)
+            inner = InnerSpans(inner);
+    const TBrush ink{Pen.Color, bsSolid, nullptr};
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Integer y = y1 + Integer(i);
+        const auto [first, end] = spans[i];
+        if (end <= first)
+            continue;
+        const auto [inFirst, inEnd] = inner[i];
+        if (inEnd <= inFirst) {
+            if (Pen.Style != psClear)
+                FillSpan({first, y, end, y + 1}, ink);
+            continue;
+        }
+        FillSpan({inFirst, y, inEnd, y + 1}, Brush);
+        if (Pen.Style != psClear) {
+            FillSpan({first, y, inFirst, y + 1}, ink);
+            FillSpan({inEnd, y, end, y + 1}, ink);
+        }
+    }
 }
 
 void TCanvas::Draw(Integer x, Integer y, const TBitmap &bitmap)

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QRegion>
 #include <QString>
 
 #include <initializer_list>
@@ -217,6 +218,10 @@ inline constexpr Integer OPAQUE = 2;
 // Drawing on an image that the canvas does not own. Images of other formats than ARGB32, RGB32 and BGR888 are
 // converted to ARGB32 when the canvas is made. Calls that need a QPainter open their own, so no other painter may
 // be active on the image while the canvas draws.
+// The pixels of the rectangle (X1, Y1)..(X2 - 1, Y2 - 1) with its corners cut by an ellipse of
+// EllipseW x EllipseH, as a window region: the right and bottom edges are left out.
+QRegion RoundRectRegion(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer EllipseW, Integer EllipseH);
+
 class TCanvas {
 public:
     explicit TCanvas(QImage *image);
@@ -245,7 +250,8 @@ public:
     void Rectangle(Integer x1, Integer y1, Integer x2, Integer y2);
     void Rectangle(const TRect &rect) { Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom); }
     void Ellipse(Integer x1, Integer y1, Integer x2, Integer y2);
-    // A rectangle with corners rounded by an ellipse of cornerWidth x cornerHeight.
+    // A rectangle with corners rounded by an ellipse of cornerWidth x cornerHeight: on exactly the pixels of
+    // RoundRectRegion with the same arguments.
     void RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer cornerWidth, Integer cornerHeight);
 
     // The colour at (x, y), or CLR_INVALID outside the image.

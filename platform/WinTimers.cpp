@@ -21,7 +21,9 @@ void TWindowTimers::timerEvent(QTimerEvent *event)
 {
     for (const auto &[id, running] : FQtIds)
         if (running.QtId == event->timerId()) {
-            FOnTimer(id);
+            // A copy: the owner may free this object, and with it the handler, from inside the call.
+            const std::function<void(int)> OnTimer = FOnTimer;
+            OnTimer(id);
             return;
         }
 }

@@ -2,6 +2,7 @@
 
 #include "WinKeys.h"
 #include "WinTime.h"
+#include "zorControlsLib.h"
 #include "zorUni_Lib_Strings.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ public:
     {
         FEdit->setFrame(false);
         FEdit->setMaxLength(LineDefaultLimit);
-        QObject::connect(FEdit, &QLineEdit::textChanged, FEdit, [this] {
+        FTextWatch = QObject::connect(FEdit, &QLineEdit::textChanged, FEdit, [this] {
             if (OnTextChanged)
                 OnTextChanged();
         });
@@ -213,6 +214,21 @@ QRegion EditWindowRegion(Integer Width, Integer Height, bool Round)
 
 TCustomZorEdit::TCustomZorEdit(QWidget *AOwner) : TCustomZorEdit(AOwner, std::make_unique<TLineEditWindow>()) {}
 
+// Marks a call from the editing widget for as long as it runs; the mark goes with the control.
+class TCustomZorEdit::TWidgetCall {
+public:
+    explicit TWidgetCall(TCustomZorEdit *Edit) : FEdit(Edit) { ++Edit->FInWidgetCall; }
+    ~TWidgetCall()
+    {
+        if (FEdit)
+            --FEdit->FInWidgetCall;
+    }
+    bool Alive() const { return !FEdit.isNull(); }
+
+private:
+    const QPointer<TCustomZorEdit> FEdit;
+};
+
 TCustomZorEdit::TCustomZorEdit(QWidget *AOwner, std::unique_ptr<TEditWindow> Window)
     : QWidget(AOwner), FWindow(std::move(Window))
 {
@@ -223,7 +239,10 @@ TCustomZorEdit::TCustomZorEdit(QWidget *AOwner, std::unique_ptr<TEditWindow> Win
     if (FWindow->MouseWidget() != Edit)
         FWindow->MouseWidget()->installEventFilter(this);
     FWindow->MouseWidget()->setMouseTracking(true);
-    FWindow->OnTextChanged = [this] { TextChanged(); };
+    FWindow->OnTextChanged = [this] {
+        const TWidgetCall Call(this);
+        TextChanged();
+    };
     setFocusProxy(Edit);
     SetTabStop(true);
     FFont.SetColor(clWindowText);
@@ -235,12 +254,21 @@ TCustomZorEdit::TCustomZorEdit(QWidget *AOwner, std::unique_ptr<TEditWindow> Win
 
 TCustomZorEdit::~TCustomZorEdit()
 {
-    // The widget goes first, so that nothing it does on its way out reaches this half-gone control.
+    // The widget goes first, so that nothing it does on its way out reaches this half-gone control: not
+    // even the leave that Qt sends here when the widget under the mouse goes.
+    FDestroying = true;
     QWidget *Edit = FWindow->Widget();
     Edit->removeEventFilter(this);
     FWindow->MouseWidget()->removeEventFilter(this);
     FWindow->OnTextChanged = nullptr;
-    delete Edit;
+    if (FInWidgetCall > 0) {
+        // Freed from inside the widget's own event: it finishes that event alone and goes afterwards.
+        Edit->hide();
+        Edit->setParent(nullptr);
+        Edit->deleteLater();
+    } else {
+        delete Edit;
+    }
     if (FEmptyIcon)
         DestroyIcon(FEmptyIcon);
 }
@@ -481,7 +509,8 @@ bool TCustomZorEdit::ApplyCharCase()
 
 void TCustomZorEdit::TextChanged()
 {
-    if (ApplyCharCase())
+    const QPointer<TCustomZorEdit> Self(this);
+    if (ApplyCharCase() || !Self)
         return;
     update();
     Change();
@@ -587,19 +616,25 @@ void TCustomZorEdit::resizeEvent(QResizeEvent *Event)
 void TCustomZorEdit::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    if (OnMouseEnter)
-        OnMouseEnter(this);
+    // After the enter: a host may free the control from its enter handler.
+    FDeferredEnter.Post(this, [this] {
+        if (OnMouseEnter)
+            OnMouseEnter(this);
+    });
 }
 
 void TCustomZorEdit::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
+    FDeferredEnter.Forget();
     if (OnMouseLeave)
         OnMouseLeave(this);
 }
 
 bool TCustomZorEdit::event(QEvent *Event)
 {
+    if (FDestroying)
+        return false;
     if (TMessageEvent *Message = AsMessage(Event); Message && Message->Msg() == EditCommandMessage) {
         if (OnMyCommand)
             OnMyCommand(this, Message->WParam, Message->LParam);
@@ -610,16 +645,14 @@ bool TCustomZorEdit::event(QEvent *Event)
 
 void TCustomZorEdit::DoEnter()
 {
-    if (OnEnter)
-        OnEnter(this);
-    update();
+    if (CallOut(this, OnEnter, this))
+        update();
 }
 
 void TCustomZorEdit::DoExit()
 {
-    if (OnExit)
-        OnExit(this);
-    update();
+    if (CallOut(this, OnExit, this))
+        update();
 }
 
 DWORD TCustomZorEdit::KeyTick() const
@@ -643,8 +676,10 @@ void TCustomZorEdit::DeleteSameKindRun(bool Backward)
 
 void TCustomZorEdit::KeyDown(Word &Key, TShiftState Shift)
 {
-    if (OnKeyDown)
-        OnKeyDown(this, Key, Shift);
+    if (!CallOut(this, OnKeyDown, this, Key, Shift)) {
+        Key = 0;
+        return;
+    }
     const bool Horizontal = Key == VK_LEFT || Key == VK_RIGHT;
     if (Key == 'A' && (Shift & ssCtrl)) {
         SelectAll();
@@ -663,8 +698,10 @@ void TCustomZorEdit::KeyDown(Word &Key, TShiftState Shift)
 
 void TCustomZorEdit::KeyPress(QChar &Key)
 {
-    if (OnKeyPress)
-        OnKeyPress(this, Key);
+    if (!CallOut(this, OnKeyPress, this, Key)) {
+        Key = QChar();
+        return;
+    }
     if ((Key == u'\r' && !FWindow->MultiLine()) || Key == QChar(27)) {
         Key = QChar();
     } else if (Key == QChar(127)) {
@@ -687,8 +724,11 @@ bool TCustomZorEdit::CharSuppressed(TShiftState Shift)
 void TCustomZorEdit::ForwardChar(QChar Ch)
 {
     QKeyEvent Typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(Ch));
-    const QScopedValueRollback Forwarding(FForwardingChar, true);
+    const QPointer<TCustomZorEdit> Self(this);
+    FForwardingChar = true;
     QCoreApplication::sendEvent(EditWidget(), &Typed);
+    if (Self)
+        FForwardingChar = false;
 }
 
 // One Qt key press is both the key and the character it types: the key goes through KeyDown, the
@@ -703,8 +743,11 @@ bool TCustomZorEdit::EditKeyPress(QKeyEvent *Event)
     if (Key == VK_TAB && !WantsTab() && !(Shift & (ssCtrl | ssAlt)))
         return false;
     const Word Pressed = Key;
+    const QPointer<TCustomZorEdit> Self(this);
     if (Key != 0) {
         KeyDown(Key, Shift);
+        if (!Self)
+            return true;
         if (Key == 0) {
             FProcessed_KeyDown_ShiftState = Shift;
             FProcessed_KeyDown_Time = KeyTick();
@@ -719,6 +762,8 @@ bool TCustomZorEdit::EditKeyPress(QKeyEvent *Event)
         Ch = QChar();
     else
         KeyPress(Ch);
+    if (!Self)
+        return true;
     if (Ch.isNull()) {
         // Enter and Esc still reach the dialog: its default and cancel buttons act on them.
         if (Pressed == VK_RETURN || Pressed == VK_ESCAPE)
@@ -749,19 +794,19 @@ void TCustomZorEdit::EditMouse(QMouseEvent *Event)
     switch (Event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (Event->type() == QEvent::MouseButtonDblClick && Button == mbLeft && OnDblClick)
-            OnDblClick(this);
-        if (Known && OnMouseDown)
-            OnMouseDown(this, Button, Shift, P.x(), P.y());
+        if (Event->type() == QEvent::MouseButtonDblClick && Button == mbLeft && !CallOut(this, OnDblClick, this))
+            return;
+        if (Known)
+            CallOut(this, OnMouseDown, this, Button, Shift, P.x(), P.y());
         break;
     case QEvent::MouseButtonRelease:
-        if (Known && OnMouseUp)
-            OnMouseUp(this, Button, Shift, P.x(), P.y());
-        if (Button == mbLeft && rect().contains(P) && OnClick)
-            OnClick(this);
+        if (Known && !CallOut(this, OnMouseUp, this, Button, Shift, P.x(), P.y()))
+            return;
+        if (Button == mbLeft && rect().contains(P) && !CallOut(this, OnClick, this))
+            return;
         // The control holds the mouse from a press until the last button is up.
-        if (Event->buttons() == Qt::NoButton && OnCaptureChanged)
-            OnCaptureChanged(this);
+        if (Event->buttons() == Qt::NoButton)
+            CallOut(this, OnCaptureChanged, this);
         break;
     case QEvent::MouseMove:
         if (OnMouseMove)
@@ -774,6 +819,7 @@ void TCustomZorEdit::EditMouse(QMouseEvent *Event)
 
 bool TCustomZorEdit::eventFilter(QObject *Watched, QEvent *Event)
 {
+    const TWidgetCall Call(this);
     if (Watched == FWindow->MouseWidget()) {
         switch (Event->type()) {
         case QEvent::MouseButtonPress:
@@ -781,6 +827,8 @@ bool TCustomZorEdit::eventFilter(QObject *Watched, QEvent *Event)
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
             EditMouse(static_cast<QMouseEvent *>(Event));
+            if (!Call.Alive())
+                return false;
             break;
         default:
             break;
@@ -811,5 +859,5 @@ bool TCustomZorEdit::eventFilter(QObject *Watched, QEvent *Event)
     default:
         break;
     }
-    return QWidget::eventFilter(Watched, Event);
+    return Call.Alive() && QWidget::eventFilter(Watched, Event);
 }

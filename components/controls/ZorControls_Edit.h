@@ -13,9 +13,11 @@
 #include "WinIcons.h"
 #include "WinMessages.h"
 #include "WinTypes.h"
+#include "zorControlsLib.h"
 
 #include <QRegion>
 #include <QString>
+#include <QObject>
 #include <QWidget>
 
 #include <functional>
@@ -60,7 +62,7 @@ QRegion EditWindowRegion(Integer Width, Integer Height, bool Round);
 // Positions count a line break as the two characters CR LF, as the control's Text holds it.
 class TEditWindow {
 public:
-    virtual ~TEditWindow() = default;
+    virtual ~TEditWindow() { QObject::disconnect(FTextWatch); }
     // The widget that takes the focus and the keys, and the one that gets the mouse.
     virtual QWidget *Widget() const = 0;
     virtual QWidget *MouseWidget() const = 0;
@@ -83,6 +85,10 @@ public:
 
     // Called after every change of the text, typed or set.
     std::function<void()> OnTextChanged;
+
+protected:
+    // The widget's change signal, cut when this goes: the widget may outlive it by a moment.
+    QMetaObject::Connection FTextWatch;
 };
 
 class TCustomZorEdit : public QWidget {
@@ -243,6 +249,12 @@ private:
     TShiftState FProcessed_KeyDown_ShiftState = 0;
     DWORD FProcessed_KeyDown_Time = 0;
     bool FForwardingChar = false;
+    // Calls from the editing widget (its events and its change signal) under way: freed inside one, the
+    // control leaves the widget to finish and go later.
+    int FInWidgetCall = 0;
+    bool FDestroying = false;
+    class TWidgetCall;
+    TDeferredEnter FDeferredEnter;
     HICON FEmptyIcon = 0;
     Byte FEmptyIcon_Width = 0;
     Byte FEmptyIcon_Height = 0;

@@ -92,7 +92,7 @@ public:
     TMemoEditWindow() : FEdit(new TMemoEditor)
     {
         FEdit->setFrameShape(QFrame::NoFrame);
-        QObject::connect(FEdit, &QPlainTextEdit::textChanged, FEdit, [this] {
+        FTextWatch = QObject::connect(FEdit, &QPlainTextEdit::textChanged, FEdit, [this] {
             if (OnTextChanged)
                 OnTextChanged();
         });

@@ -1,5 +1,7 @@
 #include "ZorPopup_DropWin.h"
 
+#include "zorControlsLib.h"
+
 #include "WinKeys.h"
 #include "ZorSep.h"
 #include "zorUni_LibControls.h"
@@ -9,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -154,9 +157,8 @@ void TDropWin::paintEvent(QPaintEvent *)
     QImage Image(width(), height(), QImage::Format_ARGB32);
     TCanvas Canvas(&Image);
     PaintDropWinFrame(Canvas, Frame());
-    if (FOnDrawDropWin)
-        FOnDrawDropWin(this, Canvas);
-    QPainter(this).drawImage(0, 0, Image);
+    if (CallOut(this, FOnDrawDropWin, this, Canvas))
+        QPainter(this).drawImage(0, 0, Image);
 }
 
 void TDropWin::resizeEvent(QResizeEvent *e)
@@ -207,8 +209,10 @@ void TDropWin::KeyDown(Word &Key, TShiftState Shift)
 {
     if (!FWPopup)
         return;
+    // The popup may free this window on the key.
+    const QPointer<TDropWin> Self(this);
     FWPopup->PopupKeyDown(Key, Shift);
-    if (Key == VK_ESCAPE)
+    if (Self && FWPopup && Key == VK_ESCAPE)
         FWPopup->CloseNewestList();
 }
 

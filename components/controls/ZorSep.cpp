@@ -18,27 +18,6 @@ Integer GetSepThickness(const QString &Caption, const TCanvas &Canvas, TVerTextO
     return Canvas.TextHeight(QStringLiteral("0")) + 2;
 }
 
-QRegion RoundRectRegion(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer EllipseW, Integer EllipseH)
-{
-    QRegion region;
-    const double rx = EllipseW / 2.0, ry = EllipseH / 2.0;
-    for (Integer y = Y1; y < Y2; ++y) {
-        const double centre = y + 0.5;
-        double dy = 0;
-        if (centre < Y1 + ry)
-            dy = Y1 + ry - centre;
-        else if (centre > Y2 - ry)
-            dy = centre - (Y2 - ry);
-        const double q = ry > 0 ? dy / ry : 0;
-        const double inset = dy > 0 ? rx - rx * std::sqrt(std::max(0.0, 1 - q * q)) : 0;
-        const Integer left = Integer(std::ceil(X1 + inset - 0.5));
-        const Integer right = Integer(std::floor(X2 - inset - 0.5)) + 1;
-        if (right > left)
-            region += QRect(left, y, right - left, 1);
-    }
-    return region;
-}
-
 TZorSep::TZorSep(QWidget *AOwner) : QWidget(AOwner)
 {
     resize(2, 20);

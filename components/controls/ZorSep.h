@@ -23,10 +23,6 @@ enum TSepOrient { soNone, soToRight, soToLeft };
 // letters, the height of "0" plus 2 for turned text, in the canvas font.
 Integer GetSepThickness(const QString &Caption, const TCanvas &Canvas, TVerTextOrient TextOrient);
 
-// The pixels a rounded-rectangle window region covers: (X1, Y1) up to but not including (X2, Y2), each corner
-// cut by an ellipse of EllipseW x EllipseH (a pixel belongs to the region when its centre lies inside).
-QRegion RoundRectRegion(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer EllipseW, Integer EllipseH);
-
 class TZorSep : public QWidget {
 public:
     // Owner is the parent widget. 2 x 20, plain lines without colours, caption turned down to up.

@@ -317,7 +317,8 @@ public:
     // ---- Layout ----
     void AlignAllInnerPanels(bool iIsMustChangeMainBackPanel);
     // Sizes and places the tabs; iShiftTabs -1 scrolls back by one tab, +1 forward, 0 keeps the place.
-    void SetTabSizesAndCoords(Integer iShiftTabs);
+    // False when a handler freed the control on the way.
+    bool SetTabSizesAndCoords(Integer iShiftTabs);
     void GetStartTabLeftTop(Integer &iStartLeft, Integer &iStartTop) const;
     Integer GetTabStripRoom() const;
     Integer GetFirstShownTabInd() const;

@@ -364,8 +364,7 @@ void TZorPages::PanelClick(TTab *iTab)
     const Integer ind = GetTabIndByTab(iTab);
     if (BeforeClickTab) {
         bool allow = true;
-        BeforeClickTab(iTab, ind, allow);
-        if (!allow)
+        if (!CallOut(this, BeforeClickTab, iTab, ind, allow) || !allow)
             return;
     }
     SetActivePageIndex(ind);
@@ -390,8 +389,7 @@ void TZorPages::SetActivePageIndex(Integer Value)
     const bool same = Value == old;
     if (!same && BeforeChangeTab) {
         bool allow = true;
-        BeforeChangeTab(this, Value, allow);
-        if (!allow)
+        if (!CallOut(this, BeforeChangeTab, this, Value, allow) || !allow)
             return;
     }
     D.activeTabInd = Value;

@@ -235,8 +235,7 @@ void TZorPages::MovePage(Integer iFromInd, Integer iToInd)
     else if (iFromInd > iToInd && active >= iToInd && active < iFromInd)
         moved = active + 1;
     D.activeTabInd = moved;
-    SetTabSizesAndCoords(0);
-    if (moved != active)
+    if (SetTabSizesAndCoords(0) && moved != active)
         RepaintTabsCorners();
 }
 
@@ -521,7 +520,8 @@ void TZorPages::ScrollByHover(bool IsForward, Integer Stage)
     TZorBut *button = IsForward ? static_cast<TZorBut *>(FDownButton) : static_cast<TZorBut *>(FUpButton);
     if (!button || !IsControlShowing(button) || !button->isEnabled() || !IsMouseOverControl(button, false))
         return;
-    SetTabSizesAndCoords(IsForward ? 1 : -1);
+    if (!SetTabSizesAndCoords(IsForward ? 1 : -1))
+        return;
     // The layout may have removed the scroll panel.
     button = IsForward ? static_cast<TZorBut *>(FDownButton) : static_cast<TZorBut *>(FUpButton);
     if (!button)

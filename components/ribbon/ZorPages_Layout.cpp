@@ -311,8 +311,8 @@ void TZorPages::SetTabPosition(TTabPosition Value)
 void TZorPages::SetTabWidthStyle(TTabWidthStyle Value)
 {
     FTabWidthStyle = Value;
-    SetTabSizesAndCoords(0);
-    RefreshTabs(nullptr);
+    if (SetTabSizesAndCoords(0))
+        RefreshTabs(nullptr);
 }
 
 void TZorPages::SetTabSizeMin(Integer Value)
@@ -397,14 +397,14 @@ void TZorPages::SetSheets_SizesAndPlaces()
 
 // ---- Tab layout ----
 
-void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
+bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
 {
     if (FInUpdatingOfTabs || !TabsBackPanel)
-        return;
+        return true;
     FreeRenamingMemo();
     StopActiveTabAfterPause(nullptr);
     DisableControlRedraw(TabsBackPanel);
-    // The host may free the control from the scroll panel's call-out (OnSetPageButProps).
+    // The host may free the control from the scroll panel's call-out (OnSetPageButProps) or after the layout.
     const QPointer<TZorPages> self(this);
     struct TRedrawStrip {
         QPointer<QWidget> W;
@@ -418,17 +418,17 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
     const auto isTabVisible = [](const TTabCluster &c) { return c.FTabPanel && c.FTabPanel->TabVisible(); };
     if (std::none_of(FTabs.begin(), FTabs.end(), isTabVisible)) {
         CreateUpDownIfNeed(false);
-        return;
+        return true;
     }
     FInProcessTabsAlign = true;
     struct TEndAlign {
-        const QPointer<TZorPages> &Pages;
+        QPointer<TZorPages> Pages;
         ~TEndAlign()
         {
             if (Pages)
                 Pages->FInProcessTabsAlign = false;
         }
-    } endAlign{self};
+    } endAlign{this};
     const bool h = IsHorizontal();
     const auto length = [h](const TTab *t) { return h ? t->width() : t->height(); };
 
@@ -541,12 +541,11 @@ void TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
 
     FInProcessTabsAlign = false;
     CreateUpDownIfNeed(true);
-    if (!self)
-        return;
-    if (OnAfterSetTabSizes)
-        OnAfterSetTabSizes(this);
+    if (!self || !CallOut(this, OnAfterSetTabSizes, this))
+        return false;
     if (FUpDownPanel)
         FUpDownPanel->raise();
     if (SheetsBackPanel)
         SheetsBackPanel->update();
+    return true;
 }

@@ -84,11 +84,8 @@ void TTab::SetTabVisible(bool Value)
     FTabVisible = Value;
     if (!Value)
         setVisible(false);
-    if (FPanelPages) {
-        FPanelPages->SetTabSizesAndCoords(0);
-        if (!FPanelPages->IsLoading())
-            FPanelPages->RefreshTabs(nullptr);
-    }
+    if (FPanelPages && FPanelPages->SetTabSizesAndCoords(0) && !FPanelPages->IsLoading())
+        FPanelPages->RefreshTabs(nullptr);
 }
 
 void TTab::SetShowCloseButton(bool Value)
@@ -199,13 +196,12 @@ void TTab::OnTabHot(THotType HotType)
 
 bool TTab::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
+    QPointer<TTab> self(this);
     if (OnMouseDown_BeforeActive) {
         bool proceed = true;
-        OnMouseDown_BeforeActive(this, Button, Shift, X, Y, proceed);
-        if (!proceed)
+        if (!CallOut(this, OnMouseDown_BeforeActive, this, Button, Shift, X, Y, proceed) || !proceed)
             return false;
     }
-    QPointer<TTab> self(this);
     if (!(Shift & ssDouble)) {
         if (Button == mbLeft && IsOnCloseButton(X, Y)) {
             DownedButtons |= ssLeft;

@@ -33,6 +33,7 @@
 
 class QMimeData;
 class QPainter;
+class TZorPopup;
 class QWidget;
 class TDragDropInfo;
 class TFileDropSource;
@@ -255,6 +256,8 @@ extern Integer NotHitIconHeight;
 inline constexpr UINT WM_NotHitRefreshAndDrop = WM_USER + 11;
 inline constexpr UINT WM_NotHitDropDirectly = WM_USER + 17;
 inline constexpr Integer NotHitButWidth = 11;
+// The button style of the not-fitting-tools button: the list button.
+inline constexpr Byte NotHitButKind = 4;
 
 // The ribbon's fields that steer the layout of its tools. The ribbon owns them and keeps Width and
 // Height equal to its own size; the bar's ribbon properties fill the limits.
@@ -442,7 +445,7 @@ public:
     virtual void FreeForms_BeforeShowList() {}
     virtual void SetFocusToRibBack() {}
     // Makes the button for the tools that did not fit, a child of the ribbon's window; the layout
-    // places it.
+    // places it. nullptr: the list makes a list button of the ribbon's style itself.
     virtual TZorBut *CreateNotHitBut(TRibBack *, TTools *) { return nullptr; }
 
     // ---- The ribbon and its tool controls ----
@@ -517,6 +520,8 @@ public:
     virtual QString GetToolResizerHint(bool /*iIsHorAndFixed*/, bool /*iIsVerAndCount*/) { return {}; }
     virtual QString GetToolWidthHint(bool /*iIsAutoWidth*/, Integer /*iWidth*/) { return {}; }
     virtual QString GetToolHeightHint(Integer /*iSubLineTop*/, Integer /*iSubLineCount*/) { return {}; }
+    // Fills the popup's list with the tools of iTools that did not fit, as the ribbon opens it.
+    virtual void FillNotHitList(TZorPopup *, TTools *) {}
 };
 
 // Every child control of W goes, the last first: hidden now, deleted from the event loop, since the
@@ -761,6 +766,8 @@ public:
     bool IsExistToolControl2() const;
     // The part of the line's upper glass band over the control.
     Integer GetToolGlassHeight(bool iIsForFirstControl) const;
+    // The pointer is over the drop part (the triangle) of the tool's list button.
+    bool IsMouseOverDropDown() const;
 
 private:
     // Changes the tool, or every selected visible tool when the host answers so, under the host's dialog lock
@@ -973,6 +980,11 @@ public:
     bool CheckSkipRibbonToolsSelection(bool iIsLockProcSel);
     // The resize frames go over their controls again.
     void RefreshSelection();
+    // The not-fitting-tools button or a tool that drops a panel has its list open.
+    bool IsExistChildDrop() const;
+    // Closes the open lists of the not-fitting-tools button and, with iIsControlsExists, of the tools that
+    // drop a panel, except the one of iExcludeControl; True when a list was closed.
+    bool CloseDroppedDownTools(const QWidget *iExcludeControl, bool iIsControlsExists);
     void FreeIcons();
     void ClearRibBackPointers_Recursive();
     bool IsReadOnly() const;
@@ -1024,6 +1036,9 @@ private:
     // Undoes the last pass (it gained nothing), then fits icons and drop zones into the widths found.
     void FinishFitToWidth(bool iIsUndoLastPass);
     void CreateNotHitBut();
+    // The not-fitting-tools button's list: opened by the user, the ribbon rebuilds and opens it later
+    // (a posted message); opened by the ribbon, the host fills it.
+    void OnNotHitButShowList(TZorPopup *Sender);
 
     // The range of line -1 during a one-line pass, kept as the tools are fitted instead of scanned:
     // the fitted tools up to FittedTo, and the others as they were when the pass began.

@@ -2,7 +2,10 @@
 // tools that did not fit and its posted messages; and the tool selection kept with it.
 #include "zorBar.h"
 
+#include "WinInput.h"
 #include "ZorBut.h"
+#include "ZorPopup.h"
+#include "zorButStyles.h"
 #include "zorDragForm.h"
 #include "zorResizer.h"
 #include "zorUni_LibControls.h"
@@ -282,6 +285,15 @@ void TTools::CreateNotHitBut()
     }
     const TRect Place{R.Width - NotHitButWidth - R.Self_NotHitButDX, Top, R.Width - R.Self_NotHitButDX, Top + Height};
     NotHitBut = Host ? Host->CreateNotHitBut(FRibBack, this) : nullptr;
+    if (!NotHitBut && Host) {
+        QWidget *Ribbon = Host->RibWidget(FRibBack);
+        TRibLayout *Fields = Rib();
+        if (!Ribbon)
+            return;
+        NotHitBut = CreateZorButOfKind(false, NotHitButKind, Fields ? &Fields->FBackBmp : nullptr, nullptr,
+                                       Place.Left, Place.Top, Place.Width(), Place.Height(), gbtNone, QString(),
+                                       false, nullptr, Ribbon, NotHitIcon, 1, nullptr, 0);
+    }
     if (!NotHitBut)
         return;
     TZorBut &B = *NotHitBut;
@@ -296,6 +308,125 @@ void TTools::CreateNotHitBut()
     B.SetIcon(NotHitIcon, NotHitIconWidth, NotHitIconHeight);
     B.SetIsDestroyIcon(false);
     B.SetIsDrawTriangle(false);
+    // The button may outlive this list (it goes from the event loop): its handler checks first.
+    if (auto *List = dynamic_cast<TZorButList *>(&B))
+        List->OnShowList = [this, Life = std::weak_ptr<char>(FLifeToken)](QObject *Sender) {
+            if (!Life.expired())
+                OnNotHitButShowList(dynamic_cast<TZorPopup *>(Sender));
+        };
+}
+
+void TTools::OnNotHitButShowList(TZorPopup *Sender)
+{
+    if (!Sender)
+        return;
+    const QPointer<TZorPopup> Popup(Sender);
+    const std::weak_ptr<char> Life = FLifeToken;
+    const auto Gone = [&] { return Life.expired() || !Popup; };
+    QWidget *Ribbon = Host ? Host->RibWidget(FRibBack) : nullptr;
+    if (!IsDropNotHitDirectlyNow) {
+        // Opened by the user: the ribbon lays the tools out again and opens the list itself.
+        if (Host) {
+            Host->FreeForms_BeforeShowList();
+            if (Gone())
+                return;
+            Host->SetFocusToRibBack();
+            if (Gone())
+                return;
+        }
+        CloseDroppedDownTools(Popup->Owner, true);
+        if (Gone())
+            return;
+        CheckSkipRibbonToolsSelection(false);
+        if (Gone())
+            return;
+        Popup->IsShowForm_AfterOnShowList = false;
+        if (Ribbon)
+            PostMessage(Ribbon, WM_NotHitDropDirectly, WPARAM(Id));
+        return;
+    }
+    if (Popup->PLister && !Popup->PLister->Lists.empty()) {
+        if (IsNeedRefresh_NotHitBut) {
+            IsNeedRefresh_NotHitBut = false;
+            if (Ribbon)
+                PostMessage(Ribbon, WM_NotHitRefreshAndDrop, WPARAM(Id));
+            Popup->IsShowForm_AfterOnShowList = false;
+        } else if (Host) {
+            Host->FillNotHitList(Popup, this);
+            if (Gone())
+                return;
+        }
+    }
+    Popup->IsLockAutoClose = RibbonDesignerMode;
+}
+
+// ---- Drop-down lists of the tools ----
+
+namespace {
+
+// The list button of a control, nullptr for any other control.
+TZorButList *ListButtonOf(QWidget *Control) { return dynamic_cast<TZorButList *>(Control); }
+
+} // namespace
+
+bool TTool::IsCanDropPanel() const
+{
+    return D.ToolType == ttButton && D.ListItems && ListButtonOf(D.Control);
+}
+
+bool TTool::IsMouseOverDropDown() const
+{
+    const TZorButList *B = D.ToolType == ttButton ? ListButtonOf(D.Control) : nullptr;
+    TPoint Cursor;
+    if (!B || !GetCursorPos(Cursor))
+        return false;
+    return B->GetIsMouse_OverTrianglePartOfButton(TPoint::fromQPoint(B->mapFromGlobal(Cursor.toQPoint())));
+}
+
+bool TTools::IsExistChildDrop() const
+{
+    if (NotHitBut && NotHitBut->DownListExist())
+        return true;
+    for (Integer I = 0; I < Count(); ++I) {
+        const TTool *T = GetItem(I);
+        if (T->IsCanDropPanel() && T->D.Control && ListButtonOf(T->D.Control)->DownListExist())
+            return true;
+    }
+    return false;
+}
+
+bool TTools::CloseDroppedDownTools(const QWidget *iExcludeControl, bool iIsControlsExists)
+{
+    const std::weak_ptr<char> Life = FLifeToken;
+    bool IsClosed = false;
+    // Closing runs the lists' close handlers, which may free the button or this list.
+    const auto Close = [&](TZorButList *B, bool iIsOnlyOpen) {
+        TZorPopup *Popup = B->Popup();
+        if (!Popup || (iIsOnlyOpen && !B->DownListExist()))
+            return;
+        Popup->IsLockAutoClose = false;
+        if (!B->DownListExist())
+            return;
+        IsClosed = true;
+        Popup->CloseLists_Immediate();
+    };
+    if (TZorButList *B = ListButtonOf(NotHitBut); B && B != iExcludeControl) {
+        Close(B, false);
+        if (Life.expired())
+            return IsClosed;
+    }
+    if (!iIsControlsExists)
+        return IsClosed;
+    for (Integer I = 0; I < Count(); ++I) {
+        const TTool *T = GetItem(I);
+        TZorButList *B = T->IsCanDropPanel() ? ListButtonOf(T->D.Control) : nullptr;
+        if (!B || B == iExcludeControl)
+            continue;
+        Close(B, true);
+        if (Life.expired())
+            return IsClosed;
+    }
+    return IsClosed;
 }
 
 // ---- Selection ----

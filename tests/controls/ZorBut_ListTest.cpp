@@ -227,6 +227,39 @@ TEST_F(ListButton, AChoiceReachesTheHostAndTheHostMayFreeTheButton)
     }
 }
 
+TEST_F(ListButton, TheHostMayFreeTheButtonWhileItsListIsShownOrClosed)
+{
+    const struct {
+        const char *name;
+        bool onShow, onClose;
+    } cases[] = {{"the list is shown", true, false}, {"the list closes", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!but) {
+            but = new TClockedList<TZorButList>(&form);
+            but->setGeometry(10, 10, 60, 24);
+            but->show();
+        }
+        but->OnShowList = [this, c](QObject *) {
+            if (c.onShow)
+                delete but;
+            else
+                FillLists(but->Lister);
+        };
+        but->OnCloseList = [this, c](QObject *) {
+            if (c.onClose)
+                delete but;
+        };
+        but->DropList(true);
+        if (but) {
+            ASSERT_TRUE(IsOpen());
+            but->Popup()->CloseLists_Immediate();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(but);
+    }
+}
+
 TEST_F(ListButton, HandedOverListWindowsOutliveTheButton)
 {
     but->DropList(true);

@@ -2,10 +2,13 @@
 // the window mask, the empty state and the mouse and message events.
 #include "EditTestSupport.h"
 #include "ZorControls_Edit.h"
+#include "ZorControls_Memo.h"
+#include "../common/FreedByHandler.h"
 #include "WinKeys.h"
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QCursor>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -557,6 +560,11 @@ TEST_F(Edit, MouseEnterAndLeave)
 {
     FEdit->OnMouseEnter = [&](QObject *) { FSeen << QStringLiteral("enter"); };
     FEdit->OnMouseLeave = [&](QObject *) { FSeen << QStringLiteral("leave"); };
+    // Wherever an earlier test left the pointer, it starts off the control.
+    QCursor::setPos(FForm.mapToGlobal(QPoint(200, 150)));
+    QTest::mouseMove(FForm.windowHandle(), QPoint(200, 150));
+    QCoreApplication::processEvents();
+    FSeen.clear();
     for (const QPoint &p : {QPoint(200, 150), QPoint(20, 15), QPoint(12, 12), QPoint(200, 150)}) {
         // (12, 12) is over the field inside the control: still in the control.
         QTest::mouseMove(FForm.windowHandle(), p);
@@ -595,5 +603,57 @@ TEST_F(Edit, DestroyedWhileFocusedCallsNothing)
     delete edit;
     EXPECT_FALSE(exited);
 }
+
+// The one-line field and the memo share their input handling; both are driven through their editing widget.
+template <class T>
+void ExpectEditHandlersMayFree()
+{
+    TInputForm in;
+    QApplication::setActiveWindow(&in.Form);
+    using B = TCustomZorEdit;
+    const auto key = [](B *e, Qt::Key K) {
+        e->EditWidget()->setFocus();
+        QTest::keyClick(e->EditWidget(), K);
+    };
+    const auto freeKey = [](QObject *s, Word &, TShiftState) { delete s; };
+    const TFreeCase<B> cases[] = {
+        {"mouse down", [](B &e) { e.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(); }},
+        {"mouse up", [](B &e) { e.OnMouseUp = FreeMouseSender; }, [&](B *) { in.Click(); }},
+        {"click", [](B &e) { e.OnClick = FreeSender; }, [&](B *) { in.Click(); }},
+        {"capture ends", [](B &e) { e.OnCaptureChanged = FreeSender; }, [&](B *) { in.Click(); }},
+        {"double click", [](B &e) { e.OnDblClick = FreeSender; }, [&](B *) { in.DoubleClick(); }},
+        {"mouse move", [](B &e) { e.OnMouseMove = [](QWidget *w, TShiftState, Integer, Integer) { delete w; }; },
+         [&](B *) { in.Drag(); }},
+        {"enter", [](B &e) { e.OnMouseEnter = FreeSender; }, [&](B *) { in.To(in.Inside); }},
+        {"leave", [](B &e) { e.OnMouseLeave = FreeSender; }, [&](B *) { in.Leave(); }},
+        {"key down", [&](B &e) { e.OnKeyDown = freeKey; }, [&](B *e) { key(e, Qt::Key_Left); }},
+        {"key up", [&](B &e) { e.OnKeyUp = freeKey; }, [&](B *e) { key(e, Qt::Key_Left); }},
+        {"key press", [](B &e) { e.OnKeyPress = [](QObject *s, QChar &) { delete s; }; },
+         [&](B *e) { key(e, Qt::Key_A); }},
+        {"change", [](B &e) { e.OnChange = FreeSender; }, [&](B *e) { key(e, Qt::Key_A); }},
+        {"focus in", [](B &e) { e.OnEnter = FreeSender; }, [](B *e) { e->EditWidget()->setFocus(); }},
+        {"focus out", [](B &e) { e.OnExit = FreeSender; },
+         [&](B *e) {
+             e->EditWidget()->setFocus();
+             in.Form.setFocus();
+         }},
+        {"command", [](B &e) { e.OnMyCommand = [](QObject *s, WPARAM, LPARAM) { delete s; }; },
+         [](B *e) {
+             PostMessage(e, EditCommandMessage, 1, 2);
+             QCoreApplication::processEvents();
+         }},
+    };
+    ExpectEachHandlerMayFree<B>(
+        cases,
+        [&] {
+            auto *e = new T(&in.Form);
+            e->SetAutoSize(false);
+            return in.Place(e);
+        },
+        [&] { in.To(in.Away); });
+}
+
+TEST(EditFreed, AHandlerMayFreeItsEdit) { ExpectEditHandlersMayFree<TCustomZorEdit>(); }
+TEST(EditFreed, AHandlerMayFreeItsMemo) { ExpectEditHandlersMayFree<TZorMemo>(); }
 
 } // namespace

@@ -687,6 +687,12 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
         {"scroll", [](B &b) { b.OnScroll = FreeSender; }, [&](B *b) { wheel(b, -120); }},
         {"enter", [](B &b) { b.OnMouseEnter = FreeSender; }, [&](B *) { in.To(in.Inside); }},
         {"leave", [](B &b) { b.OnMouseLeave = FreeSender; }, [&](B *) { in.Leave(); }},
+        {"scroll timer", [](B &b) { b.OnScrollByTimer = [](QObject *s, TMessage &) { delete s; }; },
+         [](B *b) {
+             const QPointer<B> alive(b);
+             b->Timers().SetTimer(1, 1);
+             QTest::qWaitFor([&] { return alive.isNull(); }, 2000);
+         }},
     };
     ExpectEachHandlerMayFree<B>(
         cases,

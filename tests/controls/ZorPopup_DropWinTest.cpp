@@ -5,6 +5,10 @@
 #include "ZorSep.h"
 #include "zorUtilsLib_Colors.h"
 
+#include "../common/FreedByHandler.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -41,6 +45,12 @@ public:
     {
         Log(QString("chosen %1 %2 %3 %4").arg(Item).arg(Key).arg(FromRight).arg(IsEnterByRightButton));
     }
+    void PopupKeyDown(Word &, TShiftState) override
+    {
+        if (OnKey)
+            OnKey();
+    }
+    std::function<void()> OnKey;
     bool HasKeyDownAsAtMainMenu() const override { return MenuBar; }
     void KeyDownAsAtMainMenu(bool IsLeft) override { Log(QString("menu bar %1").arg(IsLeft ? "left" : "right")); }
 };
@@ -167,6 +177,33 @@ TEST(DropWin, EscapeClosesTheNewestList)
     Win.ShowFormInBounds(0, 0, 40, 40);
     QTest::keyClick(&Win, Qt::Key_Escape);
     EXPECT_EQ(Popup.Calls, std::vector<QString>{"close newest"});
+}
+
+TEST(DropWin, AHandlerOrThePopupMayFreeTheWindow)
+{
+    FakePopup Popup;
+    const TFreeCase<TDropWin> cases[] = {
+        {"mouse down", [](TDropWin &w) { w.OnMouseDown = FreeMouseSender; },
+         [](TDropWin *w) {
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(w->mapToGlobal(QPoint(20, 20))),
+                               Qt::LeftButton, Qt::LeftButton, {});
+             QApplication::sendEvent(w, &press);
+         }},
+        {"painting", [](TDropWin &w) { w.FOnDrawDropWin = [](TDropWin *s, TCanvas &) { delete s; }; },
+         [](TDropWin *w) { w->grab(); }},
+        {"the popup on Escape", [&](TDropWin &w) { Popup.OnKey = [&w] { delete &w; }; },
+         [](TDropWin *w) { QTest::keyClick(w, Qt::Key_Escape); }},
+    };
+    ExpectEachHandlerMayFree<TDropWin>(
+        cases,
+        [&] {
+            auto *w = new TDropWin(nullptr, &Popup, 0);
+            w->ShowFormInBounds(100, 100, 60, 60);
+            return w;
+        },
+        [] {});
+    EXPECT_EQ(std::count(Popup.Calls.begin(), Popup.Calls.end(), QStringLiteral("close newest")), 0)
+        << "nothing asked of the popup for a window that is gone";
 }
 
 TEST(DropWin, TransparentColourCutsTheCaptionStripOut)

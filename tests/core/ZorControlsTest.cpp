@@ -11,9 +11,21 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Alt and a letter typed to a widget. Qt keeps the modifiers of the last key press sent this way as the
+// keyboard's state, so a press without modifiers follows: no later test finds Alt held.
+void TypeWithAlt(QWidget *To, Qt::Key Key, const QString &Text)
+{
+    const QPointer<QWidget> Target(To);
+    QKeyEvent press(QEvent::KeyPress, Key, Qt::AltModifier, Text);
+    QApplication::sendEvent(To, &press);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+    QApplication::sendEvent(Target ? Target.data() : QApplication::activeWindow(), &plain);
+}
 
 class Label : public testing::Test {
 protected:
@@ -263,8 +275,7 @@ TEST_F(Label, AcceleratorCallsOnAccelCharOrFocusesTheControl)
     // The same through the keyboard: Alt and the accelerator typed anywhere in the window.
     other->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), other);
-    QKeyEvent altF(QEvent::KeyPress, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"));
-    QApplication::sendEvent(other, &altF);
+    TypeWithAlt(other, Qt::Key_F, QStringLiteral("f"));
     EXPECT_EQ(QApplication::focusWidget(), edit);
 
     int calls = 0;
@@ -317,8 +328,7 @@ TEST(LabelFreed, AHandlerMayFreeItsLabel)
          },
          [&](TZorLabel *) {
              QApplication::setActiveWindow(&in.Form);
-             QKeyEvent altO(QEvent::KeyPress, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"));
-             QApplication::sendEvent(&in.Form, &altO);
+             TypeWithAlt(&in.Form, Qt::Key_O, QStringLiteral("o"));
          }},
     };
     ExpectEachHandlerMayFree<TZorLabel>(

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <QRegion>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -268,6 +269,47 @@ TEST(Canvas, ShapesStayInsideTheirBoundingBox)
     p.canvas.Polygon({{1, 1}, {10, 1}, {1, 10}});
     EXPECT_EQ(p.canvas.Pixels(3, 3), Paper);
     EXPECT_EQ(p.canvas.Pixels(9, 9), Sentinel);
+}
+
+// A window cut to a rounded region shows a rounded rectangle painted with the same corners whole: every
+// pixel of the region painted, none beside it, the outline on the region's border.
+TEST(Canvas, RoundRectPaintsExactlyItsRegionWithTheOutlineOnItsBorder)
+{
+    const struct {
+        const char *name;
+        Integer x1, y1, x2, y2, corner, penWidth;
+        TPenStyle penStyle;
+    } cases[] = {
+        {"corner grip", 0, 0, 7, 7, 6, 1, psSolid},     {"wide", 1, 1, 11, 9, 4, 1, psSolid},
+        {"all corner", 0, 0, 12, 10, 12, 1, psSolid},  {"square corners", 2, 2, 9, 8, 0, 1, psSolid},
+        {"thick pen", 0, 0, 12, 10, 6, 2, psSolid},    {"no pen", 0, 0, 12, 10, 6, 1, psClear},
+        {"one row", 0, 3, 12, 4, 6, 1, psSolid},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s(12, 10);
+        s.canvas.Pen.Color = Ink;
+        s.canvas.Pen.Width = c.penWidth;
+        s.canvas.Pen.Style = c.penStyle;
+        s.canvas.Brush.Color = Paper;
+        s.canvas.RoundRect(c.x1, c.y1, c.x2, c.y2, c.corner, c.corner);
+        const QRegion region = RoundRectRegion(c.x1, c.y1, c.x2, c.y2, c.corner, c.corner);
+        PixelSet inRegion, border;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 12; ++x) {
+                if (!region.contains(QPoint(x, y)))
+                    continue;
+                inRegion.insert({x, y});
+                bool edge = false;
+                for (int d = 1; d <= c.penWidth; ++d)
+                    edge = edge || !region.contains(QPoint(x - d, y)) || !region.contains(QPoint(x + d, y)) ||
+                           !region.contains(QPoint(x, y - d)) || !region.contains(QPoint(x, y + d));
+                if (edge)
+                    border.insert({x, y});
+            }
+        EXPECT_EQ(s.Changed(), inRegion);
+        EXPECT_EQ(s.Having(Ink), c.penStyle == psClear ? PixelSet{} : border);
+    }
 }
 
 TEST(Bitmap, StartsWhiteKeepsItsContentWhenResizedAndRaisesForBadScanLines)

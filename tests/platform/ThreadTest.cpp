@@ -137,8 +137,7 @@ TEST(Thread, DestroyingANeverStartedThreadSkipsItsBody)
 
 TEST(Thread, DestroyingARunningThreadTerminatesItAndWaits)
 {
-    // Not yet started: a repeated run must wait for this run's body, not see the last one's.
-    UntilTerminatedStarted.store(false);
+    UntilTerminatedStarted.store(false); // an earlier run of this test left it set
     auto *thread = new TUntilTerminatedThread;
     HANDLE handle = 0;
     ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));

@@ -190,6 +190,20 @@ public:
             delete Frame;
         }
     }
+    // What the list of the not-fitting-tools button asks of the host.
+    Integer FormsFreed = 0;
+    Integer RibbonFocused = 0;
+    QList<std::pair<TZorPopup *, TTools *>> Filled;
+    std::function<void()> OnFreeForms;
+    void FreeForms_BeforeShowList() override
+    {
+        ++FormsFreed;
+        if (OnFreeForms)
+            OnFreeForms();
+    }
+    void SetFocusToRibBack() override { ++RibbonFocused; }
+    void FillNotHitList(TZorPopup *Popup, TTools *L) override { Filled.append({Popup, L}); }
+
     std::function<TZorBut *(TTools *)> MakeNotHitBut;
     TZorBut *CreateNotHitBut(TRibBack *, TTools *L) override
     {

@@ -2,6 +2,8 @@
 // it hands the data object to a drop target's handlers as the system's loop would (enter, over, drop).
 #include "ZorPagesTestSupport.h"
 
+#include "../common/FreedByHandler.h"
+
 #include "../core/EventLoopWait.h"
 #include "zorDragForm.h"
 #include "zorFileDrop.h"
@@ -97,12 +99,7 @@ protected:
     // A second control below the first, with its own tabs.
     TZorPages *AddOtherPages(TDragTabsType Type, const std::vector<Integer> &Chars)
     {
-        auto *other = new TZorPages(&FForm, false);
-        other->TextDevice = &FDevice;
-        other->D.common_textLeftMarg = 0;
-        other->D.common_textRightMarg = 0;
-        other->setGeometry(0, 210, 400, 150);
-        other->CreateBackPanels();
+        TZorPages *other = NewPages(QRect(0, 210, 400, 150));
         other->SetDragTabsType(Type);
         for (Integer n : Chars)
             other->InsertTabAndSheet(other->TabCount(), false, 100 + other->TabCount())
@@ -664,6 +661,40 @@ TEST_F(PagesOuterDrop, FilesDroppedOnATabReachTheHostWithoutTheMoveEffect)
         EXPECT_EQ(FAfterDrops, 1);
     }
     EXPECT_EQ(Tags(), (std::vector<Integer>{0, 1, 2, 3}));
+}
+
+TEST_F(PagesOuterDrop, AHandlerOfTheDropMayFreeTheControl)
+{
+    const auto drop = [this](TZorPages *p) {
+        TFileDropTarget *target = p->TabsBackPanel->FDropTarget;
+        Integer effect = DROPEFFECT_COPY;
+        ASSERT_EQ(target->DragEnter(&FFiles, MK_LBUTTON, StripScreen(p, 45), effect), S_OK);
+        target->DragOver(MK_LBUTTON, StripScreen(p, 45), effect);
+        target->Drop(&FFiles, 0, StripScreen(p, 45), effect);
+    };
+    const TFreeCase<TZorPages> cases[] = {
+        {"the dropped data",
+         [](TZorPages &p) {
+             p.OnDropOuterDataOnTab = [&p](Integer, Word, std::unique_ptr<TDragDropInfo> &, const QByteArray &,
+                                           TPoint, bool, Integer &) { delete &p; };
+         },
+         drop},
+        {"after the drop", [](TZorPages &p) { p.AfterTabDrop = FreeSender; }, drop},
+    };
+    ExpectEachHandlerMayFree<TZorPages>(
+        cases,
+        [this] {
+            TZorPages *p = NewPages(QRect(0, 210, 400, 150));
+            p->DragTimerClock = FClock;
+            p->OnCreateDropTarget = [](TFileDropTarget *Target) { Target->FFormats << TFormatInfo{CF_HDROP, true}; };
+            p->SetDragTabsType(dttOuter);
+            for (Integer i = 0; i < 2; ++i)
+                p->InsertTabAndSheet(i, false, i)->FTabPanel->SetCaption(QString(8, u'x'));
+            p->SetTabSizesAndCoords(0);
+            p->show();
+            return p;
+        },
+        [] {});
 }
 
 TEST_F(PagesOuterDrop, ATabUnderFilesLightsUpAndBecomesActiveAfterAPause)

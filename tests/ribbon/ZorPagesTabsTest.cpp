@@ -1,5 +1,7 @@
 #include "ZorPagesTestSupport.h"
 
+#include "../common/FreedByHandler.h"
+
 #include "zorUtilsLib_Colors.h"
 
 #include <QPointer>
@@ -489,6 +491,58 @@ TEST_F(PagesMouse, AHostMayFreeTheTabFromItsCloseButton)
     QTest::mouseRelease(tab, Qt::LeftButton, {}, CloseButtonPoint());
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(Tags(), (std::vector<Integer>{0, 2}));
+}
+
+TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
+{
+    FForm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FForm));
+    TZorPages *const first = FPages;
+    // A click on tab 1 through the form's window, as the window system delivers it.
+    const auto clickAt = [this](TZorPages *p, QPoint onTab) {
+        const QPoint at = p->GetTabByInd(1)->mapTo(&FForm, onTab);
+        QTest::mousePress(FForm.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(FForm.windowHandle(), Qt::LeftButton, {}, at);
+    };
+    const auto click = [&](TZorPages *p) { clickAt(p, QPoint(7, 5)); };
+    const auto freeOnChange = [](TZorPages &p) {
+        return [&p](QObject *, Integer, bool &) { delete &p; };
+    };
+    const TFreeCase<TZorPages> cases[] = {
+        {"before a click", [&](TZorPages &p) { p.BeforeClickTab = freeOnChange(p); }, click},
+        {"before a change", [&](TZorPages &p) { p.BeforeChangeTab = freeOnChange(p); }, click},
+        {"after a change", [](TZorPages &p) { p.AfterChangeTab = FreeSender; }, click},
+        {"after the release", [](TZorPages &p) {
+             p.IsTabOnClick_AfterMouseUp = true;
+             p.AfterChangeTab = FreeSender;
+         }, click},
+        {"press before the activation",
+         [](TZorPages &p) {
+             p.GetTabByInd(1)->OnMouseDown_BeforeActive = [&p](QObject *, TMouseButton, TShiftState, Integer,
+                                                                 Integer, bool &) { delete &p; };
+         },
+         click},
+        {"close button",
+         [](TZorPages &p) {
+             p.GetTabByInd(1)->SetShowCloseButton(true);
+             p.OnClickCloseButton = [&p](QObject *) { delete &p; };
+         },
+         [&](TZorPages *p) { clickAt(p, CloseButtonPoint()); }},
+        {"after the tab sizes", [](TZorPages &p) { p.OnAfterSetTabSizes = FreeSender; },
+         [](TZorPages *p) { p->SetTabSizesAndCoords(0); }},
+    };
+    ExpectEachHandlerMayFree<TZorPages>(
+        cases,
+        [&] {
+            FPages = NewPages(QRect(0, 0, 400, 200));
+            FPages->SetTabWidthStyle(twsByVal);
+            AddTabs({10, 10, 10});
+            FPages->SetActivePageIndex(0);
+            FPages->show();
+            return FPages;
+        },
+        [] {});
+    FPages = first;
 }
 
 TEST_F(PagesMouse, APressCanBeStoppedBeforeItActivates)

@@ -20,13 +20,19 @@ protected:
     void SetUp() override
     {
         FForm.resize(700, 400);
-        FPages = new TZorPages(&FForm, false);
-        FPages->TextDevice = &FDevice;
-        FPages->D.common_textLeftMarg = 0;
-        FPages->D.common_textRightMarg = 0;
-        FPages->setGeometry(0, 0, 400, 200);
-        FPages->CreateBackPanels();
+        FPages = NewPages(QRect(0, 0, 400, 200));
         FForm.show();
+    }
+    // A control on the form at Place, measuring with the test's device, captions without margins.
+    TZorPages *NewPages(const QRect &Place)
+    {
+        auto *pages = new TZorPages(&FForm, false);
+        pages->TextDevice = &FDevice;
+        pages->D.common_textLeftMarg = 0;
+        pages->D.common_textRightMarg = 0;
+        pages->setGeometry(Place);
+        pages->CreateBackPanels();
+        return pages;
     }
     // The painters are the process's: none stays installed after a test.
     void TearDown() override

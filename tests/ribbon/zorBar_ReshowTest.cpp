@@ -3,9 +3,14 @@
 // calls, and the selection.
 #include "ToolsTestSupport.h"
 
+#include "../common/ScopedOverride.h"
+#include "ZorPopup.h"
+
 #include <QCoreApplication>
+#include <QCursor>
 #include <QHash>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -327,6 +332,25 @@ TEST_F(Reshow, ButtonForTheToolsThatDidNotFit)
     EXPECT_FALSE(But);
 }
 
+// A host that makes no button of its own gets a list button in the ribbon's style.
+TEST_F(Reshow, TheButtonForTheToolsThatDidNotFitIsAListButtonUnlessTheHostMakesOne)
+{
+    Host.Rib.Self_RibLineMaxCount = 1;
+    Host.MakeNotHitBut = [](TTools *) { return nullptr; };
+    Add(*L, 150, 0, "a");
+    Add(*L, 150, 0, "b");
+    EXPECT_TRUE(L->ShowNewTools(false, false));
+    auto *But = dynamic_cast<TZorButList *>(L->NotHitBut.data());
+    ASSERT_TRUE(But);
+    EXPECT_EQ(But->parentWidget(), &Window);
+    ASSERT_EQ(L->LineHeights.size(), 1);
+    EXPECT_EQ(But->geometry(), QRect(200 - 11, 1 + 5, 11, L->LineHeights[0] - 10));
+    EXPECT_EQ(But->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(But->OnShowList);
+    EXPECT_EQ(But->Look().PParentPattern, &Host.Rib.FBackBmp);
+    EXPECT_FALSE(But->IsDrawTriangle());
+}
+
 // The messages about the not-fitting-tools list name the list by its id, so one posted for a list that
 // the ribbon no longer shows, or that is gone, does nothing.
 TEST_F(Reshow, PostedMessagesNameTheListById)
@@ -386,6 +410,236 @@ TEST_F(Reshow, PostedMessagesNameTheListById)
     EXPECT_EQ(Buttons[L.get()]->Drops, 1);
     EXPECT_FALSE(Buttons[L.get()]->WasDirect);
     Window.removeEventFilter(&Ribbon);
+}
+
+// The ribbon's side of the posted messages, noting them instead.
+class TPostedToRibbon : public QObject {
+public:
+    QList<std::pair<UINT, WPARAM>> Got;
+
+protected:
+    bool eventFilter(QObject *, QEvent *E) override
+    {
+        const TMessageEvent *M = AsMessage(E);
+        if (!M)
+            return false;
+        Got.append({M->Msg(), M->WParam});
+        return true;
+    }
+};
+
+// The list of the not-fitting-tools button: opened by the user it is left to the ribbon, which lays the
+// tools out again and opens it; opened by the ribbon, the host fills it.
+class NotHitList : public Reshow {
+protected:
+    void SetUp() override
+    {
+        Reshow::SetUp();
+        Host.Rib.Self_RibLineMaxCount = 1;
+        Host.MakeNotHitBut = [this](TTools *) { return new TZorButList(&Window); };
+        Add(*L, 150, 0, "a");
+        Add(*L, 150, 0, "b");
+        ASSERT_TRUE(L->ShowNewTools(false, false));
+        But = dynamic_cast<TZorButList *>(L->NotHitBut.data());
+        ASSERT_TRUE(But);
+        ASSERT_TRUE(But->OnShowList);
+        Pop = std::make_unique<TZorPopup>(&Window, &But->Lister);
+        Pop->Owner = But;
+        Pop->IsShowForm_AfterOnShowList = true;
+        But->Lister.Lists.resize(1);
+        Window.installEventFilter(&Ribbon);
+    }
+    void TearDown() override
+    {
+        Window.removeEventFilter(&Ribbon);
+        Pop.reset();
+        Reshow::TearDown();
+    }
+    void Show()
+    {
+        But->OnShowList(Pop.get());
+        QCoreApplication::sendPostedEvents(&Window);
+    }
+
+    TZorButList *But = nullptr;
+    std::unique_ptr<TZorPopup> Pop;
+    TPostedToRibbon Ribbon;
+};
+
+TEST_F(NotHitList, OpenedByTheUserTheRibbonRebuildsAndOpensIt)
+{
+    Host.CreateResizer_MouseInControlDirectly(L->GetItem(0), false, true);
+    Show();
+    EXPECT_EQ(Host.FormsFreed, 1);
+    EXPECT_EQ(Host.RibbonFocused, 1);
+    EXPECT_FALSE(L->IsExistsSelectedTools());
+    EXPECT_FALSE(Pop->IsShowForm_AfterOnShowList) << "the popup shows nothing now";
+    EXPECT_TRUE(Host.Filled.empty());
+    EXPECT_EQ(Ribbon.Got, (QList<std::pair<UINT, WPARAM>>{{WM_NotHitDropDirectly, WPARAM(L->Id)}}));
+}
+
+TEST_F(NotHitList, OpenedByTheRibbonTheHostFillsIt)
+{
+    const struct {
+        const char *name;
+        bool refresh, designer, withList;
+        bool filled;
+        QList<std::pair<UINT, WPARAM>> posted;
+    } cases[] = {
+        {"filled", false, false, true, true, {}},
+        {"in the designer the list stays open", false, true, true, true, {}},
+        {"a refresh comes first", true, false, true, false, {{WM_NotHitRefreshAndDrop, WPARAM(L->Id)}}},
+        {"no list to fill", false, false, false, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedValue Designer(RibbonDesignerMode, c.designer);
+        Host.Filled.clear();
+        Ribbon.Got.clear();
+        L->IsNeedRefresh_NotHitBut = c.refresh;
+        L->IsDropNotHitDirectlyNow = true;
+        But->Lister.Lists.resize(c.withList ? 1 : 0);
+        Pop->IsShowForm_AfterOnShowList = true;
+        Show();
+        L->IsDropNotHitDirectlyNow = false;
+        EXPECT_EQ(Host.Filled.size(), c.filled ? 1 : 0);
+        if (c.filled)
+            EXPECT_EQ(Host.Filled[0], std::make_pair(Pop.get(), L.get()));
+        EXPECT_EQ(Ribbon.Got, c.posted);
+        EXPECT_FALSE(L->IsNeedRefresh_NotHitBut);
+        EXPECT_EQ(Pop->IsShowForm_AfterOnShowList, !c.refresh);
+        EXPECT_EQ(Pop->IsLockAutoClose, c.designer);
+        EXPECT_EQ(Host.FormsFreed, 0);
+    }
+}
+
+TEST_F(NotHitList, AListFreedOnTheWayIsLeftAlone)
+{
+    Host.OnFreeForms = [this] { L.reset(); };
+    Show();
+    EXPECT_EQ(Host.RibbonFocused, 0);
+    EXPECT_TRUE(Ribbon.Got.isEmpty());
+    // The button outlives its list: its list opens without it.
+    Show();
+    EXPECT_EQ(Host.FormsFreed, 1);
+}
+
+// Lists of the tools that drop a panel, and of the not-fitting-tools button, opened for real.
+class ToolDropDowns : public Reshow {
+protected:
+    void SetUp() override
+    {
+        Reshow::SetUp();
+        Window.setGeometry(300, 200, 300, 100);
+        Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        for (const char *Id : {"a", "b", "c"}) {
+            TTool *T = Add(*L, 40, 0, Id);
+            if (std::string(Id) != "c")
+                T->D.ListItems = L->NewItemsList(T->D.UniqId, 1);
+        }
+        // c has items but a plain button: it drops no panel.
+        L->GetItem(2)->D.ListItems = L->NewItemsList("c", 1);
+        L->GetItem(2)->D.Control = new TZorBut(&Window);
+        for (Integer I = 0; I < 2; ++I)
+            L->GetItem(I)->D.Control = ListButton(QRect(10 + 50 * I, 10, 40, 24));
+        L->NotHitBut = ListButton(QRect(250, 10, 11, 24));
+    }
+    void TearDown() override
+    {
+        for (Integer I = 0; I < L->Count(); ++I)
+            delete L->GetItem(I)->D.Control;
+        delete L->NotHitBut.data();
+        Reshow::TearDown();
+    }
+    TZorButList *ListButton(const QRect &Place)
+    {
+        auto *B = new TZorButList(&Window);
+        B->setGeometry(Place);
+        B->OnShowList = [B](QObject *) {
+            B->Lister.Lists.resize(1);
+            TItemDescription ID;
+            ID.LeftT = QStringLiteral("item");
+            B->Lister.Lists[0].ItemDescs = {ID};
+        };
+        B->show();
+        return B;
+    }
+    TZorButList *Of(Integer I) const { return dynamic_cast<TZorButList *>(L->GetItem(I)->D.Control); }
+    TZorButList *NotHit() const { return dynamic_cast<TZorButList *>(L->NotHitBut.data()); }
+};
+
+TEST_F(ToolDropDowns, OnlyAButtonWithItemsAndAListButtonDropsAPanel)
+{
+    EXPECT_TRUE(L->GetItem(0)->IsCanDropPanel());
+    EXPECT_TRUE(L->GetItem(1)->IsCanDropPanel());
+    EXPECT_FALSE(L->GetItem(2)->IsCanDropPanel());
+    L->GetItem(1)->D.ToolType = ttVerSeparator;
+    EXPECT_FALSE(L->GetItem(1)->IsCanDropPanel());
+    L->GetItem(1)->D.ToolType = ttButton;
+    delete L->GetItem(1)->D.ListItems;
+    L->GetItem(1)->D.ListItems = nullptr;
+    EXPECT_FALSE(L->GetItem(1)->IsCanDropPanel());
+}
+
+TEST_F(ToolDropDowns, OpenListsCloseExceptTheExcludedOne)
+{
+    EXPECT_FALSE(L->IsExistChildDrop());
+    EXPECT_FALSE(L->CloseDroppedDownTools(nullptr, true));
+    for (TZorButList *B : {Of(0), Of(1), NotHit()}) {
+        B->DropList(true);
+        ASSERT_TRUE(B->DownListExist());
+        B->Popup()->IsLockAutoClose = true;
+    }
+    EXPECT_TRUE(L->IsExistChildDrop());
+
+    // Without the tools only the not-fitting-tools list closes.
+    EXPECT_TRUE(L->CloseDroppedDownTools(nullptr, false));
+    EXPECT_FALSE(NotHit()->DownListExist());
+    EXPECT_FALSE(NotHit()->Popup()->IsLockAutoClose);
+    EXPECT_TRUE(Of(0)->DownListExist() && Of(1)->DownListExist());
+
+    EXPECT_TRUE(L->CloseDroppedDownTools(Of(0), true));
+    EXPECT_TRUE(Of(0)->DownListExist()) << "the excluded list stays open";
+    EXPECT_TRUE(Of(0)->Popup()->IsLockAutoClose);
+    EXPECT_FALSE(Of(1)->DownListExist());
+    EXPECT_TRUE(L->IsExistChildDrop());
+
+    EXPECT_TRUE(L->CloseDroppedDownTools(nullptr, true));
+    EXPECT_FALSE(L->IsExistChildDrop());
+    EXPECT_FALSE(L->CloseDroppedDownTools(nullptr, true)) << "nothing left to close";
+}
+
+TEST_F(ToolDropDowns, ACloseHandlerThatFreesTheListStopsTheWalk)
+{
+    for (TZorButList *B : {Of(0), Of(1)}) {
+        B->DropList(true);
+        B->Popup()->IsLockAutoClose = true;
+    }
+    Of(0)->OnCloseList = [this](QObject *) {
+        for (Integer I = 0; I < L->Count(); ++I)
+            delete L->GetItem(I)->D.Control;
+        delete L->NotHitBut.data();
+        L.reset();
+    };
+    ASSERT_TRUE(Of(0)->DownListExist());
+    TTools *List = L.get();
+    EXPECT_TRUE(List->CloseDroppedDownTools(nullptr, true));
+    EXPECT_EQ(L, nullptr);
+    L = NewList();
+}
+
+TEST_F(ToolDropDowns, ThePointerOverTheDropPart)
+{
+    TZorButList *B = Of(0);
+    TZorButLook Look = B->Look();
+    Look.Surf.TriangleZone = TTriangleZone{5, true, false}; // the whole button drops its list
+    B->SetLook(Look);
+    QCursor::setPos(B->mapToGlobal(QPoint(20, 12)));
+    EXPECT_TRUE(L->GetItem(0)->IsMouseOverDropDown());
+    EXPECT_FALSE(L->GetItem(2)->IsMouseOverDropDown()) << "a plain button has no drop part";
+    QCursor::setPos(B->mapToGlobal(QPoint(-30, 12)));
+    EXPECT_FALSE(L->GetItem(0)->IsMouseOverDropDown());
 }
 
 } // namespace
