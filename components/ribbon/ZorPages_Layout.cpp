@@ -456,7 +456,7 @@ bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
     if (room0 != 0) {
         CreateUpDownIfNeed(false);
         if (!self)
-            return;
+            return false;
         if (GetTabStripRoom() != room0)
             sizePass();
     }

@@ -443,11 +443,6 @@ bool TTool::IsDroppedDown() const
     return But && But->DownListExist();
 }
 
-bool TTool::IsCanDropPanel() const
-{
-    return D.ToolType == ttButton && D.ListItems && dynamic_cast<const TZorButList *>(D.Control);
-}
-
 Integer TTools::GetSelectedToolsCount() const
 {
     Integer N = 0;
