@@ -347,6 +347,42 @@ TEST(FormFontLayout, EachCutStartsWhereTheTextBeforeItEnds)
     }
 }
 
+// The rightmost column with dark ink, -1 for none.
+int RightmostInk(const QImage &image)
+{
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = right + 1; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                right = x;
+    return right;
+}
+
+TEST(FormFontLayout, TextSplitIntoCutsOfOneFontEndsWhereTheWholeTextEnds)
+{
+    RegisterFormFont();
+    const QString text = QStringLiteral("To start one more copy of the program (with the current settings) (F5)");
+    QImage whole(400, 24, QImage::Format_ARGB32);
+    whole.fill(Qt::white);
+    TCanvas wholeCanvas(&whole);
+    wholeCanvas.Brush.Style = bsClear;
+    wholeCanvas.TextOut(2, 2, text);
+    const int end = RightmostInk(whole);
+    ASSERT_GT(end, 300);
+    // Glyphs sit at fractional places in a whole run, so a cut can start up to half a pixel off them.
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        QString before = text.left(at), after = text.mid(at);
+        EscapeColorText(before);
+        EscapeColorText(after);
+        QImage split(400, 24, QImage::Format_ARGB32);
+        split.fill(Qt::white);
+        TCanvas splitCanvas(&split);
+        TRect r{2, 2, 400, 24};
+        DrawColorTextSimple(before + "[f;" + after + "]", splitCanvas, r, false, clBlack, false);
+        EXPECT_NEAR(RightmostInk(split), end, 1) << "split before " << at;
+    }
+}
+
 // Random mark-up in random widths: layout always ends, and with word wrap every character other than
 // the blanks a line broke at is drawn exactly once.
 TEST_F(Layout, RandomMarkupDrawsEveryCharacterOnce)
