@@ -100,7 +100,8 @@ Integer TColorCuts::MeasureLine(TCanvas &Canvas, Integer MaxWidth, Integer FromC
         FNextLineFromCut = -1;
         return 0;
     }
-    const TCharWidthFunc charWidth = [&](QChar c) { return FDevice->CharWidth(Canvas, c); };
+    // A cut is measured as it is drawn, as one run: the next cut then starts where its text ends.
+    const TTextWidthFunc textWidth = [&](const QString &run) { return FDevice->TextWidth(Canvas, run); };
     const auto countMetrics = [&](TColorCut &cut) {
         const TTextMetric tm = FDevice->FontMetrics(Canvas);
         ascent = std::max(ascent, tm.tmAscent);
@@ -113,7 +114,7 @@ Integer TColorCuts::MeasureLine(TCanvas &Canvas, Integer MaxWidth, Integer FromC
         TColorCut &cut = *GetItem(i);
         cut.SetCanvasSizeProps(Canvas);
         Integer overflow = MaxWidth - FCurLineWidth;
-        const Integer width = FitTextWidth(charWidth, cut.TextCut, i == FromCut ? FromChar : 1, true, AddSize, overflow);
+        const Integer width = FitTextWidth(textWidth, cut.TextCut, i == FromCut ? FromChar : 1, true, AddSize, overflow);
         cut.FWidth = width;
         if (overflow > 0 || cut.IsBreakLine || i == last) {
             if (pending >= 0 && width != 0) {

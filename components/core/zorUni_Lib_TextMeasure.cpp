@@ -50,27 +50,39 @@ void GetTextExtentABC(const TCanvas &canvas, const QString &text, TSize &size, I
 Integer FitTextWidth(const TCanvas &canvas, const QString &text, Integer fromIndex, bool trimBlanks, Integer extra,
                      Integer &limit)
 {
-    return FitTextWidth([&](QChar c) { return canvas.TextWidth(QString(c)); }, text, fromIndex, trimBlanks, extra,
-                        limit);
+    const TTextWidthFunc textWidth = [&](const QString &run) { return MeasureTextWidth(canvas, run); };
+    return FitTextWidth(textWidth, text, fromIndex, trimBlanks, extra, limit);
 }
 
-Integer FitTextWidth(const TCharWidthFunc &charWidth, const QString &text, Integer fromIndex, bool trimBlanks,
+Integer FitTextWidth(const TTextWidthFunc &textWidth, const QString &text, Integer fromIndex, bool trimBlanks,
                      Integer extra, Integer &limit)
 {
-    const qsizetype first = std::max(fromIndex, 1) - 1;
-    int64_t sum = 0;
+    const qsizetype first = std::min<qsizetype>(std::max(fromIndex, 1) - 1, text.size());
+    const qsizetype rest = text.size() - first;
     const Integer available = limit;
-    limit = 0;
-    for (qsizetype i = first; i < text.size(); ++i) {
-        const Integer w = charWidth(text[i]);
-        if (sum + w > available) {
-            limit = Integer(i + 1);
-            // Blanks before the break are no part of the line; those before fromIndex were never counted.
-            for (qsizetype j = i - 1; trimBlanks && j >= first && text[j].unicode() <= 32; --j)
-                sum -= charWidth(text[j]);
+    const auto widthOf = [&](qsizetype n) { return n > 0 ? textWidth(text.mid(first, n)) : 0; };
+    const auto passes = [&](qsizetype n) { return widthOf(n) > available; };
+    // The shortest run that passes the limit, found by doubling and then halving, so that the work
+    // grows with what fits on the line and not with the rest of the text.
+    qsizetype fits = 0;        // the longest run known to fit
+    qsizetype over = rest + 1; // the shortest run known to pass (rest + 1: none)
+    for (qsizetype n = 1; fits < rest; n = std::min(n * 2, rest)) {
+        if (passes(n)) {
+            over = n;
             break;
         }
-        sum += w;
+        fits = n;
     }
-    return Integer(sum > 0 ? sum + extra : sum);
+    while (over - fits > 1) {
+        const qsizetype middle = fits + (over - fits) / 2;
+        (passes(middle) ? over : fits) = middle;
+    }
+    limit = fits < rest ? Integer(first + fits + 1) : 0;
+    if (fits < rest) {
+        // Blanks before the break are no part of the line; those before fromIndex were never counted.
+        while (trimBlanks && fits > 0 && text[first + fits - 1].unicode() <= 32)
+            --fits;
+    }
+    const Integer width = widthOf(fits);
+    return width > 0 ? width + extra : width;
 }

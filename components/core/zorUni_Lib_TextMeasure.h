@@ -24,13 +24,16 @@ Integer MeasureTextWidth(const TCanvas &canvas, const QString &text);
 // leftOverhang is the part on the left. An empty text gives 0 x 0 and 0.
 void GetTextExtentABC(const TCanvas &canvas, const QString &text, TSize &size, Integer &leftOverhang);
 
-using TCharWidthFunc = std::function<Integer(QChar)>;
+// The width of a run of text as it is drawn: the whole run's advance, which can differ from the sum of its
+// characters' rounded widths by a pixel or more.
+using TTextWidthFunc = std::function<Integer(const QString &)>;
 
-// Adds up the widths of the characters from fromIndex (1-based) until one would pass limit pixels. limit then
-// receives that character's index (0 when all fit); with trimBlanks the blanks (code 32 and below) right before it
-// are taken off again, back to fromIndex at most. The result is the sum, plus extra when the sum is above 0.
+// Measures the text from fromIndex (1-based) growing by one character at a time until the run would pass limit
+// pixels. limit then receives the index of the character that made it pass (0 when all fit); with trimBlanks the
+// blanks (code 32 and below) right before it are taken off again, back to fromIndex at most. The result is the
+// run's width as it is drawn, plus extra when that is above 0.
 Integer FitTextWidth(const TCanvas &canvas, const QString &text, Integer fromIndex, bool trimBlanks, Integer extra,
                      Integer &limit);
-// The same with each character's width from charWidth.
-Integer FitTextWidth(const TCharWidthFunc &charWidth, const QString &text, Integer fromIndex, bool trimBlanks,
+// The same with each run's width from textWidth, which must not shrink as the run grows.
+Integer FitTextWidth(const TTextWidthFunc &textWidth, const QString &text, Integer fromIndex, bool trimBlanks,
                      Integer extra, Integer &limit);

@@ -2,7 +2,7 @@
 
 #include "zorUtilsLib_Bitmaps.h"
 
-Integer TTextDevice::CharWidth(const TCanvas &Canvas, QChar Ch) const { return Canvas.TextWidth(QString(Ch)); }
+Integer TTextDevice::TextWidth(const TCanvas &Canvas, const QString &Text) const { return Canvas.TextWidth(Text); }
 
 TTextMetric TTextDevice::FontMetrics(const TCanvas &Canvas) const { return Canvas.Font.Metrics(); }
 

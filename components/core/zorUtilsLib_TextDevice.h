@@ -14,8 +14,8 @@ class TTextDevice {
 public:
     virtual ~TTextDevice() = default;
 
-    // One character's width in the canvas font, measured alone.
-    virtual Integer CharWidth(const TCanvas &Canvas, QChar Ch) const;
+    // The text's width in the canvas font as TextOut draws it: the advance of the whole run.
+    virtual Integer TextWidth(const TCanvas &Canvas, const QString &Text) const;
     // The canvas font's height, ascent and descent.
     virtual TTextMetric FontMetrics(const TCanvas &Canvas) const;
     // The text with the top-left of its cell at X, Y, in the canvas font and font colour.

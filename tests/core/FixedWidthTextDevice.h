@@ -26,7 +26,11 @@ public:
     mutable std::vector<Drawn> draws;
 
     static Integer PixelHeight(const TCanvas &c) { return std::abs(c.Font.Height()); }
-    Integer CharWidth(const TCanvas &c, QChar) const override { return PixelHeight(c) / 2; }
+    static Integer CharWidth(const TCanvas &c) { return PixelHeight(c) / 2; }
+    Integer TextWidth(const TCanvas &c, const QString &Text) const override
+    {
+        return Integer(Text.size()) * CharWidth(c);
+    }
     TTextMetric FontMetrics(const TCanvas &c) const override
     {
         TTextMetric tm;
@@ -49,7 +53,7 @@ public:
         qsizetype longest = 0;
         for (const QString &line : lines)
             longest = std::max(longest, line.size());
-        R.Right = R.Left + Integer(longest) * CharWidth(c, u'x');
+        R.Right = R.Left + Integer(longest) * CharWidth(c);
         R.Bottom = R.Top + Integer(lines.size()) * PixelHeight(c);
     }
     void DrawTextWithEffect(TCanvas &c, const QString &Text, TRect R, UINT Flags, TTextEffect Effect, TColor Color2,

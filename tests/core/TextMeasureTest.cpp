@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
 // Letters five pixels wide, blanks and control characters three.
-Integer FixedWidth(QChar c) { return c.unicode() <= 32 ? 3 : 5; }
+Integer FixedWidth(const QString &run)
+{
+    const auto add = [](Integer sum, QChar c) { return sum + (c.unicode() <= 32 ? 3 : 5); };
+    return std::accumulate(run.begin(), run.end(), Integer(0), add);
+}
 
 struct FitCase {
     QString text;
@@ -57,15 +62,33 @@ protected:
     TCanvas canvas;
 };
 
-TEST_F(TextMeasure, FitTextWidthOnACanvasAddsTheWidthsOfSingleCharacters)
+TEST_F(TextMeasure, FitTextWidthOnACanvasMeasuresTheRunAsItIsDrawn)
 {
     auto w = [&](const char *s) { return canvas.TextWidth(QString::fromLatin1(s)); };
-    Integer limit = w("a") + w("b") + w(" ") + w("c") - 1;
-    EXPECT_EQ(FitTextWidth(canvas, "ab cd", 1, true, 3, limit), w("a") + w("b") + 3);
+    Integer limit = w("ab c") - 1;
+    EXPECT_EQ(FitTextWidth(canvas, "ab cd", 1, true, 3, limit), w("ab") + 3);
     EXPECT_EQ(limit, 4);
     limit = 1000;
-    EXPECT_EQ(FitTextWidth(canvas, "ab cd", 2, false, 0, limit), w("b") + w(" ") + w("c") + w("d"));
+    EXPECT_EQ(FitTextWidth(canvas, "ab cd", 2, false, 0, limit), w("b cd"));
     EXPECT_EQ(limit, 0);
+
+    // A run's drawn width is not the sum of its characters' rounded widths; every limit stops at the
+    // first character whose run passes it, and the result is the width of the run before it.
+    const QString text = "To start one more copy of the program (with the current settings) (";
+    Integer sum = 0;
+    for (QChar c : text)
+        sum += canvas.TextWidth(QString(c));
+    ASSERT_NE(sum, canvas.TextWidth(text)) << "the form font no longer shows the difference";
+    for (Integer available = 0; available <= canvas.TextWidth(text) + 1; ++available) {
+        Integer index = available;
+        const Integer width = FitTextWidth(canvas, text, 1, false, 0, index);
+        const qsizetype fitting = index == 0 ? text.size() : index - 1;
+        ASSERT_EQ(width, canvas.TextWidth(text.left(fitting))) << available;
+        ASSERT_LE(width, available);
+        if (index > 0) {
+            ASSERT_GT(canvas.TextWidth(text.left(index)), available) << available;
+        }
+    }
 }
 
 TEST_F(TextMeasure, CalcTextRectStartsAtTheOriginBreaksLinesAndKeepsAmpersands)

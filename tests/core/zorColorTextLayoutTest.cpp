@@ -247,7 +247,7 @@ TEST(ColorTextWrappers, MeasureInTheCanvasFont)
     EXPECT_EQ(size, (TSize{0, 0}));
 
     GetColorTextSize(QStringLiteral("ab"), canvas, size);
-    EXPECT_EQ(size.cx, canvas.TextWidth(QStringLiteral("a")) + canvas.TextWidth(QStringLiteral("b")));
+    EXPECT_EQ(size.cx, canvas.TextWidth(QStringLiteral("ab")));
     EXPECT_EQ(size.cy, canvas.Font.Metrics().tmHeight);
 
     const TFont font = canvas.Font;
@@ -269,6 +269,118 @@ TEST(ColorTextWrappers, MeasureInTheCanvasFont)
         for (int x = 0; x < big.width() && !dark; ++x)
             dark = qGray(big.pixel(x, y)) < 100;
     EXPECT_TRUE(dark);
+}
+
+// Draws with the form font and records where each cut's text starts and where its drawn text ends.
+class PlacingDevice : public TTextDevice {
+public:
+    struct Placed {
+        QString text;
+        Integer start = 0, end = 0, baseline = 0;
+        Integer inkEnd = 0; // the end without trailing blanks
+    };
+    mutable std::vector<Placed> placed;
+
+    void TextOut(TCanvas &c, Integer X, Integer Y, const QString &Text) const override
+    {
+        TTextDevice::TextOut(c, X, Y, Text);
+        QString ink = Text;
+        while (!ink.isEmpty() && ink.back().unicode() <= 32)
+            ink.chop(1);
+        placed.push_back({Text, X, c.PenPos.X, Y + c.Font.Metrics().tmAscent, X + c.TextWidth(ink)});
+    }
+};
+
+TEST(FormFontLayout, EachCutStartsWhereTheTextBeforeItEnds)
+{
+    RegisterFormFont();
+    const struct {
+        const char *text;
+        Integer width;
+        TAlignment alignment;
+        size_t lines;
+    } cases[] = {
+        {"To start one more copy of the program (with the current settings) ([fB;F5])", 1000, taLeftJustify, 1},
+        {"To start one more copy of the program (with the current settings) ([fB;F5])", 150, taLeftJustify, 3},
+        {"Time: [fB;unlimited] [f$0000FF;(press F5)] left[fI;, then] [f+2 B;threads]", 1000, taCenter, 1},
+        {"Time: [fB;unlimited] [f$0000FF;(press F5)] left[fI;, then] [f+2 B;threads]", 120, taRightJustify, 2},
+    };
+    QImage image(1000, 200, QImage::Format_ARGB32);
+    TCanvas canvas(&image);
+    const TFont font = canvas.Font;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " in " << c.width);
+        PlacingDevice device;
+        const std::unique_ptr<TColorCuts> cuts = ParseColorText(QString::fromUtf8(c.text));
+        cuts->SetDevice(&device);
+        TRect r{0, 0, c.width, 200};
+        cuts->DrawColorText(canvas, r, true, true, clBlack, clBlack, font.Name(), font.Size(), font.Style(), teNone,
+                            clBlack, 0, c.alignment, 0, false);
+        size_t lines = device.placed.empty() ? 0 : 1;
+        for (size_t i = 1; i < device.placed.size(); ++i) {
+            const PlacingDevice::Placed &before = device.placed[i - 1], &cut = device.placed[i];
+            if (cut.baseline != before.baseline) {
+                ++lines;
+                continue;
+            }
+            EXPECT_EQ(cut.start, before.end) << "between \"" << before.text.toStdString() << "\" and \""
+                                             << cut.text.toStdString() << '"';
+        }
+        EXPECT_EQ(lines, c.lines);
+
+        // The measured rectangle is as wide as the line's text drawn (a wrapped line counts up to the
+        // character that did not fit, so it may be wider).
+        Integer widest = 0, lineStart = 0;
+        for (size_t i = 0; i < device.placed.size(); ++i) {
+            if (i == 0 || device.placed[i].baseline != device.placed[i - 1].baseline)
+                lineStart = device.placed[i].start;
+            widest = std::max(widest, device.placed[i].inkEnd - lineStart);
+        }
+        canvas.Font = font;
+        TRect measured{0, 0, c.width, 200};
+        CalcColorTextRect(QString::fromUtf8(c.text), canvas, true, measured);
+        if (c.lines == 1) {
+            EXPECT_EQ(measured.Width(), widest);
+        } else {
+            EXPECT_GE(measured.Width(), widest);
+        }
+    }
+}
+
+// The rightmost column with dark ink, -1 for none.
+int RightmostInk(const QImage &image)
+{
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = right + 1; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                right = x;
+    return right;
+}
+
+TEST(FormFontLayout, TextSplitIntoCutsOfOneFontEndsWhereTheWholeTextEnds)
+{
+    RegisterFormFont();
+    const QString text = QStringLiteral("To start one more copy of the program (with the current settings) (F5)");
+    QImage whole(400, 24, QImage::Format_ARGB32);
+    whole.fill(Qt::white);
+    TCanvas wholeCanvas(&whole);
+    wholeCanvas.Brush.Style = bsClear;
+    wholeCanvas.TextOut(2, 2, text);
+    const int end = RightmostInk(whole);
+    ASSERT_GT(end, 300);
+    // Glyphs sit at fractional places in a whole run, so a cut can start up to half a pixel off them.
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        QString before = text.left(at), after = text.mid(at);
+        EscapeColorText(before);
+        EscapeColorText(after);
+        QImage split(400, 24, QImage::Format_ARGB32);
+        split.fill(Qt::white);
+        TCanvas splitCanvas(&split);
+        TRect r{2, 2, 400, 24};
+        DrawColorTextSimple(before + "[f;" + after + "]", splitCanvas, r, false, clBlack, false);
+        EXPECT_NEAR(RightmostInk(split), end, 1) << "split before " << at;
+    }
 }
 
 // Random mark-up in random widths: layout always ends, and with word wrap every character other than

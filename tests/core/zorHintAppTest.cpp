@@ -197,9 +197,9 @@ TEST_F(HintMeasure, SizeOfTextsIconsAndMarkupOnAFixedWidthDevice)
 // Bold characters two pixels wider than the fixed width, to see the pieces' styles reach the measurer.
 class BoldWiderDevice : public FixedWidthDevice {
 public:
-    Integer CharWidth(const TCanvas &c, QChar ch) const override
+    Integer TextWidth(const TCanvas &c, const QString &Text) const override
     {
-        return FixedWidthDevice::CharWidth(c, ch) + (c.Font.Style().Contains(fsBold) ? 2 : 0);
+        return FixedWidthDevice::TextWidth(c, Text) + (c.Font.Style().Contains(fsBold) ? 2 * Integer(Text.size()) : 0);
     }
 };
 
