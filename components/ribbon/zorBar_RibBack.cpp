@@ -549,8 +549,8 @@ void TRibBack::MouseMove(TShiftState Shift, Integer X, Integer Y)
         unsetCursor();
         return;
     }
-    if (cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor)) {
-        ContinueHeightDrag(Y);
+    if (HeightDragActive) {
+        ContinueHeightDrag(Shift, Y);
         return;
     }
     const TRibPanelType Kind = ABars ? ABars->RibPanelType() : rptStandard;
@@ -719,6 +719,9 @@ bool TRibBack::event(QEvent *Event)
             if (Self && R && M->LParam > 0 && ABars)
                 ABars->OnAfterChangeToolsProps_RefreshApplyButton();
         }
+        return true;
+    case WM_RibPendingToolPress:
+        ProcPendingToolMouseDown();
         return true;
     case WM_RibRefreshSelection:
         if (CurTools)
