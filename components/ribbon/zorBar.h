@@ -696,6 +696,7 @@ public:
     void OnToolMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void OnToolMouseUp(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void OnToolMouseMove(QWidget *Sender, TShiftState Shift, Integer X, Integer Y);
+    TTool *ToolOfControlEvent(QWidget *&Sender, bool &IsFirstLine, Integer &X, Integer &Y);
     // The press and the release of the tool (X, Y in Sender, one of its controls).
     void ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y,
                        TShiftState Shift);

@@ -65,13 +65,23 @@ void TToolsHost::DestroyRibSelector()
 
 // ---- The controls' events ----
 
+// The tool that an event of Sender (one of this tool's controls, on the ribbon that shows the list) is for: the
+// member under the point for a group box; nil when the list is not shown.
+TTool *TTool::ToolOfControlEvent(QWidget *&Sender, bool &IsFirstLine, Integer &X, Integer &Y)
+{
+    const TRibBack *Rib = RibBack();
+    if (!Rib || !Sender || Rib->CurTools != Tools())
+        return nullptr;
+    IsFirstLine = Sender != D.Control2;
+    return MemberUnderPoint(this, Sender, IsFirstLine, X, Y);
+}
+
 void TTool::OnToolMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    TRibBack *Rib = RibBack();
-    if (!Rib || !Sender || Rib->CurTools != Tools())
+    bool IsFirstLine = true;
+    TTool *T = ToolOfControlEvent(Sender, IsFirstLine, X, Y);
+    if (!T)
         return;
-    bool IsFirstLine = Sender != D.Control2;
-    TTool *T = MemberUnderPoint(this, Sender, IsFirstLine, X, Y);
     auto *But = dynamic_cast<TZorBut *>(Sender);
     if (But && IsFirstLine) {
         const bool IsBoth = (Shift & ssLeft) && (Shift & ssRight);
@@ -87,16 +97,15 @@ void TTool::OnToolMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Sh
     if (But && T->D.ToolType == ttButton && (WasToolSelectedAtMouseDown || RibbonDesignerMode || G.IsSelect) &&
         !IsOverTriangle(T, Sender, Button, X, Y))
         But->SetIsSkipMouseDown(true);
-    PostMessage(Rib, WM_RibPendingToolPress);
+    PostMessage(RibBack(), WM_RibPendingToolPress);
 }
 
 void TTool::OnToolMouseUp(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    TRibBack *Rib = RibBack();
-    if (!Rib || !Sender || Rib->CurTools != Tools())
+    bool IsFirstLine = true;
+    TTool *T = ToolOfControlEvent(Sender, IsFirstLine, X, Y);
+    if (!T)
         return;
-    bool IsFirstLine = Sender != D.Control2;
-    TTool *T = MemberUnderPoint(this, Sender, IsFirstLine, X, Y);
     // The press has not reached the ribbon yet: the release follows it there.
     if (!PendingToolMouseDown.Tool_UniqId.isEmpty() && PendingToolMouseDown.Tool == T) {
         PendingToolMouseUp = {T, T->D.UniqId, Sender, Button, Shift, X, Y, IsFirstLine};
@@ -128,6 +137,14 @@ void TRibBack::ProcPendingToolMouseDown()
         return;
     if (TTool *U = CurTools->ToolByUniqIdStr(Up.Tool_UniqId); U && U == Up.Tool)
         U->ToolMouseUp(Up.Sender, Up.Button, Up.IsFirstLine, Up.X, Up.Y, Up.Shift);
+    // The buttons are up already: what the press took ends here, as a release on the ribbon would end it.
+    if (!Self)
+        return;
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+    if (ABars)
+        ABars->DestroyRibSelector();
+    PressedToolUniqId.clear();
 }
 
 // ---- A tool's press and release ----

@@ -1,0 +1,240 @@
+// The mouse on a real ribbon: selecting tools with clicks, Ctrl and the right button, the resize frames a
+// selected tool gets and their snapping, presses that wait for the event loop, and the capture the rubber band
+// and the height drag hold.
+#include "RibBackTestSupport.h"
+#include "ZorBut.h"
+#include "zorSelector.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TMenuAsk {
+    intptr_t Tool;
+    Integer X, Y;
+    bool IsFirst;
+};
+
+class TMouseHost : public TRibTestHost {
+public:
+    QList<std::pair<TMouseButton, bool>> RibbonPresses; // button, press
+    Integer AfterDowns = 0;
+    void ProcMouseDownOrUp_OnRibbon(TRibBack *, TMouseButton B, TShiftState, Integer, Integer, bool iIsDown) override
+    {
+        RibbonPresses.append({B, iIsDown});
+    }
+    void AfterMouseDownOnTool(TTool *, TMouseButton, TShiftState) override { ++AfterDowns; }
+    // The bar's counts reach the ribbon at once.
+    TRibBack *Ribbon = nullptr;
+    void SetBarSubLineCounts(TBar *, Integer iMin, Integer iMax) override
+    {
+        Ribbon->Self_RibSubLineMinCount = iMin;
+        Ribbon->Self_RibSubLineMaxCount = iMax;
+    }
+};
+
+// Three buttons a, b, c on a ribbon of four sub-lines, on an active form.
+class RibbonMouse : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        R.Host.RealFrames = true;
+        R.Host.Ribbon = R.Rib;
+        R.Rib->Self_RibSubLineMinCount = 1;
+        R.Rib->Self_RibSubLineMaxCount = 4;
+        R.Rib->MessageFunc = [this](TMesNum Num, const QString &, intptr_t P1, Integer P2, Integer P3, Integer P4) {
+            if (Num == mnSHOW_POPUP_MENU)
+                Menus.append({P1, P2, P3, P4 != 0});
+            return uaOk;
+        };
+        ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nWidth=40\r\nSubLineTop=1\r\nSubLineCount=3\r\n"
+                           "Tool=0,Button,b\r\nCaption=B\r\nTool=0,Button,c\r\nCaption=C\r\n"));
+        R.Parent.show();
+        R.Parent.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == R.Parent.windowHandle(); }));
+    }
+    void TearDown() override
+    {
+        if (QWidget *G = QWidget::mouseGrabber())
+            G->releaseMouse();
+        if (RibSelector)
+            delete RibSelector.data();
+        MouseDownTool = nullptr;
+        IsMouseDownPending = false;
+        PendingToolMouseDown = PendingToolMouseUp = {};
+        PressedToolUniqId.clear();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QWidget *Control(const char *Id) { return R.Tool(Id)->D.Control; }
+    static QPoint Centre(QWidget *W) { return W->rect().center(); }
+    void Press(const char *Id, Qt::MouseButton B, Qt::KeyboardModifiers M = {})
+    {
+        QTest::mousePress(Control(Id), B, M, Centre(Control(Id)));
+        QApplication::sendPostedEvents(R.Rib); // the press reaches the ribbon
+    }
+    // To the control, or to the window that took the capture.
+    void Release(const char *Id, Qt::MouseButton B, Qt::KeyboardModifiers M = {})
+    {
+        QWidget *Target = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : Control(Id);
+        QTest::mouseRelease(Target, B, M, Target->mapFromGlobal(Control(Id)->mapToGlobal(Centre(Control(Id)))));
+        QApplication::sendPostedEvents(R.Rib);
+    }
+    void Click(const char *Id, Qt::MouseButton B, Qt::KeyboardModifiers M = {})
+    {
+        Press(Id, B, M);
+        Release(Id, B, M);
+    }
+    void Select(const char *Id) { R.Tool(Id)->CreateResizer_MouseInControlDirectly(true, true); }
+    QList<bool> Selection() { return {R.Tool("a")->IsSelect(), R.Tool("b")->IsSelect(), R.Tool("c")->IsSelect()}; }
+
+    TRibbonOn<TMouseHost> R;
+    QList<TMenuAsk> Menus;
+};
+
+TEST_F(RibbonMouse, ARightClickOnAnUnselectedToolClearsTheSelectionAndAsksForTheMenu)
+{
+    Select("b");
+    Select("c");
+    Click("a", Qt::RightButton);
+    EXPECT_EQ(Selection(), (QList<bool>{false, false, false}));
+    ASSERT_EQ(Menus.size(), 1);
+    EXPECT_EQ(Menus[0].Tool, reinterpret_cast<intptr_t>(R.Tool("a")));
+    const QPoint Screen = Control("a")->mapToGlobal(Centre(Control("a")));
+    EXPECT_EQ(Menus[0].X, Screen.x());
+    EXPECT_EQ(Menus[0].Y, Screen.y());
+    EXPECT_TRUE(Menus[0].IsFirst);
+
+    // On a selected tool the selection stays.
+    Select("b");
+    Select("c");
+    Click("b", Qt::RightButton);
+    EXPECT_EQ(Selection(), (QList<bool>{false, true, true}));
+    ASSERT_EQ(Menus.size(), 2);
+    EXPECT_EQ(Menus[1].Tool, reinterpret_cast<intptr_t>(R.Tool("b")));
+}
+
+TEST_F(RibbonMouse, CtrlSelectsOnThePressAndDeselectsOnTheRelease)
+{
+    Press("a", Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_TRUE(R.Tool("a")->IsSelect()); // at the press already
+    Release("a", Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_TRUE(R.Tool("a")->IsSelect());
+    Click("b", Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(Selection(), (QList<bool>{true, true, false}));
+
+    Press("a", Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_TRUE(R.Tool("a")->IsSelect());
+    Release("a", Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(Selection(), (QList<bool>{false, true, false}));
+
+    // A plain click on another tool clears the selection; its command is not the selection's business.
+    Click("c", Qt::LeftButton);
+    EXPECT_EQ(Selection(), (QList<bool>{false, false, false}));
+    EXPECT_EQ(R.Host.AfterDowns, 4);
+}
+
+TEST_F(RibbonMouse, AReleaseBeforeItsPressReachedTheRibbonFollowsIt)
+{
+    QTest::mouseClick(Control("a"), Qt::LeftButton, Qt::ControlModifier, Centre(Control("a")));
+    EXPECT_FALSE(R.Tool("a")->IsSelect());
+    QApplication::sendPostedEvents(R.Rib);
+    EXPECT_TRUE(R.Tool("a")->IsSelect());
+    EXPECT_FALSE(IsMouseDownPending); // the release came after the press
+}
+
+TEST_F(RibbonMouse, APendingPressWhoseToolWasRebuiltAwayIsDropped)
+{
+    QTest::mousePress(Control("a"), Qt::LeftButton, Qt::ControlModifier, Centre(Control("a")));
+    // The list is read again before the press reaches the ribbon: new tools, new controls.
+    R.L->Clear();
+    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,b\r\nCaption=B\r\n"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::sendPostedEvents(R.Rib);
+    EXPECT_FALSE(R.Tool("a")->IsSelect());
+    EXPECT_EQ(MouseDownTool, nullptr);
+    EXPECT_FALSE(IsMouseDownPending);
+}
+
+TEST_F(RibbonMouse, ASelectedToolGetsAFrameOverItsControlAndLosesIt)
+{
+    Select("a");
+    TTool *A = R.Tool("a");
+    const QPointer<TZorResizer> F = A->Resizer;
+    ASSERT_TRUE(F);
+    EXPECT_EQ(F->parentWidget(), &R.Parent);
+    EXPECT_EQ(F->AnchorControl, Control("a"));
+    EXPECT_EQ(F->RealSizeDeltas, RealSizeDeltas(ttButton));
+    EXPECT_EQ(F->ResizeType, rtShowStretchPic);
+    // The frame encloses the tool's place (the control and its margins) and reaches out by the deltas.
+    const QRect Ctl = Control("a")->geometry();
+    const QRect Place(Ctl.x() - A->D.ControlDX, Ctl.y() - A->D.ControlDY, A->D.Width, A->D.Height);
+    EXPECT_EQ(F->geometry(), Place.adjusted(-1, -3, 1, 2));
+
+    A->CreateResizer_MouseInControlDirectly(true, false);
+    EXPECT_FALSE(A->IsSelect());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(F.isNull());
+}
+
+TEST_F(RibbonMouse, DraggingTheFramesTopUpSnapsToTheNextSubLine)
+{
+    Select("a");
+    TTool *A = R.Tool("a");
+    ASSERT_EQ(A->D.SubLineTop, 1);
+    ASSERT_EQ(A->D.SubLineCount, 3);
+    TZorResizer *F = A->Resizer;
+    ASSERT_TRUE(F);
+    const QPoint Grip(F->width() / 2, 2); // the top side grip
+    ASSERT_EQ(F->GetWhatSideAt(Grip.x(), Grip.y()), wsT);
+    QTest::mousePress(F, Qt::LeftButton, {}, Grip);
+    QTest::mouseMove(F, Grip - QPoint(0, 10));
+    QTest::mouseMove(F, Grip - QPoint(0, 30));
+    EXPECT_EQ(NewSubLineTop, 0);
+    EXPECT_EQ(NewSubLineCount, 4);
+    QTest::mouseRelease(F, Qt::LeftButton, {}, Grip - QPoint(0, 30));
+    EXPECT_EQ(A->D.SubLineTop, 0);
+    EXPECT_EQ(A->D.SubLineCount, 4);
+    EXPECT_EQ(R.Host.Saved, QList<TTool *>{A});
+}
+
+TEST_F(RibbonMouse, ARubberBandFromTheEmptyRibbonHoldsTheCaptureUntilTheRelease)
+{
+    const QPoint Empty(390, 10);
+    bool IsFirst = true;
+    ASSERT_EQ(R.L->FindToolByRibbonPoint(Point(Empty.x(), Empty.y()), IsFirst), nullptr);
+    QTest::mousePress(R.Rib, Qt::LeftButton, {}, Empty);
+    ASSERT_TRUE(RibSelector);
+    EXPECT_EQ(QWidget::mouseGrabber(), R.Rib);
+    QTest::qWait(60); // past the band's liveness checks
+    ASSERT_TRUE(RibSelector);
+    QTest::mouseRelease(R.Rib, Qt::LeftButton, {}, Empty);
+    EXPECT_FALSE(RibSelector);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(R.Host.RibbonPresses, (QList<std::pair<TMouseButton, bool>>{{mbLeft, false}}));
+
+    QTest::mouseClick(R.Rib, Qt::RightButton, {}, Empty);
+    EXPECT_EQ(R.Host.RibbonPresses.size(), 3);
+    EXPECT_EQ(R.Host.RibbonPresses[1], (std::pair<TMouseButton, bool>{mbRight, true}));
+}
+
+TEST_F(RibbonMouse, TheLowerEdgeDragsTheHeightInWholeSubLines)
+{
+    const Integer Start = R.L->GetAllSublineCount(0);
+    ASSERT_LE(Start, 6);
+    const QPoint Edge(390, R.Rib->height() - 2);
+    R.Rib->MouseMove(0, Edge.x(), Edge.y());
+    ASSERT_EQ(R.Rib->cursor().shape(), Qt::SplitVCursor);
+    QTest::mousePress(R.Rib, Qt::LeftButton, {}, Edge);
+    EXPECT_TRUE(HeightDragActive);
+    EXPECT_EQ(QWidget::mouseGrabber(), R.Rib);
+    R.Rib->MouseMove(ssLeft, Edge.x(), Edge.y() + 33);
+    EXPECT_EQ(R.Rib->Self_RibSubLineMaxCount, Start + 2);
+    QTest::mouseRelease(R.Rib, Qt::LeftButton, {}, Edge + QPoint(0, 33));
+    EXPECT_FALSE(HeightDragActive);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+} // namespace
