@@ -1,7 +1,7 @@
 // The mouse on a real ribbon: selecting tools with clicks, Ctrl and the right button, the resize frames a
 // selected tool gets and their snapping, presses that wait for the event loop, and the capture the rubber band
 // and the height drag hold.
-#include "RibBackTestSupport.h"
+#include "MouseTestSupport.h"
 #include "ZorBut.h"
 #include "zorSelector.h"
 
@@ -18,33 +18,11 @@ struct TMenuAsk {
     bool IsFirst;
 };
 
-class TMouseHost : public TRibTestHost {
-public:
-    QList<std::pair<TMouseButton, bool>> RibbonPresses; // button, press
-    Integer AfterDowns = 0;
-    void ProcMouseDownOrUp_OnRibbon(TRibBack *, TMouseButton B, TShiftState, Integer, Integer, bool iIsDown) override
-    {
-        RibbonPresses.append({B, iIsDown});
-    }
-    void AfterMouseDownOnTool(TTool *, TMouseButton, TShiftState) override { ++AfterDowns; }
-    // The bar's counts reach the ribbon at once.
-    TRibBack *Ribbon = nullptr;
-    void SetBarSubLineCounts(TBar *, Integer iMin, Integer iMax) override
-    {
-        Ribbon->Self_RibSubLineMinCount = iMin;
-        Ribbon->Self_RibSubLineMaxCount = iMax;
-    }
-};
-
 // Three buttons a, b, c on a ribbon of four sub-lines, on an active form.
 class RibbonMouse : public testing::Test {
 protected:
     void SetUp() override
     {
-        R.Host.RealFrames = true;
-        R.Host.Ribbon = R.Rib;
-        R.Rib->Self_RibSubLineMinCount = 1;
-        R.Rib->Self_RibSubLineMaxCount = 4;
         R.Rib->MessageFunc = [this](TMesNum Num, const QString &, intptr_t P1, Integer P2, Integer P3, Integer P4) {
             if (Num == mnSHOW_POPUP_MENU)
                 Menus.append({P1, P2, P3, P4 != 0});
@@ -90,7 +68,7 @@ protected:
     void Select(const char *Id) { R.Tool(Id)->CreateResizer_MouseInControlDirectly(true, true); }
     QList<bool> Selection() { return {R.Tool("a")->IsSelect(), R.Tool("b")->IsSelect(), R.Tool("c")->IsSelect()}; }
 
-    TRibbonOn<TMouseHost> R;
+    TMouseRibbon R;
     QList<TMenuAsk> Menus;
 };
 

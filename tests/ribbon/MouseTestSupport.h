@@ -1,0 +1,37 @@
+#pragma once
+// A fake bars host for the mouse on a real ribbon: it records the presses on the empty ribbon and on tools, and
+// hands the bar's sub-line counts straight to the ribbon.
+#include "RibBackTestSupport.h"
+
+#include <QList>
+
+#include <utility>
+
+class TMouseHost : public TRibTestHost {
+public:
+    QList<std::pair<TMouseButton, bool>> RibbonPresses; // button, press
+    Integer AfterDowns = 0;
+    void ProcMouseDownOrUp_OnRibbon(TRibBack *, TMouseButton B, TShiftState, Integer, Integer, bool iIsDown) override
+    {
+        RibbonPresses.append({B, iIsDown});
+    }
+    void AfterMouseDownOnTool(TTool *, TMouseButton, TShiftState) override { ++AfterDowns; }
+    // The bar's counts reach the ribbon at once.
+    TRibBack *Ribbon = nullptr;
+    void SetBarSubLineCounts(TBar *, Integer iMin, Integer iMax) override
+    {
+        Ribbon->Self_RibSubLineMinCount = iMin;
+        Ribbon->Self_RibSubLineMaxCount = iMax;
+    }
+};
+
+// A ribbon of one to four sub-lines whose selected tools get real resize frames.
+struct TMouseRibbon : TRibbonOn<TMouseHost> {
+    TMouseRibbon()
+    {
+        Host.RealFrames = true;
+        Host.Ribbon = Rib;
+        Rib->Self_RibSubLineMinCount = 1;
+        Rib->Self_RibSubLineMaxCount = 4;
+    }
+};
