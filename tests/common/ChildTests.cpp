@@ -54,6 +54,19 @@ void ExpectChildTestsPassOnTwoScreens(const QString &filter)
     ExpectChildTestsPass(RunChildTests(filter, env));
 }
 
+void ExpectChildTestsPassUnderWindowManager(const QString &filter)
+{
+    XvfbServer server;
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    QProcess wm;
+    wm.setProcessEnvironment(server.Environment());
+    wm.start("openbox", {});
+    ASSERT_TRUE(wm.waitForStarted());
+    ExpectChildTestsPass(RunChildTests(filter, server.Environment()));
+    wm.terminate();
+    wm.waitForFinished();
+}
+
 bool HaveProgram(const QString &name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
 XvfbServer::XvfbServer() : FProcess(new QProcess)

@@ -28,6 +28,10 @@ void ExpectChildTestsPass(const ChildResult &child);
 // ran and passed.
 void ExpectChildTestsPassOnTwoScreens(const QString &filter);
 
+// Runs the tests that the filter selects in a child on an Xvfb of our own with openbox as its window manager.
+// Checks that they ran and passed.
+void ExpectChildTestsPassUnderWindowManager(const QString &filter);
+
 // True when a program of that name is on the PATH.
 bool HaveProgram(const QString &name);
 

@@ -25,15 +25,7 @@ TEST(ListButtonX11Session, ListsWithASubListOnARealXServer)
         GTEST_SKIP() << "the parent of the ListButtonX11Child tests";
     if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool"))
         GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
-    XvfbServer Server;
-    ASSERT_FALSE(Server.Display().isEmpty()) << "Xvfb did not start";
-    QProcess Wm;
-    Wm.setProcessEnvironment(Server.Environment());
-    Wm.start("openbox", {});
-    ASSERT_TRUE(Wm.waitForStarted());
-    ExpectChildTestsPass(RunChildTests("ListButtonX11Child.*", Server.Environment()));
-    Wm.terminate();
-    Wm.waitForFinished();
+    ExpectChildTestsPassUnderWindowManager("ListButtonX11Child.*");
 }
 
 // A window with a list button; the host fills list 0 with "One", "Two" (sub-list 1: "Alpha", "Beta") and

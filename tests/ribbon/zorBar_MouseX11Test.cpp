@@ -21,15 +21,7 @@ TEST(RibbonMouseX11Session, SelectingAndResizingWithTheMouse)
         GTEST_SKIP() << "the parent of the RibbonMouseX11Child tests";
     if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool"))
         GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
-    XvfbServer Server;
-    ASSERT_FALSE(Server.Display().isEmpty()) << "Xvfb did not start";
-    QProcess Wm;
-    Wm.setProcessEnvironment(Server.Environment());
-    Wm.start("openbox", {});
-    ASSERT_TRUE(Wm.waitForStarted());
-    ExpectChildTestsPass(RunChildTests("RibbonMouseX11Child.*", Server.Environment()));
-    Wm.terminate();
-    Wm.waitForFinished();
+    ExpectChildTestsPassUnderWindowManager("RibbonMouseX11Child.*");
 }
 
 // Four buttons on a ribbon of one to four sub-lines in a window of its own.
