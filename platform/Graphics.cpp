@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // ---- Colours ----
 
@@ -128,12 +129,49 @@ void WritePixel(QImage &image, Integer x, Integer y, uint32_t pixel)
     }
 }
 
+bool Is32Bit(const QImage &image)
+{
+    return image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
+}
+
+// Pixels x1 .. x2 - 1 of row y (inside the image) in one pixel value.
+void FillRow(QImage &image, Integer y, Integer x1, Integer x2, uint32_t pixel)
+{
+    if (!Is32Bit(image)) {
+        for (Integer x = x1; x < x2; ++x)
+            WritePixel(image, x, y, pixel);
+        return;
+    }
+    if (image.format() == QImage::Format_RGB32)
+        pixel |= 0xFF000000u;
+    uint32_t *line = reinterpret_cast<uint32_t *>(image.scanLine(y));
+    std::fill(line + x1, line + x2, pixel);
+}
+
 // Copies src's sourceRect scaled (nearest pixel) onto dest's destRect; key pixels are left out unless key < 0.
 void Blit(QImage &dest, const TRect &destRect, const QImage &src, const TRect &sourceRect, int64_t key)
 {
     if (IsEmpty(destRect) || IsEmpty(sourceRect) || src.isNull())
         return;
     const TRect clipped = Intersect(destRect, {0, 0, dest.width(), dest.height()});
+    // Unscaled and without a key between 32-bit images: whole row runs, the same pixels.
+    if (key < 0 && destRect.Width() == sourceRect.Width() && destRect.Height() == sourceRect.Height() &&
+        Is32Bit(src) && Is32Bit(dest) && &src != &dest) {
+        const Integer dx = sourceRect.Left - destRect.Left, dy = sourceRect.Top - destRect.Top;
+        const Integer x1 = std::max(clipped.Left, -dx), x2 = std::min(clipped.Right, src.width() - dx);
+        const Integer y1 = std::max(clipped.Top, -dy), y2 = std::min(clipped.Bottom, src.height() - dy);
+        const bool opaque = dest.format() == QImage::Format_RGB32;
+        for (Integer y = y1; y < y2 && x1 < x2; ++y) {
+            const uint32_t *from = reinterpret_cast<const uint32_t *>(src.constScanLine(y + dy)) + x1 + dx;
+            uint32_t *to = reinterpret_cast<uint32_t *>(dest.scanLine(y)) + x1;
+            if (opaque)
+                for (Integer i = 0; i < x2 - x1; ++i)
+                    to[i] = from[i] | 0xFF000000u;
+            else
+                std::copy(from, from + (x2 - x1), to);
+        }
+        return;
+    }
     const int64_t dw = destRect.Width(), dh = destRect.Height();
     const int64_t sw = sourceRect.Width(), sh = sourceRect.Height();
     for (Integer y = clipped.Top; y < clipped.Bottom; ++y) {
@@ -194,8 +232,7 @@ void TCanvas::FillSpan(const TRect &rect, const TBrush &brush)
     if (!pattern) {
         const uint32_t pixel = OpaquePixel(brush.Color);
         for (Integer y = r.Top; y < r.Bottom; ++y)
-            for (Integer x = r.Left; x < r.Right; ++x)
-                WritePixel(*FImage, x, y, pixel);
+            FillRow(*FImage, y, r.Left, r.Right, pixel);
         return;
     }
     const QImage &tile = pattern->Image();
@@ -449,13 +486,29 @@ BOOL GradientFill(TCanvas &canvas, const TRIVERTEX *vertices, ULONG vertexCount,
             return uint32_t((c1 + (int64_t(c2) - c1) * (at - from) / span) >> 8) & 0xFF;
         };
         const TRect clip = Intersect(r, canvas.ClipRect());
-        for (Integer y = clip.Top; y < clip.Bottom; ++y)
-            for (Integer x = clip.Left; x < clip.Right; ++x) {
-                const Integer at = across ? x : y;
-                const TColor c = RGB(Byte(channel(a->Red, b->Red, at)), Byte(channel(a->Green, b->Green, at)),
-                                     Byte(channel(a->Blue, b->Blue, at)));
-                canvas.SetPixel(x, y, c);
+        if (IsEmpty(clip))
+            continue;
+        auto pixelAt = [&](Integer at) {
+            return TCanvas::OpaquePixel(RGB(Byte(channel(a->Red, b->Red, at)), Byte(channel(a->Green, b->Green, at)),
+                                            Byte(channel(a->Blue, b->Blue, at))));
+        };
+        QImage &image = canvas.Image();
+        if (!across) {
+            for (Integer y = clip.Top; y < clip.Bottom; ++y)
+                FillRow(image, y, clip.Left, clip.Right, pixelAt(y));
+            continue;
+        }
+        std::vector<uint32_t> row(size_t(clip.Right - clip.Left));
+        for (Integer x = clip.Left; x < clip.Right; ++x)
+            row[size_t(x - clip.Left)] = pixelAt(x);
+        for (Integer y = clip.Top; y < clip.Bottom; ++y) {
+            if (Is32Bit(image)) {
+                std::copy(row.begin(), row.end(), reinterpret_cast<uint32_t *>(image.scanLine(y)) + clip.Left);
+                continue;
             }
+            for (Integer x = clip.Left; x < clip.Right; ++x)
+                WritePixel(image, x, y, row[size_t(x - clip.Left)]);
+        }
     }
     return true;
 }

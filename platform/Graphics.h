@@ -330,6 +330,15 @@ class EInvalidGraphicOperation : public Exception { using Exception::Exception; 
 
 // A bitmap with its own canvas. A new or grown area is white. Scan lines run from the top row; a 32-bit pixel is
 // four bytes blue, green, red, alpha and a 24-bit pixel three bytes blue, green, red.
+// The image seen as opaque (Format_RGB32, sharing its pixels; valid while the image lives unchanged), so that
+// drawing it copies instead of blending. For images whose every pixel is opaque, as the canvas draws them.
+inline QImage OpaqueView(const QImage &image)
+{
+    if (image.format() != QImage::Format_ARGB32)
+        return image;
+    return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), QImage::Format_RGB32);
+}
+
 class TBitmap {
 public:
     TBitmap();

@@ -17,7 +17,7 @@ void TZorBut::paintEvent(QPaintEvent *)
         return;
     TBitmap bmp;
     if (ComposeButton(bmp))
-        QPainter(this).drawImage(0, 0, bmp.Image());
+        QPainter(this).drawImage(0, 0, OpaqueView(bmp.Image()));
 }
 
 void TZorBut::enterEvent(QEnterEvent *Event)

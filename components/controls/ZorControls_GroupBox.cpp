@@ -587,7 +587,7 @@ void TCustomZorGroupBox::Paint()
     PaintZorGroupBox(FBackBmp->Canvas(), Rect(0, 0, W, H), FState, FLook, FContent, hooks);
 }
 
-void TCustomZorGroupBox::paintEvent(QPaintEvent *)
+void TCustomZorGroupBox::paintEvent(QPaintEvent *Event)
 {
     if (width() <= 0 || height() <= 0)
         return;
@@ -595,7 +595,10 @@ void TCustomZorGroupBox::paintEvent(QPaintEvent *)
     Paint();
     if (!self)
         return;
-    QPainter(this).drawImage(0, 0, FBackBmp->Image());
+    // Only what the opaque children leave uncovered goes on the screen.
+    QPainter P(this);
+    for (const QRect &R : Event->region())
+        P.drawImage(R, OpaqueView(FBackBmp->Image()), R);
     if (!OnPaint) {
         FBackBmp.reset();
         FBackBmpRef = nullptr;

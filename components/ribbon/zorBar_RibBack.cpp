@@ -389,6 +389,8 @@ void TRibBack::FitEmptyTexts()
 void TRibBack::paintEvent(QPaintEvent *Event)
 {
     QPainter P(this);
+    // Only what the opaque tool controls leave uncovered.
+    P.setClipRegion(Event->region());
     Paint(P, Event->rect());
 }
 
@@ -400,7 +402,11 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
         FIsFreeBackAfterPaint = !(CurTools && CurTools->Bar);
     }
     const QImage &Back = FBackBmp->Image();
-    P.drawImage(Clip, Back, Clip);
+    if (P.hasClipping())
+        for (const QRect &R : P.clipRegion())
+            P.drawImage(R, OpaqueView(Back), R);
+    else
+        P.drawImage(Clip, OpaqueView(Back), Clip);
 
     // The designer's grid of sub-lines; a sub-line height of 0 or less draws none.
     if (RibbonDesignerMode && CurTools && FOneSubLineHeight > 0) {

@@ -54,19 +54,6 @@ void ExpectChildTestsPassOnTwoScreens(const QString &filter)
     ExpectChildTestsPass(RunChildTests(filter, env));
 }
 
-void ExpectChildTestsPassUnderWindowManager(const QString &filter)
-{
-    XvfbServer server;
-    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    QProcess wm;
-    wm.setProcessEnvironment(server.Environment());
-    wm.start("openbox", {});
-    ASSERT_TRUE(wm.waitForStarted());
-    ExpectChildTestsPass(RunChildTests(filter, server.Environment()));
-    wm.terminate();
-    wm.waitForFinished();
-}
-
 bool HaveProgram(const QString &name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
 XvfbServer::XvfbServer() : FProcess(new QProcess)
@@ -106,4 +93,19 @@ XvfbServer::~XvfbServer()
         }
     }
     delete FProcess;
+}
+
+void ExpectChildTestsPassUnderWindowManager(const QString &filter)
+{
+    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool"))
+        GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+    XvfbServer server;
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    QProcess wm;
+    wm.setProcessEnvironment(server.Environment());
+    wm.start("openbox", {});
+    ASSERT_TRUE(wm.waitForStarted());
+    ExpectChildTestsPass(RunChildTests(filter, server.Environment()));
+    wm.terminate();
+    wm.waitForFinished();
 }

@@ -23,8 +23,6 @@ TEST(ListButtonX11Session, ListsWithASubListOnARealXServer)
 {
     if (IsChildRun())
         GTEST_SKIP() << "the parent of the ListButtonX11Child tests";
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool"))
-        GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
     ExpectChildTestsPassUnderWindowManager("ListButtonX11Child.*");
 }
 

@@ -55,6 +55,25 @@ public:
     }
 };
 
+// Three groups: captioned buttons with a joined pair, a drop-down list button, a separator and two small
+// stacked buttons; a button outside the groups.
+inline const QByteArray ThreeGroupsText = "Tool=0,Group,g1\r\nCaption=Files\r\n"
+                                          "Tool=0,Button,open\r\nCaption=Open\r\nCommand=open\r\n"
+                                          "Tool=0,Button,save\r\nCaption=Save\r\nBorder=Start\r\n"
+                                          "Tool=0,Button,saveas\r\nCaption=As\r\nBorder=End\r\n"
+                                          "Tool=0,EndGroup,e1\r\n"
+                                          "Tool=0,Group,g2\r\nCaption=View\r\n"
+                                          "Tool=0,Button,zoom\r\nCaption=Zoom\r\nTrianglePlace=Right\r\n"
+                                          "Tool=1,Button,z1\r\nCaption=50%\r\n"
+                                          "Tool=0,Separator,sep\r\n"
+                                          "Tool=0,Button,grid\r\nCaption=Grid\r\n"
+                                          "Tool=0,EndGroup,e2\r\n"
+                                          "Tool=0,Group,g3\r\nCaption=Small\r\n"
+                                          "Tool=0,Button,s1\r\nCaption=One\r\nSubLineTop=0\r\nSubLineCount=1\r\n"
+                                          "Tool=0,Button,s2\r\nCaption=Two\r\nSubLineTop=1\r\nSubLineCount=1\r\n"
+                                          "Tool=0,EndGroup,e3\r\n"
+                                          "Tool=0,Button,alone\r\nCaption=Alone\r\n";
+
 // A ribbon 400 x 80 that shows a list of the fake host's bar.
 template <class THost>
 struct TRibbonOn {

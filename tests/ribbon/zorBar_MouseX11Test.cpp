@@ -19,8 +19,6 @@ TEST(RibbonMouseX11Session, SelectingAndResizingWithTheMouse)
 {
     if (IsChildRun())
         GTEST_SKIP() << "the parent of the RibbonMouseX11Child tests";
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool"))
-        GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
     ExpectChildTestsPassUnderWindowManager("RibbonMouseX11Child.*");
 }
 

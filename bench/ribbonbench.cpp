@@ -1,0 +1,139 @@
+// Prints what a ribbon of 50, 500 and 2,000 tools costs under the offscreen platform: making the tools'
+// controls (build_ms), one full paint of the ribbon and its controls (paint_ms) and a width change, that
+// is the layout, the new controls and the repaint (resize_ms). Each figure is the best of several rounds.
+#include "zorBar.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+TBar *BenchBar()
+{
+    static char StandIn;
+    return reinterpret_cast<TBar *>(&StandIn);
+}
+
+class TBenchHost : public TToolsHost {
+public:
+    bool IsBarActive(TBar *) override { return true; }
+    Integer GetBrdBottomHeight(TBar *) override { return 5; }
+    Integer GetToolsFitLimitWidth() override { return 0; }
+    bool DoSaveToolToBarFile(TTool *, TTool *, Integer, const QString &) override { return true; }
+    bool CheckForDuplicateBarAndSave(TBar *, QString &) override { return true; }
+};
+
+// Groups of captioned buttons (some of them drop-down lists, some stacked small ones), separators and
+// big buttons between them.
+void Fill(TTools &L, Integer Count)
+{
+    std::mt19937 Random(Count);
+    const auto Pick = [&Random](Integer Lo, Integer Hi) { return std::uniform_int_distribution<Integer>(Lo, Hi)(Random); };
+    Integer N = 0;
+    const auto Button = [&](Integer Top, Integer Height) {
+        TTool *T = L.AddNewTool(ttButton, -1, Top, Height);
+        T->D.ToolCaptionW = QStringLiteral("Tool %1").arg(++N);
+        T->D.IsWithDropList = Pick(0, 5) == 0;
+        T->D.IsTriangleAtRight = true;
+        T->D.CaptionColor = -1;
+        return T;
+    };
+    while (L.Count() < Count) {
+        const Integer Kind = Pick(0, 9);
+        if (Kind < 4) {
+            L.AddNewTool(ttGroup, -1, 0, 0)->D.ToolCaptionW = QStringLiteral("Group");
+            for (Integer M = Pick(2, 8); M > 0 && L.Count() < Count - 1; --M)
+                Button(Pick(0, 2), 1);
+            L.AddNewTool(ttGroupEnd, -1, 0, 0);
+        } else if (Kind < 5) {
+            L.AddNewTool(ttVerSeparator, -1, 0, 0);
+        } else {
+            Button(0, 0);
+        }
+    }
+}
+
+// Milliseconds of Run, the best of Rounds; Between runs untimed before each round.
+double BestMs(Integer Rounds, const std::function<void()> &Between, const std::function<void()> &Run)
+{
+    double Best = 1e300;
+    for (Integer R = 0; R < Rounds; ++R) {
+        if (Between)
+            Between();
+        const auto Start = std::chrono::steady_clock::now();
+        Run();
+        const std::chrono::duration<double, std::milli> Elapsed = std::chrono::steady_clock::now() - Start;
+        Best = std::min(Best, Elapsed.count());
+    }
+    return Best;
+}
+
+void FlushDeletes()
+{
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    for (const Integer Count : {50, 500, 2000}) {
+        TBenchHost Host;
+        QWidget Form;
+        auto *Rib = new TRibBack(&Form, false, false, nullptr, nullptr, 22);
+        Rib->ABars = &Host;
+        Rib->Self_RibSubLineMinCount = 3;
+        Rib->Self_RibSubLineMaxCount = 3;
+        Rib->Self_RibLineMaxCount = 1024; // everything wraps, nothing is left out
+        Integer Width = 1600;
+        Rib->OnGetMaxWidth = [&Width](TRibBack *) { return Width; };
+        Form.resize(1600, 100);
+        Rib->setGeometry(0, 0, 1600, 100);
+        Form.show();
+        TTools L(ItemClassOf<TTool>, 0, Rib, BenchBar(), QByteArray(), &Host);
+        Rib->CurTools = &L;
+        Fill(L, Count);
+        L.ShowNewTools(false, false);
+        FlushDeletes();
+
+        const double Build = BestMs(
+            5,
+            [&] {
+                Rib->FreeChildControls();
+                for (Integer I = 0; I < L.Count(); ++I)
+                    L.GetItem(I)->D.Control = L.GetItem(I)->D.Control2 = nullptr;
+                FlushDeletes();
+            },
+            [&] { L.CreateToolControls(false); });
+        QImage Img(Rib->size(), QImage::Format_ARGB32_Premultiplied);
+        // A repaint: the background is kept until the size changes.
+        const double Paint = BestMs(5, nullptr, [&] { Rib->render(&Img); });
+        const double Resize = BestMs(5, FlushDeletes, [&] {
+            Width = Width == 1600 ? 1500 : 1600;
+            L.ShowNewTools(true, false);
+            if (Img.size() != Rib->size())
+                Img = QImage(Rib->size(), QImage::Format_ARGB32_Premultiplied);
+            Rib->render(&Img);
+        });
+        Integer Controls = 0;
+        for (Integer I = 0; I < L.Count(); ++I)
+            Controls += (L.GetItem(I)->D.Control ? 1 : 0) + (L.GetItem(I)->D.Control2 ? 1 : 0);
+        std::printf("tools_%d_controls: %d\n", Count, Controls);
+        std::printf("tools_%d_lines: %d\n", Count, Integer(L.LineHeights.size()));
+        std::printf("build_ms_%d: %.2f\n", Count, Build);
+        std::printf("paint_ms_%d: %.2f\n", Count, Paint);
+        std::printf("resize_ms_%d: %.2f\n", Count, Resize);
+        delete Rib; // the list forgets its ribbon
+        FlushDeletes();
+    }
+    return 0;
+}

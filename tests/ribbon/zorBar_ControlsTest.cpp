@@ -1,0 +1,412 @@
+// The tools' controls on a real ribbon: which control each tool gets and where, their margins and
+// offsets, the places in the ribbon, a click, a drop-down list and the rename of a group.
+#include "RibBackTestSupport.h"
+
+#include "ZorBut.h"
+#include "ZorControls_GroupBox.h"
+#include "ZorControls_Memo.h"
+#include "ZorPopup.h"
+#include "ZorSep.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A click as the mouse makes it: moved in, pressed and released.
+void Click(QWidget *W)
+{
+    const QPoint P(5, 5);
+    QCursor::setPos(W->window()->mapToGlobal(QPoint(-50, -50)));
+    QTest::qWait(1);
+    QCursor::setPos(W->mapToGlobal(P));
+    QTest::mouseMove(W, P);
+    QTest::mousePress(W, Qt::LeftButton, Qt::NoModifier, P);
+    QTest::mouseRelease(W, Qt::LeftButton, Qt::NoModifier, P);
+}
+
+TEST(ToolControlRules, ButtonKinds)
+{
+    const struct {
+        bool Check, List, Whole, Right;
+        Integer Height;
+        TGroupBrdType Border;
+        Byte Kind;
+    } Cases[] = {
+        {true, true, true, true, 66, gbtNone, 5},     {false, false, false, false, 66, gbtNone, 0},
+        {false, false, false, false, 66, gbtEndGroup, 1}, {false, true, true, false, 66, gbtNone, 4},
+        {false, true, false, true, 66, gbtNone, 2},   {false, true, false, false, 22, gbtNone, 2},
+        {false, true, false, false, 23, gbtNone, 3},
+    };
+    for (const auto &C : Cases) {
+        TToolData D;
+        D.IsWithDropList = C.List;
+        D.IsWholeTriangle = C.Whole;
+        D.IsTriangleAtRight = C.Right;
+        D.Height = C.Height;
+        D.GroupBrdType = C.Border;
+        EXPECT_EQ(ToolButtonKind(D, C.Check, 22), C.Kind) << int(C.Kind);
+    }
+}
+
+TEST(ToolControlRules, ButtonMarginsByJoinedBorder)
+{
+    const TRect Style = Rect(3, 4, 5, 6);
+    const struct {
+        TGroupBrdType Type;
+        Integer AddDY;
+        TRect Margs;
+    } Cases[] = {{gbtEndGroup, 2, Rect(0, 2, 1, 2)},  {gbtStartGroup, 0, Rect(1, 0, 0, 0)},
+                 {gbtWholeGroup, 1, Rect(1, 1, 1, 1)}, {gbtNone, 0, Style},
+                 {gbtNone, 3, Rect(3, 3, 5, 3)},       {gbtMiddleInGroup, 2, Rect(3, 2, 5, 2)}};
+    for (const auto &C : Cases) {
+        const TRect M = ToolButtonMargins(C.Type, Style, C.AddDY);
+        EXPECT_EQ(M, C.Margs) << int(C.Type) << " " << C.AddDY;
+    }
+}
+
+TEST(ToolControlRules, SeparatorOffsets)
+{
+    const struct {
+        TSepOrient Orient;
+        Integer Width, Sep, DX;
+    } Cases[] = {{soToRight, 10, 6, 2}, {soToLeft, 10, 6, 2}, {soNone, 10, 6, 2}, {soToRight, 8, 5, 2},
+                 {soToLeft, 8, 5, 1},   {soToRight, 7, 5, 1}, {soToLeft, 6, 5, 0}, {soToRight, 5, 5, 0},
+                 {soToRight, 20, 6, 12}, {soNone, 9, 2, 3}};
+    for (const auto &C : Cases)
+        EXPECT_EQ(SeparatorControlDX(C.Orient, C.Width, C.Sep), C.DX) << int(C.Orient) << " " << C.Width;
+}
+
+TEST(ToolControlRules, SmallButtonPlaces)
+{
+    EXPECT_EQ(SmallButtonRect(100, 60, 2, 0), Rect(69, 43, 83, 59));
+    EXPECT_EQ(SmallButtonRect(100, 60, 2, 1), Rect(83, 43, 97, 59));
+    EXPECT_EQ(SmallButtonRect(40, 30, 1, 0), Rect(23, 13, 37, 29));
+}
+
+TEST(ToolControlRules, RenameMemoWidthWhileTyping)
+{
+    const struct {
+        Integer Widest, Cur, Min, Center, ParentW, Left, W;
+    } Cases[] = {
+        {60, 40, 40, 100, 400, 69, 62},    // widens to the text
+        {10, 40, 40, 100, 400, 80, 40},    // never below the opening width
+        {10, 62, 40, 100, 400, 80, 40},    // narrows back to it
+        {900, 62, 40, 200, 1000, 0, 400},  // at most 400, kept inside the parent on the left
+        {100, 40, 40, 390, 400, 298, 102}, // kept inside on the right
+        {500, 40, 40, 100, 300, 0, 300},   // never wider than the parent
+    };
+    for (const auto &C : Cases) {
+        const TRect R = RenameMemoPlace(C.Widest, C.Cur, C.Min, C.Center, C.ParentW, 5, 16);
+        EXPECT_EQ(R, Bounds(C.Left, 5, C.W, 16)) << C.Widest << " " << C.Cur;
+    }
+}
+
+TEST(ToolControls, EachToolGetsItsControlInItsParent)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    const struct {
+        const char *Id;
+        const char *Class; // "but", "list", "sep", "box"
+        const char *Parent; // a group's id, or "" for the ribbon
+    } Cases[] = {{"g1", "box", ""},    {"open", "but", "g1"}, {"saveas", "but", "g1"}, {"zoom", "list", "g2"},
+                 {"sep", "sep", "g2"}, {"s2", "but", "g3"},   {"alone", "but", ""}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Id);
+        TTool *T = R.Tool(C.Id);
+        ASSERT_TRUE(T && T->D.Control);
+        QWidget *W = T->D.Control;
+        const std::string Class = C.Class;
+        if (Class == "box")
+            EXPECT_TRUE(dynamic_cast<TZorGroupBox *>(W));
+        else if (Class == "sep")
+            EXPECT_TRUE(dynamic_cast<TZorSep *>(W));
+        else
+            EXPECT_EQ(dynamic_cast<TZorButList *>(W) != nullptr, Class == "list");
+        QWidget *Expected = *C.Parent ? R.Tool(C.Parent)->D.Control : R.Rib;
+        EXPECT_EQ(W->parentWidget(), Expected);
+        EXPECT_EQ(R.L->FindToolByControl(W), T);
+    }
+    EXPECT_EQ(R.Tool("e1")->D.Control, nullptr);
+}
+
+TEST(ToolControls, LaidOutPlacesMatchTheControlsAndFindTheirTools)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    for (Integer I = 0; I < R.L->Count(); ++I) {
+        TTool *T = R.L->GetItem(I);
+        if (T->D.ToolType == ttGroupEnd)
+            continue;
+        SCOPED_TRACE(T->D.UniqId.constData());
+        const TRect V = T->GetRibbonRect_Virt(true), Real = T->GetRibbonRect_Real(true);
+        EXPECT_EQ(Real.Left, V.Left + T->D.ControlDX);
+        EXPECT_EQ(Real.Top, V.Top + T->D.ControlDY);
+        bool First = false;
+        // A group is met on its caption band, below its members.
+        const TPoint Centre = Point(Real.Left + Real.Width() / 2,
+                                    T->D.ToolType == ttGroup ? Real.Bottom - 2 : Real.Top + Real.Height() / 2);
+        EXPECT_EQ(R.L->FindToolByRibbonPoint(Centre, First), T);
+        EXPECT_TRUE(First);
+        const TPoint S = T->GetScreenPoint_Real(true), O = Point(R.Rib->mapToGlobal(QPoint(0, 0)).x(), R.Rib->mapToGlobal(QPoint(0, 0)).y());
+        EXPECT_EQ(S.X - O.X, Real.Left);
+        const TPoint Local = T->GetToolPoint_ByRibbonPoint_Real(Real.Left + 3, Real.Top + 4, true);
+        EXPECT_EQ(Local, Point(3, 4));
+    }
+    // A hidden tool is passed over: the point then lies in its group.
+    TTool *Grid = R.Tool("grid");
+    const TRect G = Grid->GetRibbonRect_Virt(true);
+    Grid->D.VisibleType = tvtHide;
+    bool First = false;
+    EXPECT_EQ(R.L->FindToolByRibbonPoint(Point(G.Left + 1, G.Top + 1), First), R.Tool("g2"));
+    EXPECT_EQ(R.L->FindToolByRibbonPoint(Point(-5, -5), First), nullptr);
+}
+
+TEST(ToolControls, GlassHeightOverAControl)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,low\r\nCaption=L\r\nSubLineTop=2\r\nSubLineCount=1\r\n"));
+    const Integer LineH = R.L->GetLineHeight(0);
+    ASSERT_EQ(LineH, 66);
+    const struct {
+        Integer BackGlass;
+        const char *Id;
+        Integer Glass;
+    } Cases[] = {{-1, "a", 66 / 5}, {10, "a", 10}, {-1, "low", 0}, {50, "low", 6}};
+    for (const auto &C : Cases) {
+        R.Rib->BackGlassHeight = C.BackGlass;
+        EXPECT_EQ(R.Tool(C.Id)->GetToolGlassHeight(true), C.Glass) << C.Id << " " << C.BackGlass;
+    }
+}
+
+TEST(ToolControls, AButtonWithATinyWantedIconShowsNone)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\n"));
+    TTool *T = R.Tool("a");
+    T->D.IcoHandleCur = TestIcon(16, 16);
+    for (const auto &[W, H, Shown] : {std::tuple{6, 20, false}, std::tuple{16, 16, true}}) {
+        T->D.DstIcoWidth = W;
+        T->D.DstIcoHeight = H;
+        R.Rib->BuildToolControls(T, false);
+        auto *B = static_cast<TZorBut *>(T->D.Control);
+        EXPECT_EQ(B->Content().IconHandle != 0, Shown) << W << "x" << H;
+    }
+}
+
+TEST(ToolControls, SpecialToolsFromTheHostsTables)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nSpecID=7\r\n"));
+    TTool *T = R.Tool("a");
+    R.Rib->ContextNum = 3;
+    DownSpecIds = {{7, 3}};
+    DisabledMainPartSpecIds = {7};
+    R.Rib->BuildToolControls(T, false);
+    auto *B = static_cast<TZorBut *>(T->D.Control);
+    EXPECT_TRUE(B->Down());
+    EXPECT_FALSE(B->EnabledPartMain());
+    EXPECT_TRUE(B->Enabled());
+    DownSpecIds = {{7, 4}};
+    DisabledSpecIds = {7};
+    R.Rib->BuildToolControls(T, false);
+    B = static_cast<TZorBut *>(T->D.Control);
+    EXPECT_FALSE(B->Down());
+    EXPECT_FALSE(B->Enabled());
+    DownSpecIds.clear();
+    DisabledSpecIds.clear();
+    DisabledMainPartSpecIds.clear();
+}
+
+TEST(ToolControls, SmallButtonsSitAtTheBottomRightOfTheControl)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show("Tool=0,Group,g\r\nCaption=Group\r\nWidth=120\r\nTool=0,Button,a\r\nCaption=A\r\nTool=0,EndGroup,e\r\n"));
+    TTool *G = R.Tool("g");
+    G->D.SmallButtons.resize(2);
+    R.Rib->BuildToolControls(G, false);
+    auto *Box = static_cast<TZorGroupBox *>(G->D.Control);
+    EXPECT_EQ(Box->SpaceRight(), 2 * 14 + 3);
+    for (Integer J = 0; J < 2; ++J) {
+        QWidget *S = G->D.SmallButtons[J].SmallControl;
+        ASSERT_TRUE(S);
+        EXPECT_EQ(S->parentWidget(), Box);
+        const TRect E = SmallButtonRect(Box->width(), Box->height(), 2, J);
+        EXPECT_EQ(S->geometry(), QRect(E.Left, E.Top, 14, 16));
+    }
+}
+
+TEST(ToolControls, GroupCaptionFallsBackToTheShortOneWhenTooWide)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show("Tool=0,Group,g\r\nCaption=A very long group caption\r\nCaptionShort=Short\r\nWidth=60\r\n"
+                       "Tool=0,Button,a\r\nCaption=A\r\nTool=0,EndGroup,e\r\n"
+                       "Tool=0,Group,h\r\nCaption=Hi\r\nCaptionShort=H\r\nWidth=60\r\n"
+                       "Tool=0,Button,b\r\nCaption=B\r\nTool=0,EndGroup,f\r\n"));
+    for (const char *Id : {"g", "h"}) {
+        R.Tool(Id)->D.Width = 60;
+        R.Rib->BuildToolControls(R.Tool(Id), false);
+    }
+    EXPECT_EQ(static_cast<TZorGroupBox *>(R.Tool("g")->D.Control)->Caption(), QStringLiteral("Short"));
+    EXPECT_EQ(static_cast<TZorGroupBox *>(R.Tool("h")->D.Control)->Caption(), QStringLiteral("Hi"));
+}
+
+TEST(ToolControls, AGroupBoxPaintStartsNoFurtherPaints)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
+    QWidget *Box = R.Tool("g1")->D.Control;
+    struct TCount : QObject {
+        Integer Paints = 0;
+        bool eventFilter(QObject *, QEvent *E) override
+        {
+            Paints += E->type() == QEvent::Paint;
+            return false;
+        }
+    } Count;
+    Box->installEventFilter(&Count);
+    Box->update();
+    for (Integer I = 0; I < 10; ++I) {
+        QApplication::processEvents();
+        QTest::qWait(5);
+    }
+    EXPECT_GE(Count.Paints, 1);
+    EXPECT_LE(Count.Paints, 3);
+}
+
+TEST(ToolClick, RunsTheHostsCommandOnceAndNotInDesignerMode)
+{
+    for (const bool Designer : {false, true}) {
+        TRibbonOnHost R;
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
+        R.Parent.show();
+        R.Host.CreateResizer_MouseInControlDirectly(R.Tool("alone"), true, true);
+        const bool Saved = RibbonDesignerMode;
+        RibbonDesignerMode = Designer;
+        Click(R.Tool("open")->D.Control);
+        RibbonDesignerMode = Saved;
+        EXPECT_EQ(R.Host.Commands, Designer ? QList<QByteArray>{} : QList<QByteArray>{"open"});
+        EXPECT_EQ(R.Tool("alone")->IsSelect(), Designer); // a click clears the selection first
+    }
+}
+
+TEST(ToolClick, ACommandThatShowsTheToolsAgainOrClosesTheFormInsideTheClick)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Parent.show();
+    R.Host.CloseDropDown = true;
+    R.Host.OnCommand = [&R](TTool *) { R.L->ShowNewTools(false, false); };
+    const QPointer<QWidget> Old = R.Tool("open")->D.Control;
+    Click(Old);
+    EXPECT_EQ(R.Host.Commands.size(), 1);
+    EXPECT_EQ(R.Host.DropDownCloses, 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Old.isNull());
+    ASSERT_TRUE(R.Tool("open")->D.Control);
+    // The new button works as the old one did.
+    Click(R.Tool("open")->D.Control);
+    EXPECT_EQ(R.Host.Commands.size(), 2);
+}
+
+TEST(ToolList, TheHostFillsTheListOfADropDownButton)
+{
+    for (const bool Designer : {false, true}) {
+        TRibbonOnHost R;
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
+        R.Parent.show();
+        QObject *Filled = nullptr;
+        R.Host.ListProc = [&Filled](QObject *P) { Filled = P; };
+        auto *B = static_cast<TZorButList *>(R.Tool("zoom")->D.Control);
+        B->Lister.Lists.resize(1);
+        const bool Saved = RibbonDesignerMode;
+        RibbonDesignerMode = Designer;
+        B->DropList(true);
+        RibbonDesignerMode = Saved;
+        EXPECT_EQ(R.Host.ListAsks, 1);
+        ASSERT_TRUE(B->Popup());
+        EXPECT_EQ(Filled, B->Popup());
+        EXPECT_EQ(B->Popup()->IsLockAutoClose, Designer);
+        B->Popup()->CloseLists_Immediate();
+    }
+}
+
+// A rename in progress on group g1 of the three groups.
+struct TRenaming : TRibbonOnHost {
+    TRenaming()
+    {
+        EXPECT_TRUE(Show(ThreeGroupsText));
+        Parent.show();
+        Parent.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Parent));
+        Tool("g1")->DoRenameGroupTool(Tool("g1")->D.Control);
+    }
+    void End(WPARAM W)
+    {
+        PostMessage(Rib, WM_RibEndRename, W, 0);
+        QApplication::sendPostedEvents(Rib);
+    }
+};
+
+TEST(ToolRename, EnterStoresTheTrimmedTextOnlyWhenItDiffers)
+{
+    const struct {
+        const char *Typed;
+        const char *Caption;
+        bool Saved;
+    } Cases[] = {{"Documents  ", "Documents", true}, {"Files   ", "Files", false}, {"Files", "Files", false}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        TRenaming R;
+        ASSERT_TRUE(RenameMemo);
+        EXPECT_EQ(RenameMemo->Text(), QStringLiteral("Files"));
+        EXPECT_EQ(RenameToolUniqId, "g1");
+        RenameMemo->SetText(QString::fromLatin1(C.Typed));
+        R.End(1);
+        EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, QString::fromLatin1(C.Caption));
+        EXPECT_EQ(R.Host.Saved.size(), C.Saved ? 1 : 0);
+        EXPECT_FALSE(RenameMemo);
+        EXPECT_TRUE(RenameToolUniqId.isEmpty());
+    }
+}
+
+TEST(ToolRename, EscapeAndTheLossOfTheToolCancel)
+{
+    {
+        TRenaming R;
+        ASSERT_TRUE(RenameMemo);
+        RenameMemo->SetText(QStringLiteral("Other"));
+        QTest::keyClick(RenameMemo->EditWidget(), Qt::Key_Escape);
+        QApplication::sendPostedEvents(R.Rib);
+        EXPECT_FALSE(RenameMemo);
+        EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, QStringLiteral("Files"));
+    }
+    {
+        TRenaming R;
+        ASSERT_TRUE(RenameMemo);
+        RenameMemo->SetText(QStringLiteral("Other"));
+        delete R.Tool("g1");
+        R.End(1);
+        EXPECT_FALSE(RenameMemo);
+        EXPECT_TRUE(R.Host.Saved.isEmpty());
+    }
+}
+
+TEST(ToolRename, TypingWidensTheMemoUpTo400)
+{
+    TRenaming R;
+    ASSERT_TRUE(RenameMemo);
+    const Integer Opening = RenameMemo->width();
+    EXPECT_EQ(Opening, RenameMemoMinWidth);
+    RenameMemo->SetText(QString(200, QChar('W')));
+    EXPECT_EQ(RenameMemo->width(), std::min(400, R.Rib->width()));
+    RenameMemo->SetText(QStringLiteral("x"));
+    EXPECT_EQ(RenameMemo->width(), Opening);
+    R.End(0);
+}
+
+} // namespace
