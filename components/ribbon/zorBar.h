@@ -1232,6 +1232,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *Event) override;
 
 private:
+    bool IsPassedOnByChild(const QPoint &P) const;
     void ApplyRoundRegion();
     void DoEndRename(WPARAM wParam, LPARAM lParam);
     void StartRenamePending();

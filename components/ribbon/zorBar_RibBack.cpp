@@ -572,12 +572,18 @@ void TRibBack::mouseMoveEvent(QMouseEvent *Event)
     MouseMove(MouseShiftState(*Event), P.x(), P.y());
 }
 
+// A press or release that a tool's control let through to its parent: the control's own events took it.
+bool TRibBack::IsPassedOnByChild(const QPoint &P) const
+{
+    return QWidget::mouseGrabber() != this && childAt(P);
+}
+
 void TRibBack::mousePressEvent(QMouseEvent *Event)
 {
     TMouseButton B;
-    if (!MouseButtonOf(*Event, B))
-        return;
     const QPoint P = Event->position().toPoint();
+    if (!MouseButtonOf(*Event, B) || IsPassedOnByChild(P))
+        return;
     const QPointer<TRibBack> Self(this);
     if (OnMouseDown)
         OnMouseDown(this, B, MouseShiftState(*Event), P.x(), P.y());
@@ -588,9 +594,9 @@ void TRibBack::mousePressEvent(QMouseEvent *Event)
 void TRibBack::mouseReleaseEvent(QMouseEvent *Event)
 {
     TMouseButton B;
-    if (!MouseButtonOf(*Event, B))
-        return;
     const QPoint P = Event->position().toPoint();
+    if (!MouseButtonOf(*Event, B) || IsPassedOnByChild(P))
+        return;
     MouseUp(B, MouseShiftState(*Event), P.x(), P.y());
 }
 

@@ -16,6 +16,12 @@ public:
         RibbonPresses.append({B, iIsDown});
     }
     void AfterMouseDownOnTool(TTool *, TMouseButton, TShiftState) override { ++AfterDowns; }
+    QList<QByteArray> DoubleClicksOnSelected, DoubleClicksOnOthers;
+    void ProcDoubleClick_OnSelectedTool(TTool *T) override { DoubleClicksOnSelected.append(T->D.UniqId); }
+    void ProcDoubleClick_OnSeparatorOrGroup_NotSelected_NotCtrlShift_NotConstructor(TTool *T) override
+    {
+        DoubleClicksOnOthers.append(T->D.UniqId);
+    }
     // The bar's counts reach the ribbon at once.
     TRibBack *Ribbon = nullptr;
     void SetBarSubLineCounts(TBar *, Integer iMin, Integer iMax) override

@@ -3,7 +3,10 @@
 // and the height drag hold.
 #include "MouseTestSupport.h"
 #include "ZorBut.h"
+#include "ZorControls_GroupBox.h"
+#include "ZorControls_Memo.h"
 #include "zorSelector.h"
+#include "zorUtilsLib_Geometry.h"
 
 #include <QApplication>
 #include <QTest>
@@ -213,6 +216,83 @@ TEST_F(RibbonMouse, TheLowerEdgeDragsTheHeightInWholeSubLines)
     QTest::mouseRelease(R.Rib, Qt::LeftButton, {}, Edge + QPoint(0, 33));
     EXPECT_FALSE(HeightDragActive);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST_F(RibbonMouse, InDesignerModeAClickSelectsTheToolAlone)
+{
+    RibbonDesignerMode = true;
+    Click("a", Qt::LeftButton);
+    EXPECT_EQ(Selection(), (QList<bool>{true, false, false}));
+    Click("b", Qt::LeftButton);
+    EXPECT_EQ(Selection(), (QList<bool>{false, true, false}));
+    Click("c", Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(Selection(), (QList<bool>{false, true, true}));
+    const Integer Events = R.Host.SelectionEvents;
+    Click("b", Qt::LeftButton); // selected already: the host only hears of it
+    EXPECT_EQ(Selection(), (QList<bool>{false, true, true}));
+    EXPECT_GT(R.Host.SelectionEvents, Events);
+    EXPECT_TRUE(R.Host.Commands.isEmpty()); // the designer runs no command
+    RibbonDesignerMode = false;
+}
+
+// A group with a caption, a separator and a button, for the double clicks.
+class RibbonDoubleClick : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Separator,s\r\n"
+                           "Tool=0,Group,g\r\nCaption=Group\r\nWidth=120\r\nTool=0,EndGroup,e\r\n"));
+        R.Parent.show();
+        R.Parent.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == R.Parent.windowHandle(); }));
+    }
+    void TearDown() override
+    {
+        R.Rib->KillRenameMemo_AndDelMouseInControl();
+        if (QWidget *G = QWidget::mouseGrabber())
+            G->releaseMouse();
+        if (RibSelector)
+            delete RibSelector.data();
+        MouseDownTool = nullptr;
+        IsMouseDownPending = false;
+        PendingToolMouseDown = PendingToolMouseUp = {};
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void DoubleClick(const char *Id, QPoint At)
+    {
+        QTest::mouseDClick(R.Tool(Id)->D.Control, Qt::LeftButton, {}, At);
+        QApplication::sendPostedEvents(R.Rib);
+        QApplication::sendPostedEvents(R.Rib); // a rename starts from a message of its own
+    }
+
+    TMouseRibbon R;
+};
+
+TEST_F(RibbonDoubleClick, GoesToTheHostOrRenamesTheGroup)
+{
+    auto *Box = dynamic_cast<TCustomZorGroupBox *>(R.Tool("g")->D.Control);
+    ASSERT_TRUE(Box);
+    TRect Cap;
+    Box->GetCapTextRect(Cap);
+    const QPoint OnCaption((Cap.Left + Cap.Right) / 2, (Cap.Top + Cap.Bottom) / 2);
+    const QPoint OffCaption(4, Cap.Top > Box->height() / 2 ? 4 : Box->height() - 4);
+    ASSERT_FALSE(IsPointInRect(Point(OffCaption.x(), OffCaption.y()), Cap));
+
+    DoubleClick("s", QPoint(1, 5));
+    EXPECT_EQ(R.Host.DoubleClicksOnOthers, QList<QByteArray>{"s"});
+    DoubleClick("g", OffCaption);
+    EXPECT_EQ(R.Host.DoubleClicksOnOthers, (QList<QByteArray>{"s", "g"}));
+    EXPECT_FALSE(RenameMemo);
+    DoubleClick("g", OnCaption);
+    EXPECT_TRUE(RenameMemo);
+    EXPECT_EQ(RenameToolUniqId, "g");
+    EXPECT_EQ(R.Host.DoubleClicksOnOthers.size(), 2);
+
+    R.Tool("a")->CreateResizer_MouseInControlDirectly(true, true);
+    DoubleClick("a", R.Tool("a")->D.Control->rect().center());
+    EXPECT_EQ(R.Host.DoubleClicksOnSelected, QList<QByteArray>{"a"});
+    EXPECT_TRUE(R.Tool("a")->IsSelect());
+    EXPECT_TRUE(R.Host.Commands.isEmpty());
 }
 
 } // namespace
