@@ -2,6 +2,10 @@
 // A fake bars host for the mouse on a real ribbon: it records the presses on the empty ribbon and on tools, and
 // hands the bar's sub-line counts straight to the ribbon.
 #include "RibBackTestSupport.h"
+#include "zorSelector.h"
+
+#include <QApplication>
+#include <QTest>
 
 #include <QList>
 
@@ -40,4 +44,27 @@ struct TMouseRibbon : TRibbonOn<TMouseHost> {
         Rib->Self_RibSubLineMinCount = 1;
         Rib->Self_RibSubLineMaxCount = 4;
     }
+    // Shows the tool text on an active form.
+    bool ShowActive(const QByteArray &Text)
+    {
+        if (!Show(Text))
+            return false;
+        Parent.show();
+        Parent.activateWindow();
+        return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == Parent.windowHandle(); });
+    }
 };
+
+// What a test's presses leave in the unit: the capture, the band, the press state.
+inline void ResetMouseState()
+{
+    if (QWidget *G = QWidget::mouseGrabber())
+        G->releaseMouse();
+    if (RibSelector)
+        delete RibSelector.data();
+    MouseDownTool = nullptr;
+    IsMouseDownPending = false;
+    PendingToolMouseDown = PendingToolMouseUp = {};
+    PressedToolUniqId.clear();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -31,24 +31,10 @@ protected:
                 Menus.append({P1, P2, P3, P4 != 0});
             return uaOk;
         };
-        ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nWidth=40\r\nSubLineTop=1\r\nSubLineCount=3\r\n"
-                           "Tool=0,Button,b\r\nCaption=B\r\nTool=0,Button,c\r\nCaption=C\r\n"));
-        R.Parent.show();
-        R.Parent.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == R.Parent.windowHandle(); }));
+        ASSERT_TRUE(R.ShowActive("Tool=0,Button,a\r\nCaption=A\r\nWidth=40\r\nSubLineTop=1\r\nSubLineCount=3\r\n"
+                                 "Tool=0,Button,b\r\nCaption=B\r\nTool=0,Button,c\r\nCaption=C\r\n"));
     }
-    void TearDown() override
-    {
-        if (QWidget *G = QWidget::mouseGrabber())
-            G->releaseMouse();
-        if (RibSelector)
-            delete RibSelector.data();
-        MouseDownTool = nullptr;
-        IsMouseDownPending = false;
-        PendingToolMouseDown = PendingToolMouseUp = {};
-        PressedToolUniqId.clear();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { ResetMouseState(); }
     QWidget *Control(const char *Id) { return R.Tool(Id)->D.Control; }
     static QPoint Centre(QWidget *W) { return W->rect().center(); }
     void Press(const char *Id, Qt::MouseButton B, Qt::KeyboardModifiers M = {})
@@ -240,23 +226,13 @@ class RibbonDoubleClick : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Separator,s\r\n"
-                           "Tool=0,Group,g\r\nCaption=Group\r\nWidth=120\r\nTool=0,EndGroup,e\r\n"));
-        R.Parent.show();
-        R.Parent.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == R.Parent.windowHandle(); }));
+        ASSERT_TRUE(R.ShowActive("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Separator,s\r\n"
+                                 "Tool=0,Group,g\r\nCaption=Group\r\nWidth=120\r\nTool=0,EndGroup,e\r\n"));
     }
     void TearDown() override
     {
         R.Rib->KillRenameMemo_AndDelMouseInControl();
-        if (QWidget *G = QWidget::mouseGrabber())
-            G->releaseMouse();
-        if (RibSelector)
-            delete RibSelector.data();
-        MouseDownTool = nullptr;
-        IsMouseDownPending = false;
-        PendingToolMouseDown = PendingToolMouseUp = {};
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetMouseState();
     }
     void DoubleClick(const char *Id, QPoint At)
     {

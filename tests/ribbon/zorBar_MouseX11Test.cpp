@@ -30,19 +30,16 @@ protected:
         if (!IsChildRun())
             GTEST_SKIP() << "runs inside RibbonMouseX11Session";
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=Alpha\r\nWidth=48\r\nSubLineTop=1\r\nSubLineCount=2\r\n"
-                           "Tool=0,Button,b\r\nCaption=Beta\r\nTool=0,Button,c\r\nCaption=Gamma\r\n"
-                           "Tool=0,Button,d\r\nCaption=Delta\r\n"));
         R.Parent.setGeometry(60, 60, 420, 160);
-        R.Parent.show();
+        ASSERT_TRUE(R.ShowActive("Tool=0,Button,a\r\nCaption=Alpha\r\nWidth=48\r\nSubLineTop=1\r\nSubLineCount=2\r\n"
+                                 "Tool=0,Button,b\r\nCaption=Beta\r\nTool=0,Button,c\r\nCaption=Gamma\r\n"
+                                 "Tool=0,Button,d\r\nCaption=Delta\r\n"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
-        R.Parent.activateWindow();
-        ASSERT_TRUE(WaitFor([this] { return R.Parent.isActiveWindow(); }));
     }
     void TearDown() override
     {
         Xdotool({"keyup", "ctrl", "mouseup", "1"});
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetMouseState();
     }
 
     static void Xdotool(const QStringList &Args)
