@@ -253,8 +253,9 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
             But->SkipClick_ForMouseUp();
     }
 
-    if (!RibSelector && ((Button == mbLeft && !G.IsLeftDouble && (G.IsSelect || D.ToolType == ttGroup) && !WasSelected) ||
-                         G.IsBothOrMiddle)) {
+    const bool IsBandPress =
+        Button == mbLeft && !G.IsLeftDouble && (G.IsSelect || D.ToolType == ttGroup) && !WasSelected;
+    if (!RibSelector && (IsBandPress || G.IsBothOrMiddle)) {
         // Limited to the pressed tool's group and to the box of it that the press lies in.
         TTool *Grp = D.ToolType == ttGroup ? this : D.GrpTool;
         bool IsFirstBox = true;
@@ -429,7 +430,8 @@ void TRibBack::ContinueHeightDrag(TShiftState Shift, Integer iY)
 
 void TRibBack::ShowHeightHint()
 {
-    const QString Text = ABars ? ABars->GetRibbonHeightHint(Self_RibSubLineMinCount, Self_RibSubLineMaxCount) : QString();
+    const QString Text =
+        ABars ? ABars->GetRibbonHeightHint(Self_RibSubLineMinCount, Self_RibSubLineMaxCount) : QString();
     ShowFreqHint(Text, HeightHintPoint, 0, 0, 0, this, PPalette->HintBack, 500, ToolHintWindow, 0, -1, NoScreenPoint,
                  NoScreenPoint, 0, 0, false);
 }

@@ -133,7 +133,10 @@ struct TToolRef {
     QByteArray Id;
     TToolType Type = ttButton;
 
-    explicit TToolRef(const TTool *T) : Life(T->Tools()->LifeToken()), List(T->Tools()), Id(T->D.UniqId), Type(T->D.ToolType) {}
+    explicit TToolRef(const TTool *T)
+        : Life(T->Tools()->LifeToken()), List(T->Tools()), Id(T->D.UniqId), Type(T->D.ToolType)
+    {
+    }
     TTool *Get() const
     {
         if (Life.expired())
@@ -367,7 +370,8 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
     } const EndLock{H};
 
     Integer Answer = 1;
-    if (const Integer N = L->GetSelectedToolsCount(); N > 1 && (!H->AskForResizeAllSelected(Answer, N) || !Find(OwnId, OwnType)))
+    if (const Integer N = L->GetSelectedToolsCount();
+        N > 1 && (!H->AskForResizeAllSelected(Answer, N) || !Find(OwnId, OwnType)))
         return false;
     TTool *Self = Find(OwnId, OwnType);
     QString FileName;

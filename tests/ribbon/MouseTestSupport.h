@@ -26,6 +26,18 @@ public:
     {
         DoubleClicksOnOthers.append(T->D.UniqId);
     }
+    QString GetToolWidthHint(bool iIsAutoWidth, Integer iWidth) override
+    {
+        return QStringLiteral("width %1%2").arg(iWidth).arg(iIsAutoWidth ? " auto" : "");
+    }
+    QString GetToolHeightHint(Integer iTop, Integer iCount) override
+    {
+        return QStringLiteral("sub-lines %1+%2").arg(iTop).arg(iCount);
+    }
+    QString GetToolResizerHint(bool iIsHorAndFixed, bool iIsVerAndCount) override
+    {
+        return QStringLiteral("%1 %2").arg(iIsHorAndFixed).arg(iIsVerAndCount);
+    }
     // The bar's counts reach the ribbon at once.
     TRibBack *Ribbon = nullptr;
     void SetBarSubLineCounts(TBar *, Integer iMin, Integer iMax) override

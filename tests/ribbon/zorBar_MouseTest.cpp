@@ -5,6 +5,7 @@
 #include "ZorBut.h"
 #include "ZorControls_GroupBox.h"
 #include "ZorControls_Memo.h"
+#include "zorHintApp.h"
 #include "zorSelector.h"
 #include "zorUtilsLib_Geometry.h"
 
@@ -156,12 +157,21 @@ TEST_F(RibbonMouse, DraggingTheFramesTopUpSnapsToTheNextSubLine)
     ASSERT_TRUE(F);
     const QPoint Grip(F->width() / 2, 2); // the top side grip
     ASSERT_EQ(F->GetWhatSideAt(Grip.x(), Grip.y()), wsT);
+    QTest::mouseMove(F, Grip);
+    EXPECT_EQ(F->toolTip().toStdString(), "0 1"); // a vertical grip of a tool with sub-lines of its own
     QTest::mousePress(F, Qt::LeftButton, {}, Grip);
+    ASSERT_TRUE(ToolHintWindow);
+    EXPECT_FALSE(ResizePressLow);
+    EXPECT_EQ(ToolHintWindow->Caption().toStdString(), "width 40\rsub-lines 1+3");
     QTest::mouseMove(F, Grip - QPoint(0, 10));
     QTest::mouseMove(F, Grip - QPoint(0, 30));
     EXPECT_EQ(NewSubLineTop, 0);
     EXPECT_EQ(NewSubLineCount, 4);
+    EXPECT_TRUE(QTest::qWaitFor([] {
+        return ToolHintWindow && ToolHintWindow->Caption() == "width 40\rsub-lines 0+4";
+    })) << "updated a moment later";
     QTest::mouseRelease(F, Qt::LeftButton, {}, Grip - QPoint(0, 30));
+    EXPECT_TRUE(!ToolHintWindow || ToolHintWindow->IsFreeing());
     EXPECT_EQ(A->D.SubLineTop, 0);
     EXPECT_EQ(A->D.SubLineCount, 4);
     EXPECT_EQ(R.Host.Saved, QList<TTool *>{A});
