@@ -390,6 +390,8 @@ public:
     virtual TZorBut *CreateNotHitBut(TRibBack *, TTools *) { return nullptr; }
 
     // ---- The ribbon and its tool controls ----
+    // The ribbon goes: the host forgets it, and every bar's tools lose their ribbon.
+    virtual void RibBackDestroyed(TRibBack *) {}
     // The host is in drop-down style: its ribbon drops from its tabs.
     virtual bool IsDropDownStyle() { return false; }
     // A window whose being in front keeps a rubber band alive (nil: none).
@@ -1155,6 +1157,8 @@ public:
 
     // The controls of one visible tool.
     void BuildToolControls(TTool *iTool, bool iIsSelectedLook);
+    // Shows the group boxes made since the last call (a group shows once its members are built).
+    void ShowPendingGroupBoxes();
     Integer GetLimitImageSize() const;
     bool DelMouseInControl_ForRenameMemo();
     // Renames the group later, from the event loop (the tool is named by its id).
@@ -1244,10 +1248,12 @@ private:
     void BuildSmallButtons(TTool *T, QWidget *Control, bool iIsSecond);
     // The parent of a tool's control: its group box (the second one on a later line), else the ribbon.
     QWidget *ControlParentOf(TTool *T) const;
+    void HoldGroupBox(QWidget *iBox);
     void ToolMouseEnterLeave(QObject *Sender, bool iIsEnter);
 
     QImage FMeasureImage{4, 4, QImage::Format_ARGB32};
     TCanvas FMeasureCanvas{&FMeasureImage};
     bool FIsFreeBackAfterPaint = false;
     QByteArray FRenamePendingId;
+    QList<QPointer<QWidget>> FPendingBoxes; // group boxes made and not yet shown
 };

@@ -200,6 +200,8 @@ void TRibBack::BuildToolControls(TTool *iTool, bool iIsSelectedLook)
     const QPointer<TRibBack> Self(this);
     const QByteArray Id = iTool->D.UniqId;
     TTools *const L = CurTools ? CurTools : iTool->Tools();
+    if (!iTool->D.GrpTool || iTool->D.ToolType == ttGroupEnd)
+        ShowPendingGroupBoxes();
     switch (iTool->D.ToolType) {
     case ttButton:
         BuildButton(iTool, iIsSelectedLook, ControlParentOf(iTool));
@@ -477,7 +479,7 @@ void TRibBack::BuildGroup(TTool *T, bool iIsSelectedLook)
                 Self->OnGrpMouseEnter1(Grp);
         };
     }
-    G->show();
+    HoldGroupBox(G);
     if (OuterSetGroupProps) {
         OuterSetGroupProps(T, G);
         if (!Self || !GroupOf())
@@ -500,8 +502,23 @@ void TRibBack::BuildGroup(TTool *T, bool iIsSelectedLook)
                 Self->OnGrpMouseEnter2(Grp);
         };
         D.Control2 = G2;
-        G2->show();
+        HoldGroupBox(G2);
     }
+}
+
+// A group box is shown once its members are in it: members put into a hidden box ask nothing of it.
+void TRibBack::HoldGroupBox(QWidget *iBox)
+{
+    if (FPendingBoxes.isEmpty())
+        QMetaObject::invokeMethod(this, [this] { ShowPendingGroupBoxes(); }, Qt::QueuedConnection);
+    FPendingBoxes.append(iBox);
+}
+
+void TRibBack::ShowPendingGroupBoxes()
+{
+    for (const QPointer<QWidget> &Box : std::exchange(FPendingBoxes, {}))
+        if (Box)
+            Box->show();
 }
 
 void TRibBack::BuildSmallButtons(TTool *T, QWidget *Control, bool iIsSecond)

@@ -410,6 +410,8 @@ void TRibBack::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
 
 void TRibBack::ContinueHeightDrag(TShiftState Shift, Integer iY)
 {
+    if (!HeightDragActive)
+        return; // the button went down elsewhere: the cursor only stays
     if (!CurTools) {
         HeightDragActive = false;
         return;

@@ -109,7 +109,10 @@ void TTool::DoRenameGroupTool(QObject *Sender)
     RenameMemo = M;
     M->SetReadOnly(IsReadOnly());
     const QPointer<TRibBack> RibGuard(Rib);
-    M->OnDestroy = [RibGuard](QObject *) {
+    M->OnDestroy = [RibGuard](QObject *Sender) {
+        // A memo that is no longer the current one leaves the current rename alone.
+        if (RenameMemo != Sender)
+            return;
         if (RibGuard)
             RibGuard->DelMouseInControl_ForRenameMemo();
         RenameMemo = nullptr;

@@ -129,20 +129,24 @@ QImage BuildBackBitmap(const TRibBackParams &P, const TRibbonPalette &Pal)
     QImage Img(W, H, QImage::Format_ARGB32);
     if (W == 0 || H == 0)
         return Img;
-    Img.fill(TCanvas::OpaquePixel(Pal.Back.Color1));
     TCanvas C(&Img);
     const Integer BodyBottom = H - P.Bottom;
     const TColor TopColor = P.Dropped ? Pal.BrdTop_ForDropDown : Pal.BrdTop_;
     const TColor Bot4Color = P.Dropped ? Pal.BrdBot4_Brd_ForDropDown : Pal.BrdBot4_Brd_;
     const auto Upper = [&](Integer LineH) { return P.BackGlassHeight < 0 ? LineH / 5 : P.BackGlassHeight; };
 
-    // The top margin keeps the fill colour, Back.Color1.
+    // The top margin, and what no band covers, in Back.Color1.
+    C.Brush.Color = Pal.Back.Color1;
+    C.Brush.Style = bsSolid;
+    C.FillRect(Rect(0, 0, W, P.RibMargs.Top));
     if (P.HasTools) {
         Integer y = P.RibMargs.Top;
         for (const Integer LH : P.LineHeights) {
             DrawGlassRect(C, Rect(0, y, W, y + LH + 1), Upper(LH), Pal.Back);
+            C.FillRect(Rect(0, y + LH + 1, W, y + LH + LineGap));
             y += LH + LineGap;
         }
+        C.FillRect(Rect(0, y, W, H));
         if (P.LineHeights.size() > 1 && LineGap > 0) {
             y = P.LineHeights[0] + P.RibMargs.Top + 1;
             for (Integer I = 1; I < P.LineHeights.size(); ++I) {
@@ -154,6 +158,7 @@ QImage BuildBackBitmap(const TRibBackParams &P, const TRibbonPalette &Pal)
         }
     } else {
         DrawGlassRect(C, Rect(0, 0, W, BodyBottom), Upper(BodyBottom), Pal.Back);
+        C.FillRect(Rect(0, BodyBottom, W, H));
     }
 
     Integer Row = H - 1;
@@ -241,6 +246,8 @@ TRibBack::~TRibBack()
         CurTools->ClearRibBackPointers_Recursive();
     if (FIsDestroyToolsAndBars_OnFree)
         delete ABars;
+    else if (ABars)
+        ABars->RibBackDestroyed(this);
     FreeBackBmp();
 }
 
@@ -253,6 +260,10 @@ TCanvas &TRibBack::MeasureCanvas()
 
 void TRibBack::FreeChildControls()
 {
+    // Every control shown on the ribbon asks it for a layout; Qt merges such a request with one already
+    // posted by a scan of the posted events from their start. Posted before the deletions that follow,
+    // the ribbon's request is found at once instead of behind all of them.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     FreeChildControlsOf(this);
 }
 
@@ -555,7 +566,11 @@ void TRibBack::MouseMove(TShiftState Shift, Integer X, Integer Y)
         unsetCursor();
         return;
     }
-    if (HeightDragActive) {
+    // The height drag runs while the left button holds the resize cursor; without the button the cursor
+    // only shows the zone, and leaving the zone takes it away.
+    const bool IsHeldOnTheEdge =
+        (Shift & ssLeft) && cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor);
+    if (HeightDragActive || IsHeldOnTheEdge) {
         ContinueHeightDrag(Shift, Y);
         return;
     }

@@ -5,6 +5,7 @@
 #include "zorBar.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -79,7 +80,7 @@ template <class THost>
 struct TRibbonOn {
     THost Host;
     QWidget Parent;
-    TRibBack *Rib = new TRibBack(&Parent, false, false, nullptr, nullptr, 22);
+    QPointer<TRibBack> Rib = new TRibBack(&Parent, false, false, nullptr, nullptr, 22);
     std::unique_ptr<TTools> L;
 
     TRibbonOn()
@@ -94,7 +95,8 @@ struct TRibbonOn {
     }
     ~TRibbonOn()
     {
-        Rib->CurTools = nullptr;
+        if (Rib)
+            Rib->CurTools = nullptr;
         L.reset();
     }
     // Reads a tool text into the list and shows it.

@@ -7,8 +7,11 @@
 #include "ZorControls_Memo.h"
 #include "ZorPopup.h"
 #include "ZorSep.h"
+#include "zorHintApp.h"
+#include "zorSelector.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -128,6 +131,7 @@ TEST(ToolControls, EachToolGetsItsControlInItsParent)
         QWidget *Expected = *C.Parent ? R.Tool(C.Parent)->D.Control : R.Rib;
         EXPECT_EQ(W->parentWidget(), Expected);
         EXPECT_EQ(R.L->FindToolByControl(W), T);
+        EXPECT_TRUE(W->isVisibleTo(R.Rib)); // shown once the re-show is over, without the event loop
     }
     EXPECT_EQ(R.Tool("e1")->D.Control, nullptr);
 }
@@ -313,6 +317,20 @@ TEST(ToolClick, ACommandThatShowsTheToolsAgainOrClosesTheFormInsideTheClick)
     EXPECT_EQ(R.Host.Commands.size(), 2);
 }
 
+TEST(ToolClick, AHostThatFreesTheWholeRibbonInsideTheCommand)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Parent.show();
+    R.Host.CloseDropDown = true;
+    R.Host.OnCommand = [&R](TTool *) { delete R.Rib.data(); };
+    Click(R.Tool("open")->D.Control);
+    EXPECT_FALSE(R.Rib);
+    EXPECT_EQ(R.Host.Commands.size(), 1);
+    EXPECT_EQ(R.Host.DropDownCloses, 1);
+    EXPECT_EQ(R.L->FRibBack, nullptr);
+}
+
 TEST(ToolList, TheHostFillsTheListOfADropDownButton)
 {
     for (const bool Designer : {false, true}) {
@@ -407,6 +425,180 @@ TEST(ToolRename, TypingWidensTheMemoUpTo400)
     RenameMemo->SetText(QStringLiteral("x"));
     EXPECT_EQ(RenameMemo->width(), Opening);
     R.End(0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolHints, EnteringAToolShowsItsHintAndLeavingFreesIt)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    TTool *Open = R.Tool("open");
+    Open->D.IsShowToolHint = true;
+    Open->D.ToolHintW = QStringLiteral("Open a file");
+    R.Parent.show();
+    R.Parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent));
+    R.Rib->OnToolMouseEnter(Open->D.Control);
+    ASSERT_TRUE(ToolHintWindow);
+    EXPECT_EQ(R.Rib->HintForTool, Open);
+    // A tool without hints takes the hint away.
+    R.Tool("grid")->D.IsShowToolHint = false;
+    R.Rib->OnToolMouseEnter(R.Tool("grid")->D.Control);
+    EXPECT_TRUE(!ToolHintWindow || ToolHintWindow->IsFreeing());
+    EXPECT_EQ(R.Rib->HintForTool, nullptr);
+    R.Rib->OnToolMouseEnter(Open->D.Control);
+    ASSERT_TRUE(ToolHintWindow);
+    R.Rib->OnToolMouseLeave(Open->D.Control);
+    EXPECT_TRUE(!ToolHintWindow || ToolHintWindow->IsFreeing());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(ToolLook, ASeparatorUnderTheMouseTakesTheHotColours)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    TTool *Sep = R.Tool("sep");
+    auto *S = static_cast<TZorSep *>(Sep->D.Control);
+    const TRibbonPalette &P = *R.Rib->PPalette;
+    Sep->MouseInControlDirectly(true, false);
+    EXPECT_EQ(S->ColorLight(), P.HotLight);
+    EXPECT_EQ(S->ColorShadow(), P.HotShadow);
+    Sep->MouseInControlDirectly(false, false);
+    EXPECT_EQ(S->ColorLight(), clNone);
+    TTool *G = R.Tool("g1");
+    G->MouseInControlDirectly(true, false);
+    EXPECT_TRUE(static_cast<TZorGroupBox *>(G->D.Control)->MouseInControl_Directly());
+}
+
+TEST(ToolRename, APostedStartFindsTheGroupByItsIdAgain)
+{
+    for (const bool Removed : {false, true}) {
+        TRibbonOnHost R;
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
+        R.Parent.show();
+        R.Rib->PostStartRename(R.Tool("g2"));
+        if (Removed)
+            delete R.Tool("g2");
+        QApplication::sendPostedEvents(R.Rib);
+        EXPECT_EQ(bool(RenameMemo), !Removed);
+        if (RenameMemo)
+            R.Rib->KillRenameMemo_AndDelMouseInControl();
+    }
+}
+
+// The bar's list is found by its id for the triangle message.
+class TBarLookupHost : public TRibTestHost {
+public:
+    TTools *List = nullptr;
+    TTools *FindBarToolsByUniqId(Integer Id) override { return Id == 7 ? List : nullptr; }
+};
+
+TEST(RibMessages, TheTriangleMessageMovesTheTriangleOfTheNamedTool)
+{
+    const struct {
+        WPARAM W;
+        Integer Bar;
+        bool Changed, AtRight;
+    } Cases[] = {{1, 7, true, true}, {2, 7, true, false}, {3, 7, false, true}, {2, 8, false, true}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.W << " bar " << C.Bar);
+        TBarLookupHost Host;
+        QWidget Parent;
+        auto *Rib = new TRibBack(&Parent, false, false, nullptr, nullptr, 22);
+        Rib->ABars = &Host;
+        TTools L(ItemClassOf<TTool>, 0, Rib, TestBar(), QByteArray(), &Host);
+        Host.List = &L;
+        Rib->CurTools = &L;
+        TTool *T = L.AddTool(ttButton, "b", -1, 0, 0);
+        T->D.IsWithDropList = T->D.IsWholeTriangle = T->D.IsTriangleAtRight = true;
+        Rib->BarUniqid_ForProc = C.Bar;
+        Rib->ToolUniqid_ForProc = "b";
+        PostMessage(Rib, WM_RibSetTriangle, C.W, 0);
+        QApplication::sendPostedEvents(Rib);
+        EXPECT_EQ(!T->D.IsWholeTriangle, C.Changed);
+        EXPECT_EQ(T->D.IsTriangleAtRight, C.AtRight);
+        EXPECT_EQ(Host.Saved.size(), C.Changed ? 1 : 0);
+        Rib->CurTools = nullptr;
+    }
+}
+
+TEST(RibBand, APressedGroupKeepsTheBandInsideItsBox)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Parent.show();
+    TTool *G = R.Tool("g1");
+    const TRect B = G->GetRibbonRect_Virt(true);
+    R.Rib->StartRubberBand(B.Left + 5, B.Top + 5, true, true, G);
+    ASSERT_TRUE(RibSelector);
+    EXPECT_EQ(RibSelector->Margs, Rect(B.Left + 3, B.Top + 2, R.Rib->width() - B.Right + 3,
+                                       R.Rib->height() - B.Bottom + (GroupCapHeight + 2) / 2 + 1));
+    // A second start ends the band in progress instead.
+    R.Rib->StartRubberBand(0, 0, true, true, nullptr);
+    EXPECT_FALSE(RibSelector);
+}
+
+TEST(RibEmptyTexts, AnEmptyRibbonShowsItsTexts)
+{
+    TRibbonOnHost R;
+    R.Parent.show();
+    R.Rib->SetTextDragOnEmptyRibbon(QStringLiteral("Drop here"), QStringLiteral("files or tools"));
+    EXPECT_GT(R.Rib->FEmptyTxtSize1, 0);
+    QImage Img(R.Rib->size(), QImage::Format_ARGB32);
+    QPainter P(&Img);
+    R.Rib->Paint(P, Img.rect());
+    P.end();
+    const QImage Back = R.Rib->FBackBmp ? R.Rib->FBackBmp->Image() : BuildBackBitmap(R.Rib->BackParams(), *R.Rib->PPalette);
+    Integer Differ = 0;
+    for (Integer y = 0; y < Img.height(); ++y)
+        for (Integer x = 0; x < Img.width(); ++x)
+            Differ += (Img.pixel(x, y) | 0xFF000000u) != (Back.pixel(x, y) | 0xFF000000u);
+    EXPECT_GT(Differ, 20);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolControls, AGroupThatGoesOnToTheNextLineHasASecondBoxPairedWithTheFirst)
+{
+    TRibbonOnHost R;
+    R.Host.DefaultWidth = 160;
+    R.Parent.resize(160, 200);
+    R.Rib->Self_RibLineMaxCount = 2;
+    QByteArray Text = "Tool=0,Group,g\r\nCaption=Long\r\n";
+    for (const char *Id : {"a", "b", "c", "d", "e", "f"})
+        Text += QByteArray("Tool=0,Button,") + Id + "\r\nCaption=" + Id + "\r\nWidth=40\r\n";
+    Text += "Tool=0,EndGroup,e\r\n";
+    ASSERT_TRUE(R.Show(Text));
+    TTool *G = R.Tool("g");
+    ASSERT_GT(G->D.Width2, 0);
+    ASSERT_TRUE(G->IsExistToolControl2());
+    auto *Box1 = static_cast<TZorGroupBox *>(G->D.Control);
+    auto *Box2 = dynamic_cast<TZorGroupBox *>(G->D.Control2);
+    ASSERT_TRUE(Box2);
+    EXPECT_EQ(Box2->geometry().topLeft(), QPoint(R.Rib->RibMargs.Left + 1, R.L->GetLineTop(1)));
+    EXPECT_FALSE(Box1->Look().IsDrawRightSide);
+    EXPECT_FALSE(Box2->Look().IsDrawLeftSide);
+    // The members of the later line sit in the second box, and the places agree with the controls.
+    TTool *Last = R.Tool("f");
+    ASSERT_GT(Last->D.LineInd, G->D.LineInd);
+    EXPECT_EQ(Last->D.Control->parentWidget(), Box2);
+    const TRect V = Last->GetRibbonRect_Virt(true), Real = Last->GetRibbonRect_Real(true);
+    EXPECT_EQ(Point(V.Left, V.Top), Point(Real.Left, Real.Top));
+    // The second box's caption band is the group's second place.
+    const TRect B2 = G->GetRibbonRect_Virt(false);
+    bool First = true;
+    EXPECT_EQ(R.L->FindToolByRibbonPoint(Point(B2.Left + 2, B2.Bottom - 2), First), G);
+    EXPECT_FALSE(First);
+    // A step of one box's animation is the other's too.
+    Box1->OnChangeAnimationTimer(Box1, 2);
+    EXPECT_EQ(Box2->State().CurOffice2007Ind, 2);
+    Box2->OnChangeAnimationTimer(Box2, 1);
+    EXPECT_EQ(Box1->State().CurOffice2007Ind, 1);
 }
 
 } // namespace

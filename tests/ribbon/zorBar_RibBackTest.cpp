@@ -231,6 +231,14 @@ TEST(RibMouse, ResizeCursorZones)
         R.Rib->MouseMove(0, 10, C.Y);
         EXPECT_EQ(R.Rib->testAttribute(Qt::WA_SetCursor) && R.Rib->cursor().shape() == Qt::SplitVCursor, C.Split);
     }
+    // Hovering through the zone and out of it again leaves no resize cursor behind; held, it drags.
+    R.Host.PanelType = rptStandard;
+    R.Rib->MouseMove(0, 10, 78);
+    R.Rib->MouseMove(0, 10, 40);
+    EXPECT_FALSE(R.Rib->testAttribute(Qt::WA_SetCursor) && R.Rib->cursor().shape() == Qt::SplitVCursor);
+    R.Rib->MouseMove(0, 10, 78);
+    R.Rib->MouseMove(ssLeft, 10, 40);
+    EXPECT_EQ(R.Rib->cursor().shape(), Qt::SplitVCursor);
     R.Rib->ABars = nullptr;
     EXPECT_FALSE(R.Rib->IsInResizeZone(79));
 }
