@@ -281,4 +281,38 @@ TEST_F(RibbonDoubleClick, GoesToTheHostOrRenamesTheGroup)
     EXPECT_TRUE(R.Host.Commands.isEmpty());
 }
 
+TEST(RibbonChain, AContinuedGroupIsSelectedWithItsGroupUpTheChain)
+{
+    const QByteArray Text = "Tool=0,Group,g\r\nCaption=G\r\nWidth=80\r\nTool=0,Button,a\r\nCaption=A\r\n"
+                            "Tool=0,EndGroup,e\r\n";
+    TMouseRibbon Parent, Panel;
+    ASSERT_TRUE(Parent.Show(Text));
+    ASSERT_TRUE(Panel.Show(Text));
+    Panel.Host.Chain = {Panel.L.get(), Parent.L.get()};
+    TTool *Continued = Panel.Tool("g");
+    Continued->D.IsGrpContinue = true;
+
+    const Integer Events = Panel.Host.SelectionEvents;
+    Continued->CreateResizer_MouseInControlDirectly(false, true);
+    EXPECT_TRUE(Continued->IsSelect());
+    EXPECT_TRUE(Parent.Tool("g")->IsSelect());
+    EXPECT_FALSE(Parent.Tool("a")->IsSelect());
+    EXPECT_EQ(Panel.Host.SelectionEvents, Events + 1);
+
+    Continued->CreateResizer_MouseInControlDirectly(true, false);
+    EXPECT_FALSE(Continued->IsSelect());
+    EXPECT_FALSE(Parent.Tool("g")->IsSelect());
+    EXPECT_EQ(Panel.Host.SelectionEvents, Events + 1); // locked: the host does not hear of it
+
+    // A group of its own leaves the chain alone.
+    Continued->D.IsGrpContinue = false;
+    Continued->CreateResizer_MouseInControlDirectly(true, true);
+    EXPECT_FALSE(Parent.Tool("g")->IsSelect());
+    // A group's frame does not resize.
+    ASSERT_TRUE(Continued->Resizer);
+    EXPECT_FALSE(Continued->Resizer->IsResizeHor);
+    EXPECT_FALSE(Continued->Resizer->IsResizeVer);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
