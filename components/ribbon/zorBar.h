@@ -665,6 +665,8 @@ public:
     void CreateResizer_MouseInControlDirectly(bool iIsLockProcSel, bool iIsSelect);
     // The resize frames over the first control and, when there is one, the second, in the palette's glass.
     void CreateResizer(const TRibbonPalette *iPPalette);
+    // The frames go (later: they may be running a handler of theirs); the tool is no longer selected.
+    void FreeResizers();
     // The tool as the snapping of its resize frame sees it, and the most sub-lines a tool of its place may use.
     TSubLineSnap GetSubLineSnap() const;
     Integer GetMaxSubLines() const;

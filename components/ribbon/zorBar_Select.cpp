@@ -201,6 +201,16 @@ void TToolsHost::CreateResizer_MouseInControlDirectly(TTool *iTool, bool iIsLock
         iTool->CreateResizer_MouseInControlDirectly(iIsLockProcSel, iIsSelect);
 }
 
+void TTool::FreeResizers()
+{
+    for (QPointer<TZorResizer> *Slot : {&Resizer, &Resizer2})
+        if (TZorResizer *F = Slot->data()) {
+            *Slot = nullptr;
+            F->hide();
+            F->deleteLater(); // it may be running a handler of its own
+        }
+}
+
 void TTool::CreateResizer(const TRibbonPalette *iPPalette)
 {
     TRibBack *Rib = RibBack();
@@ -275,12 +285,7 @@ void TTool::CreateResizer_MouseInControlDirectly(bool iIsLockProcSel, bool iIsSe
             if (TRibBack *Rib = T->RibBack())
                 T->CreateResizer(Rib->PPalette);
         } else {
-            for (QPointer<TZorResizer> *Slot : {&T->Resizer, &T->Resizer2})
-                if (TZorResizer *F = Slot->data()) {
-                    *Slot = nullptr;
-                    F->hide();
-                    F->deleteLater(); // it may be running a handler of its own
-                }
+            T->FreeResizers();
         }
         T->MouseInControlDirectly(iIsSelect, false);
     };

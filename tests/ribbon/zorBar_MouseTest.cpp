@@ -147,6 +147,19 @@ TEST_F(RibbonMouse, ASelectedToolGetsAFrameOverItsControlAndLosesIt)
     EXPECT_TRUE(F.isNull());
 }
 
+TEST_F(RibbonMouse, AReshowKeepsTheSelectionWithFreshFrames)
+{
+    Select("a");
+    const QPointer<TZorResizer> Old = R.Tool("a")->Resizer;
+    ASSERT_TRUE(R.L->ShowNewTools(true, false));
+    EXPECT_TRUE(Old.isNull() || !Old->isVisible()); // going at once
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Old.isNull());
+    ASSERT_TRUE(R.Tool("a")->Resizer);
+    EXPECT_EQ(R.Tool("a")->Resizer->AnchorControl, Control("a"));
+    EXPECT_EQ(Selection(), (QList<bool>{true, false, false}));
+}
+
 TEST_F(RibbonMouse, DraggingTheFramesTopUpSnapsToTheNextSubLine)
 {
     Select("a");
