@@ -418,6 +418,9 @@ public:
     virtual TTool *FindToolInHosts(const QByteArray &) { return nullptr; }
     // The list of the bar with that UniqId, searched in every bars host.
     virtual TTools *FindBarToolsByUniqId(Integer) { return nullptr; }
+    // A list was shown again after a change: the lists above it along the chain of bars hosts are marked
+    // to be read or refreshed again.
+    virtual void MarkParentsChanged(TTools *) {}
     // In designer mode: the bars' ids after a change.
     virtual void CheckChangeBarsUniqIds(TTools *) {}
     virtual void OnAfterChangeToolsProps_RefreshApplyButton() {}
@@ -1183,9 +1186,8 @@ public:
     // Paints the background and the ribbon's own drawing on a canvas of its size.
     void Paint(QPainter &P, const QRect &Clip);
 
+    // Before the ribbon's own handling of a press.
     TMouseEvent OnMouseDown;
-    const TOnGetRibbonWidth &OnGetMaxWidthProp() const { return OnGetMaxWidth; }
-    void SetOnGetMaxWidth(const TOnGetRibbonWidth &Value) { OnGetMaxWidth = Value; }
 
     TTool *FToolOverDragging = nullptr;
     Integer FEmptyTxtSize1 = 0;

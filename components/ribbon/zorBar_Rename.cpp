@@ -255,8 +255,11 @@ TTools *TTools::ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload
         Result = Host->ReshowTools_AndMarkChanges(this, true);
     } else {
         const std::weak_ptr<char> Life = FLifeToken;
-        if (ShowNewTools(iIsKeepSelection, iIsReload) && !Life.expired())
-            Result = this;
+        if (ShowNewTools(iIsKeepSelection, iIsReload) && !Life.expired()) {
+            if (Host)
+                Host->MarkParentsChanged(this);
+            Result = Life.expired() ? nullptr : this;
+        }
     }
     if (iIsLockProcSelection)
         SelProcLock = SavedLock;

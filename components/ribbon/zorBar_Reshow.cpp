@@ -8,6 +8,7 @@
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_Gradients.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace {
@@ -52,6 +53,10 @@ void FreeChildControlsOf(QWidget *W)
 {
     if (!W)
         return;
+    // Every control shown on W next asks it for a layout; Qt merges such a request with one already
+    // posted by a scan of the posted events from their start. Posted before the deletions that follow,
+    // W's request is found at once instead of behind all of them.
+    QCoreApplication::postEvent(W, new QEvent(QEvent::LayoutRequest));
     const QList<QWidget *> Children = W->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (auto It = Children.rbegin(); It != Children.rend(); ++It) {
         (*It)->hide();

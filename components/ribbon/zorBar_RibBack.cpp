@@ -260,10 +260,6 @@ TCanvas &TRibBack::MeasureCanvas()
 
 void TRibBack::FreeChildControls()
 {
-    // Every control shown on the ribbon asks it for a layout; Qt merges such a request with one already
-    // posted by a scan of the posted events from their start. Posted before the deletions that follow,
-    // the ribbon's request is found at once instead of behind all of them.
-    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     FreeChildControlsOf(this);
 }
 

@@ -35,6 +35,18 @@ public:
         TTestHost::CreateResizer_MouseInControlDirectly(T, Lock, iIsSelect);
     }
 
+    Integer ApplyRefreshes = 0;
+    Integer AddToolsWinFrees = 0;
+    QList<WPARAM> AfterAddFormCommands;
+    Integer PopupClosedMessages = 0;
+    void OnAfterChangeToolsProps_RefreshApplyButton() override { ++ApplyRefreshes; }
+    void FreeAddToolsWin() override { ++AddToolsWinFrees; }
+    void DoCommand_AfterMessageCloseAddForm(WPARAM W) override { AfterAddFormCommands.append(W); }
+    void ProcPopupClosedMessage(TRibBack *, UINT, WPARAM, LPARAM) override { ++PopupClosedMessages; }
+
+    bool ReadOnly = false;
+    bool IsReadOnlyBar(TBar *) override { return ReadOnly; }
+
     QList<QByteArray> Commands;
     std::function<void(TTool *)> OnCommand;
     bool CloseDropDown = false;

@@ -392,6 +392,27 @@ TEST(ToolRename, EnterStoresTheTrimmedTextOnlyWhenItDiffers)
     }
 }
 
+TEST(ToolRename, TheEnterKeyStoresExceptOnAReadOnlyBar)
+{
+    for (const bool ReadOnly : {false, true}) {
+        SCOPED_TRACE(ReadOnly);
+        TRibbonOnHost R;
+        R.Host.ReadOnly = ReadOnly;
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
+        R.Parent.show();
+        R.Parent.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent));
+        R.Tool("g1")->DoRenameGroupTool(R.Tool("g1")->D.Control);
+        ASSERT_TRUE(RenameMemo);
+        EXPECT_EQ(RenameMemo->ReadOnly(), ReadOnly);
+        RenameMemo->SetText(QStringLiteral("Docs"));
+        QTest::keyClick(RenameMemo->EditWidget(), Qt::Key_Return);
+        QApplication::sendPostedEvents(R.Rib);
+        EXPECT_FALSE(RenameMemo);
+        EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, ReadOnly ? QStringLiteral("Files") : QStringLiteral("Docs"));
+    }
+}
+
 TEST(ToolRename, EscapeAndTheLossOfTheToolCancel)
 {
     {
@@ -523,6 +544,32 @@ TEST(RibMessages, TheTriangleMessageMovesTheTriangleOfTheNamedTool)
         EXPECT_EQ(Host.Saved.size(), C.Changed ? 1 : 0);
         Rib->CurTools = nullptr;
     }
+}
+
+TEST(RibMessages, ReshowRefreshAndTheHostsMessages)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Parent.show();
+    const auto Send = [&R](UINT Msg, WPARAM W, LPARAM L) {
+        PostMessage(R.Rib, Msg, W, L);
+        QApplication::sendPostedEvents(R.Rib);
+    };
+    // A re-show keeps the selection when asked, and tells the host afterwards when asked.
+    R.Host.CreateResizer_MouseInControlDirectly(R.Tool("alone"), true, true);
+    const qsizetype Built = R.Host.Built.size();
+    Send(WM_RibReshowTools, 1, 0);
+    EXPECT_GT(R.Host.Built.size(), Built);
+    EXPECT_TRUE(R.Tool("alone")->IsSelect());
+    EXPECT_EQ(R.Host.ApplyRefreshes, 0);
+    Send(WM_RibReshowTools, 0, 1);
+    EXPECT_FALSE(R.Tool("alone")->IsSelect());
+    EXPECT_EQ(R.Host.ApplyRefreshes, 1);
+    Send(WM_RibAfterCloseAddForm, 42, 0);
+    EXPECT_EQ(R.Host.AddToolsWinFrees, 1);
+    EXPECT_EQ(R.Host.AfterAddFormCommands, QList<WPARAM>{42});
+    Send(WM_RibPopupClosed, 0, 0);
+    EXPECT_EQ(R.Host.PopupClosedMessages, 1);
 }
 
 TEST(RibBand, APressedGroupKeepsTheBandInsideItsBox)

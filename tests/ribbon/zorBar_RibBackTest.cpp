@@ -134,12 +134,20 @@ TEST(RibBackground, TopAndLeftLinesByPanelKind)
         EXPECT_EQ(P.LeftLine, C.Left);
         EXPECT_EQ(P.Bottom, R.Host.BrdBottom);
     }
-    // Without a bar no lines, and the bottom is the margin's.
+    // Without a bar no lines, and the bottom is the margin's; the background painted then is not kept, so
+    // that the first paint with a bar builds the right one.
     TRibbonOnHost R;
     R.L->Bar = nullptr;
     const TRibBackParams P = R.Rib->BackParams();
     EXPECT_FALSE(P.TopLine || P.LeftLine);
     EXPECT_EQ(P.Bottom, R.Rib->RibMargs.Bottom);
+    QImage Img(R.Rib->size(), QImage::Format_ARGB32);
+    QPainter Painter(&Img);
+    R.Rib->Paint(Painter, Img.rect());
+    EXPECT_EQ(R.Rib->FBackBmp, nullptr);
+    R.L->Bar = TestBar();
+    R.Rib->Paint(Painter, Img.rect());
+    EXPECT_NE(R.Rib->FBackBmp, nullptr);
 }
 
 TEST(RibUnit, SubLineHeightByResolution)
@@ -333,6 +341,30 @@ TEST(RibWindow, CountsRibbonsInDroppedWindows)
         EXPECT_EQ(B.FOneSubLineHeight, DefaultSubLineHeight);
     }
     EXPECT_EQ(DroppedRibbonCount, Before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RibUnit, LimitImageSizeAndGroupCaptionHeight)
+{
+    TRibbonOnHost R;
+    EXPECT_EQ(R.Rib->GetLimitImageSize(), 22 * 8);
+    R.Host.PanelType = rptQuickAccess;
+    EXPECT_EQ(R.Rib->GetLimitImageSize(), 22);
+
+    const Integer Saved = GroupCapHeight;
+    GroupCapHeight = 0;
+    TRibBack::CalcGroupCapHeight();
+    QImage Img(4, 4, QImage::Format_ARGB32);
+    TCanvas C(&Img);
+    AssignFontRec(C.Font, ToolFontRec);
+    EXPECT_EQ(GroupCapHeight, 3 + C.TextHeight(QStringLiteral("0")) + 4);
+    GroupCapHeight = 30;
+    TRibBack::CalcGroupCapHeight(); // computed once only
+    EXPECT_EQ(GroupCapHeight, 30);
+    GroupCapHeight = Saved;
 }
 
 } // namespace
