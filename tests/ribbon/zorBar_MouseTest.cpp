@@ -147,6 +147,38 @@ TEST_F(RibbonMouse, ASelectedToolGetsAFrameOverItsControlAndLosesIt)
     EXPECT_TRUE(F.isNull());
 }
 
+// Counts the drag starts posted to the ribbon.
+class TDragStartCount : public QObject {
+public:
+    Integer Count = 0;
+    bool eventFilter(QObject *, QEvent *E) override
+    {
+        if (const TMessageEvent *M = AsMessage(E); M && M->Msg() == WM_RibStartToolDrag)
+            ++Count;
+        return false;
+    }
+};
+
+TEST_F(RibbonMouse, APressOnASelectedToolDragsItFromSixPixelsOn)
+{
+    Select("b");
+    TDragStartCount Starts;
+    R.Rib->installEventFilter(&Starts);
+    Press("b", Qt::LeftButton);
+    EXPECT_EQ(PressedToolUniqId, "b");
+    const QPoint At = Centre(Control("b"));
+    EXPECT_EQ(PressPoint, Point(Control("b")->x() + At.x(), Control("b")->y() + At.y()));
+    EXPECT_TRUE(R.Tool("b")->IsSelect());
+    QTest::mouseMove(Control("b"), At + QPoint(5, 0));
+    QApplication::sendPostedEvents(R.Rib);
+    EXPECT_EQ(Starts.Count, 0);
+    QTest::mouseMove(Control("b"), At + QPoint(6, 0));
+    QApplication::sendPostedEvents(R.Rib);
+    EXPECT_EQ(Starts.Count, 1);
+    EXPECT_TRUE(R.Host.Commands.isEmpty()); // the selected tool's button did not take the press
+    R.Rib->removeEventFilter(&Starts);
+}
+
 TEST_F(RibbonMouse, AReshowKeepsTheSelectionWithFreshFrames)
 {
     Select("a");
