@@ -703,6 +703,8 @@ public:
     void OnToolMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void OnToolMouseUp(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void OnToolMouseMove(QWidget *Sender, TShiftState Shift, Integer X, Integer Y);
+    // The tool that an event of Sender (one of this tool's controls) is for: for a group box the member under
+    // the point, with Sender and X, Y made the member's; nil when the ribbon does not show the list.
     TTool *ToolOfControlEvent(QWidget *&Sender, bool &IsFirstLine, Integer &X, Integer &Y);
     // The press and the release of the tool (X, Y in Sender, one of its controls).
     void ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y,

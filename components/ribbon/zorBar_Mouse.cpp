@@ -65,8 +65,6 @@ void TToolsHost::DestroyRibSelector()
 
 // ---- The controls' events ----
 
-// The tool that an event of Sender (one of this tool's controls, on the ribbon that shows the list) is for: the
-// member under the point for a group box; nil when the list is not shown.
 TTool *TTool::ToolOfControlEvent(QWidget *&Sender, bool &IsFirstLine, Integer &X, Integer &Y)
 {
     const TRibBack *Rib = RibBack();
