@@ -124,6 +124,7 @@ TEST_F(RibbonMouse, APendingPressWhoseToolWasRebuiltAwayIsDropped)
     EXPECT_FALSE(R.Tool("a")->IsSelect());
     EXPECT_EQ(MouseDownTool, nullptr);
     EXPECT_FALSE(IsMouseDownPending);
+    QTest::mouseRelease(R.Rib, Qt::LeftButton, Qt::ControlModifier);
 }
 
 TEST_F(RibbonMouse, ASelectedToolGetsAFrameOverItsControlAndLosesIt)
@@ -177,6 +178,7 @@ TEST_F(RibbonMouse, APressOnASelectedToolDragsItFromSixPixelsOn)
     EXPECT_EQ(Starts.Count, 1);
     EXPECT_TRUE(R.Host.Commands.isEmpty()); // the selected tool's button did not take the press
     R.Rib->removeEventFilter(&Starts);
+    QTest::mouseRelease(Control("b"), Qt::LeftButton, {}, At + QPoint(6, 0));
 }
 
 TEST_F(RibbonMouse, AReshowKeepsTheSelectionWithFreshFrames)
