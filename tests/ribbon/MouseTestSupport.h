@@ -78,5 +78,9 @@ inline void ResetMouseState()
     IsMouseDownPending = false;
     PendingToolMouseDown = PendingToolMouseUp = {};
     PressedToolUniqId.clear();
+    // QTest remembers the buttons it pressed: none stays down for the next test.
+    QWidget Sink;
+    for (const Qt::MouseButton B : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        QTest::mouseRelease(&Sink, B);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

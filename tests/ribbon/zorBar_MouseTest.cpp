@@ -278,8 +278,8 @@ TEST_F(RibbonMouse, InDesignerModeAClickSelectsTheToolAlone)
     RibbonDesignerMode = false;
 }
 
-// A group with a caption, a separator and a button, for the double clicks.
-class RibbonDoubleClick : public testing::Test {
+// A button, a separator and a group with a caption.
+class RibbonToolKinds : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -301,7 +301,7 @@ protected:
     TMouseRibbon R;
 };
 
-TEST_F(RibbonDoubleClick, GoesToTheHostOrRenamesTheGroup)
+TEST_F(RibbonToolKinds, ADoubleClickGoesToTheHostOrRenamesTheGroup)
 {
     auto *Box = dynamic_cast<TCustomZorGroupBox *>(R.Tool("g")->D.Control);
     ASSERT_TRUE(Box);
@@ -326,6 +326,25 @@ TEST_F(RibbonDoubleClick, GoesToTheHostOrRenamesTheGroup)
     EXPECT_EQ(R.Host.DoubleClicksOnSelected, QList<QByteArray>{"a"});
     EXPECT_TRUE(R.Tool("a")->IsSelect());
     EXPECT_TRUE(R.Host.Commands.isEmpty());
+}
+
+TEST_F(RibbonToolKinds, APressOnTheGroupBoxOverAMemberGoesToTheMember)
+{
+    R.L->Clear();
+    ASSERT_TRUE(R.ShowActive("Tool=0,Group,g\r\nCaption=G\r\nWidth=120\r\nTool=0,Button,m\r\nCaption=M\r\n"
+                             "Tool=0,EndGroup,e\r\n"));
+    TTool *G = R.Tool("g"), *M = R.Tool("m");
+    ASSERT_EQ(M->D.GrpTool, G);
+    QWidget *Box = G->D.Control;
+    // The member's place, seen from the box.
+    const QPoint InMember = Box->mapFrom(R.Rib, M->D.Control->mapTo(R.Rib, M->D.Control->rect().center()));
+    G->OnToolMouseDown(Box, mbLeft, ssLeft | ssCtrl, InMember.x(), InMember.y());
+    EXPECT_EQ(PendingToolMouseDown.Tool, M);
+    EXPECT_EQ(PendingToolMouseDown.Sender, M->D.Control);
+    EXPECT_EQ(QPoint(PendingToolMouseDown.X, PendingToolMouseDown.Y), M->D.Control->rect().center());
+    QApplication::sendPostedEvents(R.Rib);
+    EXPECT_TRUE(M->IsSelect());
+    EXPECT_FALSE(G->IsSelect());
 }
 
 TEST(RibbonChain, AContinuedGroupIsSelectedWithItsGroupUpTheChain)
