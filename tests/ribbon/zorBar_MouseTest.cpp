@@ -204,6 +204,8 @@ TEST_F(RibbonMouse, DraggingTheFramesTopUpSnapsToTheNextSubLine)
     ASSERT_TRUE(F);
     const QPoint Grip(F->width() / 2, 2); // the top side grip
     ASSERT_EQ(F->GetWhatSideAt(Grip.x(), Grip.y()), wsT);
+    // Two points on the grip: a move to where the pointer already is brings no event.
+    QTest::mouseMove(F, Grip + QPoint(1, 0));
     QTest::mouseMove(F, Grip);
     EXPECT_EQ(F->toolTip().toStdString(), "0 1"); // a vertical grip of a tool with sub-lines of its own
     QTest::mousePress(F, Qt::LeftButton, {}, Grip);
