@@ -11,6 +11,14 @@
 
 #include <utility>
 
+// QTest remembers the buttons it pressed: none stays down for the next press.
+inline void ReleaseTestButtons()
+{
+    QWidget Sink;
+    for (const Qt::MouseButton B : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        QTest::mouseRelease(&Sink, B);
+}
+
 class TMouseHost : public TRibTestHost {
 public:
     QList<std::pair<TMouseButton, bool>> RibbonPresses; // button, press
@@ -59,6 +67,7 @@ struct TMouseRibbon : TRibbonOn<TMouseHost> {
     // Shows the tool text on an active form.
     bool ShowActive(const QByteArray &Text)
     {
+        ReleaseTestButtons(); // whatever tests ran before
         if (!Show(Text))
             return false;
         Parent.show();
@@ -67,7 +76,7 @@ struct TMouseRibbon : TRibbonOn<TMouseHost> {
     }
 };
 
-// What a test's presses leave in the unit: the capture, the band, the press state.
+// What a test's presses leave in the unit: the capture, the band, the press state, the buttons.
 inline void ResetMouseState()
 {
     if (QWidget *G = QWidget::mouseGrabber())
@@ -78,9 +87,6 @@ inline void ResetMouseState()
     IsMouseDownPending = false;
     PendingToolMouseDown = PendingToolMouseUp = {};
     PressedToolUniqId.clear();
-    // QTest remembers the buttons it pressed: none stays down for the next test.
-    QWidget Sink;
-    for (const Qt::MouseButton B : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
-        QTest::mouseRelease(&Sink, B);
+    ReleaseTestButtons();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

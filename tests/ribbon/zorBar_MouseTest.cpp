@@ -10,6 +10,7 @@
 #include "zorUtilsLib_Geometry.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,12 @@ protected:
     {
         Press(Id, B, M);
         Release(Id, B, M);
+    }
+    // A move straight to the widget: QTest's own moves go by the pointer it remembers.
+    static void MoveOver(QWidget *W, QPoint At, Qt::MouseButtons Buttons)
+    {
+        QMouseEvent E(QEvent::MouseMove, At, W->mapToGlobal(At), Qt::NoButton, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(W, &E);
     }
     void Select(const char *Id) { R.Tool(Id)->CreateResizer_MouseInControlDirectly(true, true); }
     QList<bool> Selection() { return {R.Tool("a")->IsSelect(), R.Tool("b")->IsSelect(), R.Tool("c")->IsSelect()}; }
@@ -200,20 +207,19 @@ TEST_F(RibbonMouse, DraggingTheFramesTopUpSnapsToTheNextSubLine)
     TTool *A = R.Tool("a");
     ASSERT_EQ(A->D.SubLineTop, 1);
     ASSERT_EQ(A->D.SubLineCount, 3);
-    TZorResizer *F = A->Resizer;
+    QPointer<TZorResizer> F = A->Resizer;
     ASSERT_TRUE(F);
     const QPoint Grip(F->width() / 2, 2); // the top side grip
     ASSERT_EQ(F->GetWhatSideAt(Grip.x(), Grip.y()), wsT);
-    // Two points on the grip: a move to where the pointer already is brings no event.
-    QTest::mouseMove(F, Grip + QPoint(1, 0));
-    QTest::mouseMove(F, Grip);
+    MoveOver(F, Grip, Qt::NoButton);
     EXPECT_EQ(F->toolTip().toStdString(), "0 1"); // a vertical grip of a tool with sub-lines of its own
     QTest::mousePress(F, Qt::LeftButton, {}, Grip);
     ASSERT_TRUE(ToolHintWindow);
     EXPECT_FALSE(ResizePressLow);
     EXPECT_EQ(ToolHintWindow->Caption().toStdString(), "width 40\rsub-lines 1+3");
-    QTest::mouseMove(F, Grip - QPoint(0, 10));
-    QTest::mouseMove(F, Grip - QPoint(0, 30));
+    MoveOver(F, Grip - QPoint(0, 10), Qt::LeftButton);
+    MoveOver(F, Grip - QPoint(0, 30), Qt::LeftButton);
+    EXPECT_EQ(F->WhatSideChanging(), wsT); // the drag holds
     EXPECT_EQ(NewSubLineTop, 0);
     EXPECT_EQ(NewSubLineCount, 4);
     EXPECT_TRUE(QTest::qWaitFor([] {
