@@ -44,6 +44,7 @@ class TWindowTimers;
 class TZorBut;
 class TZorGroupBox;
 class TRibBack;
+struct TRibbonPalette;
 class TBar;
 class TTool;
 class TTools;
@@ -441,7 +442,7 @@ public:
     virtual void BuildToolControls(TTool *iTool, bool iIsSelectedLook);
     // Selects a tool (makes its resize frames) or deselects it; iIsLockProcSel keeps the host from
     // hearing of it.
-    virtual void CreateResizer_MouseInControlDirectly(TTool *, bool /*iIsLockProcSel*/, bool /*iIsSelect*/) {}
+    virtual void CreateResizer_MouseInControlDirectly(TTool *iTool, bool iIsLockProcSel, bool iIsSelect);
     virtual void FreeForms_BeforeShowList() {}
     virtual void SetFocusToRibBack() {}
     // Makes the button for the tools that did not fit, a child of the ribbon's window; the layout
@@ -522,6 +523,20 @@ public:
     virtual QString GetToolHeightHint(Integer /*iSubLineTop*/, Integer /*iSubLineCount*/) { return {}; }
     // Fills the popup's list with the tools of iTools that did not fit, as the ribbon opens it.
     virtual void FillNotHitList(TZorPopup *, TTools *) {}
+
+    // ---- The mouse on tools and on the ribbon ----
+    // Ends a rename in any bars host.
+    virtual void KillAllRenames() {}
+    virtual void ProcDoubleClick_OnSelectedTool(TTool *) {}
+    virtual void ProcDoubleClick_OnSeparatorOrGroup_NotSelected_NotCtrlShift_NotConstructor(TTool *) {}
+    virtual void AfterMouseDownOnTool(TTool *, TMouseButton, TShiftState) {}
+    // A press (iIsDown) or release on the ribbon's empty area, in ribbon coordinates.
+    virtual void ProcMouseDownOrUp_OnRibbon(TRibBack *, TMouseButton, TShiftState, Integer /*X*/, Integer /*Y*/,
+                                            bool /*iIsDown*/)
+    {
+    }
+    // Frees the rubber band in progress.
+    virtual void DestroyRibSelector();
 };
 
 // Every child control of W goes, the last first: hidden now, deleted from the event loop, since the
@@ -577,6 +592,8 @@ extern TTool *MouseDownTool;
 extern bool IsMouseDownPending;
 extern bool WasToolSelectedAtMouseDown;
 extern TToolMouseDown PendingToolMouseDown;
+// A release that came before its press reached the ribbon: handled right after that press.
+extern TToolMouseDown PendingToolMouseUp;
 // The press on a selected tool was on its first control (see PressedToolUniqId).
 extern bool PressIsFirstControl;
 // The resize frame was pressed below the middle of the tool.
@@ -715,6 +732,14 @@ public:
     Integer GetLeftOnOneLine() const;
     TRect GetRibMargs() const;
     // ---- Selecting and resizing ----
+    // Selects the tool (makes its resize frames) or deselects it (frees them), with the mouse-over look; a
+    // group continued from a parent bar changes with its groups along the chain of bars hosts. iIsLockProcSel
+    // keeps the host from hearing of it.
+    void CreateResizer_MouseInControlDirectly(bool iIsLockProcSel, bool iIsSelect);
+    // The resize frames over the first control and, when there is one, the second, in the palette's glass.
+    void CreateResizer(const TRibbonPalette *iPPalette);
+    // The frames go (later: they may be running a handler of theirs); the tool is no longer selected.
+    void FreeResizers();
     // The tool as the snapping of its resize frame sees it, and the most sub-lines a tool of its place may use.
     TSubLineSnap GetSubLineSnap() const;
     Integer GetMaxSubLines() const;
@@ -750,6 +775,13 @@ public:
     void OnToolMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void OnToolMouseUp(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void OnToolMouseMove(QWidget *Sender, TShiftState Shift, Integer X, Integer Y);
+    // The tool that an event of Sender (one of this tool's controls) is for: for a group box the member under
+    // the point, with Sender and X, Y made the member's; nil when the ribbon does not show the list.
+    TTool *ToolOfControlEvent(QWidget *&Sender, bool &IsFirstLine, Integer &X, Integer &Y);
+    // The press and the release of the tool (X, Y in Sender, one of its controls).
+    void ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y,
+                       TShiftState Shift);
+    void ToolMouseUp(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y, TShiftState Shift);
 
     // ---- Coordinates (first control: the tool's place; second: the group's continuation) ----
     // The laid-out place, in ribbon client coordinates and on the screen.
@@ -1296,7 +1328,11 @@ public:
     WPARAM FNeedRefreshAfterDrop_WParam = 0;
     LPARAM FNeedRefreshAfterDrop_LParam = 0;
     // The ribbon-height drag in progress follows the point.
-    void ContinueHeightDrag(Integer iY);
+    void ContinueHeightDrag(TShiftState Shift, Integer iY);
+    // A press on a tool's control that was waiting for the event loop.
+    void ProcPendingToolMouseDown();
+    // The ribbon-height hint over the ribbon's top (an empty text frees it).
+    void ShowHeightHint();
     // Paints the background and the ribbon's own drawing on a canvas of its size.
     void Paint(QPainter &P, const QRect &Clip);
 
@@ -1353,6 +1389,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *Event) override;
 
 private:
+    bool IsPassedOnByChild(const QPoint &P) const;
     void ApplyRoundRegion();
     void DoEndRename(WPARAM wParam, LPARAM lParam);
     void StartRenamePending();

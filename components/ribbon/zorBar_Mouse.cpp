@@ -1,10 +1,116 @@
-// The mouse on the tools' controls and on the ribbon's empty area: presses and releases.
+// The mouse on the tools' controls and on the ribbon's empty area: presses and releases, selecting with Ctrl,
+// Shift and the right button, the rubber band and the height drag they start.
+#include "ZorBut.h"
+#include "ZorControls_GroupBox.h"
+#include "ZorControls_Memo.h"
 #include "zorBar.h"
+#include "zorHintApp.h"
 #include "zorSelector.h"
+#include "zorUtilsLib_Geometry.h"
+#include "zorUni_LibControls.h"
 
-void TTool::OnToolMouseDown(QWidget *, TMouseButton, TShiftState, Integer, Integer) {}
+#include <QApplication>
 
-void TTool::OnToolMouseUp(QWidget *, TMouseButton, TShiftState, Integer, Integer) {}
+TToolMouseDown PendingToolMouseUp;
+
+namespace {
+
+// The press goes over the drop triangle of a drop-down button (in designer mode that press opens its list).
+bool IsOverTriangle(const TTool *T, QWidget *Sender, TMouseButton Button, Integer X, Integer Y)
+{
+    const auto *B = dynamic_cast<const TZorBut *>(Sender);
+    return RibbonDesignerMode && Button == mbLeft && B && T->D.IsWithDropList &&
+           B->GetIsMouse_OverTrianglePartOfButton(Point(X, Y));
+}
+
+// An open rename memo is cancelled, its focus watch removed first.
+void CancelRenameMemo(TRibBack *Rib, bool iIsKeep)
+{
+    if (!RenameMemo || iIsKeep)
+        return;
+    UnwatchFocusLeave(RenameMemo);
+    PostMessage(Rib, WM_RibEndRename, 0, 0);
+}
+
+// The caller's press over a group box goes to the member under the point; X, Y become the member's.
+TTool *MemberUnderPoint(TTool *Group, QWidget *&Sender, bool &IsFirstLine, Integer &X, Integer &Y)
+{
+    if (Group->D.ToolType != ttGroup || !dynamic_cast<TCustomZorGroupBox *>(Sender))
+        return Group;
+    const TTools *L = Group->Tools();
+    const TPoint P = Group->GetRibbonPoint_ByControl_Real(Sender, X, Y);
+    bool IsFirst = true;
+    TTool *M = L ? L->FindToolByRibbonPoint(P, IsFirst) : nullptr;
+    QWidget *Ctl = M ? (IsFirst ? M->D.Control : M->D.Control2) : nullptr;
+    if (!M || M == Group || M->D.GrpTool != Group || !Ctl)
+        return Group;
+    const TPoint Local = M->GetToolPoint_ByRibbonPoint_Real(P.X, P.Y, IsFirst);
+    Sender = Ctl;
+    IsFirstLine = IsFirst;
+    X = Local.X;
+    Y = Local.Y;
+    return M;
+}
+
+} // namespace
+
+void TToolsHost::DestroyRibSelector()
+{
+    if (TZorSelector *S = RibSelector) {
+        RibSelector = nullptr;
+        S->hide();
+        S->deleteLater();
+    }
+}
+
+// ---- The controls' events ----
+
+TTool *TTool::ToolOfControlEvent(QWidget *&Sender, bool &IsFirstLine, Integer &X, Integer &Y)
+{
+    const TRibBack *Rib = RibBack();
+    if (!Rib || !Sender || Rib->CurTools != Tools())
+        return nullptr;
+    IsFirstLine = Sender != D.Control2;
+    return MemberUnderPoint(this, Sender, IsFirstLine, X, Y);
+}
+
+void TTool::OnToolMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    bool IsFirstLine = true;
+    TTool *T = ToolOfControlEvent(Sender, IsFirstLine, X, Y);
+    if (!T)
+        return;
+    auto *But = dynamic_cast<TZorBut *>(Sender);
+    if (But && IsFirstLine) {
+        const bool IsBoth = (Shift & ssLeft) && (Shift & ssRight);
+        if (IsBoth || (RibbonDesignerMode && !dynamic_cast<TZorButList *>(But)) ||
+            (!RibbonDesignerMode && T->IsSelect() && !T->IsDroppedDown()))
+            But->SetIsSkipMouseDown(true);
+    }
+    PendingToolMouseDown = {T, T->D.UniqId, Sender, Button, Shift, X, Y, IsFirstLine};
+    PendingToolMouseUp = {};
+    WasToolSelectedAtMouseDown = T->IsSelect();
+    const TTools *L = T->Tools();
+    const TToolGestures G = DecodeToolGestures(Button, Shift, L && L->IsExistsSelectedTools());
+    if (But && T->D.ToolType == ttButton && (WasToolSelectedAtMouseDown || RibbonDesignerMode || G.IsSelect) &&
+        !IsOverTriangle(T, Sender, Button, X, Y))
+        But->SetIsSkipMouseDown(true);
+    PostMessage(RibBack(), WM_RibPendingToolPress);
+}
+
+void TTool::OnToolMouseUp(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    bool IsFirstLine = true;
+    TTool *T = ToolOfControlEvent(Sender, IsFirstLine, X, Y);
+    if (!T)
+        return;
+    // The press has not reached the ribbon yet: the release follows it there.
+    if (!PendingToolMouseDown.Tool_UniqId.isEmpty() && PendingToolMouseDown.Tool == T) {
+        PendingToolMouseUp = {T, T->D.UniqId, Sender, Button, Shift, X, Y, IsFirstLine};
+        return;
+    }
+    T->ToolMouseUp(Sender, Button, IsFirstLine, X, Y, Shift);
+}
 
 void TTool::OnToolMouseMove(QWidget *Sender, TShiftState Shift, Integer X, Integer Y)
 {
@@ -15,23 +121,317 @@ void TTool::OnToolMouseMove(QWidget *Sender, TShiftState Shift, Integer X, Integ
     Rib->MouseMove(Shift, P.X, P.Y);
 }
 
-void TRibBack::MouseDown(TMouseButton Button, TShiftState, Integer X, Integer Y)
+void TRibBack::ProcPendingToolMouseDown()
 {
-    if (Button != mbLeft || IsInResizeZone(Y))
+    const TToolMouseDown Down = std::exchange(PendingToolMouseDown, TToolMouseDown());
+    const TToolMouseDown Up = std::exchange(PendingToolMouseUp, TToolMouseDown());
+    // The list may have been rebuilt since the press: only the same tool, found by its id, takes it.
+    TTool *T = CurTools && !Down.Tool_UniqId.isEmpty() ? CurTools->ToolByUniqIdStr(Down.Tool_UniqId) : nullptr;
+    if (!T || T != Down.Tool || !Down.Sender)
         return;
-    StartRubberBand(X, Y, true, true, nullptr);
-    // The band lives while the ribbon holds the mouse, which Qt's own press grab does not tell.
-    if (RibSelector)
-        grabMouse();
-}
-
-void TRibBack::MouseUp(TMouseButton, TShiftState, Integer, Integer)
-{
+    const QPointer<TRibBack> Self(this);
+    T->ToolMouseDown(Down.Sender, Down.Button, Down.IsFirstLine, Down.X, Down.Y, Down.Shift);
+    if (!Self || Up.Tool_UniqId.isEmpty() || !CurTools || !Up.Sender)
+        return;
+    if (TTool *U = CurTools->ToolByUniqIdStr(Up.Tool_UniqId); U && U == Up.Tool)
+        U->ToolMouseUp(Up.Sender, Up.Button, Up.IsFirstLine, Up.X, Up.Y, Up.Shift);
+    // The buttons are up already: what the press took ends here, as a release on the ribbon would end it.
+    if (!Self)
+        return;
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
-    if (RibSelector)
-        RibSelector->deleteLater();
-    RibSelector = nullptr;
+    if (ABars)
+        ABars->DestroyRibSelector();
+    PressedToolUniqId.clear();
 }
 
-void TRibBack::ContinueHeightDrag(Integer) {}
+// ---- A tool's press and release ----
+
+void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y,
+                          TShiftState Shift)
+{
+    TTools *const L = Tools();
+    TToolsHost *const H = Host();
+    TRibBack *const Rib = RibBack();
+    if (!L || !H || !Rib)
+        return;
+    const std::weak_ptr<char> Life = L->LifeToken();
+    const QPointer<TRibBack> RibGuard(Rib);
+    const QPointer<QWidget> SenderGuard(Sender);
+    const QByteArray Id = D.UniqId;
+    const TToolType Type = D.ToolType;
+    // After every call out: the tool is looked up again (its list may have been rebuilt or freed).
+    const auto Alive = [&] {
+        if (Life.expired() || !RibGuard)
+            return false;
+        const TTool *T = L->ToolByUniqIdStr(Id);
+        return T == this && T->D.ToolType == Type;
+    };
+
+    MouseDownTool = this;
+    IsMouseDownPending = true;
+    WasToolSelectedAtMouseDown = IsSelect();
+    const bool WasSelected = WasToolSelectedAtMouseDown;
+    const TToolGestures G = DecodeToolGestures(Button, Shift, L->IsExistsSelectedTools());
+    H->KillAllRenames();
+    if (!Alive())
+        return;
+    CancelRenameMemo(Rib, G.IsLeftDouble);
+    if (ToolHintWindow)
+        ToolHintWindow->FreeHint();
+
+    bool IsOverDropTriangle = false;
+    if (RibbonDesignerMode) {
+        if (!G.IsSelect && !IsSelect()) {
+            SelProcLock = true;
+            H->ClearSelectionInAllHosts(L);
+            SelProcLock = false;
+            if (!Alive())
+                return;
+        }
+        if (!IsSelect())
+            CreateResizer_MouseInControlDirectly(false, true);
+        else
+            H->OnChangeToolsSelection(GetBar(), false);
+        if (!Alive() || !SenderGuard)
+            return;
+        IsOverDropTriangle = IsOverTriangle(this, Sender, Button, X, Y);
+    } else {
+        if (!IsSelect() && !G.IsLeftDouble && !G.IsSelect) {
+            H->ClearSelectionInAllHosts(L);
+            if (!Alive())
+                return;
+        }
+        if (!G.IsLeftDouble) {
+            if (G.IsSelect && !G.IsRightOnly && !IsSelect()) {
+                CreateResizer_MouseInControlDirectly(false, true);
+                if (!Alive())
+                    return;
+            }
+            if (!IsSelect())
+                PressedToolUniqId.clear();
+        } else if (IsSelect() && !G.IsSelect) {
+            H->ProcDoubleClick_OnSelectedTool(this);
+            if (!Alive())
+                return;
+        } else if (D.ToolType == ttGroup && !IsSelect()) {
+            auto *Box = dynamic_cast<TCustomZorGroupBox *>(Sender);
+            TRect Cap;
+            if (Box)
+                Box->GetCapTextRect(Cap);
+            if (Box && IsPointInRect(Point(X, Y), Cap)) {
+                Rib->PostStartRename(this);
+            } else {
+                H->ProcDoubleClick_OnSeparatorOrGroup_NotSelected_NotCtrlShift_NotConstructor(this);
+                if (!Alive())
+                    return;
+            }
+        } else if (D.ToolType == ttVerSeparator && !G.IsSelect) {
+            H->ProcDoubleClick_OnSeparatorOrGroup_NotSelected_NotCtrlShift_NotConstructor(this);
+            if (!Alive())
+                return;
+        }
+    }
+    if (!SenderGuard)
+        return;
+
+    if ((G.IsRightOnly || Button == mbLeft) && WasSelected && !G.IsLeftDouble && IsSelect()) {
+        const TPoint P = GetRibbonPoint_ByControl_Real(Sender, X, Y);
+        PressPoint = P;
+        PressedToolUniqId = Id;
+        PressIsFirstControl = IsFirstLine;
+    }
+    if (G.IsBothOrMiddle)
+        PressedToolUniqId.clear();
+
+    if (auto *But = dynamic_cast<TZorBut *>(Sender); But && D.ToolType == ttButton) {
+        if ((WasSelected || RibbonDesignerMode || G.IsSelect) && !IsOverDropTriangle)
+            But->SetIsSkipMouseDown(true);
+        if (G.IsBothOrMiddle)
+            But->SkipClick_ForMouseUp();
+    }
+
+    const bool IsBandPress =
+        Button == mbLeft && !G.IsLeftDouble && (G.IsSelect || D.ToolType == ttGroup) && !WasSelected;
+    if (!RibSelector && (IsBandPress || G.IsBothOrMiddle)) {
+        // Limited to the pressed tool's group and to the box of it that the press lies in.
+        TTool *Grp = D.ToolType == ttGroup ? this : D.GrpTool;
+        bool IsFirstBox = true;
+        if (Grp && Grp != this)
+            IsFirstBox = D.LineInd == Grp->D.LineInd;
+        else if (Grp)
+            IsFirstBox = IsFirstLine;
+        const TPoint P = GetRibbonPoint_ByControl_Real(Sender, X, Y);
+        Rib->StartRubberBand(P.X, P.Y, false, IsFirstBox, Grp);
+        if (!RibGuard)
+            return;
+        Rib->grabMouse();
+        if (!Alive())
+            return;
+    }
+    H->AfterMouseDownOnTool(this, Button, Shift);
+}
+
+void TTool::ToolMouseUp(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y,
+                        TShiftState Shift)
+{
+    if (MouseDownTool != this || !IsMouseDownPending)
+        return;
+    IsMouseDownPending = false;
+    PressedToolUniqId.clear();
+    TTools *const L = Tools();
+    TToolsHost *const H = Host();
+    TRibBack *const Rib = RibBack();
+    if (!L || !H || !Rib)
+        return;
+    const TToolGestures G = DecodeToolGestures(Button, Shift, L->IsExistsSelectedTools());
+    if (Button == mbRight && !(Shift & ssLeft)) {
+        const QPointer<TRibBack> RibGuard(Rib);
+        const std::weak_ptr<char> Life = L->LifeToken();
+        const QByteArray Id = D.UniqId;
+        if (!IsSelect()) {
+            H->ClearSelectionInAllHosts(L);
+            if (!RibGuard || Life.expired() || L->ToolByUniqIdStr(Id) != this)
+                return;
+        }
+        const QPoint Screen = Sender ? Sender->mapToGlobal(QPoint(X, Y)) : QPoint(X, Y);
+        if (const TMessageFunc Func = Rib->MessageFunc)
+            Func(mnSHOW_POPUP_MENU, QString(), reinterpret_cast<intptr_t>(this), Screen.x(), Screen.y(),
+                 IsFirstLine ? 1 : 0);
+        return;
+    }
+    // A release no longer holds the button it releases: a middle release counts as both-or-middle.
+    const bool IsBothOrMiddle = G.IsBothOrMiddle || Button == mbMiddle;
+    const bool IsLeftOrBoth = Button == mbLeft || IsBothOrMiddle;
+    const bool IsWithKeys = (Shift & (ssCtrl | ssShift)) || IsBothOrMiddle;
+    if (WasToolSelectedAtMouseDown && IsLeftOrBoth && IsWithKeys && !(IsBothOrMiddle && RibbonDesignerMode))
+        CreateResizer_MouseInControlDirectly(false, false);
+}
+
+// ---- The ribbon's press and release ----
+
+void TRibBack::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (Button == mbMiddle)
+        grabMouse();
+    const QPointer<TRibBack> Self(this);
+    if (ABars) {
+        ABars->KillAllRenames();
+        if (!Self)
+            return;
+    }
+    CancelRenameMemo(this, (Shift & ssDouble) != 0);
+    if (!CurTools)
+        return;
+    bool IsFirst = true;
+    if (TTool *T = CurTools->FindToolByRibbonPoint(Point(X, Y), IsFirst)) {
+        if (HeightDragActive)
+            return;
+        QWidget *Ctl = IsFirst ? T->D.Control : T->D.Control2;
+        const TPoint Local = T->GetToolPoint_ByRibbonPoint_Real(X, Y, IsFirst);
+        T->ToolMouseDown(Ctl ? Ctl : this, Button, IsFirst, Ctl ? Local.X : X, Ctl ? Local.Y : Y, Shift);
+        return;
+    }
+    MouseDownTool = nullptr;
+    IsMouseDownPending = true;
+    const bool IsSplit = cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor);
+    if (Button == mbRight || (Shift & ssDouble)) {
+        if (IsSplit && (Shift & ssDouble))
+            CurTools->ResetRibbonHeight();
+        else if (!HeightDragActive && ABars)
+            ABars->ProcMouseDownOrUp_OnRibbon(this, Button, Shift, X, Y, true);
+        return;
+    }
+    if (IsSplit) {
+        CurTools->StartHeightDrag(Point(X, Y));
+        if (!Self || !HeightDragActive)
+            return;
+        ShowHeightHint();
+    } else {
+        StartRubberBand(X, Y, true, true, nullptr);
+        if (!Self)
+            return;
+    }
+    // Taken explicitly: the rubber band lives only while the ribbon is the grabber that Qt reports.
+    grabMouse();
+}
+
+void TRibBack::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    // No capture outlives the buttons that held it.
+    if (QWidget::mouseGrabber() == this && (Button == mbMiddle || !(Shift & (ssLeft | ssRight | ssMiddle))))
+        releaseMouse();
+    if (!IsMouseDownPending)
+        return;
+    const QPointer<TRibBack> Self(this);
+    if (Button == mbLeft && HeightDragActive) {
+        if (CurTools)
+            CurTools->EndHeightDrag();
+        HeightDragActive = false;
+        if (!Self)
+            return;
+        if (ToolHintWindow)
+            ToolHintWindow->FreeHint();
+    }
+    if (ABars) {
+        ABars->KillAllRenames();
+        if (!Self)
+            return;
+    }
+    CancelRenameMemo(this, (Shift & ssDouble) != 0);
+    if (ABars)
+        ABars->DestroyRibSelector();
+    PressedToolUniqId.clear();
+    if (!Self || !CurTools)
+        return;
+    bool IsFirst = true;
+    if (TTool *T = CurTools->FindToolByRibbonPoint(Point(X, Y), IsFirst); T && !HeightDragActive) {
+        if (T == MouseDownTool) {
+            QWidget *Ctl = IsFirst ? T->D.Control : T->D.Control2;
+            const TPoint Local = T->GetToolPoint_ByRibbonPoint_Real(X, Y, IsFirst);
+            T->ToolMouseUp(Ctl ? Ctl : this, Button, IsFirst, Ctl ? Local.X : X, Ctl ? Local.Y : Y, Shift);
+        }
+        return;
+    }
+    if (HeightDragActive || (Button == mbRight && (Shift & ssLeft)))
+        return;
+    if (IsMouseDownPending && !MouseDownTool && ABars) {
+        ABars->ProcMouseDownOrUp_OnRibbon(this, Button, Shift, X, Y, false);
+        if (!Self)
+            return;
+    }
+    MouseDownTool = nullptr;
+    IsMouseDownPending = false;
+}
+
+// ---- The height drag ----
+
+void TRibBack::ContinueHeightDrag(TShiftState Shift, Integer iY)
+{
+    if (!HeightDragActive)
+        return; // the button went down elsewhere: the cursor only stays
+    if (!CurTools) {
+        HeightDragActive = false;
+        return;
+    }
+    const QPointer<TRibBack> Self(this);
+    CurTools->StepHeightDrag(mapToGlobal(QPoint(0, iY)).y(), (Shift & ssLeft) != 0);
+    if (!Self)
+        return;
+    if (HeightDragActive) {
+        ShowHeightHint();
+    } else {
+        if (ToolHintWindow)
+            ToolHintWindow->FreeHint();
+        if (QWidget::mouseGrabber() == this)
+            releaseMouse();
+    }
+}
+
+void TRibBack::ShowHeightHint()
+{
+    const QString Text =
+        ABars ? ABars->GetRibbonHeightHint(Self_RibSubLineMinCount, Self_RibSubLineMaxCount) : QString();
+    ShowFreqHint(Text, HeightHintPoint, 0, 0, 0, this, PPalette->HintBack, 500, ToolHintWindow, 0, -1, NoScreenPoint,
+                 NoScreenPoint, 0, 0, false);
+}

@@ -207,9 +207,8 @@ void TTools::CreateToolControls(bool iIsKeepSelection)
         }
         if (!IsSelected)
             continue;
-        // The frames went with the ribbon's other child controls.
-        T->Resizer = nullptr;
-        T->Resizer2 = nullptr;
+        // The frames lay over the controls that went.
+        T->FreeResizers();
         if (iIsKeepSelection && IsVisible) {
             Host->CreateResizer_MouseInControlDirectly(T, false, true);
             if (Life.expired())

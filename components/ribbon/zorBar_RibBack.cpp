@@ -569,8 +569,10 @@ void TRibBack::MouseMove(TShiftState Shift, Integer X, Integer Y)
     }
     // The height drag runs while the left button holds the resize cursor; without the button the cursor
     // only shows the zone, and leaving the zone takes it away.
-    if ((Shift & ssLeft) && cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor)) {
-        ContinueHeightDrag(Y);
+    const bool IsHeldOnTheEdge =
+        (Shift & ssLeft) && cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor);
+    if (HeightDragActive || IsHeldOnTheEdge) {
+        ContinueHeightDrag(Shift, Y);
         return;
     }
     const TRibPanelType Kind = ABars ? ABars->HostPanelType() : rptStandard;
@@ -586,12 +588,18 @@ void TRibBack::mouseMoveEvent(QMouseEvent *Event)
     MouseMove(MouseShiftState(*Event), P.x(), P.y());
 }
 
+// A press or release that a tool's control let through to its parent: the control's own events took it.
+bool TRibBack::IsPassedOnByChild(const QPoint &P) const
+{
+    return QWidget::mouseGrabber() != this && childAt(P);
+}
+
 void TRibBack::mousePressEvent(QMouseEvent *Event)
 {
     TMouseButton B;
-    if (!MouseButtonOf(*Event, B))
-        return;
     const QPoint P = Event->position().toPoint();
+    if (!MouseButtonOf(*Event, B) || IsPassedOnByChild(P))
+        return;
     const QPointer<TRibBack> Self(this);
     if (OnMouseDown)
         OnMouseDown(this, B, MouseShiftState(*Event), P.x(), P.y());
@@ -602,9 +610,9 @@ void TRibBack::mousePressEvent(QMouseEvent *Event)
 void TRibBack::mouseReleaseEvent(QMouseEvent *Event)
 {
     TMouseButton B;
-    if (!MouseButtonOf(*Event, B))
-        return;
     const QPoint P = Event->position().toPoint();
+    if (!MouseButtonOf(*Event, B) || IsPassedOnByChild(P))
+        return;
     MouseUp(B, MouseShiftState(*Event), P.x(), P.y());
 }
 
@@ -739,6 +747,9 @@ bool TRibBack::event(QEvent *Event)
             if (Self && R && M->LParam > 0 && ABars)
                 ABars->AfterChangeToolsProps();
         }
+        return true;
+    case WM_RibPendingToolPress:
+        ProcPendingToolMouseDown();
         return true;
     case WM_RibRefreshSelection:
         if (CurTools)

@@ -2,6 +2,8 @@
 // frame to sub-lines and the ribbon's height drag.
 #include "zorBar.h"
 
+#include "zorHintApp.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -121,6 +123,186 @@ Integer DraggedSubLineCount(Integer iDistance, Integer iSubLineHeight, Integer i
 
 // ---- A tool's resize frames ----
 
+namespace {
+
+// A tool named by its list and id, looked up again at each event of its frames: a frame's event may come
+// after the list was rebuilt.
+struct TToolRef {
+    std::weak_ptr<char> Life;
+    TTools *List = nullptr;
+    QByteArray Id;
+    TToolType Type = ttButton;
+
+    explicit TToolRef(const TTool *T)
+        : Life(T->Tools()->LifeToken()), List(T->Tools()), Id(T->D.UniqId), Type(T->D.ToolType)
+    {
+    }
+    TTool *Get() const
+    {
+        if (Life.expired())
+            return nullptr;
+        TTool *T = List->ToolByUniqIdStr(Id);
+        return T && T->D.ToolType == Type ? T : nullptr;
+    }
+};
+
+void FreeToolHint()
+{
+    if (ToolHintWindow)
+        ToolHintWindow->FreeHint();
+}
+
+// What the frame's grips do, as its tooltip; not while a side is dragged.
+void SetFrameHint(const TTool *T, TZorResizer *F)
+{
+    TToolsHost *H = T->Host();
+    if (!H || F->WhatSideChanging() != wsNoSize)
+        return;
+    bool IsHor = false, IsVer = false;
+    ResizeCursorDirections(F->cursor().shape(), IsHor, IsVer);
+    F->setToolTip(H->GetToolResizerHint(IsHor && !T->D.IsAutoWidth,
+                                        IsVer && T->D.ToolType != ttGroup && T->D.SubLineCount > 0));
+}
+
+// The size the frame gives, beside the tool's place: above it after a press in the lower part of the frame.
+void ShowSizeHint(const TTool *T, TZorResizer *F, bool iIsAutoWidth, Integer iWidth, Integer iTop, Integer iCount)
+{
+    TToolsHost *H = T->Host();
+    TRibBack *Rib = T->RibBack();
+    if (!H || !Rib)
+        return;
+    const QString WidthText = H->GetToolWidthHint(iIsAutoWidth, iWidth);
+    const QString HeightText = H->GetToolHeightHint(iTop, iCount);
+    const QString Text = !WidthText.isEmpty() && !HeightText.isEmpty() ? WidthText + QChar('\r') + HeightText
+                                                                       : WidthText + HeightText;
+    if (ToolHintWindow && !ToolHintWindow->IsFreeing() && ToolHintWindow->Caption() == Text)
+        return;
+    const TRect R = T->GetScreenRect_Virt(F->AnchorControl != T->D.Control2 || !T->D.Control2);
+    const TColor Color = Rib->PPalette->HintBack;
+    if (ResizePressLow)
+        ShowFreqHint(Text, Point(R.Left, R.Top - 3), 0, 0, 10, F, Color, 500, ToolHintWindow, 0, -1, R.Left,
+                     R.Bottom + 3, 0, 0, false);
+    else
+        ShowFreqHint(Text, Point(R.Left, R.Bottom + 3), 0, 0, 10, F, Color, 500, ToolHintWindow, 0, 0,
+                     NoScreenPoint, NoScreenPoint, 0, 0, false);
+}
+
+void ShowRecordedSizeHint(const TTool *T, TZorResizer *F)
+{
+    const bool IsAuto = T->D.IsAutoWidth && NewToolWidth == T->D.Width;
+    ShowSizeHint(T, F, IsAuto, NewToolWidth, NewSubLineTop, NewSubLineCount);
+}
+
+} // namespace
+
+void TToolsHost::CreateResizer_MouseInControlDirectly(TTool *iTool, bool iIsLockProcSel, bool iIsSelect)
+{
+    if (iTool)
+        iTool->CreateResizer_MouseInControlDirectly(iIsLockProcSel, iIsSelect);
+}
+
+void TTool::FreeResizers()
+{
+    for (QPointer<TZorResizer> *Slot : {&Resizer, &Resizer2})
+        if (TZorResizer *F = Slot->data()) {
+            *Slot = nullptr;
+            F->hide();
+            F->deleteLater(); // it may be running a handler of its own
+        }
+}
+
+void TTool::CreateResizer(const TRibbonPalette *iPPalette)
+{
+    TRibBack *Rib = RibBack();
+    if (!Rib || !Tools())
+        return;
+    const TRibbonPalette &Pal = iPPalette ? *iPPalette : DefaultRibbonPalette;
+    QWidget *const Parent = Rib->parentWidget() ? Rib->parentWidget() : Rib;
+    const TRect Deltas = RealSizeDeltas(D.ToolType);
+    const TToolRef Ref(this);
+    for (const bool IsFirst : {true, false}) {
+        QWidget *Ctl = IsFirst ? D.Control : D.Control2;
+        QPointer<TZorResizer> &Slot = IsFirst ? Resizer : Resizer2;
+        if (!Ctl || Slot)
+            continue;
+        const TRect Margs = IsFirst ? Rect(D.ControlDX, D.ControlDY, D.Width - D.ControlDX - Ctl->width(),
+                                           D.Height - D.ControlDY - Ctl->height())
+                                    : Rect(D.ControlDX, D.ControlDY, D.ControlDX, D.ControlDY);
+        auto *F = new TZorResizer(Ctl, Ctl, &Margs, &Deltas, rtShowStretchPic, Parent,
+                                  const_cast<TGlassRec *>(&Pal.Resizer_BrdGlass),
+                                  const_cast<TGlassRec *>(&Pal.Resizer_BackGlass));
+        Slot = F;
+        if (D.ToolType == ttGroup) {
+            F->IsResizeHor = F->IsResizeVer = false;
+            F->RecreateRegions();
+        }
+        if (IsFirst) {
+            F->BeforeResize = [Ref](QObject *, TRect &R, const TRect &, bool &iIsDoResize) {
+                TTool *T = Ref.Get();
+                if (!T)
+                    return;
+                T->SnapFrameResize(R, iIsDoResize);
+                if (iIsDoResize && T->Resizer)
+                    ShowRecordedSizeHint(T, T->Resizer);
+            };
+            F->AfterResize = [Ref](QObject *, TRect &, TResizedType Type, TWhatSide, const TRect &) {
+                FreeToolHint();
+                if (TTool *T = Ref.Get())
+                    T->ApplyFrameResize(Type);
+            };
+        } else {
+            F->AfterResize = [](QObject *, TRect &, TResizedType, TWhatSide, const TRect &) { FreeToolHint(); };
+        }
+        F->OnMouseDown = [Ref](QWidget *Sender, TMouseButton, TShiftState, Integer, Integer Y) {
+            TTool *T = Ref.Get();
+            if (!T || T->D.ToolType == ttGroup)
+                return;
+            ResizePressLow = Y > Sender->height() / 2 - 4;
+            ShowSizeHint(T, static_cast<TZorResizer *>(Sender), T->D.IsAutoWidth, T->D.Width, T->D.SubLineTop,
+                         T->D.SubLineCount);
+        };
+        F->OnMouseUp = [](QWidget *, TMouseButton, TShiftState, Integer, Integer) { FreeToolHint(); };
+        F->OnMouseMove = [Ref](QWidget *Sender, TShiftState, Integer, Integer) {
+            if (const TTool *T = Ref.Get())
+                SetFrameHint(T, static_cast<TZorResizer *>(Sender));
+        };
+        F->OnDblClick = [Ref](QObject *Sender) {
+            bool IsHor = false, IsVer = false;
+            ResizeCursorDirections(static_cast<TZorResizer *>(Sender)->cursor().shape(), IsHor, IsVer);
+            if (TTool *T = Ref.Get())
+                T->ResetSizeByDoubleClick(IsHor, IsVer);
+        };
+        SetFrameHint(this, F);
+    }
+}
+
+void TTool::CreateResizer_MouseInControlDirectly(bool iIsLockProcSel, bool iIsSelect)
+{
+    if (D.ToolType == ttGroupEnd || !D.Control || IsSelect() == iIsSelect)
+        return;
+    const auto Change = [iIsSelect](TTool *T) {
+        if (iIsSelect) {
+            if (TRibBack *Rib = T->RibBack())
+                T->CreateResizer(Rib->PPalette);
+        } else {
+            T->FreeResizers();
+        }
+        T->MouseInControlDirectly(iIsSelect, false);
+    };
+    Change(this);
+    TToolsHost *H = Host();
+    if (D.ToolType == ttGroup && D.IsGrpContinue && H)
+        for (TTools *Other : H->ActiveToolsOfChain(GetBar())) {
+            if (!Other || Other == Tools())
+                continue;
+            TTool *Same = Other->ToolByUniqIdStr(D.UniqId);
+            if (Same && Same->D.ToolType == ttGroup && Same->D.Control && Same->IsSelect() != iIsSelect)
+                Change(Same);
+        }
+    if (!iIsLockProcSel && H)
+        H->OnChangeToolsSelection(GetBar(), false);
+}
+
 Integer TTool::GetMaxSubLines() const
 {
     const TTools *L = Tools();
@@ -132,7 +314,8 @@ Integer TTool::GetMaxSubLines() const
 TSubLineSnap TTool::GetSubLineSnap() const
 {
     TSubLineSnap S;
-    S.ToolTop = D.ToolTop;
+    // In the coordinates of the control's parent, as the frame gives the new place.
+    S.ToolTop = D.Control ? D.Control->y() - D.ControlDY : D.ToolTop;
     S.Height = D.Height;
     S.SubLineTop = D.SubLineTop;
     S.SubLineCount = D.SubLineCount;
@@ -192,7 +375,8 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
     } const EndLock{H};
 
     Integer Answer = 1;
-    if (const Integer N = L->GetSelectedToolsCount(); N > 1 && (!H->AskForResizeAllSelected(Answer, N) || !Find(OwnId, OwnType)))
+    if (const Integer N = L->GetSelectedToolsCount();
+        N > 1 && (!H->AskForResizeAllSelected(Answer, N) || !Find(OwnId, OwnType)))
         return false;
     TTool *Self = Find(OwnId, OwnType);
     QString FileName;

@@ -134,11 +134,7 @@ TTool::~TTool()
     }
     IcoMems.clear();
     FreeListItems();
-    for (TZorResizer *Frame : {Resizer.data(), Resizer2.data()})
-        if (Frame) {
-            Frame->hide();
-            Frame->deleteLater();
-        }
+    FreeResizers();
     if (MouseDownTool == this)
         MouseDownTool = nullptr;
     if (PendingToolMouseDown.Tool == this)

@@ -31,9 +31,10 @@ public:
     TRect GetSelectRect() const;
     TRect GetSelectRect_ClipedByMargs() const;
 
-    Integer StartX, StartY;           // the anchor in the parent's content coordinates (client point plus scroll positions)
-    TRect Margs;                      // margins of the parent's client area that the rectangle stays out of
-    QPointer<QWidget> ExcludeHandle;  // a window whose being in the foreground also keeps the selection alive
+    Integer StartX, StartY; // the anchor in the parent's content coordinates (client point plus scroll positions)
+    TRect Margs;            // margins of the parent's client area that the rectangle stays out of
+    // A window whose being in the foreground also keeps the selection alive.
+    QPointer<QWidget> ExcludeHandle;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -25,8 +25,12 @@ public:
         TTestHost::BuildToolControls(T, iIsSelectedLook);
         TToolsHost::BuildToolControls(T, iIsSelectedLook);
     }
+    // With RealFrames a selected tool gets the frames a ribbon makes.
+    bool RealFrames = false;
     void CreateResizer_MouseInControlDirectly(TTool *T, bool Lock, bool iIsSelect) override
     {
+        if (RealFrames)
+            return TToolsHost::CreateResizer_MouseInControlDirectly(T, Lock, iIsSelect);
         Window = T->RibBack();
         TTestHost::CreateResizer_MouseInControlDirectly(T, Lock, iIsSelect);
     }
@@ -84,13 +88,14 @@ inline const QByteArray ThreeGroupsText = "Tool=0,Group,g1\r\nCaption=Files\r\n"
                                           "Tool=0,Button,alone\r\nCaption=Alone\r\n";
 
 // A ribbon 400 x 80 that shows a list of the fake host's bar.
-struct TRibbonOnHost {
-    TRibTestHost Host;
+template <class THost>
+struct TRibbonOn {
+    THost Host;
     QWidget Parent;
     QPointer<TRibBack> Rib = new TRibBack(&Parent, false, false, nullptr, nullptr, 22);
     std::unique_ptr<TTools> L;
 
-    TRibbonOnHost()
+    TRibbonOn()
     {
         Host.DefaultWidth = 400;
         Host.SubMax = 3;
@@ -100,7 +105,7 @@ struct TRibbonOnHost {
         L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, Rib, TestBar(), QByteArray(), &Host);
         Rib->CurTools = L.get();
     }
-    ~TRibbonOnHost()
+    ~TRibbonOn()
     {
         if (Rib)
             Rib->CurTools = nullptr;
@@ -119,3 +124,4 @@ struct TRibbonOnHost {
     }
     TTool *Tool(const char *Id) const { return L->ToolByUniqIdStr(Id); }
 };
+using TRibbonOnHost = TRibbonOn<TRibTestHost>;

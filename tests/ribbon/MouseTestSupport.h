@@ -1,0 +1,92 @@
+#pragma once
+// A fake bars host for the mouse on a real ribbon: it records the presses on the empty ribbon and on tools, and
+// hands the bar's sub-line counts straight to the ribbon.
+#include "RibBackTestSupport.h"
+#include "zorSelector.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <QList>
+
+#include <utility>
+
+// QTest remembers the buttons it pressed: none stays down for the next press.
+inline void ReleaseTestButtons()
+{
+    QWidget Sink;
+    for (const Qt::MouseButton B : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        QTest::mouseRelease(&Sink, B);
+}
+
+class TMouseHost : public TRibTestHost {
+public:
+    QList<std::pair<TMouseButton, bool>> RibbonPresses; // button, press
+    Integer AfterDowns = 0;
+    void ProcMouseDownOrUp_OnRibbon(TRibBack *, TMouseButton B, TShiftState, Integer, Integer, bool iIsDown) override
+    {
+        RibbonPresses.append({B, iIsDown});
+    }
+    void AfterMouseDownOnTool(TTool *, TMouseButton, TShiftState) override { ++AfterDowns; }
+    QList<QByteArray> DoubleClicksOnSelected, DoubleClicksOnOthers;
+    void ProcDoubleClick_OnSelectedTool(TTool *T) override { DoubleClicksOnSelected.append(T->D.UniqId); }
+    void ProcDoubleClick_OnSeparatorOrGroup_NotSelected_NotCtrlShift_NotConstructor(TTool *T) override
+    {
+        DoubleClicksOnOthers.append(T->D.UniqId);
+    }
+    QString GetToolWidthHint(bool iIsAutoWidth, Integer iWidth) override
+    {
+        return QStringLiteral("width %1%2").arg(iWidth).arg(iIsAutoWidth ? " auto" : "");
+    }
+    QString GetToolHeightHint(Integer iTop, Integer iCount) override
+    {
+        return QStringLiteral("sub-lines %1+%2").arg(iTop).arg(iCount);
+    }
+    QString GetToolResizerHint(bool iIsHorAndFixed, bool iIsVerAndCount) override
+    {
+        return QStringLiteral("%1 %2").arg(iIsHorAndFixed).arg(iIsVerAndCount);
+    }
+    // The bar's counts reach the ribbon at once.
+    TRibBack *Ribbon = nullptr;
+    void SetBarSubLineCounts(TBar *, Integer iMin, Integer iMax) override
+    {
+        Ribbon->Self_RibSubLineMinCount = iMin;
+        Ribbon->Self_RibSubLineMaxCount = iMax;
+    }
+};
+
+// A ribbon of one to four sub-lines whose selected tools get real resize frames.
+struct TMouseRibbon : TRibbonOn<TMouseHost> {
+    TMouseRibbon()
+    {
+        Host.RealFrames = true;
+        Host.Ribbon = Rib;
+        Rib->Self_RibSubLineMinCount = 1;
+        Rib->Self_RibSubLineMaxCount = 4;
+    }
+    // Shows the tool text on an active form.
+    bool ShowActive(const QByteArray &Text)
+    {
+        ReleaseTestButtons(); // whatever tests ran before
+        if (!Show(Text))
+            return false;
+        Parent.show();
+        Parent.activateWindow();
+        return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == Parent.windowHandle(); });
+    }
+};
+
+// What a test's presses leave in the unit: the capture, the band, the press state, the buttons.
+inline void ResetMouseState()
+{
+    if (QWidget *G = QWidget::mouseGrabber())
+        G->releaseMouse();
+    if (RibSelector)
+        delete RibSelector.data();
+    MouseDownTool = nullptr;
+    IsMouseDownPending = false;
+    PendingToolMouseDown = PendingToolMouseUp = {};
+    PressedToolUniqId.clear();
+    ReleaseTestButtons();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
