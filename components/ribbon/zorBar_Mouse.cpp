@@ -192,7 +192,7 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
         if (!IsSelect())
             CreateResizer_MouseInControlDirectly(false, true);
         else
-            H->OnChangeToolsSelection(GetBar(), false);
+            H->ToolsSelectionChanged(GetBar(), false);
         if (!Alive() || !SenderGuard)
             return;
         IsOverDropTriangle = IsOverTriangle(this, Sender, Button, X, Y);

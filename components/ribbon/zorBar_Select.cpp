@@ -300,7 +300,7 @@ void TTool::CreateResizer_MouseInControlDirectly(bool iIsLockProcSel, bool iIsSe
                 Change(Same);
         }
     if (!iIsLockProcSel && H)
-        H->OnChangeToolsSelection(GetBar(), false);
+        H->ToolsSelectionChanged(GetBar(), false);
 }
 
 Integer TTool::GetMaxSubLines() const
