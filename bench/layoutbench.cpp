@@ -25,6 +25,7 @@ public:
     void KillRenameMemo_AndDelMouseInControl(TRibBack *) override {}
     void RenewRibShape(TRibBack *) override {}
     void BuildToolControls(TTool *, bool) override {}
+    void CalcGroupCapHeight(TRibBack *) override {}
     Integer GetBrdBottomHeight(TBar *) override { return 5; }
     Integer GetToolsFitLimitWidth() override { return Rib.Width; }
     bool DoSaveToolToBarFile(TTool *, TTool *, Integer, const QString &) override { return true; }

@@ -19,6 +19,7 @@
 #include "zorUtilsLib_FontRec.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -996,6 +997,8 @@ Integer GetMinOuterSubLineTop(const QByteArray &iText);
 
 // ---- The ribbon ----
 
+class TFileDropTarget;
+class TTimerThread;
 class TZorFreqHintWindow;
 class TZorMemo;
 class TZorSelector;
@@ -1191,6 +1194,7 @@ public:
     // Before the ribbon's own handling of a press.
     TMouseEvent OnMouseDown;
 
+    TFileDropTarget *FSheetDropTarget = nullptr; // the drop target of the ribbon's window
     TTool *FToolOverDragging = nullptr;
     Integer FEmptyTxtSize1 = 0;
     Integer FEmptyTxtSize2 = 0;
@@ -1200,6 +1204,15 @@ public:
     bool FIsDestroyToolsAndBars_OnFree = false;
     bool FIsInAdditionalDroppedWin = false;
     TStringArray FSaveAddedTools;
+    // A pending drop-down or close-drop-down delay while something is dragged, and what it will post.
+    TTimerThread *FDropDownTimer = nullptr;
+    Integer FDropDown_ForMesNum = 0;
+    QPointer<QWidget> FDropDown_ForRibBackHandle;
+    Integer FDropDown_ForToolIndex = -1;
+    // The after-drop refresh message that is pending.
+    QPointer<QWidget> FNeedRefreshAfterDrop_ForHandle;
+    int8_t FNeedRefreshAfterDrop_WParam = 0;
+    int8_t FNeedRefreshAfterDrop_LParam = 0;
     TTools *CurTools = nullptr;
     TToolsHost *ABars = nullptr;
     Integer ContextNum = 0;
@@ -1255,6 +1268,8 @@ private:
     // The parent of a tool's control: its group box (the second one on a later line), else the ribbon.
     QWidget *ControlParentOf(TTool *T) const;
     void HoldGroupBox(QWidget *iBox);
+    // The sub-lines of a tool's line, worked out once per layout.
+    Integer LineSubLines(const TTool *T);
     void ToolMouseEnterLeave(QObject *Sender, bool iIsEnter);
 
     QImage FMeasureImage{4, 4, QImage::Format_ARGB32};
@@ -1262,4 +1277,6 @@ private:
     bool FIsFreeBackAfterPaint = false;
     QByteArray FRenamePendingId;
     QList<QPointer<QWidget>> FPendingBoxes; // group boxes made and not yet shown
+    QHash<Integer, Integer> FLineSubLines;  // by line, until the next layout
+    bool FCalledOut = false;                // the host was called while a tool's controls were made
 };

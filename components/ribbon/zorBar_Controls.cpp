@@ -202,6 +202,8 @@ void TRibBack::BuildToolControls(TTool *iTool, bool iIsSelectedLook)
     TTools *const L = CurTools ? CurTools : iTool->Tools();
     if (!iTool->D.GrpTool || iTool->D.ToolType == ttGroupEnd)
         ShowPendingGroupBoxes();
+    const std::weak_ptr<char> Life = L ? L->LifeToken() : std::weak_ptr<char>();
+    FCalledOut = false;
     switch (iTool->D.ToolType) {
     case ttButton:
         BuildButton(iTool, iIsSelectedLook, ControlParentOf(iTool));
@@ -216,7 +218,7 @@ void TRibBack::BuildToolControls(TTool *iTool, bool iIsSelectedLook)
         return;
     }
     // The host's adjustments may have rebuilt the list.
-    if (!Self || !L || L->ToolByUniqIdStr(Id) != iTool)
+    if (!Self || !L || (FCalledOut && (Life.expired() || L->ToolByUniqIdStr(Id) != iTool)))
         return;
     BuildSmallButtons(iTool, iTool->D.Control, false);
     BuildSmallButtons(iTool, iTool->D.Control2, true);
@@ -235,7 +237,7 @@ void TRibBack::BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent)
     const Byte Kind = ToolButtonKind(D, IsCheck, FOneSubLineHeight);
     auto *Box = dynamic_cast<TCustomZorGroupBox *>(Parent);
     TBitmap **Pattern = Box ? Box->PBackBmp() : &FBackBmp;
-    const QString Caption = T->GetCaptionForSubLines(0, 0);
+    const QString Caption = T->GetCaptionForSubLines(0, LineSubLines(T));
     const QPointer<TRibBack> Self(this);
     const TNotifyEvent Click = [Self](QObject *S) {
         if (TTool *Tool = ToolOf(Self, S))
@@ -313,6 +315,7 @@ void TRibBack::BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent)
     }
     const QPointer<TZorBut> Guard(B);
     if (D.SpecID > 0 && H) {
+        FCalledOut = true;
         bool IsDestroy = false;
         if (HICON Icon = H->GetButtonSpecIcon(T, IsDestroy); Icon && Guard) {
             B->SetIcon(Icon, B->Content().IconWidth, B->Content().IconHeight);
@@ -350,7 +353,7 @@ void TRibBack::BuildSeparator(TTool *T, QWidget *Parent)
 {
     TToolData &D = T->D;
     auto *S = new TZorSep(Parent);
-    const QString Caption = T->GetCaptionForSubLines(0, 0);
+    const QString Caption = T->GetCaptionForSubLines(0, LineSubLines(T));
     S->SetCaption(Caption);
     bool OwnColor = false;
     if (!Caption.isEmpty()) {
@@ -481,6 +484,7 @@ void TRibBack::BuildGroup(TTool *T, bool iIsSelectedLook)
     }
     HoldGroupBox(G);
     if (OuterSetGroupProps) {
+        FCalledOut = true;
         OuterSetGroupProps(T, G);
         if (!Self || !GroupOf())
             return;
@@ -504,6 +508,19 @@ void TRibBack::BuildGroup(TTool *T, bool iIsSelectedLook)
         D.Control2 = G2;
         HoldGroupBox(G2);
     }
+}
+
+Integer TRibBack::LineSubLines(const TTool *T)
+{
+    const TTools *L = T->Tools();
+    if (!L)
+        return 0;
+    if (const auto It = FLineSubLines.constFind(T->D.LineInd); It != FLineSubLines.cend())
+        return *It;
+    Integer Top = 0, Bot = -1;
+    L->GetLineMinMaxSubLines(T->D.LineInd, Top, Bot);
+    FLineSubLines.insert(T->D.LineInd, Bot - Top + 1);
+    return Bot - Top + 1;
 }
 
 // A group box is shown once its members are in it: members put into a hidden box ask nothing of it.

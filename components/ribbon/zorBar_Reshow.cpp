@@ -46,7 +46,11 @@ Integer TToolsHost::RibDefaultWidth(TRibBack *iRib)
 
 void TToolsHost::FreeChildControls(TRibBack *iRib)
 {
-    FreeChildControlsOf(RibWidget(iRib));
+    QWidget *W = RibWidget(iRib);
+    if (auto *Rib = dynamic_cast<TRibBack *>(W))
+        Rib->FreeChildControls();
+    else
+        FreeChildControlsOf(W);
 }
 
 void FreeChildControlsOf(QWidget *W)

@@ -260,6 +260,7 @@ TCanvas &TRibBack::MeasureCanvas()
 
 void TRibBack::FreeChildControls()
 {
+    FLineSubLines.clear(); // the lines are laid out anew
     FreeChildControlsOf(this);
 }
 

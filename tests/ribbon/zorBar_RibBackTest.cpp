@@ -284,6 +284,26 @@ TEST(RibMouse, AToolDragStartsAtSixPixels)
     }
 }
 
+TEST(RibMouse, AMoveOverAToolsControlIsMeasuredInRibbonCoordinates)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    TDragStarts Starts;
+    R.Rib->installEventFilter(&Starts);
+    TTool *T = R.Tool("saveas"); // inside a group box: its control's origin is not the ribbon's
+    const TPoint Origin = T->GetRibbonPoint_Real(true);
+    ASSERT_NE(Origin, Point(T->D.Control->x(), T->D.Control->y()));
+    PressedToolUniqId = "saveas";
+    PressPoint = Point(Origin.X + 2, Origin.Y + 2);
+    T->OnToolMouseMove(T->D.Control, ssLeft, 7, 2);
+    QApplication::sendPostedEvents(R.Rib);
+    EXPECT_EQ(Starts.Count, 0);
+    T->OnToolMouseMove(T->D.Control, ssLeft, 8, 2);
+    QApplication::sendPostedEvents(R.Rib);
+    EXPECT_EQ(Starts.Count, 1);
+    PressedToolUniqId.clear();
+}
+
 TEST(RibMouse, TheBandSelectsNothingUntilItIsWiderThanFivePixels)
 {
     TRibbonOnHost R;
