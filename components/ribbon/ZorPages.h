@@ -337,7 +337,8 @@ public:
     // every tab with TabVisible whole: their natural widths (or their heights) and additionalMargOfTabs.
     Integer GetTabsMinFullSize();
     // The scroll panel's creation, placement or removal (scroll and list buttons); iIsDecUpDownSize: the strip's
-    // room is taken less the scroll panel.
+    // room is taken less the scroll panel. The buttons take the shared button presets (kind 0), which the host
+    // fills before the panel is first needed: on the zeroed presets their surfaces paint black.
     void CreateUpDownIfNeed(bool iIsDecUpDownSize);
     // The strip is not scrolled back: the first tab with TabVisible shows at the start (or there is none).
     bool CheckFirstIsFirst() const;

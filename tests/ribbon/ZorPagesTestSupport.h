@@ -1,7 +1,9 @@
 #pragma once
 // A page control on a shown form, measuring captions with the fixed-width device: with the form font every
 // character is 5 pixels wide and a line 11 high; the text margins are taken away, so a caption of n characters
-// makes a tab 5n wide and the tabs are 12 high (line plus separator).
+// makes a tab 5n wide and the tabs are 12 high (line plus separator). The fixture is the host that fills the
+// button presets the scroll panel's buttons take.
+#include "../controls/HostButtonPresets.h"
 #include "../core/FixedWidthTextDevice.h"
 #include "ZorPages.h"
 
@@ -68,6 +70,7 @@ protected:
         return shown;
     }
 
+    THostButtonPresets FPresets;
     QWidget FForm;
     FixedWidthDevice FDevice;
     TZorPages *FPages = nullptr;

@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -298,6 +300,30 @@ TEST_F(PagesUpDown, TheHostStylesTheThreeButtonsAfterEveryPlacing)
     FPages->OnSetPageButProps = [this](TZorPages *, TButPagesType, TZorBut *) { delete FPages; };
     FPages->SetTabSizesAndCoords(1);
     EXPECT_EQ(FForm.findChild<TZorPages *>(), nullptr);
+}
+
+TEST_F(PagesUpDown, TheButtonsPaintTheHostsSurfaceWithTheSignOnIt)
+{
+    constexpr TColor sign = 0x1020F0;
+    FPages->SetUpDownColorSign(sign);
+    AddTabs(std::vector<Integer>(5, 20));
+    ASSERT_TRUE(Down() && Down()->Enabled());
+    for (TZorBut *but : {static_cast<TZorBut *>(Down()), static_cast<TZorBut *>(List())}) {
+        QImage image(but->size(), QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        TCanvas canvas(&image);
+        but->DrawButtonTo(canvas);
+        std::map<TColor, Integer> counts;
+        for (Integer y = 0; y < image.height(); ++y)
+            for (Integer x = 0; x < image.width(); ++x)
+                ++counts[canvas.Pixels(x, y)];
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                            [](const auto &a, const auto &b) { return a.second < b.second; });
+        EXPECT_EQ(most->first, THostButtonPresets::Rest) << "the host's surface, never the zeroed black";
+        EXPECT_EQ(counts.count(clBlack), 0u);
+        if (but == Down())
+            EXPECT_GT(counts[sign], 0) << "the arrow shows";
+    }
 }
 
 TEST_F(PagesUpDown, AnIconSetForTheListButtonReplacesItsGlyph)

@@ -7,7 +7,7 @@
 #include "ChildTests.h"
 #include "WinTime.h"
 #include "ZorControls_Memo.h"
-#include "zorButStyles.h"
+#include "../controls/HostButtonPresets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,12 +50,6 @@ protected:
         if (!IsChildRun())
             GTEST_SKIP() << "runs inside PagesX11Session";
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        // The host gives the styled buttons their surfaces: light, darker while pressed.
-        for (int s = 0; s < DrawSurfaceStateCount; ++s) {
-            const TDrawSurfaceState state = TDrawSurfaceState(s);
-            const TColor c = IsPressedLook(state) ? 0xC0B0A0 : state == dssHot ? 0xFFF4E8 : 0xECE4DC;
-            StyleColors1.SurfaceColors[s] = TGlassRec3{c, c, c, c, c, c};
-        }
         Window.setGeometry(100, 100, 360, 220);
         Pages = new TZorPages(&Window, false);
         Pages->setGeometry(20, 20, 300, 160);
@@ -113,6 +107,7 @@ protected:
         EXPECT_TRUE(shot.copy(strip.adjusted(-10, -10, 10, 40)).save(VORPLEX_BUILD_DIR "/artifacts/" + Name));
     }
 
+    THostButtonPresets Presets; // light surfaces, darker while pressed
     QWidget Window;
     QPointer<TZorPages> Pages;
     std::vector<DWORD> Steps; // tick counts of the scroll steps
