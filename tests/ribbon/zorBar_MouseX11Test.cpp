@@ -1,6 +1,7 @@
 // Selecting and resizing tools as a user does it on a real X server with a window manager: a parent test starts
 // Xvfb and openbox and runs the RibbonMouseX11Child tests in a child process there, which drive the ribbon with
 // real pointer presses, moves and key presses (xdotool). A screenshot of the ribbon goes to build/artifacts.
+#include "../controls/HostButtonPresets.h"
 #include "ChildTests.h"
 #include "MouseTestSupport.h"
 #include "zorSelector.h"
@@ -25,6 +26,7 @@ TEST(RibbonMouseX11Session, SelectingAndResizingWithTheMouse)
 // Four buttons on a ribbon of one to four sub-lines in a window of its own.
 class RibbonMouseX11Child : public testing::Test {
 protected:
+    THostButtonPresets Presets; // the host's button look, so the screenshot shows the tools
     void SetUp() override
     {
         if (!IsChildRun())

@@ -1,6 +1,7 @@
 // Dropping a file on a ribbon as a user does, on a real X server: a parent test starts Xvfb and openbox and runs
 // the RibbonDropX11Child tests in a child process there, which drag with the real pointer (xdotool) from a window
 // that offers a file of a temporary folder, and click the button the drop made.
+#include "../controls/HostButtonPresets.h"
 #include "ChildTests.h"
 #include "RibDropTestSupport.h"
 
@@ -79,6 +80,7 @@ TEST(RibbonDropX11Child, FileBecomesAButtonThatRunsItAsAName)
     if (!IsChildRun())
         GTEST_SKIP() << "runs inside RibbonDropX11Session";
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const THostButtonPresets Presets;
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
     const QString File = Dir.filePath(QStringLiteral("a;rm -rf x $(y).txt"));

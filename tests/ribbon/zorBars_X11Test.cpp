@@ -4,6 +4,7 @@
 #include "BarsTestSupport.h"
 
 #include "../core/EventLoopWait.h"
+#include "../controls/HostButtonPresets.h"
 #include "ChildTests.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ TEST(BarsX11Session, BarsOnARealXServer)
 // A main window: a tabs frame with the tab control on top, the ribbon on the tab control's sheets, and an
 // edit below.
 struct TBarsWindow {
+    THostButtonPresets Presets; // the host's button look, so the screenshots show the tools
     QWidget Form;
     QWidget *Frame = new QWidget(&Form);
     TZorPages *Pages = new TZorPages(Frame, false);
