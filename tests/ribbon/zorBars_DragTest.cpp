@@ -28,15 +28,20 @@ public:
         ReadToolsFromFile(B);
         return true;
     }
+    // Every host names a new file each time, so that a test sees which answer a deletion used.
+    static inline QStringList FilesGiven;
     bool CheckForDuplicateBarAndSave(TBar *B, QString &File) override
     {
-        File = B ? B->BarNameW + QStringLiteral(".bar") : QString();
+        File = B ? QStringLiteral("%1.bar#%2").arg(B->BarNameW).arg(FilesGiven.size()) : QString();
+        FilesGiven.append(File);
         return B;
     }
+    QStringList DeletedFrom;
     bool DoDeleteToolsDiapason_FromFile(TTools *, const QByteArray &Id1, const QByteArray &, bool, bool,
-                                        const QString &) override
+                                        const QString &File) override
     {
         Deleted.append(Id1);
+        DeletedFrom.append(File);
         return true;
     }
     // A bar with tools "a" and "b", 40 px wide each.
@@ -175,4 +180,26 @@ TEST(BarsDrag, ToolsGoneElsewhereReshowEachShownFirstParentBarOnce)
     EXPECT_EQ(Main.Reads.value(Other), 0);
     EXPECT_TRUE(Panel.Reads.isEmpty());
     EXPECT_TRUE(OtherPanel.Reads.isEmpty());
+}
+
+// A move within one bar deletes the moved tools from the file the drop wrote, which the topmost host's ribbon keeps,
+// also for a drag within a panel; the host is not asked for the file again.
+TEST(BarsDrag, AMoveDeletesFromTheFileTheDropWrote)
+{
+    for (const bool InPanel : {false, true}) {
+        SCOPED_TRACE(InPanel ? "within a panel" : "within the main ribbon");
+        TFileBars Main;
+        Main.AddShownBar(QStringLiteral("Main"));
+        TFileBars Panel(&Main, rptButtonDropped);
+        Panel.AddShownBar(QStringLiteral("Main"));
+        TFileBars &From = InPanel ? Panel : Main;
+        From.Select("a");
+        PressPoint = {20, 20};
+        From.Rib->ToolDragLoop = LoopInto(From.Rib, {100, 20});
+        TFileBars::FilesGiven.clear();
+        From.Rib->StartToolDrag();
+        ASSERT_EQ(TFileBars::FilesGiven.size(), 1) << "only the drop asked";
+        EXPECT_EQ(Main.Deleted, QList<QByteArray>{"a"}) << "the source bar's host deletes";
+        EXPECT_EQ(Main.DeletedFrom, TFileBars::FilesGiven);
+    }
 }
