@@ -203,3 +203,26 @@ TEST(BarsDrag, AMoveDeletesFromTheFileTheDropWrote)
         EXPECT_EQ(Main.DeletedFrom, TFileBars::FilesGiven);
     }
 }
+
+// The host of the ribbon a drag is over is known while the drag is there, and forgotten when it leaves or its host
+// goes; a ribbon that takes no drop (a read-only bar) does not claim it.
+TEST(BarsDrag, TheHostUnderTheDragIsKnownWhileItIsThere)
+{
+    for (const bool ReadOnly : {false, true}) {
+        SCOPED_TRACE(ReadOnly ? "read-only bar" : "bar that takes drops");
+        DragBarsHost = TBarsItem();
+        auto Main = std::make_unique<TFileBars>();
+        TBar *Bar = Main->AddShownBar(QStringLiteral("Main"));
+        Bar->IsReadOnlyBar = ReadOnly;
+        const auto Data = std::make_unique<THDropTool>(QString(), "Tool=0,Button,n\r\n", false);
+        QDragEnterEvent Enter(QPoint(100, 20), AllActions, Data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Main->Rib, &Enter);
+        EXPECT_EQ(LiveHost(DragBarsHost), ReadOnly ? nullptr : Main.get());
+        QDragLeaveEvent Leave;
+        QCoreApplication::sendEvent(Main->Rib, &Leave);
+        EXPECT_EQ(LiveHost(DragBarsHost), nullptr);
+        QCoreApplication::sendEvent(Main->Rib, &Enter);
+        Main.reset();
+        EXPECT_EQ(LiveHost(DragBarsHost), nullptr);
+    }
+}
