@@ -378,8 +378,6 @@ private:
     bool FIsBarsDestroyed = false;
     // Lives as long as the host; a call out watches it to learn whether the host was destroyed.
     std::shared_ptr<char> FLifeToken = std::make_shared<char>();
-    // How many lock Starts of this host are still open.
-    Integer FDialogLockCount = 0;
 };
 
 // ---- The drop-down tool panel ----
