@@ -1312,6 +1312,13 @@ public:
     // The drop handler of the ribbon's drop target.
     void OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropInfo> &DropInfo, const QByteArray &Medium,
                               TPoint DropPoint, bool IsDragByLeftButton, Integer &dwEffect);
+    // The file a drop wrote last and the simple order string of the bar it belongs to; a move out of that bar
+    // deletes the tools from that file.
+    void SetLastDirectlyFileName(const QString &iFileName, const QString &iBarOrderSimple)
+    {
+        LastDirectlyFileName = iFileName;
+        LastDirectlyFileName_ForBarOrderSimple = iBarOrderSimple;
+    }
     // The drop target of the ribbon's window (nil once freed).
     QPointer<TFileDropTarget> FSheetDropTarget;
     // The drag loop a tool drag runs (DoDragDropAndPurgeInput unless a test puts another in).
@@ -1327,6 +1334,8 @@ public:
     QPointer<QWidget> FNeedRefreshAfterDrop_ForHandle;
     WPARAM FNeedRefreshAfterDrop_WParam = 0;
     LPARAM FNeedRefreshAfterDrop_LParam = 0;
+    // The bar a drag started from, shown again by that refresh when the drop went into a panel it dropped.
+    Integer FRefreshSourceBarUniqId = -1;
     // The ribbon-height drag in progress follows the point.
     void ContinueHeightDrag(TShiftState Shift, Integer iY);
     // A press on a tool's control that was waiting for the event loop.
@@ -1416,7 +1425,9 @@ private:
     bool CanTakeDrop() const;
     bool BuildDragImage(TPoint P);
     QByteArray CollectSelectedToolsText(bool &iIsIncludeGroup);
-    void AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool iIsOutside);
+    // iUniqueNum: the number of the ribbon's host at the drag start; iBarUniqId: the source bar's UniqId.
+    void AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TStringArray &iIds, Integer iBarUniqId,
+                           bool iIsOutside);
     void DropOnTool(std::unique_ptr<TDragDropInfo> &DropInfo, TPoint DropPoint, bool IsDragByLeftButton);
     void AfterDropRefresh(WPARAM wParam, LPARAM lParam);
     void StartDropDownDelay(DWORD iDelay, UINT iMesNum, WPARAM iWParam);

@@ -1,6 +1,7 @@
 // Tools dragged off a ribbon and things dropped on one: the drag start with its image, the drop target with its
 // feedback, the drop itself and the refresh after it, and drop-down lists opened while something hovers over them.
 #include "zorBar_Drop.h"
+#include "zorBars.h"
 
 #include "WinMonitors.h"
 #include "WinTimers.h"
@@ -25,6 +26,10 @@ QPointer<TRibBack> DragSourceRibbon;
 QPointer<TRibBack> DropTargetRibbon;
 bool DragLeftSource = true;
 TToolsRef AfterDropTools;
+TToolsRef DragSourceTools;
+TBarsItem DragSourceBars;
+Integer DragSourceBarUniqId = -1;
+TBarsItem DragBarsHost;
 
 namespace {
 
@@ -153,6 +158,8 @@ void TRibBack::OnRibDragEnter(const QMimeData *, Integer KeyState, TPoint P, Int
     }
     // What the drop will take: the format the target found first (files before tools).
     const Word Format = FSheetDropTarget ? FSheetDropTarget->CurrentFormat : Word(0);
+    if (auto *Bars = dynamic_cast<TBars *>(ABars))
+        MakeBarsItem(DragBarsHost, Bars);
     WhatNowDrag = Format == ToolFormat2 ? wndTools_WithGroup : Format == ToolFormat1 ? wndTools_NoGroup : wndFiles;
     Effect = RibDragEffect(true, true, WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
     CreateInserter(this, this, height());
@@ -172,6 +179,8 @@ void TRibBack::OnRibDragOver(Integer KeyState, TPoint P, Integer &Effect, bool I
 
 void TRibBack::OnRibDragLeave()
 {
+    if (ABars && DragBarsHost.FBars == dynamic_cast<TBars *>(ABars))
+        DragBarsHost = TBarsItem();
     FreeInserter();
     UpdateDragFeedback({-1, -1}, 1);
     ToolOverDragging(nullptr);
@@ -313,6 +322,8 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
                              FInsertDroppedObject_InSubLineHeight};
     Integer Noted = -1;
     Integer Flags = 0;
+    bool IsIntoSourcePanel = false;
+    const Integer SourceBarId = DragSourceBarUniqId;
     if (iFormatNum == ToolFormat1 || iFormatNum == ToolFormat2) {
         ++ToolDropsTakenHere; // the source learns that the tools stayed in this process
         Integer Effect = DROPEFFECT_NONE;
@@ -335,6 +346,7 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
             dwEffect = R.Effect;
             Noted = Place.Index;
             Flags = 4;
+            IsIntoSourcePanel = R.IsIntoSourcePanel;
         }
     } else if ((iFormatNum == CF_HDROP || iFormatNum == ShellIDListFormat) && CurTools) {
         const QStringList Names = DropInfo ? QStringList(*DropInfo) : QStringList();
@@ -357,8 +369,9 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
     }
     if (!Self)
         return;
-    // The refresh runs after one more pass through the queue.
-    const LPARAM LParam = 1;
+    // The refresh runs after one more pass through the queue; 3 shows the source bar again too.
+    const LPARAM LParam = IsIntoSourcePanel ? 3 : 1;
+    FRefreshSourceBarUniqId = IsIntoSourcePanel ? SourceBarId : -1;
     WPARAM WParam = RibbonDesignerMode ? 1 : 0;
     if (CurTools && Noted >= 0 && Noted < CurTools->Count()) {
         ToolUniqid_ForProc = CurTools->GetItem(Noted)->D.UniqId;
@@ -400,6 +413,12 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
         if ((wParam & 1) && Shown)
             Shown->RestoreSaveSelected(true, Added);
     }
+    const TToolsRef ShownRef(Shown);
+    if (lParam != 0 && Self)
+        if (TBar *Src = FRefreshSourceBarUniqId >= 0 ? FindBarByUniqId(FRefreshSourceBarUniqId) : nullptr)
+            if (Src->Tools)
+                Src->Tools->ShowNewTools(true, !RibbonDesignerMode);
+    Shown = ShownRef.get();
     if (!Self || !ABars)
         return;
     ABars->AfterChangeToolsProps();
@@ -573,6 +592,9 @@ void TRibBack::StartToolDrag()
         if (Self && DragSourceRibbon == Self)
             DragSourceRibbon = nullptr;
         DragSourceBarOrderName.clear();
+        DragSourceTools = TToolsRef();
+        DragSourceBars = TBarsItem();
+        DragSourceBarUniqId = -1;
     });
     if (!BuildDragImage(PressPoint))
         return;
@@ -587,10 +609,19 @@ void TRibBack::StartToolDrag()
     TTools *SrcTools = ABars ? ABars->FirstParentBarTools(CurTools->Bar) : nullptr;
     TBar *SrcBar = SrcTools ? SrcTools->Bar : CurTools->Bar;
     DragSourceBarOrderName = ABars && SrcBar ? ABars->BarOrderNameW(SrcBar) : QString();
+    // The bars are known only to a bars host; another host's bar is the host's own business.
+    const auto *Host = dynamic_cast<TBars *>(ABars);
+    TBars *SrcHost = Host && SrcBar ? SrcBar->Bars() : nullptr;
+    if (SrcHost)
+        MakeBarsItem(DragSourceBars, SrcHost);
+    DragSourceBarUniqId = SrcHost ? SrcBar->UniqId : -1;
     DragLeftSource = false;
     CancelDropDownDelay();
     DragSourceRibbon = this;
+    DragSourceTools = TToolsRef(CurTools);
     LastDirectlyFileName.clear();
+    const uint32_t HostNum = Host ? Host->UniqueNumOfBars : 0;
+    const Integer BarId = DragSourceBarUniqId;
     const quint64 TakenBefore = ToolDropsTakenHere;
 
     const TFileDropSource Source;
@@ -604,56 +635,87 @@ void TRibBack::StartToolDrag()
         return;
     CancelDropDownDelay();
     if (Res == DRAGDROP_S_DROP)
-        AfterToolDragDone(Effect, Ids, ToolDropsTakenHere == TakenBefore);
+        AfterToolDragDone(HostNum, Effect, Ids, BarId, ToolDropsTakenHere == TakenBefore);
 }
 
-void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool iIsOutside)
+void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TStringArray &iIds,
+                                 Integer iBarUniqId, bool iIsOutside)
 {
     const QPointer<TRibBack> Self(this);
-    TTools *L = CurTools;
-    if (!L || !ABars)
-        return;
-    const std::weak_ptr<char> Life = L->LifeToken();
-    TToolsHost *H = ABars;
+    // A bars host counts only while the one of the drag start lives; the source list is its bar's, found anew.
+    auto *Bars = dynamic_cast<TBars *>(ABars);
+    TBarsItem HostItem{Bars, iUniqueNum};
+    TBar *SrcBar = iBarUniqId >= 0 ? FindBarByUniqId(iBarUniqId) : nullptr;
+    TTools *L = SrcBar ? SrcBar->Tools : Bars ? nullptr : CurTools;
+    TToolsHost *H = Bars ? LiveHost(HostItem) : ABars;
     // A refresh the drop posted here goes to whichever ribbon shows the list in the end.
     const QPointer<QWidget> PendingTo = FNeedRefreshAfterDrop_ForHandle;
     const WPARAM PendingW = FNeedRefreshAfterDrop_WParam;
     const LPARAM PendingL = FNeedRefreshAfterDrop_LParam;
     const QByteArray DroppedId = ToolUniqid_ForProc;
     const Integer Dropped = DroppedCount;
-    if (RibbonDesignerMode)
-        H->CheckAddBar_ToSave_UnderConstructor(L->Bar);
-    if (iEffect & DROPEFFECT_MOVE) {
-        // The moved tools leave the source's file: the one the drop wrote when it went into the same bar, else
-        // the bar's own.
-        QString File = LastDirectlyFileName_ForBarOrderSimple == H->BarOrderNameW(L->Bar) ? LastDirectlyFileName
-                                                                                           : QString();
-        if (File.isEmpty())
-            H->CheckForDuplicateBarAndSave(L->Bar, File);
-        if (!Self || Life.expired())
+    // The file a drop wrote last is kept by the topmost host's ribbon.
+    TBars *Top = SrcBar && SrcBar->Bars() ? SrcBar->Bars()->GetFirstParentBars() : nullptr;
+    const QPointer<TRibBack> FileRib = Top && Top->RibBack ? Top->RibBack.data() : this;
+    if (L && L->Host && (iEffect & DROPEFFECT_MOVE)) {
+        const std::weak_ptr<char> Life = L->LifeToken();
+        TToolsHost *SH = L->Host;
+        if (RibbonDesignerMode)
+            SH->CheckAddBar_ToSave_UnderConstructor(L->Bar);
+        if (Life.expired())
             return;
-        TStringArray Moved = iIds;
-        L->DeleteSavedFrom(Moved, File);
-        if (!Self)
-            return;
+        const QString Simple = SrcBar ? SrcBar->GetOrderString_SimpleW() : SH->BarOrderNameW(L->Bar);
+        QString File = FileRib && FileRib->LastDirectlyFileName_ForBarOrderSimple == Simple
+                           ? FileRib->LastDirectlyFileName
+                           : QString();
+        // The moved tools leave the file the drop wrote when it went into the same bar, else the bar's own.
+        const bool IsKnown = !File.isEmpty() || !H || SH->CheckForDuplicateBarAndSave(L->Bar, File);
+        if (!Life.expired() && IsKnown) {
+            TStringArray Moved = iIds;
+            L->DeleteSavedFrom(Moved, File);
+        }
     }
     if (!Self)
         return;
-    LastDirectlyFileName.clear();
-    LastDirectlyFileName_ForBarOrderSimple.clear();
+    if (FileRib)
+        FileRib->SetLastDirectlyFileName({}, {});
+    SetLastDirectlyFileName({}, {});
+    if (Bars)
+        H = LiveHost(HostItem);
     // Tools that went into another process were written to the bar files there: every host reads its bars again.
-    // Otherwise the source list shows anew.
+    // Otherwise the list the drag started from shows anew.
+    if (MainBars && !RibbonDesignerMode)
+        MainBars->FreeAllReadedTools_ExcludeW(nullptr, nullptr, QString());
     TTools *Shown = nullptr;
-    if (iIsOutside)
-        H->ReshowFirstParentBars(!RibbonDesignerMode);
-    else if (!Life.expired())
-        Shown = L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
-    if (!Self || !ABars)
+    if (iIsOutside) {
+        if (TToolsHost *Any = H ? H : ABars)
+            Any->ReshowFirstParentBars(!RibbonDesignerMode);
+    } else {
+        TTools *Re = DragSourceTools.get();
+        if (!Re && MainBars)
+            Re = MainBars->GetActiveTools();
+        if (!Re && iBarUniqId >= 0)
+            if (TBar *B = FindBarByUniqId(iBarUniqId))
+                Re = B->Tools;
+        if (!Re && !Bars)
+            Re = CurTools;
+        if (Re)
+            Shown = Re->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
+    }
+    const TToolsRef ShownRef(Shown);
+    if (!Self)
         return;
-    ABars->AfterChangeToolsProps();
-    if (Self && ABars)
-        ABars->ToolsSelectionChanged(nullptr, false);
-    if (!Self || !PendingTo || !Shown || Life.expired() || !Shown->FRibBack || !Shown->Host)
+    if (Bars)
+        H = LiveHost(HostItem);
+    if (H) {
+        H->AfterChangeToolsProps();
+        if (Bars)
+            H = LiveHost(HostItem);
+        if (H)
+            H->ToolsSelectionChanged(nullptr, false);
+    }
+    Shown = ShownRef.get();
+    if (!Self || !PendingTo || !Shown || !Shown->FRibBack || !Shown->Host)
         return;
     auto *To = dynamic_cast<TRibBack *>(Shown->Host->RibWidget(Shown->FRibBack));
     if (!To || To == PendingTo)
@@ -663,6 +725,7 @@ void TRibBack::AfterToolDragDone(Integer iEffect, const TStringArray &iIds, bool
     To->FNeedRefreshAfterDrop_ForHandle = To;
     To->FNeedRefreshAfterDrop_WParam = PendingW;
     To->FNeedRefreshAfterDrop_LParam = PendingL;
+    To->FRefreshSourceBarUniqId = FRefreshSourceBarUniqId;
     PostMessage(To, WM_RibAfterDrop, PendingW, PendingL);
 }
 
@@ -760,6 +823,14 @@ void TRibBack::OnRibTimer(int iId)
         return;
     FTimers->KillTimer(RibNotHitTimerId);
     FNotHitListWatched = false;
+    // A drag over a panel that dropped from this ribbon's host keeps the list that panel lies in open.
+    const auto *Bars = dynamic_cast<TBars *>(ABars);
+    const TBars *Over = LiveHost(DragBarsHost);
+    for (Integer Guard = 0; Bars && Over && Over != Bars && Guard <= BarsList.size(); ++Guard) {
+        Over = Over->ParentBars;
+        if (Over == Bars)
+            return;
+    }
     if (CurTools && CurTools->NotHitBut && CurTools->NotHitBut->DownListExist())
         setFocus(); // the list closes with the focus
 }

@@ -126,10 +126,14 @@ struct TToolDropResult {
     bool IsForeign = false;
     bool IsInserted = false;
     TTools *Tools = nullptr;
+    // The list lies in a panel dropped from a bar of the drag source's host while the source bar is active: that
+    // bar shows its tools again after the drop.
+    bool IsIntoSourcePanel = false;
 };
 // Inserts the tools of a dropped block; iEffect is the effect chosen. A block that does not decode, a text that the
 // reader cannot take whole (nested deeper than a bar may be) or that CheckCanInsertDroppedW refuses (dropped into
-// its own drop-down list: the host says so) inserts nothing. iSaveAddedTools receives the new tools' ids.
+// its own drop-down list: the host says so) inserts nothing. iSaveAddedTools receives the new tools' ids. After an
+// insertion the main bars host reads its other bars again.
 TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TInsertPlace &Place, Integer iEffect,
                                    TStringArray *iSaveAddedTools);
 
@@ -170,8 +174,9 @@ private:
     TTools *FTools = nullptr;
     std::weak_ptr<char> FLife;
 };
-// The list shown again after the last drop.
+// The list shown again after the last drop, and the list a running tool drag started from.
 extern TToolsRef AfterDropTools;
+extern TToolsRef DragSourceTools;
 // Counts the tool drops that a list of this process took. The drop effect that reaches a drag's source cannot tell
 // whether the drop went into another process: a drag whose count did not grow went outside.
 extern quint64 ToolDropsTakenHere;

@@ -1,5 +1,6 @@
 // What a drop inserts: the tools of a dropped tool block, and a button for each dropped file or folder.
 #include "zorBar_Drop.h"
+#include "zorBars.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -52,6 +53,10 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
     const bool IsSame =
         H && Src && !DragSourceBarOrderName.isEmpty() && H->BarOrderNameW(Src) == DragSourceBarOrderName;
     Res.IsForeign = Block.ThreadId != MainThreadID() || (Src && !IsSame);
+    const TBar *SourceBar = DragSourceBarUniqId >= 0 ? FindBarByUniqId(DragSourceBarUniqId) : nullptr;
+    Res.IsIntoSourcePanel = Src && !IsSame && dynamic_cast<TBars *>(H) && Src->Bars() &&
+                            Src->Bars() == LiveHost(DragSourceBars) &&
+                            Src->RibAppearType != ratFixTab && SourceBar && SourceBar->IsActive();
     if (!L.CheckCanInsertDroppedW(Block.ToolsText, Block.FileNameW, Place.Index)) {
         if (H)
             H->Mes_CanNotInsert_DroppedTools_To_ItSelf();
@@ -69,6 +74,12 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
     if (!Res.IsInserted)
         Res.Effect &= ~DROPEFFECT_MOVE;
     Res.Tools = Shown ? Shown : &L;
+    if (Res.IsInserted && MainBars) {
+        // A designer drag within this process keeps its source list and bar as they are.
+        const bool IsOwnDesign = RibbonDesignerMode && Block.ThreadId == MainThreadID();
+        MainBars->FreeAllReadedTools_ExcludeW(Res.Tools, IsOwnDesign ? DragSourceTools.get() : nullptr,
+                                              IsOwnDesign ? DragSourceBarOrderName : QString());
+    }
     return Res;
 }
 

@@ -240,6 +240,17 @@ public:
     void CheckChangeBarsUniqIds(TTools *iTools) override;
     std::function<void(QObject *iPopup)> GetShowListProc(TTool *iTool) override;
     void ProcPopupClosedMessage(TRibBack *iRib, UINT iMsg, WPARAM wParam, LPARAM lParam) override;
+    // Every host, the last first, shows the first parent bar of its active bar again (each bar once).
+    void ReshowFirstParentBars(bool iIsReload) override;
+    // The topmost host's ribbon keeps the file and the simple order string of the bar's first parent bar.
+    void RememberDirectlyFileName(TBar *iBar, const QString &iFileName) override;
+    TTool *GetParentTool_OfBar(TBar *iBar) override;
+    // The bar's own properties (read first when not yet read) take the counts.
+    void SetBarSubLineCounts(TBar *iBar, Integer iMin, Integer iMax) override;
+    // The ribbon-height code's forms of the host's two operations below.
+    void LoadRibPropsFromFile(TBar *iBar, TRibProp &iProp) override;
+    QString ChangeSubRibHeight_InStrRibProp(const QString &iOrderName, const QString &iProps, Integer iMin,
+                                            Integer iMax) override;
 
     // ---- The host's operations ----
     virtual void SetAppearTypesOfBars() = 0;
@@ -348,6 +359,8 @@ public:
                                  Integer iChainRadius, bool iIsBreakChainAtBreak, DWORD iPause,
                                  Byte iAlphaStart) = 0;
     virtual HICON GetDefaultIcon(Integer iSize) = 0;
+    // Runs a tool's command as an argument vector, never through a shell; {"cd", folder} is the host's own.
+    void ExecuteToolArgv(TTool *iTool, const QStringList &Argv, const QString &WorkPath) override = 0;
 
 protected:
     // Called with zeros whenever the default bar changes.
@@ -365,8 +378,6 @@ private:
     bool FIsBarsDestroyed = false;
     // Lives as long as the host; a call out watches it to learn whether the host was destroyed.
     std::shared_ptr<char> FLifeToken = std::make_shared<char>();
-    // How many lock Starts of this host are still open.
-    Integer FDialogLockCount = 0;
 };
 
 // ---- The drop-down tool panel ----
@@ -412,6 +423,13 @@ extern TListsDescription BarsListsDescription;
 
 // Every living host, in the order they were made.
 extern TBarsArr BarsList;
+// A running tool drag: the host of the bar it started from (the first parent bar of the dragged list's bar) and
+// that bar's UniqId (-1: none); the host of the ribbon the drag is over. An entry counts only while its host lives.
+extern TBarsItem DragSourceBars;
+extern Integer DragSourceBarUniqId;
+extern TBarsItem DragBarsHost;
+// The host of the entry while it lives, else nil.
+TBars *LiveHost(const TBarsItem &iItem);
 // Windows whose getting the focus (they or a window inside them) leaves the drop-down panel open.
 extern QList<QPointer<QWidget>> DropDownExcludes;
 extern QPointer<TZorPopup> BarMenuPopup;

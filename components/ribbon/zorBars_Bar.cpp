@@ -526,6 +526,59 @@ TTools *TBars::FindBarToolsByUniqId(Integer iUniqId)
     return B ? B->Tools : nullptr;
 }
 
+void TBars::ReshowFirstParentBars(bool iIsReload)
+{
+    // A re-show may free hosts and bars: every step starts from the entries that still live.
+    const TBarsArr Hosts = BarsList;
+    TIntArray Done;
+    for (qsizetype I = Hosts.size() - 1; I >= 0; --I) {
+        TBars *H = LiveHost(Hosts[I]);
+        TBar *B = H ? GetFirstParentBar(H->GetActiveBar()) : nullptr;
+        if (!B || Done.contains(B->UniqId))
+            continue;
+        Done.append(B->UniqId);
+        if (B->Tools && B->IsActive())
+            B->Tools->ReshowTools_AndMarkChanges(false, iIsReload, false, true);
+    }
+}
+
+void TBars::RememberDirectlyFileName(TBar *iBar, const QString &iFileName)
+{
+    TBar *Src = GetFirstParentBar(iBar);
+    TBars *Top = Src && Src->Bars() ? Src->Bars()->GetFirstParentBars() : GetFirstParentBars();
+    if (Top->RibBack)
+        Top->RibBack->SetLastDirectlyFileName(iFileName, Src ? Src->GetOrderString_SimpleW() : QString());
+}
+
+TTool *TBars::GetParentTool_OfBar(TBar *iBar)
+{
+    return iBar ? iBar->GetParentTool_OfBar(nullptr) : nullptr;
+}
+
+void TBars::SetBarSubLineCounts(TBar *iBar, Integer iMin, Integer iMax)
+{
+    if (!iBar)
+        return;
+    TRibProp *P = iBar->GetRibPropOfBar();
+    P->SubLine_MinCount = iMin;
+    P->SubLine_MaxCount = iMax;
+    P->IsRibPropChanged = true;
+}
+
+void TBars::LoadRibPropsFromFile(TBar *iBar, TRibProp &iProp)
+{
+    if (iBar && LoadRibPropsFromFile(iBar))
+        iProp = iBar->FRibProp;
+}
+
+QString TBars::ChangeSubRibHeight_InStrRibProp(const QString &iOrderName, const QString &iProps, Integer iMin,
+                                               Integer iMax)
+{
+    QString Props = iProps;
+    ChangeSubRibHeight_InStrRibProp(iOrderName, Props, iMin, iMax);
+    return Props;
+}
+
 TTool *TBars::FindToolInHosts(const QByteArray &iUniqId)
 {
     for (const TBarsItem &Item : BarsList) {

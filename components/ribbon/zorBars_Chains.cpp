@@ -30,6 +30,11 @@ Integer IndexOfHostEntry(const TBars *iBars, uint32_t iUniqueNum)
     return -1;
 }
 
+TBars *LiveHost(const TBarsItem &iItem)
+{
+    return iItem.FBars && IndexOfHostEntry(iItem.FBars, iItem.FUniqueNum) >= 0 ? iItem.FBars : nullptr;
+}
+
 void RemoveHostFromList(const TBars *iBars)
 {
     const Integer I = IndexOfHostInList(iBars);
@@ -251,10 +256,6 @@ public:
     TNoActivateDropDowns &operator=(const TNoActivateDropDowns &) = delete;
 };
 
-bool IsAlive(const TBarsItem &Item)
-{
-    return Item.FBars && IndexOfHostEntry(Item.FBars, Item.FUniqueNum) >= 0;
-}
 
 } // namespace
 
@@ -263,7 +264,7 @@ void SaveDropChain(TDropChainDesc &iDesc, bool iIsKeepSelection)
     for (Integer I = 0; I < iDesc.BarsStack.size(); ++I) {
         TBars *H = iDesc.BarsStack[I].FBars;
         TBars *N = I + 1 < iDesc.BarsStack.size() ? iDesc.BarsStack[I + 1].FBars : nullptr;
-        if (!IsAlive(iDesc.BarsStack[I]))
+        if (!LiveHost(iDesc.BarsStack[I]))
             return;
         if (N && N->RibPanelType == rptNotHitDropped) {
             if (TTools *A = H->GetActiveTools()) {
@@ -321,7 +322,7 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
     Integer Reopened = 0;
     for (const TToolsDesc &D : iDesc.DroppedTools) {
         const Integer HostCount = BarsList.size();
-        if (!IsAlive(Cur))
+        if (!LiveHost(Cur))
             break;
         TBars *H = Cur.FBars;
         if (D.IsFromMenu) {
@@ -349,21 +350,21 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
         if (BarsList.size() != HostCount + 1)
             break;
         // The list that held the opened tool gets its selection back.
-        if (iIsRestoreSelection && IsAlive(Cur))
+        if (iIsRestoreSelection && LiveHost(Cur))
             RestoreSelection(Cur.FBars->GetActiveTools(), D.Selection);
         Cur = Last = BarsList.last();
         ++Reopened;
     }
-    if (!IsAlive(Last))
+    if (!LiveHost(Last))
         return nullptr;
     TBars *L = Last.FBars;
     if (iDesc.LastSelection_ForBarInd == Reopened)
         RestoreSelection(L->GetActiveTools(), iDesc.LastSelection);
-    if (!IsAlive(Last))
+    if (!LiveHost(Last))
         return nullptr;
     if (Focus)
         L->SetFocusToRibBack();
-    return IsAlive(Last) ? L->GetActiveTools() : nullptr;
+    return LiveHost(Last) ? L->GetActiveTools() : nullptr;
 }
 
 void FreeChainForms(TDropChainDesc &iDesc)

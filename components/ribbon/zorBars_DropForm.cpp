@@ -12,6 +12,9 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,14 +109,19 @@ void TfmBar::KeyDown(Word &Key, TShiftState Shift)
         }
     } else if (Key == VK_DELETE) {
         if (TBars *B = FormBars) {
+            // The deletion may free the host; its lock is given back all the same, also when the host fails.
+            TBarsItem Item;
+            MakeBarsItem(Item, B);
+            const Integer Before = DropDownDialogLock;
             B->StartDialog_ForDropDown_LockClose(false);
-            try {
-                B->CheckDeleteSelectedTools(true);
-            } catch (...) {
-                B->EndDialog_ForDropDown_LockClose(false, false);
-                throw;
-            }
-            B->EndDialog_ForDropDown_LockClose(false, false);
+            const bool IsCounted = DropDownDialogLock != Before;
+            const auto End = qScopeGuard([Item, IsCounted] {
+                if (TBars *H = LiveHost(Item))
+                    H->EndDialog_ForDropDown_LockClose(false, false);
+                else if (IsCounted)
+                    DropDownDialogLock = std::max<Integer>(0, DropDownDialogLock - 1);
+            });
+            B->CheckDeleteSelectedTools(true);
         }
     } else if (FormBars) {
         FormBars->ProcKeyDown_OnDropDownToolsForm(Key, Shift);

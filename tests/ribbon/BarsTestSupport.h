@@ -230,6 +230,8 @@ public:
     bool IsCanReadPropsFromThisRibFile(TBar *) override { return true; }
     DWORD ShowToolsChain(TTools *, Integer, Integer, Integer, bool, DWORD, Byte) override { return 0; }
     HICON GetDefaultIcon(Integer) override { return 0; }
+    QList<QStringList> Runs;
+    void ExecuteToolArgv(TTool *, const QStringList &Argv, const QString &) override { Runs.append(Argv); }
 };
 
 // A list button whose drop, instead of a popup list, runs what the test gives (a new panel host, say).

@@ -1,5 +1,6 @@
 // Drag and drop on a real ribbon, offscreen: Qt's drag events sent to the ribbon's window, and tool drags whose
 // loop sends them on to a ribbon.
+#include "DragLoopTestSupport.h"
 #include "RibDropTestSupport.h"
 
 #include "zorBar_Drop.h"
@@ -20,31 +21,6 @@
 
 namespace {
 
-constexpr Qt::DropActions AllActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-
-struct TDropOutcome {
-    bool Entered = false;
-    Qt::DropAction Action = Qt::IgnoreAction;
-};
-
-// Enters W with Data at P, moves there and drops; what the window accepted and the action it chose.
-TDropOutcome DragAndDrop(QWidget *W, const QMimeData *Data, QPoint P, Qt::MouseButtons Buttons = Qt::LeftButton,
-                         Qt::KeyboardModifiers Keys = Qt::NoModifier)
-{
-    TDropOutcome Res;
-    QDragEnterEvent Enter(P, AllActions, Data, Buttons, Keys);
-    QCoreApplication::sendEvent(W, &Enter);
-    Res.Entered = Enter.isAccepted();
-    if (!Res.Entered)
-        return Res;
-    QDragMoveEvent Move(P, AllActions, Data, Buttons, Keys);
-    QCoreApplication::sendEvent(W, &Move);
-    QDropEvent Drop(QPointF(P), AllActions, Data, Qt::NoButton, Keys);
-    QCoreApplication::sendEvent(W, &Drop);
-    Res.Action = Drop.isAccepted() ? Drop.dropAction() : Qt::IgnoreAction;
-    return Res;
-}
-
 std::unique_ptr<THDropTool> ToolData(const QByteArray &Text, bool WithGroup = false,
                                      const QString &File = QStringLiteral("/bars/other.bar"))
 {
@@ -64,18 +40,6 @@ QString NewFile(const QTemporaryDir &Dir, const QString &Name, QMimeData &Data)
 void Select(TDropRibbon &R, const char *Id)
 {
     R.DHost.CreateResizer_MouseInControlDirectly(R.Tool(Id), true, true);
-}
-
-// A drag loop that drags the data over Target to the ribbon point P and drops it there with the keys.
-auto LoopInto(TRibBack *Target, QPoint P, Qt::KeyboardModifiers Keys = Qt::NoModifier, Integer *Calls = nullptr)
-{
-    return [=](std::unique_ptr<QMimeData> Data, QObject *, const TFileDropSource &, Integer, Integer &Effect) {
-        if (Calls)
-            ++*Calls;
-        const TDropOutcome R = DragAndDrop(Target, Data.get(), P, Qt::LeftButton, Keys);
-        Effect = DropActionsToEffect(R.Action);
-        return R.Action == Qt::IgnoreAction ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
-    };
 }
 
 } // namespace

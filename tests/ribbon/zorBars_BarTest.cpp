@@ -345,3 +345,38 @@ TEST(BarsHost, MarkingForReadingKeepsOpenListsAndTheirSources)
 }
 
 } // namespace
+
+// The ribbon-height code reaches a bars host through the tools' host interface: each of those operations lands in
+// the host's own.
+TEST(BarsHost, TheRibbonHeightOperationsReachTheHost)
+{
+    struct THeightBars : TFakeBars {
+        using TFakeBars::TFakeBars;
+        bool LoadRibPropsFromFile(TBar *B) override
+        {
+            B->FRibProp.SubLine_MaxCount = 5;
+            return true;
+        }
+        void ChangeSubRibHeight_InStrRibProp(const QString &iOrderName, QString &iProps, Integer iMin,
+                                             Integer iMax) override
+        {
+            iProps += QStringLiteral(" %1:%2-%3").arg(iOrderName).arg(iMin).arg(iMax);
+        }
+    };
+    TFakeBars Main(nullptr, rptStandard, false);
+    TBar *Parent = Main.AddBar(QStringLiteral("Main"));
+    TTool *Button = Parent->Tools->AddTool(ttButton, "p", -1, 0, 0);
+    THeightBars Panel(&Main, rptButtonDropped, false);
+    TBar *B = Panel.AddBar(QStringLiteral("Main"));
+    B->Tools->ParentToolUniqId = "p";
+    TToolsHost &H = Panel;
+    EXPECT_EQ(H.GetParentTool_OfBar(B), Button);
+    TRibProp Prop;
+    H.LoadRibPropsFromFile(B, Prop);
+    EXPECT_EQ(Prop.SubLine_MaxCount, 5);
+    EXPECT_EQ(H.ChangeSubRibHeight_InStrRibProp(QStringLiteral("x"), QStringLiteral("Fit=1"), 2, 4),
+              QStringLiteral("Fit=1 x:2-4"));
+    H.SetBarSubLineCounts(B, 2, 3);
+    EXPECT_EQ(B->GetRibPropOfBar()->SubLine_MinCount, 2);
+    EXPECT_EQ(B->GetRibPropOfBar()->SubLine_MaxCount, 3);
+}

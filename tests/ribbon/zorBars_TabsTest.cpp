@@ -406,6 +406,17 @@ TEST_F(BarsPanel, DeleteKeepsTheDialogLockBalancedAlsoWhenTheHostFails)
     EXPECT_EQ(Host->OtherKeys, (QList<Word>{Word(VK_F1)}));
 }
 
+// A host that its own deletion frees gives its lock back all the same, and the panel forgets it.
+TEST_F(BarsPanel, DeleteThatFreesTheHostGivesTheLockBack)
+{
+    Host->OnDelete = [this] { Host.reset(); };
+    QTest::keyClick(Panel, Qt::Key_Delete);
+    EXPECT_EQ(Host, nullptr);
+    EXPECT_EQ(DropDownDialogLock, 0);
+    ASSERT_TRUE(Panel);
+    EXPECT_EQ(Panel->FormBars, nullptr);
+}
+
 TEST_F(BarsPanel, AClosingAskedByTheSystemLeavesNoTabActive)
 {
     ASSERT_EQ(FPages->ActivePageIndex(), 1);
