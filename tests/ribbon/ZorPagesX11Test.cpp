@@ -28,17 +28,7 @@ TEST(PagesX11Session, ScrollListAndRenameOnARealXServer)
 {
     if (IsChildRun())
         GTEST_SKIP() << "the parent of the PagesX11Child tests";
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool"))
-        GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
-    XvfbServer server;
-    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    QProcess wm;
-    wm.setProcessEnvironment(server.Environment());
-    wm.start("openbox", {});
-    ASSERT_TRUE(wm.waitForStarted());
-    ExpectChildTestsPass(RunChildTests("PagesX11Child.*", server.Environment()));
-    wm.terminate();
-    wm.waitForFinished();
+    ExpectChildTestsPassUnderWindowManager("PagesX11Child.*");
 }
 
 // A window with a tab control 300 pixels wide and twelve tabs "Tab 1" to "Tab 12" at their natural widths; a
