@@ -14,6 +14,7 @@
 class TRibTestHost : public TTestHost {
 public:
     TRibLayout *RibLayout(TRibBack *R) override { return TToolsHost::RibLayout(R); }
+    void CalcGroupCapHeight(TRibBack *R) override { TToolsHost::CalcGroupCapHeight(R); }
     QWidget *RibWidget(TRibBack *R) override { return TToolsHost::RibWidget(R); }
     TCanvas *RibCanvas(TRibBack *R) override { return TToolsHost::RibCanvas(R); }
     TFont RibFont(TRibBack *R) override { return TToolsHost::RibFont(R); }

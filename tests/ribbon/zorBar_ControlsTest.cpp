@@ -136,6 +136,29 @@ TEST(ToolControls, EachToolGetsItsControlInItsParent)
     EXPECT_EQ(R.Tool("e1")->D.Control, nullptr);
 }
 
+TEST(ToolControls, GroupMembersEndAboveTheCaptionStripOfTheirBox)
+{
+    // The caption height is worked out for the first layout that needs it.
+    const Integer Saved = GroupCapHeight;
+    GroupCapHeight = 0;
+    {
+        TRibbonOnHost R;
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
+        EXPECT_GT(GroupCapHeight, 0);
+        for (const char *Id : {"open", "saveas", "zoom", "sep", "grid", "s1", "s2"}) {
+            SCOPED_TRACE(Id);
+            QWidget *W = R.Tool(Id)->D.Control;
+            auto *Box = dynamic_cast<TZorGroupBox *>(W->parentWidget());
+            ASSERT_TRUE(Box);
+            TRect Cap;
+            Box->GetCapRect(Cap);
+            EXPECT_GT(Cap.Height(), 0);
+            EXPECT_LE(W->geometry().bottom() + 1, Cap.Top);
+        }
+    }
+    GroupCapHeight = Saved;
+}
+
 TEST(ToolControls, LaidOutPlacesMatchTheControlsAndFindTheirTools)
 {
     TRibbonOnHost R;
