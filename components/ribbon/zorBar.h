@@ -314,8 +314,14 @@ public:
     // The ribbon's canvas, its handle created (nil when there is none), and the ribbon's font.
     virtual TCanvas *RibCanvas(TRibBack *iRib);
     virtual TFont RibFont(TRibBack *iRib);
-    // The ribbon shows the list again; returns the list it shows then.
-    virtual TTools *ReshowTools_AndMarkChanges(TTools *iTools, bool /*iIsManyLevels*/) { return iTools; }
+    // Shows the list again over many levels: the open panels of its chain of bars hosts are saved, the first
+    // host's tools shown and the panels opened again; the list the reopening ends with (nil when showing failed).
+    // iIsDone False: there is no such chain, nothing was done, and the list shows itself.
+    virtual TTools *ReshowChainOfLists(TTools *, bool /*iIsKeepSelection*/, bool /*iIsReload*/, bool &iIsDone)
+    {
+        iIsDone = false;
+        return nullptr;
+    }
 
     // The bar.
     virtual bool IsReadOnlyBar(TBar *) { return false; }

@@ -251,9 +251,10 @@ TTools *TTools::ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload
     if (iIsLockProcSelection)
         SelProcLock = true;
     TTools *Result = nullptr;
-    if (iIsRefreshManyLevels && Host) {
-        Result = Host->ReshowTools_AndMarkChanges(this, true);
-    } else {
+    bool IsDone = false;
+    if (iIsRefreshManyLevels && Host)
+        Result = Host->ReshowChainOfLists(this, iIsKeepSelection, iIsReload, IsDone);
+    if (!IsDone) {
         const std::weak_ptr<char> Life = FLifeToken;
         if (ShowNewTools(iIsKeepSelection, iIsReload) && !Life.expired()) {
             if (Host)

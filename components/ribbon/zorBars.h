@@ -238,6 +238,10 @@ public:
     void AfterChangeToolsProps() override;
     // The bars' ids of the chain that the list's bar belongs to.
     void CheckChangeBarsUniqIds(TTools *iTools) override;
+    // The first host of the list's chain shows its tools again and the open panels of the chain open again.
+    TTools *ReshowChainOfLists(TTools *iTools, bool iIsKeepSelection, bool iIsReload, bool &iIsDone) override;
+    // Marks the lists that the list dropped from, up the chain, to be read or refreshed again.
+    void MarkParentsChanged(TTools *iTools) override;
     std::function<void(QObject *iPopup)> GetShowListProc(TTool *iTool) override;
     void ProcPopupClosedMessage(TRibBack *iRib, UINT iMsg, WPARAM wParam, LPARAM lParam) override;
 

@@ -62,7 +62,6 @@ public:
 
     void ToolFreed(TRibBack *, TTool *T) override { FreedTools.append(T); }
     void CalcGroupCapHeight(TRibBack *) override {}
-    TTools *ReshowTools_AndMarkChanges(TTools *L, bool) override { return L; }
     void ToolsFreed(TTools *L) override { FreedLists.append(L); }
     TRibProp *RibPropResetTarget(TRibBack *) override { return ResetTarget; }
     TCanvas *RibCanvas(TRibBack *) override { return HasCanvas ? &Canvas : nullptr; }

@@ -95,6 +95,84 @@ TEST(BarsChain, LookupsOverTheLivingHosts)
     EXPECT_EQ(IndexOfStackHostByWindow(Stack, C.Panel.Rib), -1) << "only the ribbon's top-level window counts";
 }
 
+// ---- Showing a list again ----
+
+TEST(BarsReshow, AListShownAgainMarksTheListsItDroppedFromUpTheChain)
+{
+    TFakeBars Main;
+    TTools *MainTools = Main.AddBar(QStringLiteral("Main"))->Tools;
+    TTool *B = MainTools->AddTool(ttButton, "b", -1, 0, 0);
+    TFakeBars Panel(&Main, rptButtonDropped);
+    TTools *PanelTools = Panel.AddBar(QStringLiteral("Main"))->Tools;
+    PanelTools->ParentToolUniqId = "b";
+    TTool *C = PanelTools->AddTool(ttButton, "c", -1, 0, 0);
+    TFakeBars Nested(&Panel, rptButtonDropped);
+    TTools *NestedTools = Nested.AddBar(QStringLiteral("Main"))->Tools;
+    NestedTools->ParentToolUniqId = "c";
+    TFakeBars NotHit(&Panel, rptNotHitDropped);
+    TTools *NotHitTools = NotHit.AddBar(QStringLiteral("Main"))->Tools;
+    TFakeBars Menu(&Main, rptMenuDropped);
+    TTools *MenuTools = Menu.AddBar(QStringLiteral("Main"))->Tools;
+
+    const auto Reset = [&] {
+        B->IsNeedRereadItems = C->IsNeedRereadItems = false;
+        MainTools->IsNeedRefresh_NotHitBut = PanelTools->IsNeedRefresh_NotHitBut = false;
+        MainTools->FData.FIsLoaded = PanelTools->FData.FIsLoaded = true;
+    };
+    Reset();
+    Nested.MarkParentsChanged(NestedTools);
+    EXPECT_TRUE(C->IsNeedRereadItems) << "the button the panel dropped from";
+    EXPECT_TRUE(B->IsNeedRereadItems) << "and on up the chain";
+    EXPECT_FALSE(PanelTools->IsNeedRefresh_NotHitBut);
+
+    Reset();
+    NotHit.MarkParentsChanged(NotHitTools);
+    EXPECT_TRUE(PanelTools->IsNeedRefresh_NotHitBut);
+    EXPECT_FALSE(C->IsNeedRereadItems);
+    EXPECT_TRUE(B->IsNeedRereadItems);
+
+    Reset();
+    Menu.MarkParentsChanged(MenuTools);
+    EXPECT_FALSE(MainTools->FData.FIsLoaded) << "the bar the menu showed is read again";
+    EXPECT_FALSE(B->IsNeedRereadItems);
+    EXPECT_FALSE(MainTools->IsNeedRefresh_NotHitBut);
+
+    // The top of a chain: read again only in drop-down style.
+    Reset();
+    Main.MarkParentsChanged(MainTools);
+    EXPECT_TRUE(MainTools->FData.FIsLoaded);
+    Main.IsDropDownStyle = true;
+    Main.MarkParentsChanged(MainTools);
+    EXPECT_FALSE(MainTools->FData.FIsLoaded);
+    Main.IsDropDownStyle = false;
+
+    // Shown again through the list, the marking follows.
+    Reset();
+    EXPECT_EQ(NestedTools->ReshowTools_AndMarkChanges(false, false, false, false), NestedTools);
+    EXPECT_TRUE(C->IsNeedRereadItems);
+}
+
+TEST(BarsReshow, OverManyLevelsTheFirstHostShowsItsToolsAndTheChainStandsAgain)
+{
+    TChain Ch;
+    TTools *Nested = Ch.Nested.GetItem(0)->Tools;
+    Nested->AddTool(ttButton, "n", -1, 0, 0);
+    Ch.Main.GetItem(0)->Tools->AddTool(ttButton, "m", -1, 0, 0);
+    const Integer MainFrees = Ch.Main.ChildFrees, NestedFrees = Ch.Nested.ChildFrees;
+    // No panel is open: the chain reopens no further than its first host.
+    EXPECT_EQ(Nested->ReshowTools_AndMarkChanges(false, false, true, false), Ch.Main.GetActiveTools());
+    EXPECT_EQ(Ch.Main.ChildFrees, MainFrees + 1);
+    EXPECT_EQ(Ch.Nested.ChildFrees, NestedFrees);
+
+    // A host of no chain shows the list itself.
+    TFakeBars Alone;
+    TTools *L = Alone.AddBar(QStringLiteral("Alone"))->Tools;
+    L->AddTool(ttButton, "a", -1, 0, 0);
+    const Integer Frees = Alone.ChildFrees;
+    EXPECT_EQ(L->ReshowTools_AndMarkChanges(false, false, true, false), L);
+    EXPECT_EQ(Alone.ChildFrees, Frees + 1);
+}
+
 // ---- The dialog lock ----
 
 enum TLockStep { Start, StartFromStart, End, Finish };
