@@ -344,11 +344,9 @@ void TRibBack::resizeEvent(QResizeEvent *Event)
     FitEmptyTexts();
     if (!IsRibbonReady || !CurTools || !CurTools->Bar || !ABars)
         return;
-    if (ABars->IsHostDropDownStyle() && !IsControlShowing(this))
+    // An open list of the tools would lose its button.
+    if ((ABars->IsHostDropDownStyle() && !IsControlShowing(this)) || CurTools->IsExistChildDrop())
         return;
-    for (Integer I = 0; I < CurTools->Count(); ++I)
-        if (CurTools->GetItem(I)->IsDroppedDown())
-            return;
     CurTools->ShowNewTools(true, false);
 }
 

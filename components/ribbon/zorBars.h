@@ -222,6 +222,8 @@ public:
     bool IsNotHitDroppedHost(TBar *) override { return RibPanelType == rptNotHitDropped; }
     bool IsBarActive(TBar *iBar) override;
     Integer GetBrdBottomHeight(TBar *iBar) override;
+    // The ribbon is as wide as the tabs frame when the host has one.
+    Integer RibDefaultWidth(TRibBack *iRib) override;
     TRibPanelType HostPanelType() override { return RibPanelType; }
     void ToolsSelectionChanged(TBar *iBar, bool iIsDestroyingBar) override;
     // The file of the active bar.

@@ -503,6 +503,11 @@ Integer TBars::GetBrdBottomHeight(TBar *iBar)
     return iBar ? iBar->GetBrdBottomHeight() : DefRibMargs.Bottom;
 }
 
+Integer TBars::RibDefaultWidth(TRibBack *iRib)
+{
+    return FTabsFrame ? FTabsFrame->width() : TToolsHost::RibDefaultWidth(iRib);
+}
+
 void TBars::ToolsSelectionChanged(TBar *iBar, bool iIsDestroyingBar)
 {
     if (OnChangeToolsSelection)

@@ -2,12 +2,15 @@
 // drag start and the rubber band, its window shape and the re-show after a size change.
 #include "RibBackTestSupport.h"
 
+#include "ZorBut.h"
+#include "ZorPopup.h"
 #include "ZorSep.h"
 #include "zorSelector.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -349,6 +352,36 @@ TEST(RibWindow, ASizeChangeShowsTheToolsAgainOnlyWhenTheRibbonIsReady)
         IsRibbonReady = Saved;
         EXPECT_EQ(R.Host.Built.size() > Before, Ready);
     }
+}
+
+TEST(RibWindow, ASizeChangeWhileAListOfTheToolsIsOpenLeavesTheToolsAlone)
+{
+    TRibbonOnHost R;
+    R.Parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
+    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\n"));
+    // The button of the tools that did not fit, its list open.
+    auto *B = new TZorButList(R.Rib);
+    B->setGeometry(380, 5, 11, 40);
+    B->OnShowList = [B](QObject *) {
+        B->Lister.Lists.resize(1);
+        TItemDescription ID;
+        ID.LeftT = QStringLiteral("item");
+        B->Lister.Lists[0].ItemDescs = {ID};
+    };
+    B->show();
+    R.L->NotHitBut = B;
+    B->DropList(true);
+    ASSERT_TRUE(B->DownListExist());
+    const qsizetype Before = R.Host.Built.size();
+    const bool Saved = IsRibbonReady;
+    IsRibbonReady = true;
+    R.Rib->resize(300, R.Rib->height());
+    IsRibbonReady = Saved;
+    EXPECT_EQ(R.Host.Built.size(), Before);
+    EXPECT_EQ(R.L->NotHitBut, B);
+    EXPECT_TRUE(B->DownListExist());
+    B->Popup()->CloseLists_Immediate();
 }
 
 TEST(RibWindow, CountsRibbonsInDroppedWindows)

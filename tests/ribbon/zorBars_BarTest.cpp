@@ -225,6 +225,22 @@ TEST(BarsRibbon, ActivatingNoBarAsksForHeightZeroAndEmptiesTheRibbon)
     EXPECT_TRUE(Host.Rib->findChildren<QWidget *>().isEmpty());
 }
 
+TEST(BarsRibbon, WithoutAWidthEventTheRibbonIsAsWideAsTheTabsFrame)
+{
+    TFakeBars Host;
+    QWidget Frame;
+    Frame.resize(333, 20);
+    Host.FTabsFrame = &Frame;
+    TBar *B = Host.AddBar(QStringLiteral("Main"));
+    B->Tools->AddTool(ttButton, "a", -1, 0, 0);
+    Host.Rib->CurTools = B->Tools;
+    ASSERT_TRUE(B->Tools->ShowNewTools(false, false));
+    EXPECT_EQ(Host.Rib->width(), 333);
+    Host.Rib->OnGetMaxWidth = [](TRibBack *) { return 250; };
+    ASSERT_TRUE(B->Tools->ShowNewTools(false, false));
+    EXPECT_EQ(Host.Rib->width(), 250);
+}
+
 TEST(BarsHost, DestroyingTheShownBarTakesItsToolsOffTheRibbon)
 {
     TFakeBars Host;
