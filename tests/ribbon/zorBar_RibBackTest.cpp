@@ -363,12 +363,7 @@ TEST(RibWindow, ASizeChangeWhileAListOfTheToolsIsOpenLeavesTheToolsAlone)
     // The button of the tools that did not fit, its list open.
     auto *B = new TZorButList(R.Rib);
     B->setGeometry(380, 5, 11, 40);
-    B->OnShowList = [B](QObject *) {
-        B->Lister.Lists.resize(1);
-        TItemDescription ID;
-        ID.LeftT = QStringLiteral("item");
-        B->Lister.Lists[0].ItemDescs = {ID};
-    };
+    GiveOneItemOnShow(B);
     B->show();
     R.L->NotHitBut = B;
     B->DropList(true);
