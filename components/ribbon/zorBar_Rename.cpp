@@ -150,7 +150,7 @@ void TTool::DoRenameGroupTool(QObject *Sender)
         PostEnd(0, 0);
     };
     M->OnChange = OnRenameMemoChange;
-    M->SetBorderRound(false);
+    M->SetBorderRound(true);
     M->SetBorderStyle(bsNone);
     const Integer TextW = M->Font().QtMetrics().horizontalAdvance(D.ToolCaptionW) + 1;
     const Integer W = std::max(std::min(TextW, R.Width()), 8);

@@ -464,6 +464,8 @@ TEST(ToolRename, TypingWidensTheMemoUpTo400)
     ASSERT_TRUE(RenameMemo);
     const Integer Opening = RenameMemo->width();
     EXPECT_EQ(Opening, RenameMemoMinWidth);
+    EXPECT_TRUE(RenameMemo->BorderRound()); // a rounded shape without a frame
+    EXPECT_EQ(RenameMemo->BorderStyle(), bsNone);
     RenameMemo->SetText(QString(200, QChar('W')));
     EXPECT_EQ(RenameMemo->width(), std::min(400, R.Rib->width()));
     RenameMemo->SetText(QStringLiteral("x"));
