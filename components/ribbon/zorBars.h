@@ -236,6 +236,8 @@ public:
     void ClearSelectionInAllHosts(TTools *iTools) override;
     TTools *FindBarToolsByUniqId(Integer iUniqId) override;
     TTool *FindToolInHosts(const QByteArray &iUniqId) override;
+    // The same-id group in the active bar of every host of the chain takes the mouse-over look too.
+    void SetSrcGroupMouseInControl(TTool *iTool, bool iIsInControl) override;
     Integer TopContextNum(TRibBack *iRib) override;
     void AfterChangeToolsProps() override;
     // The bars' ids of the chain that the list's bar belongs to.

@@ -543,6 +543,21 @@ TTool *TBars::FindToolInHosts(const QByteArray &iUniqId)
     return nullptr;
 }
 
+void TBars::SetSrcGroupMouseInControl(TTool *iTool, bool iIsInControl)
+{
+    TBar *B = iTool ? iTool->GetBar() : nullptr;
+    if (!B)
+        return;
+    TBarsArr Stack;
+    FillBarsStack(Stack, B);
+    for (const TBarsItem &Item : Stack) {
+        TTools *A = Item.FBars->GetActiveTools();
+        TTool *G = A ? A->ToolByUniqIdStr(iTool->D.UniqId) : nullptr;
+        if (G && G != iTool && G->D.ToolType == ttGroup)
+            G->MouseInControlDirectly(iIsInControl, false);
+    }
+}
+
 Integer TBars::TopContextNum(TRibBack *iRib)
 {
     TBars *Top = GetFirstParentBars();

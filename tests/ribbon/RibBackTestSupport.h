@@ -120,3 +120,15 @@ struct TRibbonOnHost {
     }
     TTool *Tool(const char *Id) const { return L->ToolByUniqIdStr(Id); }
 };
+
+// Gives the ribbon a button for the tools that did not fit, its list open.
+inline TZorButList *OpenNotHitList(TRibbonOnHost &R)
+{
+    auto *B = new TZorButList(R.Rib);
+    B->setGeometry(380, 5, 11, 40);
+    GiveOneItemOnShow(B);
+    B->show();
+    R.L->NotHitBut = B;
+    B->DropList(true);
+    return B;
+}

@@ -354,6 +354,24 @@ TEST(ToolClick, AHostThatFreesTheWholeRibbonInsideTheCommand)
     EXPECT_EQ(R.L->FRibBack, nullptr);
 }
 
+TEST(ToolList, OpeningAListClosesTheListOfTheToolsThatDidNotFit)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
+    TZorButList *NotHit = OpenNotHitList(R);
+    ASSERT_TRUE(NotHit->DownListExist());
+    NotHit->Popup()->IsLockAutoClose = true;
+    auto *B = static_cast<TZorButList *>(R.Tool("zoom")->D.Control);
+    B->Lister.Lists.resize(1);
+    B->Lister.Lists[0].ItemDescs.resize(1);
+    B->DropList(true);
+    EXPECT_FALSE(NotHit->DownListExist());
+    EXPECT_TRUE(B->DownListExist()) << "its own list stays";
+    B->Popup()->CloseLists_Immediate();
+}
+
 TEST(ToolList, TheHostFillsTheListOfADropDownButton)
 {
     for (const bool Designer : {false, true}) {

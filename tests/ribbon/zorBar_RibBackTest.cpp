@@ -360,13 +360,7 @@ TEST(RibWindow, ASizeChangeWhileAListOfTheToolsIsOpenLeavesTheToolsAlone)
     R.Parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
     ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\n"));
-    // The button of the tools that did not fit, its list open.
-    auto *B = new TZorButList(R.Rib);
-    B->setGeometry(380, 5, 11, 40);
-    GiveOneItemOnShow(B);
-    B->show();
-    R.L->NotHitBut = B;
-    B->DropList(true);
+    TZorButList *B = OpenNotHitList(R);
     ASSERT_TRUE(B->DownListExist());
     const qsizetype Before = R.Host.Built.size();
     const bool Saved = IsRibbonReady;

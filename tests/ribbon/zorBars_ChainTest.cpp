@@ -3,6 +3,7 @@
 #include "BarsTestSupport.h"
 
 #include "ZorBut.h"
+#include "ZorControls_GroupBox.h"
 
 #include <QCoreApplication>
 
@@ -150,6 +151,29 @@ TEST(BarsReshow, AListShownAgainMarksTheListsItDroppedFromUpTheChain)
     Reset();
     EXPECT_EQ(NestedTools->ReshowTools_AndMarkChanges(false, false, false, false), NestedTools);
     EXPECT_TRUE(C->IsNeedRereadItems);
+}
+
+TEST(BarsChain, AContinuedGroupLightsUpItsSourceGroupUpTheChain)
+{
+    TChain Ch;
+    const auto AddGroup = [](TFakeBars &H, bool iIsContinue) {
+        TTool *G = H.GetItem(0)->Tools->AddTool(ttGroup, "g", -1, 0, 0);
+        G->D.IsGrpContinue = iIsContinue;
+        G->D.Control = new TZorGroupBox(H.Rib);
+        return static_cast<TZorGroupBox *>(G->D.Control);
+    };
+    TZorGroupBox *Source = AddGroup(Ch.Main, false);
+    TZorGroupBox *Middle = AddGroup(Ch.Panel, true);
+    TTool *Nested = Ch.Nested.GetItem(0)->Tools->AddTool(ttGroup, "g", -1, 0, 0);
+    Nested->D.IsGrpContinue = true;
+    Nested->D.Control = new TZorGroupBox(Ch.Nested.Rib);
+    Nested->MouseInControlDirectly(true, true);
+    EXPECT_TRUE(Source->MouseInControl_Directly());
+    EXPECT_TRUE(Middle->MouseInControl_Directly());
+    Nested->MouseInControlDirectly(false, true);
+    EXPECT_FALSE(Source->MouseInControl_Directly());
+    Nested->MouseInControlDirectly(true, false);
+    EXPECT_FALSE(Source->MouseInControl_Directly()) << "only when asked";
 }
 
 TEST(BarsReshow, OverManyLevelsTheFirstHostShowsItsToolsAndTheChainStandsAgain)
