@@ -231,6 +231,9 @@ public:
     bool IsHostDropDownStyle() override { return IsDropDownStyle; }
     // A saved selection goes with its list.
     void ToolsFreed(TTools *iTools) override;
+    // The selection kept across a re-show that reads the list again: the selected tools by id.
+    void SaveSelectedTo(TTools *iTools, TStringArray &iIds) override;
+    void RestoreSaveSelected(TTools *iTools, bool iIsLockProcSel, const TStringArray &iIds) override;
     // The bars' tools that the ribbon showed forget it.
     void RibBackDestroyed(TRibBack *iRib) override;
     void ClearSelectionInAllHosts(TTools *iTools) override;

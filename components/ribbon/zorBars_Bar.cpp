@@ -593,6 +593,19 @@ void TBars::ProcPopupClosedMessage(TRibBack *iRib, UINT iMsg, WPARAM wParam, LPA
     ProcPopupClosedMessage(RibWidget(iRib), Message);
 }
 
+void TBars::SaveSelectedTo(TTools *iTools, TStringArray &iIds)
+{
+    iIds.clear();
+    if (iTools)
+        iTools->SaveSelectedTo(false, iIds, false);
+}
+
+void TBars::RestoreSaveSelected(TTools *iTools, bool iIsLockProcSel, const TStringArray &iIds)
+{
+    if (iTools)
+        iTools->RestoreSaveSelected(iIsLockProcSel, iIds);
+}
+
 void TBars::ToolsFreed(TTools *iTools)
 {
     if (iTools && iTools == SavedSelectionTools) {
