@@ -428,7 +428,7 @@ public:
     virtual void FreeChildControls(TRibBack *iRib);
     virtual void KillRenameMemo_AndDelMouseInControl(TRibBack *iRib);
     // Moves the drag-over highlight to a tool (nil: none).
-    virtual void ToolOverDragging(TRibBack *, TTool *) {}
+    virtual void ToolOverDragging(TRibBack *iRib, TTool *iTool);
     // The ribbon's window takes the shape of its new size.
     virtual void RenewRibShape(TRibBack *iRib);
     virtual bool IsBarActive(TBar *) { return false; }

@@ -159,6 +159,16 @@ TEST(ToolControls, GroupMembersEndAboveTheCaptionStripOfTheirBox)
     GroupCapHeight = Saved;
 }
 
+TEST(ToolControls, AReshowEndsTheDragOverHighlight)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Rib->ToolOverDragging(R.Tool("alone"));
+    ASSERT_EQ(R.Rib->FToolOverDragging, R.Tool("alone"));
+    ASSERT_TRUE(R.L->ShowNewTools(false, false));
+    EXPECT_EQ(R.Rib->FToolOverDragging, nullptr);
+}
+
 TEST(ToolControls, LaidOutPlacesMatchTheControlsAndFindTheirTools)
 {
     TRibbonOnHost R;
