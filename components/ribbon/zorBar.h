@@ -486,8 +486,10 @@ public:
     // A list was shown again after a change: the lists above it along the chain of bars hosts are marked
     // to be read or refreshed again.
     virtual void MarkParentsChanged(TTools *) {}
-    // In designer mode: the bars' ids after a change.
-    virtual void CheckChangeBarsUniqIds(TTools *) {}
+    // In designer mode: the ids of the active bars along the list's chain of bars hosts, taken before a re-show,
+    // and the host's check of them after it.
+    virtual TIntArray BarsStackIds(TTools *) { return {}; }
+    virtual void CheckChangeBarsUniqIds(TTools *, const TIntArray & /*iIdsBefore*/) {}
     // Tool properties changed (the host refreshes its apply button).
     virtual void AfterChangeToolsProps() {}
 

@@ -250,6 +250,7 @@ TTools *TTools::ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload
     const bool SavedLock = SelProcLock;
     if (iIsLockProcSelection)
         SelProcLock = true;
+    const TIntArray IdsBefore = RibbonDesignerMode && Host ? Host->BarsStackIds(this) : TIntArray();
     TTools *Result = nullptr;
     bool IsDone = false;
     if (iIsRefreshManyLevels && Host)
@@ -265,6 +266,6 @@ TTools *TTools::ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload
     if (iIsLockProcSelection)
         SelProcLock = SavedLock;
     if (Result && RibbonDesignerMode && Result->Host)
-        Result->Host->CheckChangeBarsUniqIds(Result);
+        Result->Host->CheckChangeBarsUniqIds(Result, IdsBefore);
     return Result;
 }

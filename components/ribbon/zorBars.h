@@ -243,8 +243,9 @@ public:
     void SetSrcGroupMouseInControl(TTool *iTool, bool iIsInControl) override;
     Integer TopContextNum(TRibBack *iRib) override;
     void AfterChangeToolsProps() override;
-    // The bars' ids of the chain that the list's bar belongs to.
-    void CheckChangeBarsUniqIds(TTools *iTools) override;
+    // The ids of the active bars of the chain that the list's bar belongs to, and the check of ids taken so.
+    TIntArray BarsStackIds(TTools *iTools) override;
+    void CheckChangeBarsUniqIds(TTools *iTools, const TIntArray &iIdsBefore) override;
     // The first host of the list's chain shows its tools again and the open panels of the chain open again.
     TTools *ReshowChainOfLists(TTools *iTools, bool iIsKeepSelection, bool iIsReload, bool &iIsDone) override;
     // Marks the lists that the list dropped from, up the chain, to be read or refreshed again.

@@ -570,14 +570,19 @@ void TBars::AfterChangeToolsProps()
         OnAfterChangeToolsProps_RefreshApplyButton(nullptr);
 }
 
-void TBars::CheckChangeBarsUniqIds(TTools *iTools)
+TIntArray TBars::BarsStackIds(TTools *iTools)
 {
     TBar *B = iTools ? iTools->Bar : nullptr;
     TBars *H = B ? B->Bars() : nullptr;
     TIntArray Ids;
     if (H)
         H->FillBarsStackIds(Ids, B);
-    CheckChangeBarsUniqIds(Ids);
+    return Ids;
+}
+
+void TBars::CheckChangeBarsUniqIds(TTools *, const TIntArray &iIdsBefore)
+{
+    CheckChangeBarsUniqIds(iIdsBefore);
 }
 
 std::function<void(QObject *iPopup)> TBars::GetShowListProc(TTool *iTool)

@@ -176,6 +176,27 @@ TEST(BarsChain, AContinuedGroupLightsUpItsSourceGroupUpTheChain)
     EXPECT_FALSE(Source->MouseInControl_Directly()) << "only when asked";
 }
 
+TEST(BarsReshow, InDesignerModeTheHostChecksTheBarIdsTakenBeforeTheReshow)
+{
+    TChain Ch;
+    TTools *Nested = Ch.Nested.GetItem(0)->Tools;
+    const TIntArray Before{Ch.Main.GetItem(0)->UniqId, Ch.Panel.GetItem(0)->UniqId, Ch.Nested.GetItem(0)->UniqId};
+    // The re-show gives the first host a new bar.
+    Ch.Nested.Rib->AfterReshowTools = [&Ch](TTools *) {
+        delete Ch.Main.GetItem(0);
+        Ch.Main.AddBar(QStringLiteral("Main"));
+    };
+    const bool Saved = RibbonDesignerMode;
+    RibbonDesignerMode = true;
+    EXPECT_EQ(Nested->ReshowTools_AndMarkChanges(false, false, false, false), Nested);
+    RibbonDesignerMode = Saved;
+    EXPECT_EQ(Ch.Nested.CheckedBarIds, QList<TIntArray>{Before});
+    EXPECT_TRUE(Ch.Main.CheckedBarIds.isEmpty());
+    Ch.Nested.Rib->AfterReshowTools = nullptr;
+    EXPECT_EQ(Nested->ReshowTools_AndMarkChanges(false, false, false, false), Nested);
+    EXPECT_EQ(Ch.Nested.CheckedBarIds.size(), 1) << "only in designer mode";
+}
+
 TEST(BarsReshow, OverManyLevelsTheFirstHostShowsItsToolsAndTheChainStandsAgain)
 {
     TChain Ch;
