@@ -26,8 +26,12 @@ public:
         TTestHost::BuildToolControls(T, iIsSelectedLook);
         TToolsHost::BuildToolControls(T, iIsSelectedLook);
     }
+    // Called before a tool is selected or deselected.
+    std::function<void(TTool *)> OnSelectTool;
     void CreateResizer_MouseInControlDirectly(TTool *T, bool Lock, bool iIsSelect) override
     {
+        if (OnSelectTool)
+            OnSelectTool(T);
         Window = T->RibBack();
         TTestHost::CreateResizer_MouseInControlDirectly(T, Lock, iIsSelect);
     }

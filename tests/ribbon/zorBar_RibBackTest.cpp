@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -307,25 +308,52 @@ TEST(RibMouse, AMoveOverAToolsControlIsMeasuredInRibbonCoordinates)
     PressedToolUniqId.clear();
 }
 
-TEST(RibMouse, TheBandSelectsNothingUntilItIsWiderThanFivePixels)
-{
+// Two buttons a and b on an active ribbon, a rubber band started in a.
+class RibBandOverTwoButtons : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,b\r\nCaption=B\r\n"));
+        R.Parent.show();
+        R.Parent.activateWindow();
+        QApplication::processEvents();
+        A = R.Tool("a");
+        RA = A->GetRibbonRect_Virt(true);
+        RB = R.Tool("b")->GetRibbonRect_Virt(true);
+        R.Rib->grabMouse();
+        R.Rib->StartRubberBand(RA.Left + 1, RA.Top + 1, true, true, nullptr);
+        ASSERT_TRUE(RibSelector);
+    }
+    void TearDown() override
+    {
+        R.Host.OnSelectTool = nullptr;
+        R.Rib->releaseMouse();
+        delete RibSelector.data();
+    }
     TRibbonOnHost R;
-    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,b\r\nCaption=B\r\n"));
-    R.Parent.show();
-    R.Parent.activateWindow();
-    QApplication::processEvents();
-    TTool *A = R.Tool("a");
-    const TRect RA = A->GetRibbonRect_Virt(true);
-    R.Rib->grabMouse();
-    R.Rib->StartRubberBand(RA.Left + 1, RA.Top + 1, true, true, nullptr);
-    ASSERT_TRUE(RibSelector);
+    TTool *A = nullptr;
+    TRect RA, RB;
+};
+
+TEST_F(RibBandOverTwoButtons, SelectsNothingUntilItIsWiderThanFivePixels)
+{
     R.Rib->MouseMove(ssLeft, RA.Left + 5, RA.Top + 5);
     EXPECT_FALSE(A->IsSelect());
     R.Rib->MouseMove(ssLeft, RA.Left + 7, RA.Top + 3);
     EXPECT_TRUE(A->IsSelect());
     EXPECT_FALSE(R.Tool("b")->IsSelect());
-    R.Rib->releaseMouse();
-    delete RibSelector.data();
+}
+
+TEST_F(RibBandOverTwoButtons, AHostThatThrowsWhileItSelectsStillHearsOfTheChange)
+{
+    R.Host.OnSelectTool = [this](TTool *T) {
+        if (T == R.Tool("b"))
+            throw std::runtime_error("host");
+    };
+    const Integer Before = R.Host.SelectionEvents;
+    EXPECT_THROW(R.Rib->MouseMove(ssLeft, RB.Left + 3, RA.Top + 8), std::runtime_error);
+    EXPECT_TRUE(A->IsSelect());
+    EXPECT_EQ(R.Host.SelectionEvents, Before + 1);
 }
 
 TEST(RibWindow, RoundedShapeRenewedAtEveryResize)
