@@ -315,8 +315,14 @@ public:
     // The ribbon's canvas, its handle created (nil when there is none), and the ribbon's font.
     virtual TCanvas *RibCanvas(TRibBack *iRib);
     virtual TFont RibFont(TRibBack *iRib);
-    // The ribbon shows the list again; returns the list it shows then.
-    virtual TTools *ReshowTools_AndMarkChanges(TTools *iTools, bool /*iIsManyLevels*/) { return iTools; }
+    // Shows the list again over many levels: the open panels of its chain of bars hosts are saved, the first
+    // host's tools shown and the panels opened again; the list the reopening ends with (nil when showing failed).
+    // iIsDone False: there is no such chain, nothing was done, and the list shows itself.
+    virtual TTools *ReshowChainOfLists(TTools *, bool /*iIsKeepSelection*/, bool /*iIsReload*/, bool &iIsDone)
+    {
+        iIsDone = false;
+        return nullptr;
+    }
 
     // The bar.
     virtual bool IsReadOnlyBar(TBar *) { return false; }
@@ -423,7 +429,7 @@ public:
     virtual void FreeChildControls(TRibBack *iRib);
     virtual void KillRenameMemo_AndDelMouseInControl(TRibBack *iRib);
     // Moves the drag-over highlight to a tool (nil: none).
-    virtual void ToolOverDragging(TRibBack *, TTool *) {}
+    virtual void ToolOverDragging(TRibBack *iRib, TTool *iTool);
     // The ribbon's window takes the shape of its new size.
     virtual void RenewRibShape(TRibBack *iRib);
     virtual bool IsBarActive(TBar *) { return false; }
@@ -481,8 +487,10 @@ public:
     // A list was shown again after a change: the lists above it along the chain of bars hosts are marked
     // to be read or refreshed again.
     virtual void MarkParentsChanged(TTools *) {}
-    // In designer mode: the bars' ids after a change.
-    virtual void CheckChangeBarsUniqIds(TTools *) {}
+    // In designer mode: the ids of the active bars along the list's chain of bars hosts, taken before a re-show,
+    // and the host's check of them after it.
+    virtual TIntArray BarsStackIds(TTools *) { return {}; }
+    virtual void CheckChangeBarsUniqIds(TTools *, const TIntArray & /*iIdsBefore*/) {}
     // Tool properties changed (the host refreshes its apply button).
     virtual void AfterChangeToolsProps() {}
 

@@ -661,12 +661,12 @@ void TTool::OnToolShowList(QObject *Sender)
         H->SetFocusToRibBack();
     if (!Alive())
         return;
-    for (Integer I = 0; I < L->Count(); ++I) {
-        TTool *T = L->GetItem(I);
-        if (T != this)
-            if (auto *BL = dynamic_cast<TZorButList *>(T->D.Control); BL && BL->Popup() && BL->DownListExist())
-                BL->Popup()->CloseLists_Immediate();
-    }
+    // The other open lists of the ribbon close, the not-fitting-tools list among them.
+    const auto *Popup = dynamic_cast<TZorPopup *>(Sender);
+    const std::weak_ptr<char> Life = L->LifeToken();
+    L->CloseDroppedDownTools(Popup ? Popup->Owner.data() : D.Control, true);
+    if (Life.expired() || !Alive())
+        return;
     if (const auto Fill = H->GetShowListProc(this)) {
         H->ClearSelectionInAllHosts(L);
         if (Guard)

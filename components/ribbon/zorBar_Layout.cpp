@@ -866,6 +866,10 @@ void TTools::CalcAndSetToolsHeight_Y_AndLineHeights(Integer iLineCount)
     const Integer Lines = std::max(iLineCount, 0);
     const Integer Add = IsOneSubLineRibbon ? 0 : 1;
     const Integer N = Count();
+    // The members of a group end above its caption band: its height is needed now, even for a list that
+    // got its ribbon after it was made.
+    if (GroupCapHeight <= 0 && !IsOneSubLineRibbon && FRibBack && Host)
+        Host->CalcGroupCapHeight(FRibBack);
     // The sub-line range and the visible tools of every line, in one scan.
     QList<Integer> Tops(Lines, INT_MAX), Bots(Lines, -1);
     QList<QList<Integer>> OnLine(Lines);

@@ -150,7 +150,7 @@ void TTool::DoRenameGroupTool(QObject *Sender)
         PostEnd(0, 0);
     };
     M->OnChange = OnRenameMemoChange;
-    M->SetBorderRound(false);
+    M->SetBorderRound(true);
     M->SetBorderStyle(bsNone);
     const Integer TextW = M->Font().QtMetrics().horizontalAdvance(D.ToolCaptionW) + 1;
     const Integer W = std::max(std::min(TextW, R.Width()), 8);
@@ -250,10 +250,12 @@ TTools *TTools::ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload
     const bool SavedLock = SelProcLock;
     if (iIsLockProcSelection)
         SelProcLock = true;
+    const TIntArray IdsBefore = RibbonDesignerMode && Host ? Host->BarsStackIds(this) : TIntArray();
     TTools *Result = nullptr;
-    if (iIsRefreshManyLevels && Host) {
-        Result = Host->ReshowTools_AndMarkChanges(this, true);
-    } else {
+    bool IsDone = false;
+    if (iIsRefreshManyLevels && Host)
+        Result = Host->ReshowChainOfLists(this, iIsKeepSelection, iIsReload, IsDone);
+    if (!IsDone) {
         const std::weak_ptr<char> Life = FLifeToken;
         if (ShowNewTools(iIsKeepSelection, iIsReload) && !Life.expired()) {
             if (Host)
@@ -264,6 +266,6 @@ TTools *TTools::ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload
     if (iIsLockProcSelection)
         SelProcLock = SavedLock;
     if (Result && RibbonDesignerMode && Result->Host)
-        Result->Host->CheckChangeBarsUniqIds(Result);
+        Result->Host->CheckChangeBarsUniqIds(Result, IdsBefore);
     return Result;
 }

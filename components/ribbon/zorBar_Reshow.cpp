@@ -47,6 +47,12 @@ Integer TToolsHost::RibDefaultWidth(TRibBack *iRib)
     return Area.Width();
 }
 
+void TToolsHost::ToolOverDragging(TRibBack *iRib, TTool *iTool)
+{
+    if (auto *Rib = dynamic_cast<TRibBack *>(RibWidget(iRib)))
+        Rib->ToolOverDragging(iTool);
+}
+
 void TToolsHost::FreeChildControls(TRibBack *iRib)
 {
     QWidget *W = RibWidget(iRib);

@@ -344,11 +344,9 @@ void TRibBack::resizeEvent(QResizeEvent *Event)
     FitEmptyTexts();
     if (!IsRibbonReady || !CurTools || !CurTools->Bar || !ABars)
         return;
-    if (ABars->IsHostDropDownStyle() && !IsControlShowing(this))
+    // An open list of the tools would lose its button.
+    if ((ABars->IsHostDropDownStyle() && !IsControlShowing(this)) || CurTools->IsExistChildDrop())
         return;
-    for (Integer I = 0; I < CurTools->Count(); ++I)
-        if (CurTools->GetItem(I)->IsDroppedDown())
-            return;
     CurTools->ShowNewTools(true, false);
 }
 
@@ -529,29 +527,39 @@ void TRibBack::CheckRubberBand(TShiftState, Integer X, Integer Y)
     TTool *const Start = SelectStartTool ? L->FindToolByPtr(SelectStartTool) : nullptr;
     const QRect BandQ(Band.Left, Band.Top, Band.Width(), Band.Height());
     bool Changed = false;
-    for (Integer I = 0; I < L->Count(); ++I) {
-        TTool *T = L->GetItem(I);
-        if (T->D.VisibleType != tvtVisible || T->D.ToolType == ttGroupEnd)
-            continue;
-        if (Start ? T->D.GrpTool != Start : T->D.GrpTool != nullptr)
-            continue;
-        const auto Meets = [&](bool First) {
-            const TRect R = T->GetRibbonRect_Virt(First);
-            return R.Width() > 0 && R.Height() > 0 && QRect(R.Left, R.Top, R.Width(), R.Height()).intersects(BandQ);
-        };
-        const bool Hit = Meets(true) || (T->IsExistToolControl2() && Meets(false));
-        if (Hit && !T->IsSelect()) {
-            Host->CreateResizer_MouseInControlDirectly(T, true, true);
-            Changed = true;
-        } else if (!Hit && Big && !SelectShiftAtStart && T->IsSelect()) {
-            Host->CreateResizer_MouseInControlDirectly(T, true, false);
-            Changed = true;
+    // The host hears of a change however the scan ends, while the ribbon (and so its host) lives.
+    const auto Tell = [&] {
+        if (Changed && Self && ABars == Host)
+            Host->ToolsSelectionChanged(nullptr, false);
+    };
+    try {
+        for (Integer I = 0; I < L->Count(); ++I) {
+            TTool *T = L->GetItem(I);
+            if (T->D.VisibleType != tvtVisible || T->D.ToolType == ttGroupEnd)
+                continue;
+            if (Start ? T->D.GrpTool != Start : T->D.GrpTool != nullptr)
+                continue;
+            const auto Meets = [&](bool First) {
+                const TRect R = T->GetRibbonRect_Virt(First);
+                return R.Width() > 0 && R.Height() > 0
+                       && QRect(R.Left, R.Top, R.Width(), R.Height()).intersects(BandQ);
+            };
+            const bool Hit = Meets(true) || (T->IsExistToolControl2() && Meets(false));
+            if (Hit && !T->IsSelect()) {
+                Host->CreateResizer_MouseInControlDirectly(T, true, true);
+                Changed = true;
+            } else if (!Hit && Big && !SelectShiftAtStart && T->IsSelect()) {
+                Host->CreateResizer_MouseInControlDirectly(T, true, false);
+                Changed = true;
+            }
+            if (!Self || CurTools != L)
+                break;
         }
-        if (!Self || CurTools != L)
-            break;
+    } catch (...) {
+        Tell();
+        throw;
     }
-    if (Changed)
-        Host->ToolsSelectionChanged(nullptr, false);
+    Tell();
 }
 
 void TRibBack::MouseMove(TShiftState Shift, Integer X, Integer Y)

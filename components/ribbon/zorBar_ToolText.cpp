@@ -932,7 +932,7 @@ bool TTools::InsertToolsFromText(const QByteArray &iText, TToolTextFormat iForma
     FData.FScanText.clear();
     if (iIsReshowTools && Host) {
         try {
-            iTools = Host->ReshowTools_AndMarkChanges(this, IsNotHitTools());
+            iTools = ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, IsNotHitTools(), false);
         } catch (...) {
             Res = false;
         }

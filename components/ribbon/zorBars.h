@@ -222,6 +222,8 @@ public:
     bool IsNotHitDroppedHost(TBar *) override { return RibPanelType == rptNotHitDropped; }
     bool IsBarActive(TBar *iBar) override;
     Integer GetBrdBottomHeight(TBar *iBar) override;
+    // The ribbon is as wide as the tabs frame when the host has one.
+    Integer RibDefaultWidth(TRibBack *iRib) override;
     TRibPanelType HostPanelType() override { return RibPanelType; }
     void ToolsSelectionChanged(TBar *iBar, bool iIsDestroyingBar) override;
     // The file of the active bar.
@@ -229,15 +231,25 @@ public:
     bool IsHostDropDownStyle() override { return IsDropDownStyle; }
     // A saved selection goes with its list.
     void ToolsFreed(TTools *iTools) override;
+    // The selection kept across a re-show that reads the list again: the selected tools by id.
+    void SaveSelectedTo(TTools *iTools, TStringArray &iIds) override;
+    void RestoreSaveSelected(TTools *iTools, bool iIsLockProcSel, const TStringArray &iIds) override;
     // The bars' tools that the ribbon showed forget it.
     void RibBackDestroyed(TRibBack *iRib) override;
     void ClearSelectionInAllHosts(TTools *iTools) override;
     TTools *FindBarToolsByUniqId(Integer iUniqId) override;
     TTool *FindToolInHosts(const QByteArray &iUniqId) override;
+    // The same-id group in the active bar of every host of the chain takes the mouse-over look too.
+    void SetSrcGroupMouseInControl(TTool *iTool, bool iIsInControl) override;
     Integer TopContextNum(TRibBack *iRib) override;
     void AfterChangeToolsProps() override;
-    // The bars' ids of the chain that the list's bar belongs to.
-    void CheckChangeBarsUniqIds(TTools *iTools) override;
+    // The ids of the active bars of the chain that the list's bar belongs to, and the check of ids taken so.
+    TIntArray BarsStackIds(TTools *iTools) override;
+    void CheckChangeBarsUniqIds(TTools *iTools, const TIntArray &iIdsBefore) override;
+    // The first host of the list's chain shows its tools again and the open panels of the chain open again.
+    TTools *ReshowChainOfLists(TTools *iTools, bool iIsKeepSelection, bool iIsReload, bool &iIsDone) override;
+    // Marks the lists that the list dropped from, up the chain, to be read or refreshed again.
+    void MarkParentsChanged(TTools *iTools) override;
     std::function<void(QObject *iPopup)> GetShowListProc(TTool *iTool) override;
     void ProcPopupClosedMessage(TRibBack *iRib, UINT iMsg, WPARAM wParam, LPARAM lParam) override;
     // Every host, the last first, shows the first parent bar of its active bar again (each bar once).

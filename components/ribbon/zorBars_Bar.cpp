@@ -503,6 +503,11 @@ Integer TBars::GetBrdBottomHeight(TBar *iBar)
     return iBar ? iBar->GetBrdBottomHeight() : DefRibMargs.Bottom;
 }
 
+Integer TBars::RibDefaultWidth(TRibBack *iRib)
+{
+    return FTabsFrame ? FTabsFrame->width() : TToolsHost::RibDefaultWidth(iRib);
+}
+
 void TBars::ToolsSelectionChanged(TBar *iBar, bool iIsDestroyingBar)
 {
     if (OnChangeToolsSelection)
@@ -591,6 +596,21 @@ TTool *TBars::FindToolInHosts(const QByteArray &iUniqId)
     return nullptr;
 }
 
+void TBars::SetSrcGroupMouseInControl(TTool *iTool, bool iIsInControl)
+{
+    TBar *B = iTool ? iTool->GetBar() : nullptr;
+    if (!B)
+        return;
+    TBarsArr Stack;
+    FillBarsStack(Stack, B);
+    for (const TBarsItem &Item : Stack) {
+        TTools *A = Item.FBars->GetActiveTools();
+        TTool *G = A ? A->ToolByUniqIdStr(iTool->D.UniqId) : nullptr;
+        if (G && G != iTool && G->D.ToolType == ttGroup)
+            G->MouseInControlDirectly(iIsInControl, false);
+    }
+}
+
 Integer TBars::TopContextNum(TRibBack *iRib)
 {
     TBars *Top = GetFirstParentBars();
@@ -603,14 +623,19 @@ void TBars::AfterChangeToolsProps()
         OnAfterChangeToolsProps_RefreshApplyButton(nullptr);
 }
 
-void TBars::CheckChangeBarsUniqIds(TTools *iTools)
+TIntArray TBars::BarsStackIds(TTools *iTools)
 {
     TBar *B = iTools ? iTools->Bar : nullptr;
     TBars *H = B ? B->Bars() : nullptr;
     TIntArray Ids;
     if (H)
         H->FillBarsStackIds(Ids, B);
-    CheckChangeBarsUniqIds(Ids);
+    return Ids;
+}
+
+void TBars::CheckChangeBarsUniqIds(TTools *, const TIntArray &iIdsBefore)
+{
+    CheckChangeBarsUniqIds(iIdsBefore);
 }
 
 std::function<void(QObject *iPopup)> TBars::GetShowListProc(TTool *iTool)
@@ -624,6 +649,19 @@ void TBars::ProcPopupClosedMessage(TRibBack *iRib, UINT iMsg, WPARAM wParam, LPA
 {
     TMessage Message{iMsg, wParam, lParam, 0};
     ProcPopupClosedMessage(RibWidget(iRib), Message);
+}
+
+void TBars::SaveSelectedTo(TTools *iTools, TStringArray &iIds)
+{
+    iIds.clear();
+    if (iTools)
+        iTools->SaveSelectedTo(false, iIds, false);
+}
+
+void TBars::RestoreSaveSelected(TTools *iTools, bool iIsLockProcSel, const TStringArray &iIds)
+{
+    if (iTools)
+        iTools->RestoreSaveSelected(iIsLockProcSel, iIds);
 }
 
 void TBars::ToolsFreed(TTools *iTools)

@@ -379,3 +379,70 @@ void FreeChainForms(TDropChainDesc &iDesc)
             }
     iDesc.Forms_Arr_Arr.clear();
 }
+
+// ---- Showing a list again ----
+
+TTools *TBars::ReshowChainOfLists(TTools *iTools, bool iIsKeepSelection, bool iIsReload, bool &iIsDone)
+{
+    iIsDone = false;
+    TDropChainDesc Desc;
+    FillBarsStack(Desc.BarsStack, iTools ? iTools->Bar : nullptr);
+    if (IndexOfToolsHostInStack(Desc.BarsStack, iTools) < 0)
+        return nullptr;
+    TTools *Top = StackActiveTools(Desc.BarsStack, 0);
+    if (!Top)
+        return nullptr;
+    iIsDone = true;
+    SaveDropChain(Desc, true);
+    // The saved windows stay on the screen, disabled, until the chain stands again.
+    TTools *Result = nullptr;
+    try {
+        if (Top->ShowNewTools(iIsKeepSelection, iIsReload))
+            Result = ReopenDropChain(Desc, true);
+    } catch (...) {
+        FreeChainForms(Desc);
+        throw;
+    }
+    FreeChainForms(Desc);
+    return Result;
+}
+
+void TBars::MarkParentsChanged(TTools *iTools)
+{
+    TTools *L = iTools;
+    // A chain is a few levels deep; the bound only guards against hosts that name each other.
+    for (Integer Guard = 0; L && L->Bar && Guard <= BarsList.size(); ++Guard) {
+        TBars *H = L->Bar->Bars();
+        if (!H)
+            return;
+        const bool IsMenu = H->RibPanelType == rptMenuDropped;
+        const bool IsDropped = !L->ParentToolUniqId.isEmpty() || H->RibPanelType == rptNotHitDropped || IsMenu;
+        if (!IsDropped) {
+            if (H->IsDropDownStyle && !RibbonDesignerMode)
+                L->SkipLoadedItems();
+            return;
+        }
+        TBars *P = H->ParentBars;
+        if (!P)
+            return;
+        if (IsMenu && !RibbonDesignerMode) {
+            // The menu showed a bar of the parent host by its name: that bar is read again.
+            TBar *Same = P->BarByOrderName_SimpleW(L->Bar->GetOrderString_SimpleW());
+            if (!Same || !Same->Tools)
+                return;
+            Same->Tools->SkipLoadedItems();
+            L = Same->Tools;
+            continue;
+        }
+        TTools *A = P->GetActiveTools();
+        if (!A)
+            return;
+        if (!L->ParentToolUniqId.isEmpty()) {
+            if (TTool *T = A->ToolByUniqIdStr(L->ParentToolUniqId))
+                T->IsNeedRereadItems = true;
+        } else if (H->RibPanelType == rptNotHitDropped || L->IsNotHitTools()) {
+            A->IsNeedRefresh_NotHitBut = true;
+        }
+        L = A;
+    }
+}

@@ -216,7 +216,8 @@ public:
     void SkipFocusToMainForm_Before_CloseOldMenuPopup(bool) override {}
     void SkipFocusToMainForm_After_CloseOldMenuPopup(bool) override {}
     void CheckAddBar_ToSave_UnderConstructor(TBar *) override {}
-    void CheckChangeBarsUniqIds(const TIntArray &) override {}
+    QList<TIntArray> CheckedBarIds;
+    void CheckChangeBarsUniqIds(const TIntArray &Ids) override { CheckedBarIds.append(Ids); }
     void ShowRibbonPopupMenu_AfterMessage(Integer, Integer) override {}
     void DoAfterNotShowToolList_RefreshBar_ShowToolList() override {}
     HICON GetButtonSpecIcon(TTool *, bool &) override { return 0; }

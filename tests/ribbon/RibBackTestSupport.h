@@ -14,6 +14,7 @@
 class TRibTestHost : public TTestHost {
 public:
     TRibLayout *RibLayout(TRibBack *R) override { return TToolsHost::RibLayout(R); }
+    void CalcGroupCapHeight(TRibBack *R) override { TToolsHost::CalcGroupCapHeight(R); }
     QWidget *RibWidget(TRibBack *R) override { return TToolsHost::RibWidget(R); }
     TCanvas *RibCanvas(TRibBack *R) override { return TToolsHost::RibCanvas(R); }
     TFont RibFont(TRibBack *R) override { return TToolsHost::RibFont(R); }
@@ -27,8 +28,12 @@ public:
     }
     // With RealFrames a selected tool gets the frames a ribbon makes.
     bool RealFrames = false;
+    // Called before a tool is selected or deselected.
+    std::function<void(TTool *)> OnSelectTool;
     void CreateResizer_MouseInControlDirectly(TTool *T, bool Lock, bool iIsSelect) override
     {
+        if (OnSelectTool)
+            OnSelectTool(T);
         if (RealFrames)
             return TToolsHost::CreateResizer_MouseInControlDirectly(T, Lock, iIsSelect);
         Window = T->RibBack();
@@ -125,3 +130,15 @@ struct TRibbonOn {
     TTool *Tool(const char *Id) const { return L->ToolByUniqIdStr(Id); }
 };
 using TRibbonOnHost = TRibbonOn<TRibTestHost>;
+
+// Gives the ribbon a button for the tools that did not fit, its list open.
+inline TZorButList *OpenNotHitList(TRibbonOnHost &R)
+{
+    auto *B = new TZorButList(R.Rib);
+    B->setGeometry(380, 5, 11, 40);
+    GiveOneItemOnShow(B);
+    B->show();
+    R.L->NotHitBut = B;
+    B->DropList(true);
+    return B;
+}

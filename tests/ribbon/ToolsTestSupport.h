@@ -8,6 +8,17 @@
 
 #include <memory>
 
+// A list button whose list holds one item when it opens.
+inline void GiveOneItemOnShow(TZorButList *B)
+{
+    B->OnShowList = [B](QObject *) {
+        B->Lister.Lists.resize(1);
+        TItemDescription ID;
+        ID.LeftT = QStringLiteral("item");
+        B->Lister.Lists[0].ItemDescs = {ID};
+    };
+}
+
 // An opaque ribbon: the tools only hand it to their host, so any address stands for one.
 inline TRibBack *TestRibbon()
 {
@@ -62,7 +73,6 @@ public:
 
     void ToolFreed(TRibBack *, TTool *T) override { FreedTools.append(T); }
     void CalcGroupCapHeight(TRibBack *) override {}
-    TTools *ReshowTools_AndMarkChanges(TTools *L, bool) override { return L; }
     void ToolsFreed(TTools *L) override { FreedLists.append(L); }
     TRibProp *RibPropResetTarget(TRibBack *) override { return ResetTarget; }
     TCanvas *RibCanvas(TRibBack *) override { return HasCanvas ? &Canvas : nullptr; }

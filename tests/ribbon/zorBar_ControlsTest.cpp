@@ -136,6 +136,39 @@ TEST(ToolControls, EachToolGetsItsControlInItsParent)
     EXPECT_EQ(R.Tool("e1")->D.Control, nullptr);
 }
 
+TEST(ToolControls, GroupMembersEndAboveTheCaptionStripOfTheirBox)
+{
+    // The caption height is worked out for the first layout that needs it.
+    const Integer Saved = GroupCapHeight;
+    GroupCapHeight = 0;
+    {
+        TRibbonOnHost R;
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
+        EXPECT_GT(GroupCapHeight, 0);
+        for (const char *Id : {"open", "saveas", "zoom", "sep", "grid", "s1", "s2"}) {
+            SCOPED_TRACE(Id);
+            QWidget *W = R.Tool(Id)->D.Control;
+            auto *Box = dynamic_cast<TZorGroupBox *>(W->parentWidget());
+            ASSERT_TRUE(Box);
+            TRect Cap;
+            Box->GetCapRect(Cap);
+            EXPECT_GT(Cap.Height(), 0);
+            EXPECT_LE(W->geometry().bottom() + 1, Cap.Top);
+        }
+    }
+    GroupCapHeight = Saved;
+}
+
+TEST(ToolControls, AReshowEndsTheDragOverHighlight)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Rib->ToolOverDragging(R.Tool("alone"));
+    ASSERT_EQ(R.Rib->FToolOverDragging, R.Tool("alone"));
+    ASSERT_TRUE(R.L->ShowNewTools(false, false));
+    EXPECT_EQ(R.Rib->FToolOverDragging, nullptr);
+}
+
 TEST(ToolControls, LaidOutPlacesMatchTheControlsAndFindTheirTools)
 {
     TRibbonOnHost R;
@@ -331,6 +364,24 @@ TEST(ToolClick, AHostThatFreesTheWholeRibbonInsideTheCommand)
     EXPECT_EQ(R.L->FRibBack, nullptr);
 }
 
+TEST(ToolList, OpeningAListClosesTheListOfTheToolsThatDidNotFit)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
+    TZorButList *NotHit = OpenNotHitList(R);
+    ASSERT_TRUE(NotHit->DownListExist());
+    NotHit->Popup()->IsLockAutoClose = true;
+    auto *B = static_cast<TZorButList *>(R.Tool("zoom")->D.Control);
+    B->Lister.Lists.resize(1);
+    B->Lister.Lists[0].ItemDescs.resize(1);
+    B->DropList(true);
+    EXPECT_FALSE(NotHit->DownListExist());
+    EXPECT_TRUE(B->DownListExist()) << "its own list stays";
+    B->Popup()->CloseLists_Immediate();
+}
+
 TEST(ToolList, TheHostFillsTheListOfADropDownButton)
 {
     for (const bool Designer : {false, true}) {
@@ -441,6 +492,8 @@ TEST(ToolRename, TypingWidensTheMemoUpTo400)
     ASSERT_TRUE(RenameMemo);
     const Integer Opening = RenameMemo->width();
     EXPECT_EQ(Opening, RenameMemoMinWidth);
+    EXPECT_TRUE(RenameMemo->BorderRound()); // a rounded shape without a frame
+    EXPECT_EQ(RenameMemo->BorderStyle(), bsNone);
     RenameMemo->SetText(QString(200, QChar('W')));
     EXPECT_EQ(RenameMemo->width(), std::min(400, R.Rib->width()));
     RenameMemo->SetText(QStringLiteral("x"));

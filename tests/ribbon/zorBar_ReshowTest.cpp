@@ -556,12 +556,7 @@ protected:
     {
         auto *B = new TZorButList(&Window);
         B->setGeometry(Place);
-        B->OnShowList = [B](QObject *) {
-            B->Lister.Lists.resize(1);
-            TItemDescription ID;
-            ID.LeftT = QStringLiteral("item");
-            B->Lister.Lists[0].ItemDescs = {ID};
-        };
+        GiveOneItemOnShow(B);
         B->show();
         return B;
     }

@@ -2,12 +2,16 @@
 // drag start and the rubber band, its window shape and the re-show after a size change.
 #include "RibBackTestSupport.h"
 
+#include "ZorBut.h"
+#include "ZorPopup.h"
 #include "ZorSep.h"
 #include "zorSelector.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTest>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -304,25 +308,52 @@ TEST(RibMouse, AMoveOverAToolsControlIsMeasuredInRibbonCoordinates)
     PressedToolUniqId.clear();
 }
 
-TEST(RibMouse, TheBandSelectsNothingUntilItIsWiderThanFivePixels)
-{
+// Two buttons a and b on an active ribbon, a rubber band started in a.
+class RibBandOverTwoButtons : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,b\r\nCaption=B\r\n"));
+        R.Parent.show();
+        R.Parent.activateWindow();
+        QApplication::processEvents();
+        A = R.Tool("a");
+        RA = A->GetRibbonRect_Virt(true);
+        RB = R.Tool("b")->GetRibbonRect_Virt(true);
+        R.Rib->grabMouse();
+        R.Rib->StartRubberBand(RA.Left + 1, RA.Top + 1, true, true, nullptr);
+        ASSERT_TRUE(RibSelector);
+    }
+    void TearDown() override
+    {
+        R.Host.OnSelectTool = nullptr;
+        R.Rib->releaseMouse();
+        delete RibSelector.data();
+    }
     TRibbonOnHost R;
-    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,b\r\nCaption=B\r\n"));
-    R.Parent.show();
-    R.Parent.activateWindow();
-    QApplication::processEvents();
-    TTool *A = R.Tool("a");
-    const TRect RA = A->GetRibbonRect_Virt(true);
-    R.Rib->grabMouse();
-    R.Rib->StartRubberBand(RA.Left + 1, RA.Top + 1, true, true, nullptr);
-    ASSERT_TRUE(RibSelector);
+    TTool *A = nullptr;
+    TRect RA, RB;
+};
+
+TEST_F(RibBandOverTwoButtons, SelectsNothingUntilItIsWiderThanFivePixels)
+{
     R.Rib->MouseMove(ssLeft, RA.Left + 5, RA.Top + 5);
     EXPECT_FALSE(A->IsSelect());
     R.Rib->MouseMove(ssLeft, RA.Left + 7, RA.Top + 3);
     EXPECT_TRUE(A->IsSelect());
     EXPECT_FALSE(R.Tool("b")->IsSelect());
-    R.Rib->releaseMouse();
-    delete RibSelector.data();
+}
+
+TEST_F(RibBandOverTwoButtons, AHostThatThrowsWhileItSelectsStillHearsOfTheChange)
+{
+    R.Host.OnSelectTool = [this](TTool *T) {
+        if (T == R.Tool("b"))
+            throw std::runtime_error("host");
+    };
+    const Integer Before = R.Host.SelectionEvents;
+    EXPECT_THROW(R.Rib->MouseMove(ssLeft, RB.Left + 3, RA.Top + 8), std::runtime_error);
+    EXPECT_TRUE(A->IsSelect());
+    EXPECT_EQ(R.Host.SelectionEvents, Before + 1);
 }
 
 TEST(RibWindow, RoundedShapeRenewedAtEveryResize)
@@ -349,6 +380,25 @@ TEST(RibWindow, ASizeChangeShowsTheToolsAgainOnlyWhenTheRibbonIsReady)
         IsRibbonReady = Saved;
         EXPECT_EQ(R.Host.Built.size() > Before, Ready);
     }
+}
+
+TEST(RibWindow, ASizeChangeWhileAListOfTheToolsIsOpenLeavesTheToolsAlone)
+{
+    TRibbonOnHost R;
+    R.Parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
+    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\n"));
+    TZorButList *B = OpenNotHitList(R);
+    ASSERT_TRUE(B->DownListExist());
+    const qsizetype Before = R.Host.Built.size();
+    const bool Saved = IsRibbonReady;
+    IsRibbonReady = true;
+    R.Rib->resize(300, R.Rib->height());
+    IsRibbonReady = Saved;
+    EXPECT_EQ(R.Host.Built.size(), Before);
+    EXPECT_EQ(R.L->NotHitBut, B);
+    EXPECT_TRUE(B->DownListExist());
+    B->Popup()->CloseLists_Immediate();
 }
 
 TEST(RibWindow, CountsRibbonsInDroppedWindows)

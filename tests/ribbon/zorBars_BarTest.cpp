@@ -225,6 +225,39 @@ TEST(BarsRibbon, ActivatingNoBarAsksForHeightZeroAndEmptiesTheRibbon)
     EXPECT_TRUE(Host.Rib->findChildren<QWidget *>().isEmpty());
 }
 
+TEST(BarsRibbon, WithoutAWidthEventTheRibbonIsAsWideAsTheTabsFrame)
+{
+    TFakeBars Host;
+    QWidget Frame;
+    Frame.resize(333, 20);
+    Host.FTabsFrame = &Frame;
+    TBar *B = Host.AddBar(QStringLiteral("Main"));
+    B->Tools->AddTool(ttButton, "a", -1, 0, 0);
+    Host.Rib->CurTools = B->Tools;
+    ASSERT_TRUE(B->Tools->ShowNewTools(false, false));
+    EXPECT_EQ(Host.Rib->width(), 333);
+    Host.Rib->OnGetMaxWidth = [](TRibBack *) { return 250; };
+    ASSERT_TRUE(B->Tools->ShowNewTools(false, false));
+    EXPECT_EQ(Host.Rib->width(), 250);
+}
+
+TEST(BarsHost, TheSelectionIsKeptByTheIdsOfTheSelectedTools)
+{
+    TFakeBars Host;
+    TTools *L = Host.AddBar(QStringLiteral("Main"))->Tools;
+    for (const char *Id : {"a", "b", "c"})
+        L->AddTool(ttButton, Id, -1, 0, 0);
+    Host.CreateResizer_MouseInControlDirectly(L->GetItem(1), false, true);
+    TStringArray Ids{"stale"};
+    Host.TBars::SaveSelectedTo(L, Ids);
+    EXPECT_EQ(Ids, TStringArray{"b"});
+    Host.CreateResizer_MouseInControlDirectly(L->GetItem(1), false, false);
+    Host.TBars::RestoreSaveSelected(L, true, TStringArray{"c", "gone"});
+    EXPECT_FALSE(L->GetItem(1)->IsSelect());
+    EXPECT_TRUE(L->GetItem(2)->IsSelect());
+    Host.CreateResizer_MouseInControlDirectly(L->GetItem(2), false, false);
+}
+
 TEST(BarsHost, DestroyingTheShownBarTakesItsToolsOffTheRibbon)
 {
     TFakeBars Host;

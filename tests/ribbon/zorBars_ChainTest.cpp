@@ -3,6 +3,7 @@
 #include "BarsTestSupport.h"
 
 #include "ZorBut.h"
+#include "ZorControls_GroupBox.h"
 
 #include <QCoreApplication>
 
@@ -93,6 +94,128 @@ TEST(BarsChain, LookupsOverTheLivingHosts)
     EXPECT_EQ(StackActiveTools(Stack, 3), nullptr);
     EXPECT_EQ(IndexOfStackHostByWindow(Stack, &C.Panel.RibWindow), 1);
     EXPECT_EQ(IndexOfStackHostByWindow(Stack, C.Panel.Rib), -1) << "only the ribbon's top-level window counts";
+}
+
+// ---- Showing a list again ----
+
+TEST(BarsReshow, AListShownAgainMarksTheListsItDroppedFromUpTheChain)
+{
+    TFakeBars Main;
+    TTools *MainTools = Main.AddBar(QStringLiteral("Main"))->Tools;
+    TTool *B = MainTools->AddTool(ttButton, "b", -1, 0, 0);
+    TFakeBars Panel(&Main, rptButtonDropped);
+    TTools *PanelTools = Panel.AddBar(QStringLiteral("Main"))->Tools;
+    PanelTools->ParentToolUniqId = "b";
+    TTool *C = PanelTools->AddTool(ttButton, "c", -1, 0, 0);
+    TFakeBars Nested(&Panel, rptButtonDropped);
+    TTools *NestedTools = Nested.AddBar(QStringLiteral("Main"))->Tools;
+    NestedTools->ParentToolUniqId = "c";
+    TFakeBars NotHit(&Panel, rptNotHitDropped);
+    TTools *NotHitTools = NotHit.AddBar(QStringLiteral("Main"))->Tools;
+    TFakeBars Menu(&Main, rptMenuDropped);
+    TTools *MenuTools = Menu.AddBar(QStringLiteral("Main"))->Tools;
+
+    const auto Reset = [&] {
+        B->IsNeedRereadItems = C->IsNeedRereadItems = false;
+        MainTools->IsNeedRefresh_NotHitBut = PanelTools->IsNeedRefresh_NotHitBut = false;
+        MainTools->FData.FIsLoaded = PanelTools->FData.FIsLoaded = true;
+    };
+    Reset();
+    Nested.MarkParentsChanged(NestedTools);
+    EXPECT_TRUE(C->IsNeedRereadItems) << "the button the panel dropped from";
+    EXPECT_TRUE(B->IsNeedRereadItems) << "and on up the chain";
+    EXPECT_FALSE(PanelTools->IsNeedRefresh_NotHitBut);
+
+    Reset();
+    NotHit.MarkParentsChanged(NotHitTools);
+    EXPECT_TRUE(PanelTools->IsNeedRefresh_NotHitBut);
+    EXPECT_FALSE(C->IsNeedRereadItems);
+    EXPECT_TRUE(B->IsNeedRereadItems);
+
+    Reset();
+    Menu.MarkParentsChanged(MenuTools);
+    EXPECT_FALSE(MainTools->FData.FIsLoaded) << "the bar the menu showed is read again";
+    EXPECT_FALSE(B->IsNeedRereadItems);
+    EXPECT_FALSE(MainTools->IsNeedRefresh_NotHitBut);
+
+    // The top of a chain: read again only in drop-down style.
+    Reset();
+    Main.MarkParentsChanged(MainTools);
+    EXPECT_TRUE(MainTools->FData.FIsLoaded);
+    Main.IsDropDownStyle = true;
+    Main.MarkParentsChanged(MainTools);
+    EXPECT_FALSE(MainTools->FData.FIsLoaded);
+    Main.IsDropDownStyle = false;
+
+    // Shown again through the list, the marking follows.
+    Reset();
+    EXPECT_EQ(NestedTools->ReshowTools_AndMarkChanges(false, false, false, false), NestedTools);
+    EXPECT_TRUE(C->IsNeedRereadItems);
+}
+
+TEST(BarsChain, AContinuedGroupLightsUpItsSourceGroupUpTheChain)
+{
+    TChain Ch;
+    const auto AddGroup = [](TFakeBars &H, bool iIsContinue) {
+        TTool *G = H.GetItem(0)->Tools->AddTool(ttGroup, "g", -1, 0, 0);
+        G->D.IsGrpContinue = iIsContinue;
+        G->D.Control = new TZorGroupBox(H.Rib);
+        return static_cast<TZorGroupBox *>(G->D.Control);
+    };
+    TZorGroupBox *Source = AddGroup(Ch.Main, false);
+    TZorGroupBox *Middle = AddGroup(Ch.Panel, true);
+    TTool *Nested = Ch.Nested.GetItem(0)->Tools->AddTool(ttGroup, "g", -1, 0, 0);
+    Nested->D.IsGrpContinue = true;
+    Nested->D.Control = new TZorGroupBox(Ch.Nested.Rib);
+    Nested->MouseInControlDirectly(true, true);
+    EXPECT_TRUE(Source->MouseInControl_Directly());
+    EXPECT_TRUE(Middle->MouseInControl_Directly());
+    Nested->MouseInControlDirectly(false, true);
+    EXPECT_FALSE(Source->MouseInControl_Directly());
+    Nested->MouseInControlDirectly(true, false);
+    EXPECT_FALSE(Source->MouseInControl_Directly()) << "only when asked";
+}
+
+TEST(BarsReshow, InDesignerModeTheHostChecksTheBarIdsTakenBeforeTheReshow)
+{
+    TChain Ch;
+    TTools *Nested = Ch.Nested.GetItem(0)->Tools;
+    const TIntArray Before{Ch.Main.GetItem(0)->UniqId, Ch.Panel.GetItem(0)->UniqId, Ch.Nested.GetItem(0)->UniqId};
+    // The re-show gives the first host a new bar.
+    Ch.Nested.Rib->AfterReshowTools = [&Ch](TTools *) {
+        delete Ch.Main.GetItem(0);
+        Ch.Main.AddBar(QStringLiteral("Main"));
+    };
+    const bool Saved = RibbonDesignerMode;
+    RibbonDesignerMode = true;
+    EXPECT_EQ(Nested->ReshowTools_AndMarkChanges(false, false, false, false), Nested);
+    RibbonDesignerMode = Saved;
+    EXPECT_EQ(Ch.Nested.CheckedBarIds, QList<TIntArray>{Before});
+    EXPECT_TRUE(Ch.Main.CheckedBarIds.isEmpty());
+    Ch.Nested.Rib->AfterReshowTools = nullptr;
+    EXPECT_EQ(Nested->ReshowTools_AndMarkChanges(false, false, false, false), Nested);
+    EXPECT_EQ(Ch.Nested.CheckedBarIds.size(), 1) << "only in designer mode";
+}
+
+TEST(BarsReshow, OverManyLevelsTheFirstHostShowsItsToolsAndTheChainStandsAgain)
+{
+    TChain Ch;
+    TTools *Nested = Ch.Nested.GetItem(0)->Tools;
+    Nested->AddTool(ttButton, "n", -1, 0, 0);
+    Ch.Main.GetItem(0)->Tools->AddTool(ttButton, "m", -1, 0, 0);
+    const Integer MainFrees = Ch.Main.ChildFrees, NestedFrees = Ch.Nested.ChildFrees;
+    // No panel is open: the chain reopens no further than its first host.
+    EXPECT_EQ(Nested->ReshowTools_AndMarkChanges(false, false, true, false), Ch.Main.GetActiveTools());
+    EXPECT_EQ(Ch.Main.ChildFrees, MainFrees + 1);
+    EXPECT_EQ(Ch.Nested.ChildFrees, NestedFrees);
+
+    // A host of no chain shows the list itself.
+    TFakeBars Alone;
+    TTools *L = Alone.AddBar(QStringLiteral("Alone"))->Tools;
+    L->AddTool(ttButton, "a", -1, 0, 0);
+    const Integer Frees = Alone.ChildFrees;
+    EXPECT_EQ(L->ReshowTools_AndMarkChanges(false, false, true, false), L);
+    EXPECT_EQ(Alone.ChildFrees, Frees + 1);
 }
 
 // ---- The dialog lock ----
