@@ -18,14 +18,22 @@ constexpr const char *Pin = "#9aa39a";
 // Ground, the chip's pins (four a side), its body, and three bars of load.
 constexpr TIconShape Shapes[] = {
     {8, 8, 240, 240, 44, "#2c2e2c", "#4b5149", 8},
-    {82, 40, 12, 26, 3, Pin, "", 0},   {110, 40, 12, 26, 3, Pin, "", 0},
-    {138, 40, 12, 26, 3, Pin, "", 0},  {166, 40, 12, 26, 3, Pin, "", 0},
-    {82, 190, 12, 26, 3, Pin, "", 0},  {110, 190, 12, 26, 3, Pin, "", 0},
-    {138, 190, 12, 26, 3, Pin, "", 0}, {166, 190, 12, 26, 3, Pin, "", 0},
-    {40, 82, 26, 12, 3, Pin, "", 0},   {40, 110, 26, 12, 3, Pin, "", 0},
-    {40, 138, 26, 12, 3, Pin, "", 0},  {40, 166, 26, 12, 3, Pin, "", 0},
-    {190, 82, 26, 12, 3, Pin, "", 0},  {190, 110, 26, 12, 3, Pin, "", 0},
-    {190, 138, 26, 12, 3, Pin, "", 0}, {190, 166, 26, 12, 3, Pin, "", 0},
+    {82, 40, 12, 26, 3, Pin, "", 0},
+    {110, 40, 12, 26, 3, Pin, "", 0},
+    {138, 40, 12, 26, 3, Pin, "", 0},
+    {166, 40, 12, 26, 3, Pin, "", 0},
+    {82, 190, 12, 26, 3, Pin, "", 0},
+    {110, 190, 12, 26, 3, Pin, "", 0},
+    {138, 190, 12, 26, 3, Pin, "", 0},
+    {166, 190, 12, 26, 3, Pin, "", 0},
+    {40, 82, 26, 12, 3, Pin, "", 0},
+    {40, 110, 26, 12, 3, Pin, "", 0},
+    {40, 138, 26, 12, 3, Pin, "", 0},
+    {40, 166, 26, 12, 3, Pin, "", 0},
+    {190, 82, 26, 12, 3, Pin, "", 0},
+    {190, 110, 26, 12, 3, Pin, "", 0},
+    {190, 138, 26, 12, 3, Pin, "", 0},
+    {190, 166, 26, 12, 3, Pin, "", 0},
     {64, 64, 128, 128, 14, "#3b403b", Pin, 6},
     {82, 138, 24, 36, 3, "#329531", "", 0},
     {116, 112, 24, 62, 3, "#6cce6c", "", 0},
@@ -36,14 +44,23 @@ constexpr TIconShape Shapes[] = {
 
 QByteArray VorplexIconSvg()
 {
-    QByteArray Svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n";
+    QByteArray Svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n";
     for (const TIconShape &S : Shapes) {
         Svg += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\"")
-                   .arg(S.X).arg(S.Y).arg(S.W).arg(S.H).arg(S.Radius).arg(QLatin1String(S.Fill))
+                   .arg(S.X)
+                   .arg(S.Y)
+                   .arg(S.W)
+                   .arg(S.H)
+                   .arg(S.Radius)
+                   .arg(QLatin1String(S.Fill))
                    .toUtf8();
         if (S.StrokeWidth > 0)
-            Svg += QStringLiteral(" stroke=\"%1\" stroke-width=\"%2\"").arg(QLatin1String(S.Stroke)).arg(S.StrokeWidth).toUtf8();
+            Svg += QStringLiteral(" stroke=\"%1\" stroke-width=\"%2\"")
+                       .arg(QLatin1String(S.Stroke))
+                       .arg(S.StrokeWidth)
+                       .toUtf8();
         Svg += "/>\n";
     }
     Svg += "</svg>\n";

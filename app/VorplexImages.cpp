@@ -127,10 +127,7 @@ void DrawClose(QPainter &p)
 }
 } // namespace
 
-QIcon TImageList::Icon(int Index) const
-{
-    return Index >= 0 && Index < Count() ? FIcons[size_t(Index)] : QIcon();
-}
+QIcon TImageList::Icon(int Index) const { return Index >= 0 && Index < Count() ? FIcons[size_t(Index)] : QIcon(); }
 
 const TImageList &MainImageList()
 {

@@ -4,16 +4,10 @@
 
 namespace {
 
-TMesString Mes(Integer Num, const char *Text)
-{
-    return {Num, QString::fromLatin1(Text), QString()};
-}
+TMesString Mes(Integer Num, const char *Text) { return {Num, QString::fromLatin1(Text), QString()}; }
 
 // An index that no text uses: it keeps its place so that the others keep theirs.
-TMesString Reserved()
-{
-    return {0, QString(), QString()};
-}
+TMesString Reserved() { return {0, QString(), QString()}; }
 
 } // namespace
 
@@ -98,9 +92,21 @@ std::array<TMesString, 97> MesTable = {
     /* 77 */ Mes(306, "Emergency closing"),
     /* 78 */ Mes(500, "About"),
     /* 79 */ Mes(501, "build"),
-    /* 80 */ Reserved(), Reserved(), Reserved(), Reserved(), Reserved(),
-    /* 85 */ Reserved(), Reserved(), Reserved(), Reserved(), Reserved(),
-    /* 90 */ Reserved(), Reserved(), Reserved(), Reserved(), Reserved(),
+    /* 80 */ Reserved(),
+    Reserved(),
+    Reserved(),
+    Reserved(),
+    Reserved(),
+    /* 85 */ Reserved(),
+    Reserved(),
+    Reserved(),
+    Reserved(),
+    Reserved(),
+    /* 90 */ Reserved(),
+    Reserved(),
+    Reserved(),
+    Reserved(),
+    Reserved(),
     /* 95 */ Mes(700, "%s License"),
     /* 96 */ Mes(800, "Save error!"),
 };

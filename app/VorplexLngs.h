@@ -10,7 +10,7 @@
 #include <array>
 
 struct TMesString {
-    const Integer Num; // the row's number in language files; 0 for a reserved row, which no file reaches
+    const Integer Num;  // the row's number in language files; 0 for a reserved row, which no file reaches
     const QString Text; // built-in English
     QString NewText;    // translation; empty when there is none
 };

@@ -100,10 +100,10 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     FinishChartSetup();
     const TMouseEvent drag = [this](QWidget *, TMouseButton, TShiftState, Integer, Integer) { DragWindow(); };
     SetOnMouseDown(centralWidget(), drag);
-    SetChildrenOnMouseDown(drag, centralWidget(),
-                           {typeid(QLineEdit), typeid(QComboBox), typeid(TUpDown), typeid(QToolButton),
-                            typeid(QPushButton)},
-                           {pnClose, pnButs});
+    SetChildrenOnMouseDown(
+        drag, centralWidget(),
+        {typeid(QLineEdit), typeid(QComboBox), typeid(TUpDown), typeid(QToolButton), typeid(QPushButton)},
+        {pnClose, pnButs});
     // The designed placement: centred on the screen; a stored position moves it.
     adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen())

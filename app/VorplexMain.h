@@ -35,9 +35,9 @@ class TZorLabel;
 enum TStressCurState : uint8_t { scsNone, scsWaitStart, scsDoing };
 
 // Windows priority classes by the item index of the priority-class list.
-inline constexpr DWORD PriorityClassTable[6] = {IDLE_PRIORITY_CLASS,         BELOW_NORMAL_PRIORITY_CLASS,
-                                                NORMAL_PRIORITY_CLASS,       ABOVE_NORMAL_PRIORITY_CLASS,
-                                                HIGH_PRIORITY_CLASS,         REALTIME_PRIORITY_CLASS};
+inline constexpr DWORD PriorityClassTable[6] = {IDLE_PRIORITY_CLASS,   BELOW_NORMAL_PRIORITY_CLASS,
+                                                NORMAL_PRIORITY_CLASS, ABOVE_NORMAL_PRIORITY_CLASS,
+                                                HIGH_PRIORITY_CLASS,   REALTIME_PRIORITY_CLASS};
 
 struct TCPUPercent {
     double NowKernelPercent = 0;
@@ -112,9 +112,8 @@ private:
     TStressCurState FCurState = scsNone;
     DWORD FStartPause_Size = 0;
     DWORD FStartPause_Start = 0;
-    TTaskbarProgressPacer FPauseTaskbar{[this](Integer Completed, Integer Total) {
-        TaskbarSetProgress(this, Completed, Total);
-    }};
+    TTaskbarProgressPacer FPauseTaskbar{
+        [this](Integer Completed, Integer Total) { TaskbarSetProgress(this, Completed, Total); }};
     QPointer<QWidget> FActControl_BeforeDisable;
     bool isWasPinBeforeLoad = false;
     TColor FColor;
@@ -260,8 +259,7 @@ private:
     void CompactTimerTick();
     void AnimateStep(DWORD Remaining, bool IsFirst);
     static TPoint InterpolatePoint(const TPoint &Start, const TPoint &End, DWORD Remaining);
-    static void MovePanel(QWidget *Panel, const TPoint &Start, const TPoint &End, const TPoint &Shift,
-                          DWORD Remaining);
+    static void MovePanel(QWidget *Panel, const TPoint &Start, const TPoint &End, const TPoint &Shift, DWORD Remaining);
     void FinishCompact();
     void FinishNormal();
     // The five lines beside the chart: time, thread priority, class, rhythm and thread count.

@@ -22,10 +22,7 @@ constexpr TColor clDiagScale = 0xD7FFD7;
 constexpr int BarStep = 7;
 constexpr int BarWidth = 5;
 
-QString FormatPercent(double share)
-{
-    return QLocale::system().toString(share, 'f', 3) + QLatin1Char('%');
-}
+QString FormatPercent(double share) { return QLocale::system().toString(share, 'f', 3) + QLatin1Char('%'); }
 
 uint64_t Elapsed100ns(uint64_t now, uint64_t start) { return now - start; }
 } // namespace
@@ -155,10 +152,7 @@ void TfmMain::ShowPercents()
     lbPerc2->adjustSize();
 }
 
-TColor TfmMain::RunIdleColor(TColor RunColor, TColor IdleColor) const
-{
-    return FRun.RunFlag() ? RunColor : IdleColor;
-}
+TColor TfmMain::RunIdleColor(TColor RunColor, TColor IdleColor) const { return FRun.RunFlag() ? RunColor : IdleColor; }
 
 void TfmMain::DrawChart(TCanvas &Canvas)
 {

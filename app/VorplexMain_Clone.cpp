@@ -12,10 +12,7 @@
 #include <QCoreApplication>
 #include <QToolButton>
 
-QStringList TfmMain::CommandLineParams()
-{
-    return QCoreApplication::arguments().mid(1);
-}
+QStringList TfmMain::CommandLineParams() { return QCoreApplication::arguments().mid(1); }
 
 void TfmMain::sbCloneClick()
 {
@@ -48,10 +45,7 @@ QStringList TfmMain::BuildCloneParams() const
     return FormatCloneParams(P);
 }
 
-bool TfmMain::ParseCloneParams(TRunSettings &P) const
-{
-    return ParseCloneParams(FInstanceParams, P);
-}
+bool TfmMain::ParseCloneParams(TRunSettings &P) const { return ParseCloneParams(FInstanceParams, P); }
 
 bool TfmMain::ParseCloneParams(const QStringList &Args, TRunSettings &P) const
 {

@@ -80,13 +80,18 @@ TfmMain::TWindowBounds TfmMain::CompactTargetRect(const TWindowBounds &Window, I
 {
     TWindowBounds R{Window.Left, Window.Top, W, H};
     switch (Corner) {
-    case 0: break;
-    case 1: R.Left = Window.Left + Window.Width - W; break;
+    case 0:
+        break;
+    case 1:
+        R.Left = Window.Left + Window.Width - W;
+        break;
     case 2:
         R.Left = Window.Left + Window.Width - W;
         R.Top = Window.Top + Window.Height - H;
         break;
-    case 3: R.Top = Window.Top + Window.Height - H; break;
+    case 3:
+        R.Top = Window.Top + Window.Height - H;
+        break;
     default:
         R.Left = Window.Left + (Window.Width - W) / 2;
         R.Top = Window.Top + (Window.Height - H) / 2;
@@ -210,10 +215,9 @@ void TfmMain::ToggleCompact(bool ToCompact)
         Integer Summary = 0;
         for (const QString &Line : CompactSummaryLines())
             Summary = std::max<Integer>(Summary, fontMetrics().horizontalAdvance(Line));
-        const Integer W = std::max({pnDiag->width() + 8, pbTime->width() + 8, 4 * sbPin->width() + 4,
-                                    pnDiag->width() + 4 + 4 + Summary + 2});
-        const Integer H =
-            (GetControlBottom(pbTime) - lbState->y()) + sbClone->height() + pnDiag->height() + 16;
+        const Integer W = std::max(
+            {pnDiag->width() + 8, pbTime->width() + 8, 4 * sbPin->width() + 4, pnDiag->width() + 4 + 4 + Summary + 2});
+        const Integer H = (GetControlBottom(pbTime) - lbState->y()) + sbClone->height() + pnDiag->height() + 16;
         CalcTargetRect(W, H);
         const Integer DiagTop = sbClone->height() + 8;
         compactDiag_EndPoint = {4, DiagTop};
@@ -243,8 +247,7 @@ TPoint TfmMain::InterpolatePoint(const TPoint &Start, const TPoint &End, DWORD R
     return {Interpolate(Start.X, End.X, Remaining, CompactTime), Interpolate(Start.Y, End.Y, Remaining, CompactTime)};
 }
 
-void TfmMain::MovePanel(QWidget *Panel, const TPoint &Start, const TPoint &End, const TPoint &Shift,
-                        DWORD Remaining)
+void TfmMain::MovePanel(QWidget *Panel, const TPoint &Start, const TPoint &End, const TPoint &Shift, DWORD Remaining)
 {
     const TPoint P = InterpolatePoint(Start, End, Remaining);
     Panel->move(Shift.X + P.X, Shift.Y + P.Y);
@@ -301,8 +304,10 @@ void TfmMain::FinishCompact()
     const Integer Used = GetControlBottom(lbCompact5) - lbCompact1->y();
     const Integer Gap = (pnDiag->height() - Used - 10) / 4;
     if (Gap > 0) {
-        const std::pair<TZorLabel *, Integer> Moves[] = {{lbCompact1, 5},       {lbCompact2, 2 * Gap},
-                                                         {lbCompact3, 3 * Gap}, {lbCompact4, 4 * Gap},
+        const std::pair<TZorLabel *, Integer> Moves[] = {{lbCompact1, 5},
+                                                         {lbCompact2, 2 * Gap},
+                                                         {lbCompact3, 3 * Gap},
+                                                         {lbCompact4, 4 * Gap},
                                                          {lbCompact5, 5 * Gap}};
         for (const auto &[Label, Down] : Moves)
             Label->move(Label->x(), Label->y() + Down);
@@ -312,9 +317,8 @@ void TfmMain::FinishCompact()
 
 QStringList TfmMain::CompactSummaryLines() const
 {
-    return {edTime->text() + QLatin1Char(' ') + lbTMeas->text(), cbPriority->currentText(),
-            cbPriorClass->currentText(), cbStyle->currentText(),
-            edThreads->text() + QLatin1Char(' ') + GetMes(14)};
+    return {edTime->text() + QLatin1Char(' ') + lbTMeas->text(), cbPriority->currentText(), cbPriorClass->currentText(),
+            cbStyle->currentText(), edThreads->text() + QLatin1Char(' ') + GetMes(14)};
 }
 
 void TfmMain::AddCompactLabel(QPointer<TZorLabel> &Label, Integer X, QString Text, Integer Width, Integer &Y)
@@ -354,9 +358,10 @@ void TfmMain::FreeCompactItems()
 
 void TfmMain::SetSettingsVisible(bool Visible)
 {
-    for (QWidget *Control : std::initializer_list<QWidget *>{
-             edStPause, udStPause, edTime, udTime, cbPriority, cbPriorClass, cbStyle, edThreads, udThreads, lbStPause,
-             lbTime, lbPriority, lbPriorClass, lbStyle, lbSPMeas, lbTMeas, lbThreads, lbPerc1, lbPerc2, bDo})
+    for (QWidget *Control :
+         std::initializer_list<QWidget *>{edStPause, udStPause, edTime,    udTime,  cbPriority, cbPriorClass, cbStyle,
+                                          edThreads, udThreads, lbStPause, lbTime,  lbPriority, lbPriorClass, lbStyle,
+                                          lbSPMeas,  lbTMeas,   lbThreads, lbPerc1, lbPerc2,    bDo})
         Control->setVisible(Visible);
 }
 

@@ -47,6 +47,6 @@ void TfmMain::edThreadsChange()
 void TfmMain::ShowLimitHint(QWidget *Control, QPointer<TZorFreqHintWindow> &HintWin, const QString &Text)
 {
     const TPoint P = TPoint::fromQPoint(Control->mapToGlobal(QPoint(0, -1)));
-    ShowFreqHint(Text, P, 0, 4000, 100, this, ColorToRGB(clInfoBk), 1000, HintWin, 0, -1, NoScreenPoint,
-                 NoScreenPoint, 0, 0, false);
+    ShowFreqHint(Text, P, 0, 4000, 100, this, ColorToRGB(clInfoBk), 1000, HintWin, 0, -1, NoScreenPoint, NoScreenPoint,
+                 0, 0, false);
 }

@@ -32,10 +32,17 @@ constexpr int TimerMouseUp = 3;
 void TfmMain::OnTimer(int id)
 {
     switch (id) {
-    case TimerPause: PauseTick(); break;
-    case TimerCompact: CompactTimerTick(); break;
-    case TimerMouseUp: StartWhenMouseUp(); break;
-    default: break;
+    case TimerPause:
+        PauseTick();
+        break;
+    case TimerCompact:
+        CompactTimerTick();
+        break;
+    case TimerMouseUp:
+        StartWhenMouseUp();
+        break;
+    default:
+        break;
     }
 }
 
@@ -157,8 +164,7 @@ void TfmMain::SetState(TStressCurState NewState)
             SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         }
         SetBDoStart(true);
-        ShowState(FTotalThreadsRunedCount >= 0 ? FormatMes(13, Thousands(FTotalThreadsRunedCount))
-                                               : QString());
+        ShowState(FTotalThreadsRunedCount >= 0 ? FormatMes(13, Thousands(FTotalThreadsRunedCount)) : QString());
         lbState->move(pbTime->x(), lbState->y());
         ClearPauseView();
         // Only the idle window clears the taskbar's bar: from the pause into the run it goes on showing.
@@ -221,8 +227,8 @@ void TfmMain::EnableControls(bool Enable)
     }
     for (QMenu *m : {miFile, miSettings, miLang, miHelp})
         m->menuAction()->setEnabled(Enable);
-    for (QWidget *w : std::initializer_list<QWidget *>{edStPause, udStPause, edTime, udTime, cbPriority,
-                                                        cbPriorClass, cbStyle, edThreads, udThreads})
+    for (QWidget *w : std::initializer_list<QWidget *>{edStPause, udStPause, edTime, udTime, cbPriority, cbPriorClass,
+                                                       cbStyle, edThreads, udThreads})
         w->setEnabled(Enable);
     if (Enable && !WasEnabled && FActControl_BeforeDisable)
         FActControl_BeforeDisable->setFocus();

@@ -71,9 +71,8 @@ void TRunControl::RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer P
 
 // A refused thread ends the creation with the threads made so far; the caller releases them only so that
 // they end, and nothing of the window is touched before they have.
-TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Priority, Integer PriorityIndex,
-                                                            TStressStyle Style, DWORD StartTick, DWORD TimeMs,
-                                                            QString &ErrorText)
+TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Priority, Integer PriorityIndex, TStressStyle Style,
+                                                            DWORD StartTick, DWORD TimeMs, QString &ErrorText)
 {
     ErrorText.clear();
     FReleasedCount = 0;

@@ -73,8 +73,8 @@ public:
     // load, ThreadsCount threads of Style for TimeMs. Returns once every thread has ended (or the application
     // is ending); ErrorText is empty or one line of error text, already shown, and ReleasedCount the number
     // of threads released.
-    void RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer PriorityIndex, DWORD TimeMs,
-                   TStressStyle Style, QString &ErrorText, Integer &ReleasedCount);
+    void RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer PriorityIndex, DWORD TimeMs, TStressStyle Style,
+                   QString &ErrorText, Integer &ReleasedCount);
 
 private:
     enum TCreateResult { crAll, crStopped, crRefused };

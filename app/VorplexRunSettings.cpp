@@ -17,9 +17,9 @@ struct TRunValue {
     TRunRange Range;
 };
 constexpr TRunValue RunValues[] = {
-    {u"PauseBefore", &TRunSettings::StartPause, rrNone}, {u"Time", &TRunSettings::Time, rrNone},
+    {u"PauseBefore", &TRunSettings::StartPause, rrNone},    {u"Time", &TRunSettings::Time, rrNone},
     {u"Priority", &TRunSettings::Priority, rrPriorityList}, {u"ClassPriority", &TRunSettings::PriorClass, rrClassList},
-    {u"Rhythm", &TRunSettings::Style, rrStyleList},       {u"Threads", &TRunSettings::Threads, rrThreads},
+    {u"Rhythm", &TRunSettings::Style, rrStyleList},         {u"Threads", &TRunSettings::Threads, rrThreads},
 };
 
 // The two switches of the settings key; the pin is not stored.
@@ -32,11 +32,16 @@ constexpr TRunSwitch RunSwitches[] = {{u"Compact", &TRunSettings::Compact}, {u"A
 Integer KeepInRange(TRunRange Range, Integer Value, const TRunLimits &Limits)
 {
     switch (Range) {
-    case rrNone: return Value;
-    case rrPriorityList: return ClampListIndex(Value, Limits.PriorityCount);
-    case rrClassList: return ClampListIndex(Value, Limits.PriorClassCount);
-    case rrStyleList: return ClampListIndex(Value, Limits.StyleCount);
-    case rrThreads: return std::clamp(Value, 1, std::max(Limits.ThreadsMax, 1));
+    case rrNone:
+        return Value;
+    case rrPriorityList:
+        return ClampListIndex(Value, Limits.PriorityCount);
+    case rrClassList:
+        return ClampListIndex(Value, Limits.PriorClassCount);
+    case rrStyleList:
+        return ClampListIndex(Value, Limits.StyleCount);
+    case rrThreads:
+        return std::clamp(Value, 1, std::max(Limits.ThreadsMax, 1));
     }
     return Value;
 }
@@ -137,7 +142,7 @@ Integer EditSeconds(QStringView Text)
 {
     const std::optional<qint64> N = ReadEditNumber(Text);
     return N && *N >= std::numeric_limits<Integer>::min() && *N <= std::numeric_limits<Integer>::max() ? Integer(*N)
-                                                                                                      : 0;
+                                                                                                       : 0;
 }
 
 Integer EditThreads(QStringView Text, Integer ThreadsMax)

@@ -54,8 +54,7 @@ private:
 namespace {
 
 TStressSettings MakeSettings(const std::atomic<bool> *pIsRunEmulation, Integer iMainPriority,
-                             Integer iCurMainPriorityIndex, TStressStyle iStyle, DWORD iStressStartTime,
-                             DWORD iTime)
+                             Integer iCurMainPriorityIndex, TStressStyle iStyle, DWORD iStressStartTime, DWORD iTime)
 {
     TStressSettings settings;
     settings.FPIsRunEmulation = pIsRunEmulation;
@@ -70,8 +69,7 @@ TStressSettings MakeSettings(const std::atomic<bool> *pIsRunEmulation, Integer i
 } // namespace
 
 TStressThread::TStressThread(const std::atomic<bool> *pIsRunEmulation, Integer iMainPriority,
-                             Integer iCurMainPriorityIndex, TStressStyle iStyle, DWORD iStressStartTime,
-                             DWORD iTime)
+                             Integer iCurMainPriorityIndex, TStressStyle iStyle, DWORD iStressStartTime, DWORD iTime)
     : TZorThread(true, SmallThreadStack),
       FSettings(MakeSettings(pIsRunEmulation, iMainPriority, iCurMainPriorityIndex, iStyle, iStressStartTime, iTime))
 {

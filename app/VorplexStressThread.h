@@ -20,16 +20,15 @@ constexpr int StressStyleCount = ssDownUp + 1;
 
 // The thread priorities of the priority list, lowest first.
 inline constexpr Integer ThreadPriorityTable[7] = {
-    THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,  THREAD_PRIORITY_BELOW_NORMAL,
-    THREAD_PRIORITY_NORMAL,       THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
-    THREAD_PRIORITY_TIME_CRITICAL,
+    THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,  THREAD_PRIORITY_BELOW_NORMAL,  THREAD_PRIORITY_NORMAL,
+    THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL,
 };
 constexpr Integer ThreadPriorityCount = 7;
 
 // What one load thread runs with, fixed when it is made.
 struct TStressSettings {
     const std::atomic<bool> *FPIsRunEmulation = nullptr; // the run flag; only read
-    Integer FMainPriority = THREAD_PRIORITY_NORMAL;     // a value of ThreadPriorityTable
+    Integer FMainPriority = THREAD_PRIORITY_NORMAL;      // a value of ThreadPriorityTable
     Integer FCurMainPriorityIndex = 3;                   // its index there, 0 to 6
     TStressStyle FStyle = ssMono;
     DWORD FStressStartTime = 0; // the run's start tick
@@ -52,7 +51,8 @@ struct TRhythmState {
 // The thread body over an injected world, so tests can drive it without a clock or sleeps. World gives:
 //   DWORD Tick(); void Sleep(DWORD ms); Integer Random(Integer n) (0 <= r < n, 0 for n <= 0);
 //   void SeedRandom(); void SetPriority(Integer threadPriority); bool Terminated().
-template <class World> class TStressBody {
+template <class World>
+class TStressBody {
 public:
     TStressBody(const TStressSettings &settings, World &world) : FSettings(settings), FWorld(world) {}
 

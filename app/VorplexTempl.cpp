@@ -36,10 +36,7 @@ TfmTempl::TfmTempl(TfmMain *Main, QWidget *parent) : QDialog(parent), FMain(Main
     qApp->installEventFilter(this);
 }
 
-TfmTempl::~TfmTempl()
-{
-    qApp->removeEventFilter(this);
-}
+TfmTempl::~TfmTempl() { qApp->removeEventFilter(this); }
 
 void TfmTempl::showEvent(QShowEvent *e)
 {

@@ -20,7 +20,8 @@ long PeakRssMb()
     return usage.ru_maxrss / 1024;
 }
 
-template <typename Work> void Measure(const char *What, qsizetype Bytes, Work &&Do)
+template <typename Work>
+void Measure(const char *What, qsizetype Bytes, Work &&Do)
 {
     const auto start = std::chrono::steady_clock::now();
     Do();

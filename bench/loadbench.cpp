@@ -104,10 +104,7 @@ double MachineBusySeconds()
 }
 
 using TClock = std::chrono::steady_clock;
-double SecondsSince(TClock::time_point start)
-{
-    return std::chrono::duration<double>(TClock::now() - start).count();
-}
+double SecondsSince(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
 
 // The figures of one round, for the load threads or the bare loop.
 struct TRound {
@@ -292,8 +289,7 @@ int main(int argc, char **argv)
     std::printf("rounds: %zu (medians)\n", load.size());
     std::printf("releaser: %s\n", ReleaserLevel());
     PrintPair("create_us_per_thread", "%.1f", MedianOf(load, &TRound::CreateUs), MedianOf(bare, &TRound::CreateUs));
-    PrintPair("release_us_per_thread", "%.2f", MedianOf(load, &TRound::ReleaseUs),
-              MedianOf(bare, &TRound::ReleaseUs));
+    PrintPair("release_us_per_thread", "%.2f", MedianOf(load, &TRound::ReleaseUs), MedianOf(bare, &TRound::ReleaseUs));
     // Load figures only for a run that took place; after a refusal the threads were released only to end.
     if (first.CreationError.empty()) {
         const double busyCores = MedianOf(load, &TRound::BusyCores);

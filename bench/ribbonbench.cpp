@@ -35,7 +35,9 @@ public:
 void Fill(TTools &L, Integer Count)
 {
     std::mt19937 Random(Count);
-    const auto Pick = [&Random](Integer Lo, Integer Hi) { return std::uniform_int_distribution<Integer>(Lo, Hi)(Random); };
+    const auto Pick = [&Random](Integer Lo, Integer Hi) {
+        return std::uniform_int_distribution<Integer>(Lo, Hi)(Random);
+    };
     Integer N = 0;
     const auto Button = [&](Integer Top, Integer Height) {
         TTool *T = L.AddNewTool(ttButton, -1, Top, Height);
@@ -75,10 +77,7 @@ double BestMs(Integer Rounds, const std::function<void()> &Between, const std::f
     return Best;
 }
 
-void FlushDeletes()
-{
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void FlushDeletes() { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 } // namespace
 

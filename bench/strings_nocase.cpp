@@ -33,7 +33,8 @@ int main()
 
     measure("EqualNoCaseW", text.size(), [&] { return Integer(EqualNoCaseW(text, upper)); });
     measure("EqualNoCaseA", ansi.size(), [&] { return Integer(EqualNoCaseA(ansi, ansiUpper)); });
-    measure("PosInRangeW no case", text.size(), [&] { return PosInRangeW(QStringLiteral("xyz"), upper, 1, Integer(upper.size()), false); });
+    measure("PosInRangeW no case", text.size(),
+            [&] { return PosInRangeW(QStringLiteral("xyz"), upper, 1, Integer(upper.size()), false); });
     measure("PosNoCaseFromA", ansi.size(), [&] { return PosNoCaseFromA("xyz", ansiUpper, 1); });
     measure("CountNoCaseW", text.size(), [&] { return CountNoCaseW(QStringLiteral("fuchs"), upper); });
     return 0;

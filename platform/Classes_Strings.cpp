@@ -7,10 +7,7 @@ const QString SListIndexError = QStringLiteral("List index out of bounds (%d)");
 
 // ---- TStrings ----
 
-void TStrings::Error(const QString &Msg, Integer Data)
-{
-    throw EListError(Format(Msg, Data));
-}
+void TStrings::Error(const QString &Msg, Integer Data) { throw EListError(Format(Msg, Data)); }
 
 void TStrings::CheckIndex(Integer Index, Integer Limit) const
 {
@@ -149,10 +146,7 @@ void TStrings::Move(Integer CurIndex, Integer NewIndex)
     });
 }
 
-TObject *TStrings::GetObject(Integer) const
-{
-    return nullptr;
-}
+TObject *TStrings::GetObject(Integer) const { return nullptr; }
 
 void TStrings::Put(Integer Index, const QString &S)
 {
@@ -167,10 +161,7 @@ void TStrings::SetUpdateState(bool) {}
 
 // ---- TStringList ----
 
-void TStringList::Clear()
-{
-    FList.clear();
-}
+void TStringList::Clear() { FList.clear(); }
 
 void TStringList::Delete(Integer Index)
 {
@@ -178,10 +169,7 @@ void TStringList::Delete(Integer Index)
     FList.erase(FList.begin() + Index);
 }
 
-void TStringList::Insert(Integer Index, const QString &S)
-{
-    InsertObject(Index, S, nullptr);
-}
+void TStringList::Insert(Integer Index, const QString &S) { InsertObject(Index, S, nullptr); }
 
 void TStringList::InsertObject(Integer Index, const QString &S, TObject *AObject)
 {
@@ -195,10 +183,7 @@ QString TStringList::Get(Integer Index) const
     return FList[Index].FString;
 }
 
-Integer TStringList::GetCount() const
-{
-    return Integer(FList.size());
-}
+Integer TStringList::GetCount() const { return Integer(FList.size()); }
 
 TObject *TStringList::GetObject(Integer Index) const
 {

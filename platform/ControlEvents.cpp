@@ -50,23 +50,37 @@ private:
 bool MouseButtonOf(const QMouseEvent &Event, TMouseButton &Button)
 {
     switch (Event.button()) {
-    case Qt::LeftButton: Button = mbLeft; return true;
-    case Qt::RightButton: Button = mbRight; return true;
-    case Qt::MiddleButton: Button = mbMiddle; return true;
-    default: return false;
+    case Qt::LeftButton:
+        Button = mbLeft;
+        return true;
+    case Qt::RightButton:
+        Button = mbRight;
+        return true;
+    case Qt::MiddleButton:
+        Button = mbMiddle;
+        return true;
+    default:
+        return false;
     }
 }
 
 TShiftState MouseShiftState(const QMouseEvent &Event)
 {
     TShiftState shift = 0;
-    if (Event.modifiers() & Qt::ShiftModifier) shift |= ssShift;
-    if (Event.modifiers() & Qt::AltModifier) shift |= ssAlt;
-    if (Event.modifiers() & Qt::ControlModifier) shift |= ssCtrl;
-    if (Event.buttons() & Qt::LeftButton) shift |= ssLeft;
-    if (Event.buttons() & Qt::RightButton) shift |= ssRight;
-    if (Event.buttons() & Qt::MiddleButton) shift |= ssMiddle;
-    if (Event.type() == QEvent::MouseButtonDblClick) shift |= ssDouble;
+    if (Event.modifiers() & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (Event.modifiers() & Qt::AltModifier)
+        shift |= ssAlt;
+    if (Event.modifiers() & Qt::ControlModifier)
+        shift |= ssCtrl;
+    if (Event.buttons() & Qt::LeftButton)
+        shift |= ssLeft;
+    if (Event.buttons() & Qt::RightButton)
+        shift |= ssRight;
+    if (Event.buttons() & Qt::MiddleButton)
+        shift |= ssMiddle;
+    if (Event.type() == QEvent::MouseButtonDblClick)
+        shift |= ssDouble;
     return shift;
 }
 

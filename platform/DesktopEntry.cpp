@@ -26,12 +26,25 @@ QString Unescaped(QStringView Value)
             continue;
         }
         switch (Value[++i].unicode()) {
-        case u's': out += u' '; break;
-        case u't': out += u'\t'; break;
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        case u'\\': out += u'\\'; break;
-        default: out += c; out += Value[i]; break;
+        case u's':
+            out += u' ';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u'\\':
+            out += u'\\';
+            break;
+        default:
+            out += c;
+            out += Value[i];
+            break;
         }
     }
     return out;

@@ -15,45 +15,63 @@
 
 TColor GetSysColor(Integer index)
 {
-    const QPalette palette = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                                 ? QGuiApplication::palette()
-                                 : QPalette(Qt::lightGray);
+    const QPalette palette = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::palette()
+                                                                                           : QPalette(Qt::lightGray);
     auto role = [&](QPalette::ColorRole r, QPalette::ColorGroup g = QPalette::Active) {
         const QColor c = palette.color(g, r);
         return RGB(Byte(c.red()), Byte(c.green()), Byte(c.blue()));
     };
     switch (index) {
-    case COLOR_WINDOW: return role(QPalette::Base);
-    case COLOR_WINDOWTEXT: return role(QPalette::Text);
+    case COLOR_WINDOW:
+        return role(QPalette::Base);
+    case COLOR_WINDOWTEXT:
+        return role(QPalette::Text);
     case COLOR_MENU:
     case COLOR_MENUBAR:
     case COLOR_ACTIVEBORDER:
-    case COLOR_INACTIVEBORDER: return role(QPalette::Window);
-    case COLOR_MENUTEXT: return role(QPalette::WindowText);
-    case COLOR_BTNFACE: return role(QPalette::Button);
-    case COLOR_BTNTEXT: return role(QPalette::ButtonText);
-    case COLOR_BTNSHADOW: return role(QPalette::Dark);
-    case COLOR_BTNHIGHLIGHT: return role(QPalette::Light);
+    case COLOR_INACTIVEBORDER:
+        return role(QPalette::Window);
+    case COLOR_MENUTEXT:
+        return role(QPalette::WindowText);
+    case COLOR_BTNFACE:
+        return role(QPalette::Button);
+    case COLOR_BTNTEXT:
+        return role(QPalette::ButtonText);
+    case COLOR_BTNSHADOW:
+        return role(QPalette::Dark);
+    case COLOR_BTNHIGHLIGHT:
+        return role(QPalette::Light);
     case COLOR_3DDKSHADOW:
-    case COLOR_WINDOWFRAME: return role(QPalette::Shadow);
-    case COLOR_3DLIGHT: return role(QPalette::Midlight);
+    case COLOR_WINDOWFRAME:
+        return role(QPalette::Shadow);
+    case COLOR_3DLIGHT:
+        return role(QPalette::Midlight);
     case COLOR_HIGHLIGHT:
     case COLOR_MENUHILIGHT:
     case COLOR_ACTIVECAPTION:
-    case COLOR_GRADIENTACTIVECAPTION: return role(QPalette::Highlight);
+    case COLOR_GRADIENTACTIVECAPTION:
+        return role(QPalette::Highlight);
     case COLOR_HIGHLIGHTTEXT:
-    case COLOR_CAPTIONTEXT: return role(QPalette::HighlightedText);
+    case COLOR_CAPTIONTEXT:
+        return role(QPalette::HighlightedText);
     case COLOR_GRAYTEXT:
-    case COLOR_INACTIVECAPTIONTEXT: return role(QPalette::Text, QPalette::Disabled);
-    case COLOR_INFOBK: return role(QPalette::ToolTipBase);
-    case COLOR_INFOTEXT: return role(QPalette::ToolTipText);
-    case COLOR_HOTLIGHT: return role(QPalette::Link);
+    case COLOR_INACTIVECAPTIONTEXT:
+        return role(QPalette::Text, QPalette::Disabled);
+    case COLOR_INFOBK:
+        return role(QPalette::ToolTipBase);
+    case COLOR_INFOTEXT:
+        return role(QPalette::ToolTipText);
+    case COLOR_HOTLIGHT:
+        return role(QPalette::Link);
     case COLOR_SCROLLBAR:
     case COLOR_INACTIVECAPTION:
     case COLOR_GRADIENTINACTIVECAPTION:
-    case COLOR_APPWORKSPACE: return role(QPalette::Mid);
-    case COLOR_BACKGROUND: return role(QPalette::Dark);
-    default: return 0;
+    case COLOR_APPWORKSPACE:
+        return role(QPalette::Mid);
+    case COLOR_BACKGROUND:
+        return role(QPalette::Dark);
+    default:
+        return 0;
     }
 }
 
@@ -99,8 +117,7 @@ QBrush QtBrush(const TBrush &brush)
 
 TRect Intersect(const TRect &a, const TRect &b)
 {
-    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-            std::min(a.Bottom, b.Bottom)};
+    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
 }
 
 bool IsEmpty(const TRect &r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
@@ -126,8 +143,12 @@ void WritePixel(QImage &image, Integer x, Integer y, uint32_t pixel)
         p[2] = uint8_t(pixel >> 16);
         break;
     }
-    case QImage::Format_RGB32: reinterpret_cast<uint32_t *>(line)[x] = pixel | 0xFF000000u; break;
-    default: reinterpret_cast<uint32_t *>(line)[x] = pixel; break;
+    case QImage::Format_RGB32:
+        reinterpret_cast<uint32_t *>(line)[x] = pixel | 0xFF000000u;
+        break;
+    default:
+        reinterpret_cast<uint32_t *>(line)[x] = pixel;
+        break;
     }
 }
 
@@ -157,8 +178,8 @@ void Blit(QImage &dest, const TRect &destRect, const QImage &src, const TRect &s
         return;
     const TRect clipped = Intersect(destRect, {0, 0, dest.width(), dest.height()});
     // Unscaled and without a key between 32-bit images: whole row runs, the same pixels.
-    if (key < 0 && destRect.Width() == sourceRect.Width() && destRect.Height() == sourceRect.Height() &&
-        Is32Bit(src) && Is32Bit(dest) && &src != &dest) {
+    if (key < 0 && destRect.Width() == sourceRect.Width() && destRect.Height() == sourceRect.Height() && Is32Bit(src) &&
+        Is32Bit(dest) && &src != &dest) {
         const Integer dx = sourceRect.Left - destRect.Left, dy = sourceRect.Top - destRect.Top;
         const Integer x1 = std::max(clipped.Left, -dx), x2 = std::min(clipped.Right, src.width() - dx);
         const Integer y1 = std::max(clipped.Top, -dy), y2 = std::min(clipped.Bottom, src.height() - dy);

@@ -51,13 +51,36 @@ inline constexpr TColor CLR_INVALID = 0xFFFFFFFF;
 
 // System colour indices (GetSysColor).
 enum : Integer {
-    COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3, COLOR_MENU = 4,
-    COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7, COLOR_WINDOWTEXT = 8, COLOR_CAPTIONTEXT = 9,
-    COLOR_ACTIVEBORDER = 10, COLOR_INACTIVEBORDER = 11, COLOR_APPWORKSPACE = 12, COLOR_HIGHLIGHT = 13,
-    COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18,
-    COLOR_INACTIVECAPTIONTEXT = 19, COLOR_BTNHIGHLIGHT = 20, COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22,
-    COLOR_INFOTEXT = 23, COLOR_INFOBK = 24, COLOR_HOTLIGHT = 26, COLOR_GRADIENTACTIVECAPTION = 27,
-    COLOR_GRADIENTINACTIVECAPTION = 28, COLOR_MENUHILIGHT = 29, COLOR_MENUBAR = 30
+    COLOR_SCROLLBAR = 0,
+    COLOR_BACKGROUND = 1,
+    COLOR_ACTIVECAPTION = 2,
+    COLOR_INACTIVECAPTION = 3,
+    COLOR_MENU = 4,
+    COLOR_WINDOW = 5,
+    COLOR_WINDOWFRAME = 6,
+    COLOR_MENUTEXT = 7,
+    COLOR_WINDOWTEXT = 8,
+    COLOR_CAPTIONTEXT = 9,
+    COLOR_ACTIVEBORDER = 10,
+    COLOR_INACTIVEBORDER = 11,
+    COLOR_APPWORKSPACE = 12,
+    COLOR_HIGHLIGHT = 13,
+    COLOR_HIGHLIGHTTEXT = 14,
+    COLOR_BTNFACE = 15,
+    COLOR_BTNSHADOW = 16,
+    COLOR_GRAYTEXT = 17,
+    COLOR_BTNTEXT = 18,
+    COLOR_INACTIVECAPTIONTEXT = 19,
+    COLOR_BTNHIGHLIGHT = 20,
+    COLOR_3DDKSHADOW = 21,
+    COLOR_3DLIGHT = 22,
+    COLOR_INFOTEXT = 23,
+    COLOR_INFOBK = 24,
+    COLOR_HOTLIGHT = 26,
+    COLOR_GRADIENTACTIVECAPTION = 27,
+    COLOR_GRADIENTINACTIVECAPTION = 28,
+    COLOR_MENUHILIGHT = 29,
+    COLOR_MENUBAR = 30
 };
 
 inline constexpr TColor clSystemColor = 0xFF000000;
@@ -118,8 +141,16 @@ public:
             FBits |= Byte(1u << s);
     }
     constexpr bool Contains(TFontStyle s) const { return FBits & (1u << s); }
-    constexpr TFontStyles &Include(TFontStyle s) { FBits |= Byte(1u << s); return *this; }
-    constexpr TFontStyles &Exclude(TFontStyle s) { FBits &= Byte(~(1u << s)); return *this; }
+    constexpr TFontStyles &Include(TFontStyle s)
+    {
+        FBits |= Byte(1u << s);
+        return *this;
+    }
+    constexpr TFontStyles &Exclude(TFontStyle s)
+    {
+        FBits &= Byte(~(1u << s));
+        return *this;
+    }
     constexpr bool Empty() const { return FBits == 0; }
     constexpr Byte Bits() const { return FBits; }
     friend constexpr bool operator==(TFontStyles, TFontStyles) = default;
@@ -332,7 +363,9 @@ inline Integer DrawText(TCanvas &canvas, const QString &text, TRect &rect, UINT 
 enum TPixelFormat { pf24bit, pf32bit };
 enum TTransparentMode { tmAuto, tmFixed };
 
-class EInvalidGraphicOperation : public Exception { using Exception::Exception; };
+class EInvalidGraphicOperation : public Exception {
+    using Exception::Exception;
+};
 
 // A bitmap with its own canvas. A new or grown area is white. Scan lines run from the top row; a 32-bit pixel is
 // four bytes blue, green, red, alpha and a 24-bit pixel three bytes blue, green, red.

@@ -142,8 +142,8 @@ struct TFont::TResolved {
         const int ppem = Font.pixelSize();
         if (face.Valid) {
             // A positive height is the cell itself; a negative one the character height (the em).
-            const double em = f.FHeight > 0 ? double(f.FHeight) * face.UnitsPerEm / (face.WinAscent + face.WinDescent)
-                                            : ppem;
+            const double em =
+                f.FHeight > 0 ? double(f.FHeight) * face.UnitsPerEm / (face.WinAscent + face.WinDescent) : ppem;
             auto scaled = [&](int units) { return Integer(std::lround(units * em / face.UnitsPerEm)); };
             Metric.tmAscent = scaled(face.WinAscent);
             Metric.tmDescent = f.FHeight > 0 ? f.FHeight - Metric.tmAscent : scaled(face.WinDescent);
@@ -208,10 +208,7 @@ void TFont::SetHeight(Integer height)
 
 namespace {
 // Windows' MulDiv: the product in 64 bits, the quotient rounded half away from zero.
-Integer MulDivRounded(Integer a, Integer b, Integer c)
-{
-    return Integer(std::lround(double(int64_t(a) * b) / c));
-}
+Integer MulDivRounded(Integer a, Integer b, Integer c) { return Integer(std::lround(double(int64_t(a) * b) / c)); }
 } // namespace
 
 Integer TFont::Size() const { return -MulDivRounded(FHeight, 72, ScreenPixelsPerInch); }
@@ -271,8 +268,7 @@ struct TTextLine {
 class TTextLayout {
 public:
     TTextLayout(const TFont &font, bool expandTabs)
-        : FMeasure(font.QtMetrics()), FTabWidth(std::max(8 * font.Metrics().tmAveCharWidth, 1)),
-          FExpandTabs(expandTabs)
+        : FMeasure(font.QtMetrics()), FTabWidth(std::max(8 * font.Metrics().tmAveCharWidth, 1)), FExpandTabs(expandTabs)
     {
     }
 
@@ -284,7 +280,8 @@ public:
     }
 
     // Calls draw(x, run) for each run of text between tab stops, x measured from the line's start.
-    template <typename F> void ForEachRun(const QString &s, F &&draw) const
+    template <typename F>
+    void ForEachRun(const QString &s, F &&draw) const
     {
         if (!FExpandTabs) {
             draw(0, s);
@@ -472,14 +469,13 @@ Integer DrawTextW(TCanvas &canvas, const QString &text, TRect &rect, UINT format
             x = rect.Right - line.Width;
         if (!canvas.IsTextTransparent())
             painter.fillRect(QRect(x, y, line.Width, tm.tmHeight), ColorToQColor(canvas.Brush.Color));
-        layout.ForEachRun(line.Text, [&](Integer at, const QString &run) {
-            painter.drawText(QPoint(x + at, y + tm.tmAscent), run);
-        });
+        layout.ForEachRun(
+            line.Text, [&](Integer at, const QString &run) { painter.drawText(QPoint(x + at, y + tm.tmAscent), run); });
         for (qsizetype i = 0; i < line.Marks.size(); ++i)
             if (line.Marks[i])
-                painter.fillRect(QRect(x + layout.Width(line.Text.left(i)), y + tm.tmAscent + 1,
-                                       layout.CharWidth(line.Text[i]), 1),
-                                 textColor);
+                painter.fillRect(
+                    QRect(x + layout.Width(line.Text.left(i)), y + tm.tmAscent + 1, layout.CharWidth(line.Text[i]), 1),
+                    textColor);
         y += tm.tmHeight;
     }
     return result;

@@ -204,7 +204,8 @@ LRESULT TListBoxWindow::FindString(Integer Start, const QString *S, bool Exact) 
     for (Integer I = 0; I < FCount; ++I) {
         const auto Index = Integer((Int64(First) + I) % FCount);
         const QString &Text = FItems[Index].Text;
-        const bool Match = Exact ? Text.compare(*S, Qt::CaseInsensitive) == 0 : Text.startsWith(*S, Qt::CaseInsensitive);
+        const bool Match =
+            Exact ? Text.compare(*S, Qt::CaseInsensitive) == 0 : Text.startsWith(*S, Qt::CaseInsensitive);
         if (Match)
             return Index;
     }
@@ -281,15 +282,9 @@ bool SmoothScrolling = false;
 
 } // namespace
 
-bool IsListBoxSmoothScrolling()
-{
-    return SmoothScrolling;
-}
+bool IsListBoxSmoothScrolling() { return SmoothScrolling; }
 
-void SetListBoxSmoothScrolling(bool Value)
-{
-    SmoothScrolling = Value;
-}
+void SetListBoxSmoothScrolling(bool Value) { SmoothScrolling = Value; }
 
 void TListBoxWindow::Notify(Word Code)
 {
@@ -453,15 +448,9 @@ Integer TListBoxWindow::PageRows() const
     return std::max(Rows, 1);
 }
 
-Integer TListBoxWindow::VisibleColumns() const
-{
-    return std::max(FClientWidth / std::max(FColumnWidth, 1), 1);
-}
+Integer TListBoxWindow::VisibleColumns() const { return std::max(FClientWidth / std::max(FColumnWidth, 1), 1); }
 
-void TListBoxWindow::ScrollTo(Integer Top)
-{
-    FTopIndex = ClampedTop(std::clamp(Top, 0, std::max(FCount - 1, 0)));
-}
+void TListBoxWindow::ScrollTo(Integer Top) { FTopIndex = ClampedTop(std::clamp(Top, 0, std::max(FCount - 1, 0))); }
 
 void TListBoxWindow::MakeVisible(Integer Index)
 {
@@ -556,10 +545,7 @@ Integer TListBoxWindow::RowHeight(Integer Index) const
     return IsVariable() && IsValidIndex(Index) ? FItems[size_t(Index)].Height : FItemHeight;
 }
 
-Integer TListBoxWindow::RowsPerColumn() const
-{
-    return std::max(FClientHeight / FItemHeight, 1);
-}
+Integer TListBoxWindow::RowsPerColumn() const { return std::max(FClientHeight / FItemHeight, 1); }
 
 Integer TListBoxWindow::ClampedTop(Integer Index) const
 {

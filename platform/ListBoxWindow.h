@@ -33,14 +33,14 @@ inline constexpr LRESULT LB_OKAY = 0;
 inline constexpr LRESULT LB_ERR = -1;
 inline constexpr LRESULT LB_ERRSPACE = -2;
 
-inline constexpr UINT LB_ADDSTRING = 0x0180;       // 0, const QString *: the new index
-inline constexpr UINT LB_INSERTSTRING = 0x0181;    // index (-1 appends), const QString *: the index
-inline constexpr UINT LB_DELETESTRING = 0x0182;    // index: the count left
-inline constexpr UINT LB_RESETCONTENT = 0x0184;    // removes every item
-inline constexpr UINT LB_SETCURSEL = 0x0186;       // index or -1; LB_ERR for -1 too
-inline constexpr UINT LB_GETCURSEL = 0x0188;       // the current item, LB_ERR for none
-inline constexpr UINT LB_GETTEXT = 0x0189;         // index, QString *: the length
-inline constexpr UINT LB_GETTEXTLEN = 0x018A;      // index: the length
+inline constexpr UINT LB_ADDSTRING = 0x0180;    // 0, const QString *: the new index
+inline constexpr UINT LB_INSERTSTRING = 0x0181; // index (-1 appends), const QString *: the index
+inline constexpr UINT LB_DELETESTRING = 0x0182; // index: the count left
+inline constexpr UINT LB_RESETCONTENT = 0x0184; // removes every item
+inline constexpr UINT LB_SETCURSEL = 0x0186;    // index or -1; LB_ERR for -1 too
+inline constexpr UINT LB_GETCURSEL = 0x0188;    // the current item, LB_ERR for none
+inline constexpr UINT LB_GETTEXT = 0x0189;      // index, QString *: the length
+inline constexpr UINT LB_GETTEXTLEN = 0x018A;   // index: the length
 inline constexpr UINT LB_GETCOUNT = 0x018B;
 inline constexpr UINT LB_FINDSTRING = 0x018F;      // start, const QString *: the index
 inline constexpr UINT LB_GETITEMDATA = 0x0199;     // index: the data
@@ -51,25 +51,25 @@ inline constexpr UINT LB_GETTOPINDEX = 0x018E;     // the first item shown
 inline constexpr UINT LB_SETTABSTOPS = 0x0192;     // count, const Integer *: the tab stops
 inline constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
 inline constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194; // the width the rows can scroll across
-inline constexpr UINT LB_SETCOLUMNWIDTH = 0x0195;  // width of each column (multi-column style)
-inline constexpr UINT LB_SETTOPINDEX = 0x0197;     // index: LB_ERR outside the items
-inline constexpr UINT LB_GETITEMRECT = 0x0198;     // index, TRect *: LB_ERR for an index past the items
-inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0;   // index, height 1..255: every row, or one item's when variable
-inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;   // index
-inline constexpr UINT LB_SETSEL = 0x0185;          // select (0 or 1), index (-1: every item); multi-select only
-inline constexpr UINT LB_GETSEL = 0x0187;          // index: 1 selected, 0 not, LB_ERR outside the items
-inline constexpr UINT LB_GETSELCOUNT = 0x0190;     // LB_ERR in a single-select window
-inline constexpr UINT LB_SETCARETINDEX = 0x019E;   // index; multi-select only
+inline constexpr UINT LB_SETCOLUMNWIDTH = 0x0195;      // width of each column (multi-column style)
+inline constexpr UINT LB_SETTOPINDEX = 0x0197;         // index: LB_ERR outside the items
+inline constexpr UINT LB_GETITEMRECT = 0x0198;         // index, TRect *: LB_ERR for an index past the items
+inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0;       // index, height 1..255: every row, or one item's when variable
+inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;       // index
+inline constexpr UINT LB_SETSEL = 0x0185;              // select (0 or 1), index (-1: every item); multi-select only
+inline constexpr UINT LB_GETSEL = 0x0187;              // index: 1 selected, 0 not, LB_ERR outside the items
+inline constexpr UINT LB_GETSELCOUNT = 0x0190;         // LB_ERR in a single-select window
+inline constexpr UINT LB_SETCARETINDEX = 0x019E;       // index; multi-select only
 inline constexpr UINT LB_GETCARETINDEX = 0x019F;
-inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;   // 0, client point: the nearest item, high word 1 when outside
+inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9; // 0, client point: the nearest item, high word 1 when outside
 
 // Input messages. Points travel as MakePointLParam; keys carry the TShiftState held in LParam.
-inline constexpr UINT WM_KEYDOWN = 0x0100;         // virtual key, TShiftState
-inline constexpr UINT WM_CHAR = 0x0102;            // character
-inline constexpr UINT WM_TIMER = 0x0113;           // timer id
-inline constexpr UINT WM_HSCROLL = 0x0114;         // MAKEWPARAM(SB_ code, position)
+inline constexpr UINT WM_KEYDOWN = 0x0100; // virtual key, TShiftState
+inline constexpr UINT WM_CHAR = 0x0102;    // character
+inline constexpr UINT WM_TIMER = 0x0113;   // timer id
+inline constexpr UINT WM_HSCROLL = 0x0114; // MAKEWPARAM(SB_ code, position)
 inline constexpr UINT WM_VSCROLL = 0x0115;
-inline constexpr UINT WM_MOUSEMOVE = 0x0200;       // MK_ keys, client point
+inline constexpr UINT WM_MOUSEMOVE = 0x0200; // MK_ keys, client point
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
@@ -79,7 +79,7 @@ inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
-inline constexpr UINT WM_MOUSEWHEEL = 0x020A;      // MAKEWPARAM(MK_ keys, delta), screen point
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A; // MAKEWPARAM(MK_ keys, delta), screen point
 inline constexpr UINT WM_POINTERDOWN = 0x0246;
 
 inline constexpr Integer WHEEL_DELTA = 120;
@@ -119,7 +119,7 @@ bool IsListBoxSmoothScrolling();
 void SetListBoxSmoothScrolling(bool Value);
 
 inline constexpr DWORD LBS_NOTIFY = 0x0001;
-inline constexpr DWORD LBS_SORT = 0x0002;       // LB_ADDSTRING places the text in order
+inline constexpr DWORD LBS_SORT = 0x0002; // LB_ADDSTRING places the text in order
 inline constexpr DWORD LBS_MULTIPLESEL = 0x0008;
 inline constexpr DWORD LBS_OWNERDRAWFIXED = 0x0010;
 inline constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020; // each item's own height
@@ -222,10 +222,10 @@ private:
     DWORD FStyle;
     Integer FItemLimit;
     Integer FCount = 0;
-    std::vector<TItem> FItems; // empty in no-data style
-    Integer FCurSel = -1;          // single select; the caret of a multi-select window
-    Integer FAnchor = -1;          // where a Shift range starts
-    std::vector<bool> FSelected;   // multi-select only, one per item
+    std::vector<TItem> FItems;   // empty in no-data style
+    Integer FCurSel = -1;        // single select; the caret of a multi-select window
+    Integer FAnchor = -1;        // where a Shift range starts
+    std::vector<bool> FSelected; // multi-select only, one per item
     Integer FTopIndex = 0;
     Integer FItemHeight = 16;
     Integer FColumnWidth = 0;

@@ -22,7 +22,8 @@ namespace {
 constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
 const QByteArray HeaderLines[] = {
-    "# Vorplex settings. One entry a line: key \"PATH\" | int \"PATH\" \"NAME\" NUMBER | str \"PATH\" \"NAME\" \"TEXT\"",
+    "# Vorplex settings. One entry a line: key \"PATH\" | int \"PATH\" \"NAME\" NUMBER | str \"PATH\" \"NAME\" "
+    "\"TEXT\"",
     "# Escapes inside quotes: \\\\ \\\" \\n \\r \\t \\uXXXX; a PATH separates its keys with \\\\.",
 };
 const QByteArray DamagedLinePrefix = "#? ";
@@ -78,7 +79,7 @@ struct NamedValue {
 };
 
 struct KeyNode {
-    QStringList Names; // the path as first written, from the root
+    QStringList Names;                    // the path as first written, from the root
     std::map<QString, NamedValue> Values; // by case-folded name
 };
 
@@ -143,8 +144,9 @@ public:
                 entries += QStringLiteral("key ") + path + u'\n';
             for (const auto &[foldedName, value] : node.Values) {
                 const bool isInteger = value.Data.Type == ValueType::Integer;
-                entries += (isInteger ? QStringLiteral("int ") : QStringLiteral("str ")) + path + u' ' + Quoted(value.Name)
-                    + u' ' + (isInteger ? QString::number(value.Data.Number) : Quoted(value.Data.Text)) + u'\n';
+                entries += (isInteger ? QStringLiteral("int ") : QStringLiteral("str ")) + path + u' ' +
+                           Quoted(value.Name) + u' ' +
+                           (isInteger ? QString::number(value.Data.Number) : Quoted(value.Data.Text)) + u'\n';
             }
         }
         out += entries.toUtf8();
@@ -178,7 +180,8 @@ private:
         out += u'"';
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text[i].unicode();
-            const bool pairedSurrogate = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            const bool pairedSurrogate =
+                QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
             if (c == u'\\')
                 out += u"\\\\";
             else if (c == u'"')
@@ -258,11 +261,21 @@ std::optional<QList<Field>> SplitFields(QStringView line)
             if (i == n)
                 return std::nullopt;
             switch (line[i++].unicode()) {
-            case u'\\': field.Text += u'\\'; break;
-            case u'"': field.Text += u'"'; break;
-            case u'n': field.Text += u'\n'; break;
-            case u'r': field.Text += u'\r'; break;
-            case u't': field.Text += u'\t'; break;
+            case u'\\':
+                field.Text += u'\\';
+                break;
+            case u'"':
+                field.Text += u'"';
+                break;
+            case u'n':
+                field.Text += u'\n';
+                break;
+            case u'r':
+                field.Text += u'\r';
+                break;
+            case u't':
+                field.Text += u'\t';
+                break;
             case u'u': {
                 if (n - i < 4)
                     return std::nullopt;
@@ -400,7 +413,7 @@ Integer RegistryError(int error)
 // Creates the folder and its parents, private to the user as the XDG folders are; 0 or an errno.
 int MakeFolders(const QByteArray &folder)
 {
-    for (qsizetype slash = folder.indexOf('/', 1); ; slash = folder.indexOf('/', slash + 1)) {
+    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
         const QByteArray prefix = slash < 0 ? folder : folder.left(slash);
         if (::mkdir(prefix.constData(), 0700) != 0 && errno != EEXIST)
             return errno;
@@ -493,7 +506,7 @@ QString ConfigHome()
         return QFile::decodeName(configHome);
     QByteArray home = qgetenv("HOME");
     if (!home.startsWith('/')) {
-        passwd entry {};
+        passwd entry{};
         passwd *found = nullptr;
         char buffer[4096];
         if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
@@ -506,15 +519,9 @@ QString ConfigHome()
 
 SettingsStore::SettingsStore(QString filePath) : FFilePath(std::move(filePath)) {}
 
-QString SettingsStore::CurrentUserFilePath()
-{
-    return ConfigHome() + QStringLiteral("/vorplex/settings.txt");
-}
+QString SettingsStore::CurrentUserFilePath() { return ConfigHome() + QStringLiteral("/vorplex/settings.txt"); }
 
-SettingsStore SettingsStore::CurrentUser()
-{
-    return SettingsStore(CurrentUserFilePath());
-}
+SettingsStore SettingsStore::CurrentUser() { return SettingsStore(CurrentUserFilePath()); }
 
 std::optional<SettingsStore::Value> SettingsStore::ReadValue(const QString &keyPath, const QString &valueName) const
 {

@@ -14,12 +14,24 @@ private:
     QByteArray FUtf8;
 };
 
-class EListError : public Exception { using Exception::Exception; };
-class EThread : public Exception { using Exception::Exception; };
-class EConvertError : public Exception { using Exception::Exception; };
-class EInvalidOperation : public Exception { using Exception::Exception; };
-class EStreamError : public Exception { using Exception::Exception; };
-class EOutOfResources : public Exception { using Exception::Exception; };
+class EListError : public Exception {
+    using Exception::Exception;
+};
+class EThread : public Exception {
+    using Exception::Exception;
+};
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+    using Exception::Exception;
+};
+class EStreamError : public Exception {
+    using Exception::Exception;
+};
+class EOutOfResources : public Exception {
+    using Exception::Exception;
+};
 class EFOpenError : public EStreamError {
 public:
     using EStreamError::EStreamError;

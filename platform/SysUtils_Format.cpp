@@ -15,10 +15,7 @@ namespace {
     throw EConvertError(QStringLiteral("No argument for format '%1'").arg(Spec));
 }
 
-bool IsAsciiDigit(QChar C)
-{
-    return C >= u'0' && C <= u'9';
-}
+bool IsAsciiDigit(QChar C) { return C >= u'0' && C <= u'9'; }
 
 // An integer argument as its magnitude and sign; Bits is the width that %u and %x reinterpret.
 struct IntegerArg {

@@ -34,7 +34,7 @@ void ThreadHeapFree(void *Memory) noexcept
         return;
     auto *Block = static_cast<TFreedBlock *>(Memory);
     Block->Next = FreedBlocks.load(std::memory_order_relaxed);
-    while (!FreedBlocks.compare_exchange_weak(Block->Next, Block, std::memory_order_release,
-                                              std::memory_order_relaxed)) {
+    while (
+        !FreedBlocks.compare_exchange_weak(Block->Next, Block, std::memory_order_release, std::memory_order_relaxed)) {
     }
 }

@@ -10,10 +10,14 @@ void *ThreadHeapAllocate(size_t Size);
 void ThreadHeapFree(void *Block) noexcept;
 
 // For containers and shared objects whose last owner may be such a thread.
-template <class T> struct TThreadHeapAllocator {
+template <class T>
+struct TThreadHeapAllocator {
     using value_type = T;
     TThreadHeapAllocator() = default;
-    template <class U> TThreadHeapAllocator(const TThreadHeapAllocator<U> &) {}
+    template <class U>
+    TThreadHeapAllocator(const TThreadHeapAllocator<U> &)
+    {
+    }
     T *allocate(size_t n)
     {
         if (n > size_t(-1) / sizeof(T))
@@ -21,5 +25,9 @@ template <class T> struct TThreadHeapAllocator {
         return static_cast<T *>(ThreadHeapAllocate(n * sizeof(T)));
     }
     void deallocate(T *p, size_t) noexcept { ThreadHeapFree(p); }
-    template <class U> bool operator==(const TThreadHeapAllocator<U> &) const { return true; }
+    template <class U>
+    bool operator==(const TThreadHeapAllocator<U> &) const
+    {
+        return true;
+    }
 };

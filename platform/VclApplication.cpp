@@ -52,10 +52,7 @@ public:
 };
 } // namespace
 
-bool TApplication::notify(QObject *Receiver, QEvent *Event)
-{
-    return NotifyShowingExceptions(*this, Receiver, Event);
-}
+bool TApplication::notify(QObject *Receiver, QEvent *Event) { return NotifyShowingExceptions(*this, Receiver, Event); }
 
 bool TApplication::NotifyShowingExceptions(QApplication &App, QObject *Receiver, QEvent *Event)
 {

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 namespace VersionNote {
-constexpr char Name[] = "Zorvane";     // note owner, NUL included in the note's name size
-constexpr uint32_t Type = 0x5a560001;  // "ZV" version, layout 1
+constexpr char Name[] = "Zorvane";    // note owner, NUL included in the note's name size
+constexpr uint32_t Type = 0x5a560001; // "ZV" version, layout 1
 constexpr char Section[] = ".note.zorvane.version";
 
 // The note's bytes as the linker lays them out: header, padded name, four 32-bit version parts.
@@ -18,7 +18,7 @@ struct Layout {
 } // namespace VersionNote
 
 // Put one VORPLEX_VERSION_NOTE(a, b, c, d) into a source file of an executable.
-#define VORPLEX_VERSION_NOTE(a, b, c, d)                                                              \
-    extern "C" __attribute__((section(".note.zorvane.version"), used, aligned(4)))                  \
-    const VersionNote::Layout zorvane_version_note = {sizeof(VersionNote::Name), 16, VersionNote::Type, \
-                                                      "Zorvane", {a, b, c, d}}
+#define VORPLEX_VERSION_NOTE(a, b, c, d)                                                                               \
+    extern "C" __attribute__((section(".note.zorvane.version"), used, aligned(4)))                                     \
+    const VersionNote::Layout zorvane_version_note = {                                                                 \
+        sizeof(VersionNote::Name), 16, VersionNote::Type, "Zorvane", {a, b, c, d}}

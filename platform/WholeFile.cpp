@@ -95,8 +95,8 @@ int ReplaceFileDurably(const QByteArray &path, const QByteArray &bytes, const QB
     FileDescriptor fd(::open(temporaryPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, createMode));
     if (fd.Get() < 0)
         return errno;
-    if ((keepMode && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0) || !WriteAll(fd.Get(), bytes)
-        || ::fsync(fd.Get()) != 0 || !fd.Close() || ::rename(temporaryPath.constData(), path.constData()) != 0) {
+    if ((keepMode && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0) || !WriteAll(fd.Get(), bytes) ||
+        ::fsync(fd.Get()) != 0 || !fd.Close() || ::rename(temporaryPath.constData(), path.constData()) != 0) {
         const int error = errno;
         ::unlink(temporaryPath.constData());
         return error;

@@ -119,15 +119,9 @@ std::shared_ptr<TKernelObject> ObjectOfHandle(HANDLE handle)
     return Table().Find(handle);
 }
 
-size_t OpenHandleCount()
-{
-    return Table().Count();
-}
+size_t OpenHandleCount() { return Table().Count(); }
 
-BOOL CloseHandle(HANDLE handle)
-{
-    return Table().Remove(handle) != nullptr;
-}
+BOOL CloseHandle(HANDLE handle) { return Table().Remove(handle) != nullptr; }
 
 BOOL DuplicateHandle(HANDLE source, HANDLE *target)
 {

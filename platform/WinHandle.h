@@ -41,7 +41,8 @@ class TEvent : public TWaitableObject {};
 HANDLE RegisterHandle(std::shared_ptr<TKernelObject> object);
 // The object behind a handle, or null when the handle is closed, unknown or of another kind.
 std::shared_ptr<TKernelObject> ObjectOfHandle(HANDLE handle);
-template <class T> std::shared_ptr<T> ObjectOfHandleAs(HANDLE handle)
+template <class T>
+std::shared_ptr<T> ObjectOfHandleAs(HANDLE handle)
 {
     return std::dynamic_pointer_cast<T>(ObjectOfHandle(handle));
 }

@@ -32,10 +32,7 @@ HICON AddIcon(QImage image)
     return handle;
 }
 
-bool MaskBit(const QImage &mask, int x, int y)
-{
-    return (mask.constScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1;
-}
+bool MaskBit(const QImage &mask, int x, int y) { return (mask.constScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1; }
 
 QImage NormalisedMask(const QImage &mask)
 {
@@ -64,10 +61,7 @@ uint32_t ReadLE32(const Byte *p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint16_t ReadLE16(const Byte *p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
+uint16_t ReadLE16(const Byte *p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool IsPngStream(const Byte *bits, DWORD size)
 {
@@ -75,10 +69,7 @@ bool IsPngStream(const Byte *bits, DWORD size)
     return size >= sizeof signature && std::equal(signature, signature + sizeof signature, bits);
 }
 
-bool SideFits(qint64 side)
-{
-    return side >= 1 && side <= MaxIconSide;
-}
+bool SideFits(qint64 side) { return side >= 1 && side <= MaxIconSide; }
 
 QImage DecodePng(const Byte *bits, DWORD size)
 {
@@ -94,7 +85,9 @@ QImage DecodePng(const Byte *bits, DWORD size)
 // The colour bits of one row as pixels whose alpha is 0, except that 32-bit rows keep theirs.
 void DecodeDibRow(const Byte *src, int bitCount, const QList<QRgb> &palette, QRgb *row, int width)
 {
-    const auto paletteColor = [&palette](unsigned index) { return index < unsigned(palette.size()) ? palette[index] : 0u; };
+    const auto paletteColor = [&palette](unsigned index) {
+        return index < unsigned(palette.size()) ? palette[index] : 0u;
+    };
     for (int x = 0; x < width; ++x) {
         switch (bitCount) {
         case 1:
@@ -128,8 +121,7 @@ QImage DecodeDib(const Byte *bits, DWORD size)
     const uint32_t compression = ReadLE32(bits + 16);
     const uint32_t colorsUsed = ReadLE32(bits + 32);
     const qint64 height = doubledHeight / 2;
-    if (headerSize < infoHeaderSize || headerSize > size || !SideFits(width) || !SideFits(height)
-        || compression != 0)
+    if (headerSize < infoHeaderSize || headerSize > size || !SideFits(width) || !SideFits(height) || compression != 0)
         return {};
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
         return {};
@@ -176,11 +168,11 @@ HICON CreateIconIndirect(const ICONINFO *Info)
     return AddIcon(std::move(color));
 }
 
-HICON CreateIconFromResourceEx(const Byte *Bits, DWORD Size, BOOL IsIcon, DWORD Version, Integer Width,
-                               Integer Height, UINT Flags)
+HICON CreateIconFromResourceEx(const Byte *Bits, DWORD Size, BOOL IsIcon, DWORD Version, Integer Width, Integer Height,
+                               UINT Flags)
 {
-    if (!Bits || !IsIcon || Version != 0x30000 || Flags != LR_DEFAULTCOLOR || Width < 0 || Height < 0
-        || Width > MaxIconSide || Height > MaxIconSide)
+    if (!Bits || !IsIcon || Version != 0x30000 || Flags != LR_DEFAULTCOLOR || Width < 0 || Height < 0 ||
+        Width > MaxIconSide || Height > MaxIconSide)
         return 0;
     QImage image = IsPngStream(Bits, Size) ? DecodePng(Bits, Size) : DecodeDib(Bits, Size);
     if (image.isNull())
@@ -200,10 +192,7 @@ QImage IconImage(HICON Icon)
     return found == table.Icons.end() ? QImage() : found->second;
 }
 
-HICON CopyIcon(HICON Icon)
-{
-    return AddIcon(IconImage(Icon));
-}
+HICON CopyIcon(HICON Icon) { return AddIcon(IconImage(Icon)); }
 
 BOOL DestroyIcon(HICON Icon)
 {

@@ -36,8 +36,8 @@ HICON CreateIconIndirect(const ICONINFO *Info);
 // transparent are transparent whatever their colour. Width and Height above 0 scale the image to that size; 0
 // keeps the image's own. IsIcon must be true, Version 0x30000 and Flags LR_DEFAULTCOLOR. 0 for anything that
 // does not decode within Size bytes.
-HICON CreateIconFromResourceEx(const Byte *Bits, DWORD Size, BOOL IsIcon, DWORD Version, Integer Width,
-                               Integer Height, UINT Flags);
+HICON CreateIconFromResourceEx(const Byte *Bits, DWORD Size, BOOL IsIcon, DWORD Version, Integer Width, Integer Height,
+                               UINT Flags);
 
 // A new icon of the same image; 0 for an unknown handle.
 HICON CopyIcon(HICON Icon);

@@ -97,8 +97,8 @@ SHORT DownIf(bool down) { return down ? KeyDownBit : SHORT(0); }
 
 bool IsKeyboardEvent(QEvent::Type t)
 {
-    return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride ||
-           t == QEvent::Shortcut || t == QEvent::InputMethod;
+    return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride || t == QEvent::Shortcut ||
+           t == QEvent::InputMethod;
 }
 
 bool IsMouseEvent(QEvent::Type t)

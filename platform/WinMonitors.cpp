@@ -64,7 +64,7 @@ QList<TRect> ScreenRects()
 QScreen *ScreenAt(int index)
 {
     return index >= 0 && qGuiApp && index < QGuiApplication::screens().size() ? QGuiApplication::screens()[index]
-                                                                               : nullptr;
+                                                                              : nullptr;
 }
 
 } // namespace
@@ -96,10 +96,7 @@ QScreen *MonitorFromWindow(const QWidget *w) { return w ? MonitorFromRect(GetWin
 
 QScreen *PrimaryMonitor() { return qGuiApp ? QGuiApplication::primaryScreen() : nullptr; }
 
-Integer MonitorNum(const QScreen *screen)
-{
-    return qGuiApp ? Integer(QGuiApplication::screens().indexOf(screen)) : -1;
-}
+Integer MonitorNum(const QScreen *screen) { return qGuiApp ? Integer(QGuiApplication::screens().indexOf(screen)) : -1; }
 
 TRect MonitorBoundsRect(const QScreen *screen) { return screen ? TRect::fromQRect(screen->geometry()) : TRect{}; }
 

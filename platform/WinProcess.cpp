@@ -25,13 +25,11 @@ namespace {
 constexpr HANDLE CurrentProcessHandle = -1;
 constexpr HANDLE CurrentThreadHandle = -2;
 
-constexpr DWORD PriorityClasses[] = {IDLE_PRIORITY_CLASS,         BELOW_NORMAL_PRIORITY_CLASS,
-                                     NORMAL_PRIORITY_CLASS,       ABOVE_NORMAL_PRIORITY_CLASS,
-                                     HIGH_PRIORITY_CLASS,         REALTIME_PRIORITY_CLASS};
-constexpr Integer ThreadPriorities[] = {THREAD_PRIORITY_IDLE,   THREAD_PRIORITY_LOWEST,
-                                        THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
-                                        THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
-                                        THREAD_PRIORITY_TIME_CRITICAL};
+constexpr DWORD PriorityClasses[] = {IDLE_PRIORITY_CLASS,         BELOW_NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
+                                     ABOVE_NORMAL_PRIORITY_CLASS, HIGH_PRIORITY_CLASS,         REALTIME_PRIORITY_CLASS};
+constexpr Integer ThreadPriorities[] = {
+    THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,  THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+    THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL};
 
 constexpr TSchedLevel Idle{TSchedLevel::skIdle, 0};
 constexpr TSchedLevel Nice(Integer value) { return {TSchedLevel::skNice, value}; }
@@ -47,11 +45,11 @@ constexpr TSchedLevel LevelTable[6][7] = {
     {Idle, Nice(6), Nice(3), Nice(0), Nice(-3), Nice(-6), Nice(-20)},
     {Idle, Nice(0), Nice(-3), Nice(-6), Nice(-9), Nice(-12), Nice(-20)},
     {Idle, Nice(-9), Nice(-12), Nice(-15), Nice(-18), Nice(-20), Nice(-20)},
-    {RoundRobin(1), RoundRobin(7), RoundRobin(8), RoundRobin(9), RoundRobin(10), RoundRobin(11),
-     RoundRobin(16)},
+    {RoundRobin(1), RoundRobin(7), RoundRobin(8), RoundRobin(9), RoundRobin(10), RoundRobin(11), RoundRobin(16)},
 };
 
-template <class T, size_t N> int IndexOf(const T (&values)[N], T value)
+template <class T, size_t N>
+int IndexOf(const T (&values)[N], T value)
 {
     for (size_t i = 0; i < N; ++i)
         if (values[i] == value)
@@ -59,10 +57,7 @@ template <class T, size_t N> int IndexOf(const T (&values)[N], T value)
     return -1;
 }
 
-bool IsRealTime(int policy)
-{
-    return policy == SCHED_RR || policy == SCHED_FIFO;
-}
+bool IsRealTime(int policy) { return policy == SCHED_RR || policy == SCHED_FIFO; }
 
 bool InInitialUserNamespace()
 {
@@ -131,8 +126,8 @@ TRaiseRights ReadRaiseRights()
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     // The capability counts only against the initial namespace, which is where the scheduler checks it.
     if (syscall(SYS_capget, &header, data) == 0)
-        rights.CapSysNice = (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0 &&
-                            InInitialUserNamespace();
+        rights.CapSysNice =
+            (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0 && InInitialUserNamespace();
     rlimit limit{};
     if (getrlimit(RLIMIT_NICE, &limit) == 0)
         rights.NiceLimit = limit.rlim_cur;
@@ -351,7 +346,8 @@ bool LevelAhead(const TRaiseRights &rights, TSchedLevel &level)
     return true;
 }
 
-template <class F> bool ForEachThread(F &&each)
+template <class F>
+bool ForEachThread(F &&each)
 {
     DIR *tasks = opendir("/proc/self/task");
     if (!tasks)
@@ -382,15 +378,9 @@ pthread_key_t RecordKey()
 
 } // namespace
 
-HANDLE GetCurrentProcess()
-{
-    return CurrentProcessHandle;
-}
+HANDLE GetCurrentProcess() { return CurrentProcessHandle; }
 
-HANDLE GetCurrentThread()
-{
-    return CurrentThreadHandle;
-}
+HANDLE GetCurrentThread() { return CurrentThreadHandle; }
 
 BOOL SetPriorityClass(HANDLE process, DWORD priorityClass)
 {
@@ -426,8 +416,7 @@ TOwnThreadsAhead::TOwnThreadsAhead()
     state.AheadActive = FActive = true;
     ForEachThread([&](pid_t tid) {
         TThreadSched own;
-        if (ReadSched(tid, own) && SchedRank(own) < SchedRank(state.AheadLevel) &&
-            Apply(tid, state.AheadLevel, true))
+        if (ReadSched(tid, own) && SchedRank(own) < SchedRank(state.AheadLevel) && Apply(tid, state.AheadLevel, true))
             state.Ahead[tid] = own;
     });
 }

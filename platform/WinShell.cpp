@@ -63,8 +63,8 @@ bool HasUrlScheme(const QString &S)
         const char16_t c = S[i].unicode();
         if (c == u':')
             return true;
-        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                        c == u'+' || c == u'-' || c == u'.';
+        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+                        c == u'-' || c == u'.';
         if (!ok)
             return false;
     }

@@ -18,8 +18,8 @@ int main(int argc, char **argv)
     QGuiApplication App(argc, argv);
     const QString Out = QFile::decodeName(argv[1]);
     QFile Svg(Out + QStringLiteral("/scalable/apps/vorplex.svg"));
-    if (!QDir().mkpath(Out + QStringLiteral("/scalable/apps")) || !Svg.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        Svg.write(VorplexIconSvg()) < 0)
+    if (!QDir().mkpath(Out + QStringLiteral("/scalable/apps")) ||
+        !Svg.open(QIODevice::WriteOnly | QIODevice::Truncate) || Svg.write(VorplexIconSvg()) < 0)
         return 1;
     for (const int Size : VorplexIconSizes) {
         const QString Folder = QStringLiteral("%1/%2x%2/apps").arg(Out).arg(Size);

@@ -262,12 +262,11 @@ public:
     // Stores every appearance pointer and copies the zone and both text descriptions; no repaint.
     void SetZorButAllDescs(TBitmap **pBmpPattern, TColor *ipParentColor, TPButtonColorsRec pSurfaceColors,
                            TPBordersFormRec pBrdForm, TTriangleZone iTrZone, TPButtonTrianglePos pTrPos,
-                           TPButtonColorsRec pTrSurfaceColors, TPBordersFormRec pTrBrdForm,
-                           TPTriangleColors pTrColors, TButtonTextDesc iTxtMainPartDesc,
-                           TButtonTextDesc iTxtTrPartDesc, TPButtonTextStates pTxtMainPartStates,
-                           TPButtonTextStates pTxtTrPartStates, TPButtonGlassSizes pGSizes,
-                           TPButtonFrameForm ipFrameForm, TPButtonFrameGlassHeights pFrameGlassSizes,
-                           TPBlendSpeed ipBlendSpeed);
+                           TPButtonColorsRec pTrSurfaceColors, TPBordersFormRec pTrBrdForm, TPTriangleColors pTrColors,
+                           TButtonTextDesc iTxtMainPartDesc, TButtonTextDesc iTxtTrPartDesc,
+                           TPButtonTextStates pTxtMainPartStates, TPButtonTextStates pTxtTrPartStates,
+                           TPButtonGlassSizes pGSizes, TPButtonFrameForm ipFrameForm,
+                           TPButtonFrameGlassHeights pFrameGlassSizes, TPBlendSpeed ipBlendSpeed);
 
     // ---- The records ----
     const TZorButState &State() const { return FState; }
@@ -385,8 +384,8 @@ public:
     // The whole button in Bmp, which takes the button's size. False when a handler freed the button.
     bool ComposeButton(TBitmap &Bmp);
     void GetPicSize(bool WithPic, Integer &W, Integer &H) const;
-    void GetTriangleParams(bool IsMainPart, TDrawSurfaceState State, TColor &Color, TColor &Color3DBrd,
-                           Integer &TrSize, Integer &TriWidth, Integer &TriHeight) const;
+    void GetTriangleParams(bool IsMainPart, TDrawSurfaceState State, TColor &Color, TColor &Color3DBrd, Integer &TrSize,
+                           Integer &TriWidth, Integer &TriHeight) const;
 
     TCanvas *CanvasCur = nullptr; // the canvas of the paint in progress, for OnDraw and OnDrawBack
     Integer ModalResult = 0;

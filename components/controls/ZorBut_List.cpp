@@ -46,15 +46,9 @@ private:
 
 } // namespace
 
-TZorButF::TZorButF(QWidget *AOwner) : TZorBut(AOwner)
-{
-    SetCanFocusing(true);
-}
+TZorButF::TZorButF(QWidget *AOwner) : TZorBut(AOwner) { SetCanFocusing(true); }
 
-TZorButListF::TZorButListF(QWidget *AOwner) : TZorButList(AOwner)
-{
-    SetCanFocusing(true);
-}
+TZorButListF::TZorButListF(QWidget *AOwner) : TZorButList(AOwner) { SetCanFocusing(true); }
 
 TZorButList::TZorButList(QWidget *AOwner) : TZorBut(AOwner)
 {
@@ -70,10 +64,7 @@ TZorButList::~TZorButList()
     delete P;
 }
 
-TDropList *TZorButList::GetMainListBox() const
-{
-    return FPopup ? FPopup->GetMainListBox() : nullptr;
-}
+TDropList *TZorButList::GetMainListBox() const { return FPopup ? FPopup->GetMainListBox() : nullptr; }
 
 void TZorButList::DropList(bool iIsDirectlyDrop)
 {
@@ -144,9 +135,9 @@ void TZorButList::DropList(bool iIsDirectlyDrop)
     };
 
     const bool HasNearRect = NearRect.Left != 0 || NearRect.Top != 0 || NearRect.Right != 0 || NearRect.Bottom != 0;
-    const TRect Anchor = HasNearRect ? NearRect
-                                     : TRect{P.x(), P.y(), P.x() + width() - M.Left - M.Right,
-                                             P.y() + height() - M.Top - M.Bottom};
+    const TRect Anchor =
+        HasNearRect ? NearRect
+                    : TRect{P.x(), P.y(), P.x() + width() - M.Left - M.Right, P.y() + height() - M.Top - M.Bottom};
     const QPointer<TZorPopup> Shown(Pop);
     const bool Open = Pop->ShowPopup(Anchor, false, true);
     if (!Self)

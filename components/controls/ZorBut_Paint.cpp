@@ -211,8 +211,7 @@ private:
     void DrawPartSurface(const TPartSurfaceDesc &Desc, TRect R, Integer LimitBottom, bool IsMainPart,
                          TDrawSurfaceState StateIndex);
     bool DrawPartContent(const TRect &R, const QString &Text, bool IsMainPart, bool WithPic);
-    void LayoutPartContent(const TRect &R, const TButtonTextDesc &Desc, const TButtonTrianglePos &Pos,
-                           TPartLayout &PL);
+    void LayoutPartContent(const TRect &R, const TButtonTextDesc &Desc, const TButtonTrianglePos &Pos, TPartLayout &PL);
     void DrawPicture(Integer X, Integer Y, bool IconEnabled);
     void DrawCaption(const QString &Text, const TPartLayout &PL, const TButtonTextDesc &Desc,
                      const TButtonTextStates *States, TDrawSurfaceState State, Integer Shift);
@@ -332,14 +331,19 @@ bool TButPainter::PreparePartSurface(bool IsMainPart, TPartSurfaceDesc &Desc, bo
         hot = IsMainPart ? S.FMainPartDrawState_BeforeLeave : S.FTrianglePartDrawState_BeforeLeave;
         break;
     case dssHot:
-    case dssHotPas: cold = dssSimple; break;
+    case dssHotPas:
+        cold = dssSimple;
+        break;
     case dssDown:
         cold = dssDown;
         hot = S.FIsMouseOnMainPart_BeforeLeave ? dssHotDown : dssHotDownPas;
         break;
     case dssHotDown:
-    case dssHotDownPas: cold = dssDown; break;
-    default: break;
+    case dssHotDownPas:
+        cold = dssDown;
+        break;
+    default:
+        break;
     }
     const Integer p = S.TimerBlendPercent_ForCacheAndRealUse;
     TDrawSurfaceState from = cold, to = hot, formState = s;

@@ -117,8 +117,7 @@ bool ZorButOverTrianglePart(const TZorButLook &L, Integer W, Integer H, const TP
 
 // ---- The widget ----
 
-TZorBut::TZorBut(QWidget *AOwner)
-    : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); }))
+TZorBut::TZorBut(QWidget *AOwner) : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); }))
 {
     // The paint covers every pixel; moves without a button tell which part the mouse is over.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -277,10 +276,7 @@ void TZorBut::SetCanFocusing(bool Value)
     UpdateAccelShortcut();
 }
 
-void TZorBut::UpdateAccelShortcut()
-{
-    GrabAccelShortcut(this, FAccelShortcutId, FContent.FCaption, FCanFocusing);
-}
+void TZorBut::UpdateAccelShortcut() { GrabAccelShortcut(this, FAccelShortcutId, FContent.FCaption, FCanFocusing); }
 
 void TZorBut::SetShine(const TOneShine *Shine)
 {
@@ -474,8 +470,8 @@ void TZorBut::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer
 
 void TZorBut::Click()
 {
-    const bool valid = FState.FIsMouseDownOnMainPart && FState.FIsMouseOnMainPart && IsPartEnabled(true) &&
-                       !IsWholeButtonTriangle();
+    const bool valid =
+        FState.FIsMouseDownOnMainPart && FState.FIsMouseOnMainPart && IsPartEnabled(true) && !IsWholeButtonTriangle();
     if (!valid)
         return;
     if (FAllowDown)
@@ -538,13 +534,26 @@ bool TZorBut::KeyDown(Integer Key, TShiftState Shift)
     if (OnScrollAsCombo) {
         int8_t scroll = 0;
         switch (Key) {
-        case VK_PRIOR: scroll = -2; break;
-        case VK_NEXT: scroll = 2; break;
-        case VK_END: scroll = 3; break;
-        case VK_HOME: scroll = -3; break;
-        case VK_UP: scroll = (Shift & ShiftKeys) ? 0 : -1; break;
-        case VK_DOWN: scroll = (Shift & ShiftKeys) ? 0 : 1; break;
-        default: break;
+        case VK_PRIOR:
+            scroll = -2;
+            break;
+        case VK_NEXT:
+            scroll = 2;
+            break;
+        case VK_END:
+            scroll = 3;
+            break;
+        case VK_HOME:
+            scroll = -3;
+            break;
+        case VK_UP:
+            scroll = (Shift & ShiftKeys) ? 0 : -1;
+            break;
+        case VK_DOWN:
+            scroll = (Shift & ShiftKeys) ? 0 : 1;
+            break;
+        default:
+            break;
         }
         if (scroll != 0) {
             CallOut(this, OnScrollAsCombo, this, scroll);

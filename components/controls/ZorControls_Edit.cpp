@@ -25,16 +25,10 @@ constexpr DWORD CharAfterKeyMs = 100;
 // The single-line limit when none is set.
 constexpr Integer LineDefaultLimit = 0x7FFFFFFE;
 
-bool IsDelimiterAt(const QString &Text, Integer Index)
-{
-    return IsWordDelimiter(Text.at(Index));
-}
+bool IsDelimiterAt(const QString &Text, Integer Index) { return IsWordDelimiter(Text.at(Index)); }
 
 // A word starts at caret position p: a delimiter before it and a word character after it.
-bool IsWordStart(const QString &Text, Integer p)
-{
-    return IsDelimiterAt(Text, p - 1) && !IsDelimiterAt(Text, p);
-}
+bool IsWordStart(const QString &Text, Integer p) { return IsDelimiterAt(Text, p - 1) && !IsDelimiterAt(Text, p); }
 
 // Shows its own character in password fields.
 class TPasswordStyle : public QProxyStyle {
@@ -205,8 +199,13 @@ QRegion EditWindowRegion(Integer Width, Integer Height, bool Round)
     QRegion Region(0, 0, std::max(Width, 0), std::max(Height, 0));
     if (!Round || Width < 4 || Height < 4)
         return Region;
-    for (const auto &[x, y, w] : {std::tuple{0, 0, 2}, {0, 1, 1}, {Width - 2, 0, 2}, {Width - 1, 1, 1},
-                                  {0, Height - 1, 2}, {0, Height - 2, 1}, {Width - 2, Height - 1, 2},
+    for (const auto &[x, y, w] : {std::tuple{0, 0, 2},
+                                  {0, 1, 1},
+                                  {Width - 2, 0, 2},
+                                  {Width - 1, 1, 1},
+                                  {0, Height - 1, 2},
+                                  {0, Height - 2, 1},
+                                  {Width - 2, Height - 1, 2},
                                   {Width - 1, Height - 2, 1}})
         Region -= QRegion(x, y, w, 1);
     return Region;
@@ -273,15 +272,9 @@ TCustomZorEdit::~TCustomZorEdit()
         DestroyIcon(FEmptyIcon);
 }
 
-QWidget *TCustomZorEdit::EditWidget() const
-{
-    return FWindow->Widget();
-}
+QWidget *TCustomZorEdit::EditWidget() const { return FWindow->Widget(); }
 
-QString TCustomZorEdit::Text() const
-{
-    return FWindow->Text();
-}
+QString TCustomZorEdit::Text() const { return FWindow->Text(); }
 
 void TCustomZorEdit::SetText(const QString &Value)
 {
@@ -289,20 +282,11 @@ void TCustomZorEdit::SetText(const QString &Value)
         FWindow->SetText(Value);
 }
 
-bool TCustomZorEdit::Modified() const
-{
-    return FWindow->Modified();
-}
+bool TCustomZorEdit::Modified() const { return FWindow->Modified(); }
 
-void TCustomZorEdit::SetModified(bool Value)
-{
-    FWindow->SetModified(Value);
-}
+void TCustomZorEdit::SetModified(bool Value) { FWindow->SetModified(Value); }
 
-bool TCustomZorEdit::CanUndo() const
-{
-    return FWindow->CanUndo();
-}
+bool TCustomZorEdit::CanUndo() const { return FWindow->CanUndo(); }
 
 Integer TCustomZorEdit::SelStart() const
 {
@@ -311,10 +295,7 @@ Integer TCustomZorEdit::SelStart() const
     return Start;
 }
 
-void TCustomZorEdit::SetSelStart(Integer Value)
-{
-    FWindow->SetSel(Value, Value);
-}
+void TCustomZorEdit::SetSelStart(Integer Value) { FWindow->SetSel(Value, Value); }
 
 Integer TCustomZorEdit::SelLength() const
 {
@@ -329,10 +310,7 @@ void TCustomZorEdit::SetSelLength(Integer Value)
     FWindow->SetSel(Start, Start + Value);
 }
 
-void TCustomZorEdit::SetSelTextW(const QString &Value)
-{
-    FWindow->ReplaceSel(Value);
-}
+void TCustomZorEdit::SetSelTextW(const QString &Value) { FWindow->ReplaceSel(Value); }
 
 Integer TCustomZorEdit::GetSelTextBuf(QChar *Buffer, Integer BufSize) const
 {
@@ -345,15 +323,9 @@ Integer TCustomZorEdit::GetSelTextBuf(QChar *Buffer, Integer BufSize) const
     return Count;
 }
 
-void TCustomZorEdit::Clear()
-{
-    FWindow->SetText(QString());
-}
+void TCustomZorEdit::Clear() { FWindow->SetText(QString()); }
 
-void TCustomZorEdit::SelectAll()
-{
-    QMetaObject::invokeMethod(EditWidget(), "selectAll", Qt::QueuedConnection);
-}
+void TCustomZorEdit::SelectAll() { QMetaObject::invokeMethod(EditWidget(), "selectAll", Qt::QueuedConnection); }
 
 void TCustomZorEdit::SetPasswordChar(QChar Value)
 {
@@ -477,10 +449,7 @@ void TCustomZorEdit::Change()
         OnChange(this);
 }
 
-void TCustomZorEdit::SetTextLimit(Integer Limit)
-{
-    FWindow->SetTextLimit(Limit);
-}
+void TCustomZorEdit::SetTextLimit(Integer Limit) { FWindow->SetTextLimit(Limit); }
 
 void TCustomZorEdit::SetCharCase(TEditCharCase Value)
 {
@@ -655,10 +624,7 @@ void TCustomZorEdit::DoExit()
         update();
 }
 
-DWORD TCustomZorEdit::KeyTick() const
-{
-    return GetTickCount();
-}
+DWORD TCustomZorEdit::KeyTick() const { return GetTickCount(); }
 
 void TCustomZorEdit::DeleteSameKindRun(bool Backward)
 {

@@ -36,9 +36,9 @@ void ImageSize(const TZorGroupBoxContent &C, Integer &iWidth, Integer &iHeight)
     }
 }
 
-void DrawCaption(TCanvas &Canvas, const TZorGroupBoxState &S, const TZorGroupBoxLook &L,
-                 const TZorGroupBoxContent &C, const TTextDevice &Device, TPGroupBoxOffice20007Colors Style,
-                 const TRect &CapR, Integer CapTextXOffset)
+void DrawCaption(TCanvas &Canvas, const TZorGroupBoxState &S, const TZorGroupBoxLook &L, const TZorGroupBoxContent &C,
+                 const TTextDevice &Device, TPGroupBoxOffice20007Colors Style, const TRect &CapR,
+                 Integer CapTextXOffset)
 {
     TFont font = L.FCapFont;
     if (Style && !L.IsUseSelfFontColor)
@@ -77,23 +77,22 @@ void DrawCaption(TCanvas &Canvas, const TZorGroupBoxState &S, const TZorGroupBox
         const bool firstDarker = CalcColorLuminance(c1) <= CalcColorLuminance(c2);
         const TColor text = OffsetColor(firstDarker ? c1 : c2, -40);
         const TColor shade = OffsetColor(firstDarker ? c2 : c1, 40);
-        Device.DrawTextWithEffect(Canvas, C.FCaption, Rect(r.Left, r.Top, r.Right, r.Bottom + 1), flags, teShadow,
-                                  text, shade, L.FCapCloudOpaque);
+        Device.DrawTextWithEffect(Canvas, C.FCaption, Rect(r.Left, r.Top, r.Right, r.Bottom + 1), flags, teShadow, text,
+                                  shade, L.FCapCloudOpaque);
     } else if (effect == teShadow) {
         Device.DrawTextWithEffect(Canvas, C.FCaption, Rect(r.Left, r.Top, r.Right, r.Bottom + 1), flags, teShadow,
                                   ColorToRGB(font.Color()), ColorToRGB(L.FCapCloudColor), L.FCapCloudOpaque);
     } else if (effect == teCloud) {
-        Device.DrawTextWithEffect(Canvas, C.FCaption, Rect(r.Left, r.Top + 1, r.Right, r.Bottom + 3), flags,
-                                  teCloud, ColorToRGB(L.FCapCloudColor), ColorToRGB(font.Color()),
-                                  L.FCapCloudOpaque);
+        Device.DrawTextWithEffect(Canvas, C.FCaption, Rect(r.Left, r.Top + 1, r.Right, r.Bottom + 3), flags, teCloud,
+                                  ColorToRGB(L.FCapCloudColor), ColorToRGB(font.Color()), L.FCapCloudOpaque);
     } else {
         Device.DrawTextAligned(Canvas, C.FCaption, r, flags);
     }
     Canvas.SetBkMode(OPAQUE);
 }
 
-void DrawPicture(TCanvas &Canvas, const TZorGroupBoxState &S, const TZorGroupBoxLook &L,
-                 const TZorGroupBoxContent &C, Integer X, Integer Y)
+void DrawPicture(TCanvas &Canvas, const TZorGroupBoxState &S, const TZorGroupBoxLook &L, const TZorGroupBoxContent &C,
+                 Integer X, Integer Y)
 {
     if (C.IconHandle) {
         if (!S.Enabled) {
@@ -259,9 +258,8 @@ Integer ZorGroupBoxCapHeight(const TZorGroupBoxLook &L, const TZorGroupBoxConten
     return h + L.FSpaceBottom;
 }
 
-TZorGroupBoxRects ZorGroupBoxRects(const TZorGroupBoxState &S, const TZorGroupBoxLook &L,
-                                   const TZorGroupBoxContent &C, const TTextDevice &Device, TCanvas &Canvas,
-                                   Integer W, Integer H)
+TZorGroupBoxRects ZorGroupBoxRects(const TZorGroupBoxState &S, const TZorGroupBoxLook &L, const TZorGroupBoxContent &C,
+                                   const TTextDevice &Device, TCanvas &Canvas, Integer W, Integer H)
 {
     TZorGroupBoxRects g;
     g.pStyle2007 = ZorGroupBoxColorSet(S, L);
@@ -287,11 +285,9 @@ TZorGroupBoxRects ZorGroupBoxRects(const TZorGroupBoxState &S, const TZorGroupBo
 bool PaintZorGroupBox(TCanvas &Canvas, const TRect &R, const TZorGroupBoxState &State, const TZorGroupBoxLook &Look,
                       const TZorGroupBoxContent &Content, const TZorGroupBoxPaintHooks &Hooks)
 {
-    return PaintInPlace(Canvas, R, [&](TCanvas &On, Integer W, Integer H) {
-        return PaintBox(On, W, H, State, Look, Content, Hooks);
-    });
+    return PaintInPlace(
+        Canvas, R, [&](TCanvas &On, Integer W, Integer H) { return PaintBox(On, W, H, State, Look, Content, Hooks); });
 }
-
 
 TCustomZorGroupBox::TCustomZorGroupBox(QWidget *AOwner)
     : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); })),
@@ -393,10 +389,7 @@ TCanvas &TCustomZorGroupBox::Canvas() { return FBackBmp ? FBackBmp->Canvas() : *
 
 // ---- Geometry ----
 
-void TCustomZorGroupBox::GetImageSize(Integer &iWidth, Integer &iHeight) const
-{
-    ImageSize(FContent, iWidth, iHeight);
-}
+void TCustomZorGroupBox::GetImageSize(Integer &iWidth, Integer &iHeight) const { ImageSize(FContent, iWidth, iHeight); }
 
 Integer TCustomZorGroupBox::GetCapHeight(Integer &CapYStart, Integer &CapTextXOffset)
 {
@@ -607,10 +600,7 @@ void TCustomZorGroupBox::paintEvent(QPaintEvent *Event)
 
 // ---- Accelerator ----
 
-void TCustomZorGroupBox::UpdateAccelShortcut()
-{
-    GrabAccelShortcut(this, FAccelShortcutId, FContent.FCaption, true);
-}
+void TCustomZorGroupBox::UpdateAccelShortcut() { GrabAccelShortcut(this, FAccelShortcutId, FContent.FCaption, true); }
 
 bool TCustomZorGroupBox::DialogChar(QChar Key)
 {

@@ -68,13 +68,13 @@ struct TZorGroupBoxLook {
     Integer FMirrorDown = GroupBoxNoMirror; // where the reflection starts
     TFont FCapFont = DefaultCapFont();
     TColor FColor = clWhite;
-    bool FCtl3D = false; // the etched look: a double frame in Color lightened and darkened
+    bool FCtl3D = false;       // the etched look: a double frame in Color lightened and darkened
     Integer CapTopBotMarg = 0; // extra caption margin above and below
     // The parent's background: a bitmap to copy from (its area under the box), or a pattern to tile. Set to a
     // variable that holds nullptr, PParentBmp gives no background: the box starts from Color.
     TBitmap **PParentBmp = nullptr;
     TBitmap **PParentPattern = nullptr;
-    bool *PIsAnimateHot = nullptr; // pointing to False: no colour-set animation
+    bool *PIsAnimateHot = nullptr;                                     // pointing to False: no colour-set animation
     TPPGroupBoxOffice20007Colors_Arr PPOffice2007Colors_Arr = nullptr; // the host's colour sets
     Integer GlassHeightTop = 0; // bottom of the upper glass band, in box coordinates
     TPDirectlyMouseCapColors PDirectlyMouseCapColors = nullptr;
@@ -111,9 +111,9 @@ struct TZorGroupBoxRects {
 
 // What the painter asks of its caller; all optional.
 struct TZorGroupBoxPaintHooks {
-    QObject *Sender = nullptr; // when set, the painter stops as soon as a hook has freed it
-    TPoint Pos;                // the box's place in its parent: its place in the parent's bitmap and pattern
-    const TTextDevice *Device = nullptr;                  // the default one when not given
+    QObject *Sender = nullptr;           // when set, the painter stops as soon as a hook has freed it
+    TPoint Pos;                          // the box's place in its parent: its place in the parent's bitmap and pattern
+    const TTextDevice *Device = nullptr; // the default one when not given
     std::function<void(TCanvas &Canvas)> DrawParentImage; // the parent behind, without bitmap and pattern
     std::function<void(TCanvas &Canvas)> Paint;           // OnPaint, last
 };
@@ -125,9 +125,8 @@ TPGroupBoxOffice20007Colors ZorGroupBoxColorSet(const TZorGroupBoxState &S, cons
 // far a picture taller than the caption reaches beyond it; CapTextXOffset: where the text starts.
 Integer ZorGroupBoxCapHeight(const TZorGroupBoxLook &L, const TZorGroupBoxContent &C, const TTextDevice &Device,
                              TCanvas &Canvas, Integer &CapYStart, Integer &CapTextXOffset);
-TZorGroupBoxRects ZorGroupBoxRects(const TZorGroupBoxState &S, const TZorGroupBoxLook &L,
-                                   const TZorGroupBoxContent &C, const TTextDevice &Device, TCanvas &Canvas,
-                                   Integer W, Integer H);
+TZorGroupBoxRects ZorGroupBoxRects(const TZorGroupBoxState &S, const TZorGroupBoxLook &L, const TZorGroupBoxContent &C,
+                                   const TTextDevice &Device, TCanvas &Canvas, Integer W, Integer H);
 // Paints the whole box over R of Canvas: background, client, caption strip, frame, caption, picture, then
 // Hooks.Paint. False when a hook freed Hooks.Sender: then painting stopped at once.
 bool PaintZorGroupBox(TCanvas &Canvas, const TRect &R, const TZorGroupBoxState &State, const TZorGroupBoxLook &Look,
@@ -232,8 +231,8 @@ public:
     // The caption strip, the frame and (when iIsDrawClient) the glass client rectangle, with the sizes they
     // come from. iClientR is set only when iIsDrawClient.
     void GetGroupRects(TPGroupBoxOffice20007Colors &pStyle2007, TRect &iCapR, TRect &iBrdR, TRect &iClientR,
-                       bool &iIsDrawClient, Integer &hCap, Integer &CapYStart, Integer &CapTextXOffset,
-                       Integer &wdBrd, Integer &wdBrd_RightBot);
+                       bool &iIsDrawClient, Integer &hCap, Integer &CapYStart, Integer &CapTextXOffset, Integer &wdBrd,
+                       Integer &wdBrd_RightBot);
     void GetCapRect(TRect &iCapR);
     // The strip from CapTextXOffset to SpaceRight before its right edge.
     void GetCapTextRect(TRect &iCapR);

@@ -5,10 +5,7 @@
 
 #include <algorithm>
 
-bool IsVirtualStyle(TListBoxStyle Style)
-{
-    return Style == lbVirtual || Style == lbVirtualOwnerDraw;
-}
+bool IsVirtualStyle(TListBoxStyle Style) { return Style == lbVirtual || Style == lbVirtualOwnerDraw; }
 
 TZorCustomListBox::TZorCustomListBox(QWidget *AOwner)
     : QWidget(AOwner), FItems(std::make_unique<TZorListBoxStrings>(this))
@@ -179,10 +176,7 @@ void TZorCustomListBox::SetItemsW(const TStrings *Value)
     FItems->Assign(Value);
 }
 
-Integer TZorCustomListBox::Count() const
-{
-    return IsVirtual() ? FCount : FItems->Count();
-}
+Integer TZorCustomListBox::Count() const { return IsVirtual() ? FCount : FItems->Count(); }
 
 void TZorCustomListBox::SetCount(Integer Value)
 {
@@ -194,10 +188,7 @@ void TZorCustomListBox::SetCount(Integer Value)
     FCount = Value;
 }
 
-Integer TZorCustomListBox::ItemIndex()
-{
-    return Integer(Perform(FMultiSelect ? LB_GETCARETINDEX : LB_GETCURSEL));
-}
+Integer TZorCustomListBox::ItemIndex() { return Integer(Perform(FMultiSelect ? LB_GETCARETINDEX : LB_GETCURSEL)); }
 
 void TZorCustomListBox::SetItemIndex(Integer Value)
 {
@@ -205,25 +196,13 @@ void TZorCustomListBox::SetItemIndex(Integer Value)
         Perform(FMultiSelect ? LB_SETCARETINDEX : LB_SETCURSEL, WPARAM(Value));
 }
 
-LPARAM TZorCustomListBox::ReadItemData_Inner(Integer Index)
-{
-    return ReadItemData(Index);
-}
+LPARAM TZorCustomListBox::ReadItemData_Inner(Integer Index) { return ReadItemData(Index); }
 
-void TZorCustomListBox::WriteItemData_Inner(Integer Index, LPARAM AData)
-{
-    WriteItemData(Index, AData);
-}
+void TZorCustomListBox::WriteItemData_Inner(Integer Index, LPARAM AData) { WriteItemData(Index, AData); }
 
-LPARAM TZorCustomListBox::ReadItemData(Integer Index)
-{
-    return Perform(LB_GETITEMDATA, WPARAM(Index));
-}
+LPARAM TZorCustomListBox::ReadItemData(Integer Index) { return Perform(LB_GETITEMDATA, WPARAM(Index)); }
 
-void TZorCustomListBox::WriteItemData(Integer Index, LPARAM AData)
-{
-    Perform(LB_SETITEMDATA, WPARAM(Index), AData);
-}
+void TZorCustomListBox::WriteItemData(Integer Index, LPARAM AData) { Perform(LB_SETITEMDATA, WPARAM(Index), AData); }
 
 void TZorCustomListBox::ResetAllItems()
 {
@@ -253,12 +232,6 @@ TObject *TZorCustomListBox::GetVirtualObject(Integer Index)
     return Result;
 }
 
-Integer TZorCustomListBox::FindVirtualText(const QString &S)
-{
-    return OnDataFind ? OnDataFind(this, S) : -1;
-}
+Integer TZorCustomListBox::FindVirtualText(const QString &S) { return OnDataFind ? OnDataFind(this, S) : -1; }
 
-void TZorCustomListBox::Refresh()
-{
-    repaint();
-}
+void TZorCustomListBox::Refresh() { repaint(); }

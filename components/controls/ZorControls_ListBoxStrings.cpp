@@ -8,10 +8,7 @@ const QString SInsertLineError = QStringLiteral("Unable to insert a line");
 
 } // namespace
 
-bool TZorListBoxStrings::IsVirtual() const
-{
-    return ListBox->IsVirtual();
-}
+bool TZorListBoxStrings::IsVirtual() const { return ListBox->IsVirtual(); }
 
 QString TZorListBoxStrings::Get(Integer Index) const
 {
@@ -30,10 +27,7 @@ QString TZorListBoxStrings::Get(Integer Index) const
     return S;
 }
 
-Integer TZorListBoxStrings::GetCount() const
-{
-    return Integer(ListBox->Perform(LB_GETCOUNT));
-}
+Integer TZorListBoxStrings::GetCount() const { return Integer(ListBox->Perform(LB_GETCOUNT)); }
 
 TObject *TZorListBoxStrings::GetObject(Integer Index) const
 {
@@ -91,15 +85,9 @@ Integer TZorListBoxStrings::AddObject(const QString &S, TObject *AObject)
     return Result;
 }
 
-void TZorListBoxStrings::Clear()
-{
-    ListBox->ResetAllItems();
-}
+void TZorListBoxStrings::Clear() { ListBox->ResetAllItems(); }
 
-void TZorListBoxStrings::Delete(Integer Index)
-{
-    ListBox->DeleteItemString(Index);
-}
+void TZorListBoxStrings::Delete(Integer Index) { ListBox->DeleteItemString(Index); }
 
 void TZorListBoxStrings::Exchange(Integer Index1, Integer Index2)
 {

@@ -30,10 +30,7 @@ namespace {
 // Typed characters within this time of each other search together.
 constexpr DWORD IncrementalSearchPauseMs = 500;
 
-bool IsTypedEntryChar(char16_t C)
-{
-    return C == u'\r' || C == u'\n';
-}
+bool IsTypedEntryChar(char16_t C) { return C == u'\r' || C == u'\n'; }
 
 // Keys that never type quick-search text.
 bool IsQuickSearchIgnoredKey(Word Key)
@@ -47,10 +44,7 @@ bool IsQuickSearchIgnoredKey(Word Key)
 
 // ---- Selection ----
 
-Integer TZorCustomListBox::SelCount()
-{
-    return Integer(Perform(LB_GETSELCOUNT));
-}
+Integer TZorCustomListBox::SelCount() { return Integer(Perform(LB_GETSELCOUNT)); }
 
 bool TZorCustomListBox::Selected(Integer Index)
 {
@@ -74,10 +68,7 @@ void TZorCustomListBox::SetSelected(Integer Index, bool Value)
     }
 }
 
-void TZorCustomListBox::Clear()
-{
-    FItems->Clear();
-}
+void TZorCustomListBox::Clear() { FItems->Clear(); }
 
 void TZorCustomListBox::ClearSelection()
 {
@@ -218,16 +209,16 @@ bool TZorCustomListBox::MoveItemButtonFocus(Integer Index, bool toRight)
     const TItemButtonDescs *Buttons = L.ItemButtons(ID);
     if (!Buttons || Buttons->empty())
         return false;
-    const Integer Marked = L.DrawnItemButton_MouseOnButton && L.DrawnItemButton_ListInd >= 0 &&
-                                   L.DrawnItemButton_ItemInd >= 0
-                               ? L.DrawnItemButton_ButtonInd
-                               : -1;
+    const Integer Marked =
+        L.DrawnItemButton_MouseOnButton && L.DrawnItemButton_ListInd >= 0 && L.DrawnItemButton_ItemInd >= 0
+            ? L.DrawnItemButton_ButtonInd
+            : -1;
     if (Marked >= Integer(Buttons->size()))
         return false;
     const TRect R = ItemRect(Index);
     const Integer X = (R.Left + R.Right) / 2;
-    const Integer Next =
-        Marked < 0 ? FindFocusableButton(*Buttons, X, toRight, R) : StepItemButton(*Buttons, Marked, X, &ID, R, toRight);
+    const Integer Next = Marked < 0 ? FindFocusableButton(*Buttons, X, toRight, R)
+                                    : StepItemButton(*Buttons, Marked, X, &ID, R, toRight);
     if (Next == -2 || (Next == -1 && ItemEnabledState(ID) != 0))
         return false;
     if (Next == -1) {
@@ -475,10 +466,7 @@ void TZorCustomListBox::DragCanceled()
     IsSkipLeftMouseUp = true;
 }
 
-DWORD TZorCustomListBox::KeyTick() const
-{
-    return GetTickCount();
-}
+DWORD TZorCustomListBox::KeyTick() const { return GetTickCount(); }
 
 // ---- The class's handlers ----
 
@@ -533,11 +521,11 @@ bool TZorCustomListBox::DispatchInput(TMessage &Message)
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: {
         ItemIndexBeforeMouseDown = ItemAtPos(Point, true);
-        const bool Double = Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK ||
-                            Message.Msg == WM_MBUTTONDBLCLK;
+        const bool Double =
+            Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK;
         const TMouseButton Button = Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_RBUTTONDBLCLK ? mbRight
                                     : Message.Msg == WM_LBUTTONDBLCLK                                ? mbLeft
-                                                                                                      : mbMiddle;
+                                                                                                     : mbMiddle;
         const QPointer<TZorCustomListBox> Self(this);
         MouseDown(Button, MouseKeysToShiftState(Keys) | (Double ? ssDouble : 0), Point.X, Point.Y);
         if (Self)
@@ -1027,10 +1015,7 @@ void TZorCustomListBox::mouseReleaseEvent(QMouseEvent *e)
     PerformMouse(Up[Button], *e);
 }
 
-void TZorCustomListBox::mouseMoveEvent(QMouseEvent *e)
-{
-    PerformMouse(WM_MOUSEMOVE, *e);
-}
+void TZorCustomListBox::mouseMoveEvent(QMouseEvent *e) { PerformMouse(WM_MOUSEMOVE, *e); }
 
 void TZorCustomListBox::wheelEvent(QWheelEvent *e)
 {

@@ -126,10 +126,7 @@ void TZorCustomListBox::SetItemHeight(Integer Value)
     RecreateWnd();
 }
 
-Integer TZorCustomListBox::TopIndex()
-{
-    return Integer(Perform(LB_GETTOPINDEX));
-}
+Integer TZorCustomListBox::TopIndex() { return Integer(Perform(LB_GETTOPINDEX)); }
 
 void TZorCustomListBox::SetTopIndex(Integer Value)
 {
@@ -137,10 +134,7 @@ void TZorCustomListBox::SetTopIndex(Integer Value)
         Perform(LB_SETTOPINDEX, WPARAM(Value));
 }
 
-Integer TZorCustomListBox::ScrollWidth()
-{
-    return Integer(Perform(LB_GETHORIZONTALEXTENT));
-}
+Integer TZorCustomListBox::ScrollWidth() { return Integer(Perform(LB_GETHORIZONTALEXTENT)); }
 
 void TZorCustomListBox::SetScrollWidth(Integer Value)
 {
@@ -175,20 +169,11 @@ void TZorCustomListBox::SetShowHint(bool Value)
     setToolTip(FShowHint ? FHint : QString());
 }
 
-Integer TZorCustomListBox::BorderWidth() const
-{
-    return FBorderStyle == bsSingle ? SingleBorderWidth : 0;
-}
+Integer TZorCustomListBox::BorderWidth() const { return FBorderStyle == bsSingle ? SingleBorderWidth : 0; }
 
-Integer TZorCustomListBox::ClientWidth() const
-{
-    return std::max(width() - 2 * BorderWidth(), 0);
-}
+Integer TZorCustomListBox::ClientWidth() const { return std::max(width() - 2 * BorderWidth(), 0); }
 
-Integer TZorCustomListBox::ClientHeight() const
-{
-    return std::max(height() - 2 * BorderWidth(), 0);
-}
+Integer TZorCustomListBox::ClientHeight() const { return std::max(height() - 2 * BorderWidth(), 0); }
 
 bool TZorCustomListBox::IsNowExistsScrollBoxes() const
 {

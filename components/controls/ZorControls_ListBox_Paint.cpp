@@ -243,8 +243,8 @@ DWORD TZorCustomListBox::PulseImage(Integer iIndex, Integer iPulseCount, bool iI
     if (ID->IconHandle)
         DrawIconEx(Picture.Canvas().Image(), 0, 0, ID->IconHandle, W, H);
     const QPoint Screen = mapToGlobal(QPoint(X + BorderWidth(), Y + BorderWidth()));
-    return StartPulseAnimation(Picture, Bounds(Screen.x(), Screen.y(), W, H), iPulseCount, true, ID->BackColor,
-                               H / 4, 150, 600, iIsLastGrowSmall ? H / 8 : 0, 0, nullptr, 0, H / 4);
+    return StartPulseAnimation(Picture, Bounds(Screen.x(), Screen.y(), W, H), iPulseCount, true, ID->BackColor, H / 4,
+                               150, 600, iIsLastGrowSmall ? H / 8 : 0, 0, nullptr, 0, H / 4);
 }
 
 DWORD TZorCustomListBox::WaveImage(Integer iIndex, DWORD iStartPause, TColor iTransColor)
@@ -259,6 +259,5 @@ DWORD TZorCustomListBox::WaveImage(Integer iIndex, DWORD iStartPause, TColor iTr
     const Integer H = ID->ImageHeight;
     const Integer D = std::max(W, H);
     const QPoint Centre = mapToGlobal(QPoint(X + W / 2 + BorderWidth(), Y + H / 2 + BorderWidth()));
-    return StartWaveAnimation({Centre.x(), Centre.y()}, D, D * 3 / 2, 1000, 9, 255, iStartPause, iTransColor,
-                              clWhite);
+    return StartWaveAnimation({Centre.x(), Centre.y()}, D, D * 3 / 2, 1000, 9, 255, iStartPause, iTransColor, clWhite);
 }

@@ -30,10 +30,7 @@ public:
     Integer Limit = 0;
 
     // The text's length with CR LF breaks.
-    Integer TextLength() const
-    {
-        return Integer(document()->characterCount() - 1 + document()->blockCount() - 1);
-    }
+    Integer TextLength() const { return Integer(document()->characterCount() - 1 + document()->blockCount() - 1); }
 
     // Position in the text with CR LF breaks of a position in the document, and back; a position
     // between CR and LF is the end of its line.
@@ -174,10 +171,7 @@ TCustomZorMemo::~TCustomZorMemo()
         OnDestroy(this);
 }
 
-void TCustomZorMemo::SetLines(const TStrings &Value)
-{
-    FLines->Assign(&Value);
-}
+void TCustomZorMemo::SetLines(const TStrings &Value) { FLines->Assign(&Value); }
 
 TPoint TCustomZorMemo::GetCaretPos() const
 {
@@ -271,8 +265,8 @@ void TZorMemoStrings::Insert(Integer Index, const QString &S)
     if (const QTextBlock Block = Document->findBlockByNumber(Index); Block.isValid()) {
         Cursor.setPosition(Block.position());
         Cursor.insertText(S + CRLF);
-    } else if (const QTextBlock Last = Document->findBlockByNumber(Index - 1); Index > 0 && Last.isValid() &&
-                                                                               Last.length() > 1) {
+    } else if (const QTextBlock Last = Document->findBlockByNumber(Index - 1);
+               Index > 0 && Last.isValid() && Last.length() > 1) {
         Cursor.setPosition(Last.position() + Last.length() - 1);
         Cursor.insertText(CRLF + S);
     } else {
@@ -295,15 +289,9 @@ void TZorMemoStrings::Delete(Integer Index)
     Memo->FEditor->setTextCursor(Cursor);
 }
 
-void TZorMemoStrings::Clear()
-{
-    Memo->Clear();
-}
+void TZorMemoStrings::Clear() { Memo->Clear(); }
 
-QString TZorMemoStrings::GetTextStr() const
-{
-    return Memo->Text();
-}
+QString TZorMemoStrings::GetTextStr() const { return Memo->Text(); }
 
 void TZorMemoStrings::SetTextStr(const QString &Value)
 {

@@ -67,10 +67,7 @@ TRect PrimaryWorkArea()
     return S ? TRect::fromQRect(S->availableGeometry()) : TRect{};
 }
 
-bool SameCharIgnoringCase(QChar A, QChar B)
-{
-    return QString(A).compare(QString(B), Qt::CaseInsensitive) == 0;
-}
+bool SameCharIgnoringCase(QChar A, QChar B) { return QString(A).compare(QString(B), Qt::CaseInsensitive) == 0; }
 
 } // namespace
 
@@ -92,7 +89,9 @@ void AssignListAccelerators(TListDescription &LD)
         return std::any_of(Taken.begin(), Taken.end(), [C](QChar T) { return SameCharIgnoringCase(C, T); });
     };
     for (TItemDescription &ID : LD.ItemDescs) {
-        QString *Text = ID.Flags.Contains(ifLeftAccel) ? &ID.LeftT : ID.Flags.Contains(ifRightAccel) ? &ID.RightT : nullptr;
+        QString *Text = ID.Flags.Contains(ifLeftAccel)    ? &ID.LeftT
+                        : ID.Flags.Contains(ifRightAccel) ? &ID.RightT
+                                                          : nullptr;
         const Integer Pos = Text ? GetAccelCharPos(*Text) : 0;
         if (Pos == 0)
             continue;
@@ -195,10 +194,7 @@ void TZorPopup::DetachWin()
 
 // ---- The stack ----
 
-Integer TZorPopup::StackSize() const
-{
-    return PLister ? Integer(PLister->FListStack.size()) : 0;
-}
+Integer TZorPopup::StackSize() const { return PLister ? Integer(PLister->FListStack.size()) : 0; }
 
 Integer TZorPopup::StackPosOfList(const QObject *List) const
 {
@@ -273,10 +269,7 @@ TDropList *TZorPopup::GetMainListBox() const
     return StackSize() > 0 ? dynamic_cast<TDropList *>(PLister->FListStack[0].List.data()) : nullptr;
 }
 
-QWidget *TZorPopup::GetMainDropWin() const
-{
-    return StackSize() > 0 ? PLister->FListStack[0].TheForm.data() : nullptr;
-}
+QWidget *TZorPopup::GetMainDropWin() const { return StackSize() > 0 ? PLister->FListStack[0].TheForm.data() : nullptr; }
 
 QWidget *TZorPopup::GetMainDropWinHandle() const
 {
@@ -708,8 +701,8 @@ void TZorPopup::CheckChangeListStack(QObject *iSenderList, Integer iItemIndex, b
     if (IsBeside)
         Sub = HasItem ? L.GetOtherListInd_MaybeAddList(ListInd, iItemIndex) : -1;
     const Integer SubPos = Sub >= 0 ? FindListStackInd(L.FListStack, Sub) : -1;
-    const bool AlreadyOpen = iIsCanCreateNewSubList && HasItem && SubPos >= 0 &&
-                             L.FListStack[size_t(SubPos)].PrevList_ItemInd == iItemIndex;
+    const bool AlreadyOpen =
+        iIsCanCreateNewSubList && HasItem && SubPos >= 0 && L.FListStack[size_t(SubPos)].PrevList_ItemInd == iItemIndex;
 
     const QPointer<QWidget> Sender = qobject_cast<QWidget *>(iSenderList);
     if (Pos >= 0) {
@@ -851,8 +844,8 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
     const Integer ChosenList = iChoosedListInd_PlusOne > 0 ? iChoosedListInd_PlusOne - 1 : -1;
     const Integer Pos = FindListStackInd(PLister->FListStack, ChosenList);
     auto *L = Pos >= 0 ? dynamic_cast<TZorCustomListBox *>(PLister->FListStack[size_t(Pos)].List.data()) : nullptr;
-    const bool HasString = L && !IsVirtualStyle(L->Style()) && iChoosedListItemInd >= 0 &&
-                           iChoosedListItemInd < L->ItemsW()->Count();
+    const bool HasString =
+        L && !IsVirtualStyle(L->Style()) && iChoosedListItemInd >= 0 && iChoosedListItemInd < L->ItemsW()->Count();
     ChoosedItemObject = HasString ? L->ItemsW()->Objects(iChoosedListItemInd) : nullptr;
     if (!iIsKeepOpenMenu && OnListClose) {
         OnListClose(this);
@@ -877,10 +870,7 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
         PostMessage(FWin, Msg, W, iChoosedListItemInd);
 }
 
-void TZorPopup::CloseLists_Immediate()
-{
-    CloseLists(-1, -1, true, false, false);
-}
+void TZorPopup::CloseLists_Immediate() { CloseLists(-1, -1, true, false, false); }
 
 void TZorPopup::DoItemChosen(QObject *Sender, Integer iEnteredItemIndex, Word /*iKey*/, Integer iMouseX_FromRight)
 {
@@ -1059,8 +1049,7 @@ void TZorPopup::DrawListItem(TDescribedListControl & /*ListBox*/, Integer iListI
     DrawListItem(iListInd, iItemInd);
 }
 
-void TZorPopup::CheckChangeListStack(TDescribedListControl &ListBox, Integer ItemInd, bool IsOpen,
-                                     Integer OtherListInd)
+void TZorPopup::CheckChangeListStack(TDescribedListControl &ListBox, Integer ItemInd, bool IsOpen, Integer OtherListInd)
 {
     CheckChangeListStack(ListBox.ListWidget(), ItemInd, IsOpen, OtherListInd);
 }
@@ -1084,10 +1073,7 @@ void TZorPopup::CloseDeeperList()
         PostMessage(FWin, PopupMsg_CloseAfter, WPARAM(StackSize() - 2));
 }
 
-void TZorPopup::PostFocusNewestList()
-{
-    PostMessage(FWin, PopupMsg_FocusNewest);
-}
+void TZorPopup::PostFocusNewestList() { PostMessage(FWin, PopupMsg_FocusNewest); }
 
 void TZorPopup::BringMainDropWinToTop()
 {

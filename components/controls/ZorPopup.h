@@ -63,7 +63,7 @@ extern bool IsPopupFocusing;
 inline constexpr UINT PopupMsg_ChooseAndClose = WM_USER + 1; // wParam: list + 1 (0 or less: none), lParam: item
 inline constexpr UINT PopupMsg_CloseAfter = WM_USER + 2;     // wParam: stack position
 inline constexpr UINT PopupMsg_FocusNewest = WM_USER + 3;
-inline constexpr UINT PopupMsg_Choose = WM_USER + 4;         // as ChooseAndClose, the lists stay open
+inline constexpr UINT PopupMsg_Choose = WM_USER + 4; // as ChooseAndClose, the lists stay open
 inline constexpr UINT PopupMsg_FocusLost = WM_USER + 5;
 
 // The colour the caption strip of a drop window is keyed out by; no list paints it.
@@ -172,8 +172,8 @@ public:
     bool ShowPopup(const TRect &iNearRect, bool iIsAsSubMenu_InOtherSide, bool iIsEnabled);
     // Shows list ListInd as the newest of the stack; a sub-list names the item PrevItemInd of list PrevListInd
     // that opens it. IsPrepareOnly places it without showing; IsReshow lays the newest list out again.
-    bool ShowListForm(const TRect &NearRect, Integer ListInd, Integer PrevListInd, Integer PrevItemInd,
-                      bool IsBeside, bool IsPrepareOnly, TRect &BoundRect, bool IsEnabled, bool IsReshow);
+    bool ShowListForm(const TRect &NearRect, Integer ListInd, Integer PrevListInd, Integer PrevItemInd, bool IsBeside,
+                      bool IsPrepareOnly, TRect &BoundRect, bool IsEnabled, bool IsReshow);
     // Shows the newest list's drop window in iBoundRect.
     void ShowPreparedPopup(const TRect &iBoundRect, bool iIsEnabled);
     // After a change in the list iSenderList: closes the lists after it and, when allowed, opens the sub-list of

@@ -59,8 +59,15 @@ void PaintDropWinFrame(TCanvas &Canvas, const TDropWinFrame &Frame)
     if (Frame.IsPaintBorder) {
         const Integer b = HasCap ? h : Height;
         Canvas.Pen.Color = Frame.BorderColor;
-        Canvas.Polyline({{2, 0}, {Width - 3, 0}, {Width - 1, 2}, {Width - 1, b - 3}, {Width - 3, b - 1}, {2, b - 1},
-                         {0, b - 3}, {0, 2}, {2, 0}});
+        Canvas.Polyline({{2, 0},
+                         {Width - 3, 0},
+                         {Width - 1, 2},
+                         {Width - 1, b - 3},
+                         {Width - 3, b - 1},
+                         {2, b - 1},
+                         {0, b - 3},
+                         {0, 2},
+                         {2, 0}});
     }
     if (HasCap) {
         const TListDescription &LD = *Frame.LD;
@@ -188,10 +195,7 @@ void TDropWin::mousePressEvent(QMouseEvent *e)
         OnMouseDown(this, Button, MouseShiftState(*e), Integer(e->position().x()), Integer(e->position().y()));
 }
 
-void TDropWin::SetKeyPreview(QWidget *Control)
-{
-    Control->installEventFilter(this);
-}
+void TDropWin::SetKeyPreview(QWidget *Control) { Control->installEventFilter(this); }
 
 bool TDropWin::eventFilter(QObject *Watched, QEvent *e)
 {
@@ -218,10 +222,7 @@ void TDropWin::KeyDown(Word &Key, TShiftState Shift)
 
 // ---- The drop list ----
 
-TDropList::TDropList(QWidget *AOwner) : TZorListBox(AOwner)
-{
-    IsUseTempBitmap = true;
-}
+TDropList::TDropList(QWidget *AOwner) : TZorListBox(AOwner) { IsUseTempBitmap = true; }
 
 QRegion TDropList::WindowRegion() const
 {
@@ -350,8 +351,8 @@ void TDropList::AfterMouseMove(Integer iItemIndex, TPItemDescription pID, Intege
         return;
     TListsDescription &L = *PLister;
     const TListItemStyle *Style = pID ? L.ItemStyle(*pID) : nullptr;
-    const bool OverRight = Style && Style->OtherList_IsOpen_ByClickOrMove_OnRightField &&
-                           X >= ClientWidth() - L.RightFieldWidth(*pID);
+    const bool OverRight =
+        Style && Style->OtherList_IsOpen_ByClickOrMove_OnRightField && X >= ClientWidth() - L.RightFieldWidth(*pID);
     if (iItemIndex >= 0 && pID &&
         (iItemIndex != L.MouseMove_ItemIndex || ListInd != L.MouseMove_ListInd ||
          OverRight != L.MouseMove_IsRightField)) {

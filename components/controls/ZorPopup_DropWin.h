@@ -22,7 +22,7 @@ inline constexpr UINT DropTimer_Pause = 300;
 // What the window's frame shows.
 struct TDropWinFrame {
     TColor BorderColor = clGray;
-    TColor TransparentColor = clNone; // clNone: white under the caption strip
+    TColor TransparentColor = clNone;     // clNone: white under the caption strip
     const TListDescription *LD = nullptr; // the caption comes from here
     bool IsPaintBorder = false;
 };

@@ -108,16 +108,10 @@ struct TPartEntry {
     Integer Form;
 };
 
-TPartStyle Part(TPartEntry E)
-{
-    return {E.Colors == 2 ? &StyleColors2 : &StyleColors1, E.Form};
-}
+TPartStyle Part(TPartEntry E) { return {E.Colors == 2 ? &StyleColors2 : &StyleColors1, E.Form}; }
 
 // By group type, gbtWholeGroup standing for every higher value too.
-size_t GroupRow(TGroupBrdType G)
-{
-    return std::min<size_t>(size_t(G), gbtWholeGroup);
-}
+size_t GroupRow(TGroupBrdType G) { return std::min<size_t>(size_t(G), gbtWholeGroup); }
 
 // Kinds 1 and 4: the part that sits in the group.
 constexpr TPartEntry GroupParts[] = {{1, 0}, {1, 2}, {1, 3}, {2, 4}, {2, 5}};
@@ -129,10 +123,9 @@ constexpr TPartEntry SplitParts[2][5][2] = {
 
 } // namespace
 
-void ApplyZorButStyle(TZorBut &Res, Byte Kind, TBitmap **PBmpPattern, TColor *PParentColor,
-                      TGroupBrdType GroupBrdType, const QString &Caption, bool IsTextVariant,
-                      const TNotifyEvent &OnClick, QWidget *Parent, HICON Icon, Integer IconSize,
-                      TCustomImageList *ImageList, Integer ImageIndex)
+void ApplyZorButStyle(TZorBut &Res, Byte Kind, TBitmap **PBmpPattern, TColor *PParentColor, TGroupBrdType GroupBrdType,
+                      const QString &Caption, bool IsTextVariant, const TNotifyEvent &OnClick, QWidget *Parent,
+                      HICON Icon, Integer IconSize, TCustomImageList *ImageList, Integer ImageIndex)
 {
     if (Kind <= 5) {
         const TPartStyle Plain{&StyleColors1, 0};
@@ -170,9 +163,9 @@ void ApplyZorButStyle(TZorBut &Res, Byte Kind, TBitmap **PBmpPattern, TColor *PP
         TPButtonFrameGlassHeights Unused = nullptr;
         GetGlassSizesByHeight(Res.height() - M.Top - M.Bottom, false, Sizes, false, Unused);
         Res.SetZorButAllDescs(PBmpPattern, PParentColor, Main.Colors, &StyleBorderForms[size_t(Main.Form)], Zone,
-                              &ButTrianglePos, Drop.Colors, &StyleBorderForms[size_t(Drop.Form)],
-                              &StyleTriangleColors, MainText, DropText, &StyleTextStates, &StyleTextStates, Sizes,
-                              &StyleFrameForm, &StyleFrameGlassHeights, &StyleBlendSpeed);
+                              &ButTrianglePos, Drop.Colors, &StyleBorderForms[size_t(Drop.Form)], &StyleTriangleColors,
+                              MainText, DropText, &StyleTextStates, &StyleTextStates, Sizes, &StyleFrameForm,
+                              &StyleFrameGlassHeights, &StyleBlendSpeed);
         if (Kind == 5) {
             TZorButLook Look = Res.Look();
             Look.IsMotionless_UnderClick = true;
@@ -198,7 +191,7 @@ TZorBut *CreateZorButOfKind(bool IsFocusable, Byte Kind, TBitmap **PBmpPattern, 
                           : (IsFocusable ? new TZorButF(Parent) : new TZorBut(Parent));
     Res->move(Left, Top);
     Res->resize(Width, Height);
-    ApplyZorButStyle(*Res, Kind, PBmpPattern, PParentColor, GroupBrdType, Caption, IsTextVariant, OnClick, Parent,
-                     Icon, IconSize, ImageList, ImageIndex);
+    ApplyZorButStyle(*Res, Kind, PBmpPattern, PParentColor, GroupBrdType, Caption, IsTextVariant, OnClick, Parent, Icon,
+                     IconSize, ImageList, ImageIndex);
     return Res;
 }

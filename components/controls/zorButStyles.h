@@ -68,7 +68,6 @@ TZorBut *CreateZorButOfKind(bool IsFocusable, Byte Kind, TBitmap **PBmpPattern, 
                             HICON Icon, Integer IconSize, TCustomImageList *ImageList, Integer ImageIndex);
 // Points the button at the presets of Kind (none above 5; glass bands for its height less its top and bottom
 // margins, so its height must be set first), then gives it the picture, OnClick, Parent and last the caption.
-void ApplyZorButStyle(TZorBut &Res, Byte Kind, TBitmap **PBmpPattern, TColor *PParentColor,
-                      TGroupBrdType GroupBrdType, const QString &Caption, bool IsTextVariant,
-                      const TNotifyEvent &OnClick, QWidget *Parent, HICON Icon, Integer IconSize,
-                      TCustomImageList *ImageList, Integer ImageIndex);
+void ApplyZorButStyle(TZorBut &Res, Byte Kind, TBitmap **PBmpPattern, TColor *PParentColor, TGroupBrdType GroupBrdType,
+                      const QString &Caption, bool IsTextVariant, const TNotifyEvent &OnClick, QWidget *Parent,
+                      HICON Icon, Integer IconSize, TCustomImageList *ImageList, Integer ImageIndex);

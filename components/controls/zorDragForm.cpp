@@ -127,8 +127,7 @@ TfmDrag::TfmDrag(QWidget *iParentWinHandle, bool iIsTopMost)
     : QWidget(iParentWinHandle, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                                     Qt::WindowTransparentForInput |
                                     (iIsTopMost ? Qt::WindowStaysOnTopHint : Qt::WindowFlags())),
-      FParentWinHandle(iParentWinHandle),
-      FIsTopMost(iIsTopMost)
+      FParentWinHandle(iParentWinHandle), FIsTopMost(iIsTopMost)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
 }
@@ -176,8 +175,8 @@ void TfmDrag::PaintWindow(TCanvas &Canvas)
         return;
     }
     const Integer b = FrameColor != clNone ? 1 : 0;
-    StretchBitmapWithMargins(Canvas, b, b, DragImageWidth - 2 * b, DragImageHeight - 2 * b, picture, bw, bh,
-                             MargColor, IsSmoothDraw);
+    StretchBitmapWithMargins(Canvas, b, b, DragImageWidth - 2 * b, DragImageHeight - 2 * b, picture, bw, bh, MargColor,
+                             IsSmoothDraw);
     if (b == 1)
         FrameSolid(Canvas, {0, 0, DragImageWidth, DragImageHeight}, FrameColor);
 }
@@ -193,8 +192,8 @@ bool TfmDrag::event(QEvent *Event)
 
 void TfmDrag::paintEvent(QPaintEvent *)
 {
-    PaintWindowComposed(this, [this](TCanvas &Canvas) { PaintWindow(Canvas); },
-                        FTransparentColor ? FTransparentColorValue : clNone);
+    PaintWindowComposed(
+        this, [this](TCanvas &Canvas) { PaintWindow(Canvas); }, FTransparentColor ? FTransparentColorValue : clNone);
 }
 
 void TfmDrag::RefitToWindow()
@@ -270,11 +269,20 @@ TPoint PushOutOfAvoidRect(TDragAvoidState &State, Integer X, Integer Y, Integer 
         }
         State.WasInside = inside;
         switch (State.Side) {
-        case asAbove: p.Y = Avoid.Top - Height; break;
-        case asBelow: p.Y = Avoid.Bottom; break;
-        case asLeft: p.X = Avoid.Left - Width; break;
-        case asRight: p.X = Avoid.Right; break;
-        default: break;
+        case asAbove:
+            p.Y = Avoid.Top - Height;
+            break;
+        case asBelow:
+            p.Y = Avoid.Bottom;
+            break;
+        case asLeft:
+            p.X = Avoid.Left - Width;
+            break;
+        case asRight:
+            p.X = Avoid.Right;
+            break;
+        default:
+            break;
         }
     }
     State.LastAvoid = Avoid;
@@ -282,8 +290,7 @@ TPoint PushOutOfAvoidRect(TDragAvoidState &State, Integer X, Integer Y, Integer 
     return p;
 }
 
-void MoveDragImage(Integer X, Integer Y, Integer AvoidLeft, Integer AvoidTop, Integer AvoidWidth,
-                   Integer AvoidHeight)
+void MoveDragImage(Integer X, Integer Y, Integer AvoidLeft, Integer AvoidTop, Integer AvoidWidth, Integer AvoidHeight)
 {
     const TRect avoid = Rect(AvoidLeft, AvoidTop, AvoidLeft + AvoidWidth, AvoidTop + AvoidHeight);
     if (!DragWindow) {

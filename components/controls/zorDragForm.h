@@ -107,8 +107,7 @@ void BeginDragImage(const TBitmap &Bitmap, TColor MaskColor, Integer HotX, Integ
 void EnterDragImage(QWidget *LockWnd, Integer X, Integer Y);
 // Moves the image's hot spot to the screen point X, Y, pushed out of the avoid rectangle (AvoidLeft, AvoidTop,
 // AvoidWidth, AvoidHeight; all four 0: none). Shows the window and, with a forced size, resizes it.
-void MoveDragImage(Integer X, Integer Y, Integer AvoidLeft, Integer AvoidTop, Integer AvoidWidth,
-                   Integer AvoidHeight);
+void MoveDragImage(Integer X, Integer Y, Integer AvoidLeft, Integer AvoidTop, Integer AvoidWidth, Integer AvoidHeight);
 // Hides the window; the next move decides the avoid side afresh.
 void LeaveDragImage(QWidget *LockWnd);
 // Frees the window and resets the forced size.
@@ -171,20 +170,20 @@ void HideInserter();
 inline constexpr Integer AniFramePeriod = 15; // milliseconds per frame
 
 struct TAnimationStep {
-    TRect RFrom{};             // window rectangle (screen) at the start of the step
-    TRect RTo{};               // and at its end
-    Integer AlphaFrom = 255;   // opacity 0..255 at the start and the end
+    TRect RFrom{};           // window rectangle (screen) at the start of the step
+    TRect RTo{};             // and at its end
+    Integer AlphaFrom = 255; // opacity 0..255 at the start and the end
     Integer AlphaTo = 255;
     TColor TransColor = clNone; // shown as a hole; clNone: none
-    Integer Speed = 1000;      // units per second (pixels of corner travel or alpha steps), when SpeedTime is 0
-    DWORD SpeedTime = 0;       // wanted duration in milliseconds; 0: derived from Speed
-    Integer SpeedDensity = 50; // progress curve 1..100: 50 linear, below slow start, above slow end
-    Integer SpeedDensity2 = 0; // > 0: the second half of the step shaped by this one
-    Integer MinStepCount = 5;  // bounds of the number of frames
+    Integer Speed = 1000;       // units per second (pixels of corner travel or alpha steps), when SpeedTime is 0
+    DWORD SpeedTime = 0;        // wanted duration in milliseconds; 0: derived from Speed
+    Integer SpeedDensity = 50;  // progress curve 1..100: 50 linear, below slow start, above slow end
+    Integer SpeedDensity2 = 0;  // > 0: the second half of the step shaped by this one
+    Integer MinStepCount = 5;   // bounds of the number of frames
     Integer MaxStepCount = 30;
-    DWORD PauseBefore = 0;     // before the animation (first step only)
-    DWORD PauseAfter = 0;      // after the step
-    int8_t ShiftStepInd = 1;   // added to the step index: 1 next, 0 repeat, negative back
+    DWORD PauseBefore = 0;            // before the animation (first step only)
+    DWORD PauseAfter = 0;             // after the step
+    int8_t ShiftStepInd = 1;          // added to the step index: 1 next, 0 repeat, negative back
     Integer OnStepFinishedMesNum = 0; // posted after the step (wParam thread handle, lParam thread id); 0: none
     QPointer<QObject> OnStepFinishedHandle;
 };
@@ -192,13 +191,13 @@ using TAnimationSteps = std::vector<TAnimationStep>;
 using TPAnimationStep = TAnimationStep *;
 
 struct TAnimationParams {
-    QPointer<QWidget> HWin;       // the window that shows the picture; nullptr: none yet
-    TColor WinMargColor = clNone; // margin colour of the picture painting; clNone: plain stretch
+    QPointer<QWidget> HWin;        // the window that shows the picture; nullptr: none yet
+    TColor WinMargColor = clNone;  // margin colour of the picture painting; clNone: plain stretch
     TColor WinFrameColor = clNone; // one-pixel frame; clNone: none
-    bool IsOuterWin = true;       // the window is the caller's, or made by the constructor for the caller
-    bool IsHitTransparent = true; // the window lets the mouse through
+    bool IsOuterWin = true;        // the window is the caller's, or made by the constructor for the caller
+    bool IsHitTransparent = true;  // the window lets the mouse through
     bool IsDirectly_RedrawAllWindow_OnChangeSize = false; // repaint at once after each move; WM_USER + 1 at the end
-    bool IsMonoSize_ChangeOnlyRegion = false; // kept for callers; not read
+    bool IsMonoSize_ChangeOnlyRegion = false;             // kept for callers; not read
     // Posted when the animation ends (wParam the window's address as a number, never to be followed; lParam 0).
     Integer OnDestroyMesNum = 0;
     QPointer<QObject> OnDestroyHandle;
@@ -309,8 +308,8 @@ bool WaitForFirstAniFrame(TAniView &View, DWORD Milliseconds);
 
 // The picture at Pos, held at opacity Alpha for HoldTime ms, then faded to 10 in FadeTime ms. With WaitTime the
 // call waits up to that long until the picture is on the screen.
-DWORD StartFadeOutAnimation(const TBitmap &Bitmap, const TPoint &Pos, DWORD HoldTime, DWORD FadeTime,
-                            DWORD WaitTime, Byte Alpha, TColor TransColor);
+DWORD StartFadeOutAnimation(const TBitmap &Bitmap, const TPoint &Pos, DWORD HoldTime, DWORD FadeTime, DWORD WaitTime,
+                            Byte Alpha, TColor TransColor);
 // A ring that grows around Center from Radius1 to Radius2 in SpeedTime ms while fading from AlphaFrom to 10,
 // after PauseBefore ms; BackColor is shown as a hole.
 DWORD StartWaveAnimation(const TPoint &Center, Integer Radius1, Integer Radius2, DWORD SpeedTime, Integer PenWidth,
@@ -321,18 +320,16 @@ DWORD StartWaveAnimation(const TPoint &Center, Integer Radius1, Integer Radius2,
 inline constexpr Integer GrowSameAsV = Integer(0x80000001);
 DWORD StartPulseAnimation(const TBitmap &Bitmap, const TRect &Rect, Integer PulseCount, bool IsGrowAndBack,
                           TColor TransColor, Integer GrowV, DWORD GrowTime, DWORD BackTime, Integer LastGrow,
-                          DWORD FirstPause, QObject *FinishedHandle, Integer FinishedMes,
-                          Integer GrowH = GrowSameAsV);
+                          DWORD FirstPause, QObject *FinishedHandle, Integer FinishedMes, Integer GrowH = GrowSameAsV);
 
 // The parameters and steps the starters play.
-void BuildFadeOutAnimation(const TPoint &Pos, Integer Width, Integer Height, DWORD HoldTime, DWORD FadeTime,
-                           Byte Alpha, TColor TransColor, TAnimationParams &Params, TAnimationSteps &Steps);
+void BuildFadeOutAnimation(const TPoint &Pos, Integer Width, Integer Height, DWORD HoldTime, DWORD FadeTime, Byte Alpha,
+                           TColor TransColor, TAnimationParams &Params, TAnimationSteps &Steps);
 void BuildWaveAnimation(const TPoint &Center, Integer Radius1, Integer Radius2, DWORD SpeedTime, Byte AlphaFrom,
                         DWORD PauseBefore, TColor BackColor, TAnimationParams &Params, TAnimationSteps &Steps);
-void BuildPulseAnimation(const TRect &Rect, Integer PulseCount, bool IsGrowAndBack, TColor TransColor,
-                         Integer GrowV, DWORD GrowTime, DWORD BackTime, Integer LastGrow, DWORD FirstPause,
-                         QObject *FinishedHandle, Integer FinishedMes, Integer GrowH, TAnimationParams &Params,
-                         TAnimationSteps &Steps);
+void BuildPulseAnimation(const TRect &Rect, Integer PulseCount, bool IsGrowAndBack, TColor TransColor, Integer GrowV,
+                         DWORD GrowTime, DWORD BackTime, Integer LastGrow, DWORD FirstPause, QObject *FinishedHandle,
+                         Integer FinishedMes, Integer GrowH, TAnimationParams &Params, TAnimationSteps &Steps);
 
 // A Size x Size bitmap in BackColor with a ring in RingColor, PenWidth wide, touching its edges.
 std::unique_ptr<TBitmap> CreateRingBitmap(Integer Size, Integer PenWidth, TColor BackColor, TColor RingColor);

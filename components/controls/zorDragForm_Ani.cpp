@@ -59,15 +59,10 @@ struct TAniFrame {
 // thread and the posted calls share it; the window is touched only on the user-interface thread.
 class TAniView : public std::enable_shared_from_this<TAniView> {
 public:
-    TAniView(const TAnimationParams &Pars, bool IsLayered, bool MakesOwnWindow, bool IsInputTransparent,
-             QImage Picture)
-        : FMargColor(Pars.WinMargColor),
-          FFrameColor(Pars.WinFrameColor),
-          FIsRedrawAll(Pars.IsDirectly_RedrawAllWindow_OnChangeSize),
-          FOwnsWindow(!Pars.IsOuterWin),
-          FMakesOwnWindow(MakesOwnWindow),
-          FIsLayered(IsLayered),
-          FIsInputTransparent(IsInputTransparent),
+    TAniView(const TAnimationParams &Pars, bool IsLayered, bool MakesOwnWindow, bool IsInputTransparent, QImage Picture)
+        : FMargColor(Pars.WinMargColor), FFrameColor(Pars.WinFrameColor),
+          FIsRedrawAll(Pars.IsDirectly_RedrawAllWindow_OnChangeSize), FOwnsWindow(!Pars.IsOuterWin),
+          FMakesOwnWindow(MakesOwnWindow), FIsLayered(IsLayered), FIsInputTransparent(IsInputTransparent),
           FPicture(std::move(Picture))
     {
     }
@@ -275,8 +270,8 @@ void RequestAnimationStop(DWORD ThreadId, HANDLE ThreadHandle)
 
 Integer PrepareAnimationStep(TAnimationStep &Step)
 {
-    const Int64 distance = std::max<Int64>(GetRectMoveDistance(Step.RFrom, Step.RTo),
-                                           std::abs(Int64(Step.AlphaFrom) - Step.AlphaTo));
+    const Int64 distance =
+        std::max<Int64>(GetRectMoveDistance(Step.RFrom, Step.RTo), std::abs(Int64(Step.AlphaFrom) - Step.AlphaTo));
     Int64 duration;
     if (Step.SpeedTime > 0) {
         Step.Speed = Integer(std::clamp<Int64>(distance * 1000 / Step.SpeedTime, 1, INT32_MAX));
@@ -318,8 +313,7 @@ Integer CalcProgress(const TAnimationStep &Step, Integer AniCount, Integer K)
         p = offset + std::nearbyint(span * std::pow(double(t), e) / std::pow(double(span), e));
     } else {
         const double e = density == 100 ? 1.0 : 50.0 / (100 - density);
-        p = double(span) + offset -
-            std::nearbyint(span * std::pow(double(span - t), e) / std::pow(double(span), e));
+        p = double(span) + offset - std::nearbyint(span * std::pow(double(span - t), e) / std::pow(double(span), e));
     }
     // A curve that cannot be computed shows the phase's start.
     if (!std::isfinite(p))
@@ -347,20 +341,13 @@ void CalcAnimationFrame(const TAnimationStep &Step, Integer AniCount, Integer K,
 // ---- The animation thread ----
 
 TAniThread::TAniThread(TAnimationParams &iParams, const TAnimationSteps &iSteps, bool iIsInWin, bool iIsSuspend,
-                       bool iIsMouseAndPaintTransparent, const TBitmap &iBmp, DWORD &iThreadId,
-                       HANDLE &iThreadHandle, std::shared_ptr<TTimerClock> iClock)
-    : TZorThread(iIsSuspend),
-      BmpWidth(iBmp.Width()),
-      BmpHeight(iBmp.Height()),
-      IsInWin(iIsInWin),
-      IsMouseAndPaintTransparent(iIsMouseAndPaintTransparent),
-      Pars(iParams),
-      Steps(iSteps),
-      FThreadId(++LastAniThreadId),
-      FClock(iClock ? std::move(iClock) : std::make_shared<TSystemClock>()),
+                       bool iIsMouseAndPaintTransparent, const TBitmap &iBmp, DWORD &iThreadId, HANDLE &iThreadHandle,
+                       std::shared_ptr<TTimerClock> iClock)
+    : TZorThread(iIsSuspend), BmpWidth(iBmp.Width()), BmpHeight(iBmp.Height()), IsInWin(iIsInWin),
+      IsMouseAndPaintTransparent(iIsMouseAndPaintTransparent), Pars(iParams), Steps(iSteps),
+      FThreadId(++LastAniThreadId), FClock(iClock ? std::move(iClock) : std::make_shared<TSystemClock>()),
       FView(std::make_shared<TAniView>(iParams, NeedsLayer(iSteps), !iParams.IsOuterWin && iIsInWin,
-                                       iParams.IsHitTransparent || iIsMouseAndPaintTransparent,
-                                       iBmp.Image().copy()))
+                                       iParams.IsHitTransparent || iIsMouseAndPaintTransparent, iBmp.Image().copy()))
 {
     FreeOnTerminate = true;
     EnsureDispatcher();
@@ -451,9 +438,8 @@ void TAniThread::Play(bool &InitialPauseAborted)
         const bool played = PlayStep();
         if (PCurStep->OnStepFinishedMesNum != 0)
             PostToUserInterface([Receiver = PCurStep->OnStepFinishedHandle, Msg = UINT(PCurStep->OnStepFinishedMesNum),
-                                 ThreadHandle = WPARAM(Handle()), ThreadId = LPARAM(FThreadId)] {
-                PostMessage(Receiver, Msg, ThreadHandle, ThreadId);
-            });
+                                 ThreadHandle = WPARAM(Handle()),
+                                 ThreadId = LPARAM(FThreadId)] { PostMessage(Receiver, Msg, ThreadHandle, ThreadId); });
         if (!played)
             return;
         i += PCurStep->ShiftStepInd;

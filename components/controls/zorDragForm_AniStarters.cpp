@@ -25,8 +25,8 @@ DWORD StartInOwnWindow(TAnimationParams &Params, const TAnimationSteps &Steps, c
 
 } // namespace
 
-void BuildFadeOutAnimation(const TPoint &Pos, Integer Width, Integer Height, DWORD HoldTime, DWORD FadeTime,
-                           Byte Alpha, TColor TransColor, TAnimationParams &Params, TAnimationSteps &Steps)
+void BuildFadeOutAnimation(const TPoint &Pos, Integer Width, Integer Height, DWORD HoldTime, DWORD FadeTime, Byte Alpha,
+                           TColor TransColor, TAnimationParams &Params, TAnimationSteps &Steps)
 {
     Params = DefAnimationParams;
     Params.IsOuterWin = false;
@@ -65,10 +65,9 @@ void BuildWaveAnimation(const TPoint &Center, Integer Radius1, Integer Radius2, 
     Steps = {ring};
 }
 
-void BuildPulseAnimation(const TRect &Rect, Integer PulseCount, bool IsGrowAndBack, TColor TransColor,
-                         Integer GrowV, DWORD GrowTime, DWORD BackTime, Integer LastGrow, DWORD FirstPause,
-                         QObject *FinishedHandle, Integer FinishedMes, Integer GrowH, TAnimationParams &Params,
-                         TAnimationSteps &Steps)
+void BuildPulseAnimation(const TRect &Rect, Integer PulseCount, bool IsGrowAndBack, TColor TransColor, Integer GrowV,
+                         DWORD GrowTime, DWORD BackTime, Integer LastGrow, DWORD FirstPause, QObject *FinishedHandle,
+                         Integer FinishedMes, Integer GrowH, TAnimationParams &Params, TAnimationSteps &Steps)
 {
     Params = DefAnimationParams;
     Params.IsOuterWin = false;
@@ -82,8 +81,8 @@ void BuildPulseAnimation(const TRect &Rect, Integer PulseCount, bool IsGrowAndBa
         GrowH = GrowV;
     Steps.clear();
     for (Integer pulse = 1; pulse <= PulseCount; ++pulse) {
-        const TRect grown = pulse == PulseCount && LastGrow > 0 ? Widened(Rect, LastGrow, LastGrow)
-                                                                : Widened(Rect, GrowH, GrowV);
+        const TRect grown =
+            pulse == PulseCount && LastGrow > 0 ? Widened(Rect, LastGrow, LastGrow) : Widened(Rect, GrowH, GrowV);
         TAnimationStep step = DefAnimationStep;
         step.MinStepCount = 1;
         step.TransColor = TransColor;
@@ -117,8 +116,8 @@ std::unique_ptr<TBitmap> CreateRingBitmap(Integer Size, Integer PenWidth, TColor
     return bitmap;
 }
 
-DWORD StartFadeOutAnimation(const TBitmap &Bitmap, const TPoint &Pos, DWORD HoldTime, DWORD FadeTime,
-                            DWORD WaitTime, Byte Alpha, TColor TransColor)
+DWORD StartFadeOutAnimation(const TBitmap &Bitmap, const TPoint &Pos, DWORD HoldTime, DWORD FadeTime, DWORD WaitTime,
+                            Byte Alpha, TColor TransColor)
 {
     TAnimationParams params;
     TAnimationSteps steps;

@@ -60,12 +60,13 @@ private:
 
 // A handler that takes DDI over (std::move) owns it; otherwise it is freed after the call. Medium is the dropped
 // block of the format (for a file list the URI list itself). DropPoint and pt are screen coordinates.
-using TFileDropEvent = std::function<void(Word iFormatNum, std::unique_ptr<TDragDropInfo> &DDI,
-                                          const QByteArray &Medium, TPoint DropPoint, bool IsDragByLeftButton,
-                                          Integer &dwEffect)>;
+using TFileDropEvent =
+    std::function<void(Word iFormatNum, std::unique_ptr<TDragDropInfo> &DDI, const QByteArray &Medium, TPoint DropPoint,
+                       bool IsDragByLeftButton, Integer &dwEffect)>;
 using TFileDragEnterEvent = std::function<void(const QMimeData *dataObj, Integer grfKeyState, TPoint pt,
                                                Integer &dwEffect, bool iIsLeftButtonDrag)>;
-using TFileDragOverEvent = std::function<void(Integer grfKeyState, TPoint pt, Integer &dwEffect, bool iIsLeftButtonDrag)>;
+using TFileDragOverEvent =
+    std::function<void(Integer grfKeyState, TPoint pt, Integer &dwEffect, bool iIsLeftButtonDrag)>;
 using TFileDragLeaveEvent = std::function<void()>;
 
 // Makes a window a drop target: its Qt drag events run DragEnter, DragOver, DragLeave and Drop below, and the

@@ -46,8 +46,16 @@ public:
             Include(v);
     }
     constexpr bool Contains(E v) const { return FBits & Mask(v); }
-    constexpr TEnumSet &Include(E v) { FBits |= Mask(v); return *this; }
-    constexpr TEnumSet &Exclude(E v) { FBits &= Storage(~Mask(v)); return *this; }
+    constexpr TEnumSet &Include(E v)
+    {
+        FBits |= Mask(v);
+        return *this;
+    }
+    constexpr TEnumSet &Exclude(E v)
+    {
+        FBits &= Storage(~Mask(v));
+        return *this;
+    }
     constexpr bool Empty() const { return FBits == 0; }
     constexpr Storage Bits() const { return FBits; }
     friend constexpr bool operator==(TEnumSet, TEnumSet) = default;
@@ -60,8 +68,16 @@ private:
 // ---- Enumerations and sets ----
 
 enum TMarkType {
-    mtTriangle, mtCheck, mtBall, mtEmptyBall, mtRoundQuad, mtRoundQuadEmpty, mtSmallCross, mtDownButtonForCheck,
-    mtDownButtonForBut, mtCheckAbove
+    mtTriangle,
+    mtCheck,
+    mtBall,
+    mtEmptyBall,
+    mtRoundQuad,
+    mtRoundQuadEmpty,
+    mtSmallCross,
+    mtDownButtonForCheck,
+    mtDownButtonForBut,
+    mtCheckAbove
 };
 using TMarkTypes = TEnumSet<TMarkType, uint16_t>;
 
@@ -94,8 +110,19 @@ using TItemFlags = TEnumSet<TItemFlag, uint32_t>;
 
 // The state of an owner-drawn item.
 enum TOwnerDrawStateItem {
-    odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight, odInactive, odNoAccel,
-    odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit
+    odSelected,
+    odGrayed,
+    odDisabled,
+    odChecked,
+    odFocused,
+    odDefault,
+    odHotLight,
+    odInactive,
+    odNoAccel,
+    odNoFocusRect,
+    odReserved1,
+    odReserved2,
+    odComboBoxEdit
 };
 using TOwnerDrawState = TEnumSet<TOwnerDrawStateItem, uint16_t>;
 
@@ -130,16 +157,15 @@ using TMeasureItemWidthEvent = std::function<void(QWidget *Control, Integer Inde
 using TOnListDefaultItem = std::function<void(QObject *Sender, Integer &DefaultItemIndex)>;
 using TCloseList = std::function<void(QObject *Sender)>;
 using TOnShowList = std::function<void(QObject *Sender)>;
-using TOnCreateSelfForm =
-    std::function<void(QObject *Sender, Integer iListInd, QObject *iOwner, QWidget *&iControl)>;
+using TOnCreateSelfForm = std::function<void(QObject *Sender, Integer iListInd, QObject *iOwner, QWidget *&iControl)>;
 using TOnGetItemTextWidth = std::function<bool(TCanvas &iCanvas, Integer iIndex, TPItemDescription pID,
                                                Integer &iLeftWidth, Integer &iRightWidth)>;
 using TOnDrawItemText =
     std::function<void(QWidget *iListControl, TCanvas &iCanvas, Integer Index, TRect ARect, TOwnerDrawState State,
                        TPItemDescription pID, TColor iBackColor, bool &iIsDoDefaultDrawText)>;
 using TOnCheckExists_OtherList = std::function<bool(TListsDescription &iLister, Integer iListInd, Integer iItemInd)>;
-using TOnShowDynamicList = std::function<void(TListsDescription &iLister, Integer iListInd, Integer iPrevListInd,
-                                              Integer iPrevList_ItemInd)>;
+using TOnShowDynamicList =
+    std::function<void(TListsDescription &iLister, Integer iListInd, Integer iPrevListInd, Integer iPrevList_ItemInd)>;
 
 // ---- Records ----
 
@@ -272,9 +298,9 @@ inline constexpr Integer SkipSide_Right = 4;
 inline constexpr Integer SkipSide_Bottom = 8;
 
 struct TItemButProp {
-    TRect Margs;                  // inner margins of the picture area
-    TColor ButBackColor = 0;      // clDefault: the list's focused glass; clNone: none
-    TColor FrameColor = 0;        // clDefault: ButBackColor; clNone: none
+    TRect Margs;             // inner margins of the picture area
+    TColor ButBackColor = 0; // clDefault: the list's focused glass; clNone: none
+    TColor FrameColor = 0;   // clDefault: ButBackColor; clNone: none
     TColor FrameColor2 = 0;
     Integer SkipSides = 0;
     std::shared_ptr<const TCustomImageList> ImageList;
@@ -345,9 +371,9 @@ struct TListsDescription {
     TListDescriptions Lists;
     TItemButtonList Buttons;
     std::vector<TListItemStyle> Styles;
-    TZorPopup *Popup = nullptr; // the popup that shows the lists (not owned)
+    TZorPopup *Popup = nullptr;           // the popup that shows the lists (not owned)
     TListsPopupLink *PopupLink = nullptr; // that popup's list-stack operations (not owned)
-    TListControls_arr FListStack; // the main list first
+    TListControls_arr FListStack;         // the main list first
     Integer DrawnItemButton_ListInd = -1;
     Integer DrawnItemButton_ItemInd = -1;
     Integer DrawnItemButton_ButtonInd = -1;
@@ -423,8 +449,7 @@ void DestroyListerIcons(TListsDescription &Lister, bool IsAll);
 // answers, else measured in the canvas font as the item's flags say) and the room its right-anchored buttons
 // take. The canvas font is left as it was.
 Integer GetDescribedItemWidth(TCanvas &Canvas, const TListsDescription &Lister, const TListDescription &LD,
-                              Integer Index, TItemDescription &ID,
-                              const TTextDevice &Device = DefaultTextDevice());
+                              Integer Index, TItemDescription &ID, const TTextDevice &Device = DefaultTextDevice());
 // The item's height in a list of variable height: its fixed height (at most 255), else its texts' height kept
 // to the list's bounds for its kind; DefHeight when the list's items share one height. The canvas font is
 // left as it was.
@@ -467,8 +492,10 @@ public:
     virtual TColor GetListBorderColor() const { return clGray; }
     virtual const TCustomImageList *GetListImageList() const { return nullptr; }
     // Asks the lists to close, with the chosen list's index plus one and the item (-1, -1 for none).
-    virtual void CloseLists(Integer /*iChoosedListInd_PlusOne*/, Integer /*iChoosedListItemInd*/,
-                            bool /*iIsImmediate*/, bool /*iIsKeepOpenMenu*/, bool /*iIsClosingByKillFocuse*/) {}
+    virtual void CloseLists(Integer /*iChoosedListInd_PlusOne*/, Integer /*iChoosedListItemInd*/, bool /*iIsImmediate*/,
+                            bool /*iIsKeepOpenMenu*/, bool /*iIsClosingByKillFocuse*/)
+    {
+    }
     // Closes the newest list, or all of them when only the main list is open.
     virtual void CloseNewestList() {}
     // Closes the newest list when more than the main list is open.
@@ -486,11 +513,14 @@ public:
     virtual void SetPopupTimer(UINT /*iID*/, UINT /*iElapse*/) {}
     virtual void KillPopupTimer(UINT /*iID*/) {}
     virtual void DoItemChosen(TDescribedListControl & /*ListBox*/, Integer /*iItemInd*/, Word /*iKey*/,
-                              Integer /*iMouseX_FromRight*/) {}
+                              Integer /*iMouseX_FromRight*/)
+    {
+    }
     // The popup's events, each doing nothing when it is not assigned.
     virtual void PopupKeyDown(Word & /*Key*/, TShiftState /*Shift*/) {}
-    virtual void ListMouseMove(TDescribedListControl & /*ListBox*/, TShiftState /*Shift*/, Integer /*X*/,
-                               Integer /*Y*/) {}
+    virtual void ListMouseMove(TDescribedListControl & /*ListBox*/, TShiftState /*Shift*/, Integer /*X*/, Integer /*Y*/)
+    {
+    }
     virtual bool HasKeyDownAsAtMainMenu() const { return false; }
     virtual void KeyDownAsAtMainMenu(bool /*IsLeft*/) {}
     // A dialog key (Tab, Enter, Escape) reached the list before its own key handling: True when the popup's

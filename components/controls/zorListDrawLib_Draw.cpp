@@ -112,10 +112,7 @@ void SetTextFont(TCanvas &Canvas, const TTextPart &Part, TFontStyles BaseStyle, 
     Canvas.Font.SetColor(Part.Color);
 }
 
-UINT PlainFlags(const TTextPart &Part)
-{
-    return (Part.Wrap ? DT_WORDBREAK : 0) | (Part.Accel ? 0 : DT_NOPREFIX);
-}
+UINT PlainFlags(const TTextPart &Part) { return (Part.Wrap ? DT_WORDBREAK : 0) | (Part.Accel ? 0 : DT_NOPREFIX); }
 
 // The block a text takes in R: for mark-up from R's top-left, centred by half the difference of heights;
 // plain text placed by the flags.
@@ -155,10 +152,18 @@ void DrawDefaultTexts(TCanvas &Canvas, const TItemDescription &ID, const TRect &
 {
     Canvas.Brush.Style = bsClear;
     const bool isColorText = ID.Flags.Contains(ifColorText);
-    const TTextPart left{ID.LeftT, ID.FontLeftColor, ID.FontLeftStyle, ID.FontLeftSize,
-                         ID.Flags.Contains(ifLeftWrap), ID.Flags.Contains(ifLeftAccel)};
-    const TTextPart right{ID.RightT, ID.FontRightColor, ID.FontRightStyle, ID.FontRightSize,
-                          ID.Flags.Contains(ifRightWrap), ID.Flags.Contains(ifRightAccel)};
+    const TTextPart left{ID.LeftT,
+                         ID.FontLeftColor,
+                         ID.FontLeftStyle,
+                         ID.FontLeftSize,
+                         ID.Flags.Contains(ifLeftWrap),
+                         ID.Flags.Contains(ifLeftAccel)};
+    const TTextPart right{ID.RightT,
+                          ID.FontRightColor,
+                          ID.FontRightStyle,
+                          ID.FontRightSize,
+                          ID.Flags.Contains(ifRightWrap),
+                          ID.Flags.Contains(ifRightAccel)};
     const bool both = !ID.LeftT.isEmpty() && !ID.RightT.isEmpty();
     const Integer place = RightTextPlace(ID);
 
@@ -174,8 +179,8 @@ void DrawDefaultTexts(TCanvas &Canvas, const TItemDescription &ID, const TRect &
         DrawText(Canvas, {left.Text, left.Color, left.Style, left.Size, true, left.Accel}, leftBlock, isColorText,
                  DT_TOP, true);
         SetTextFont(Canvas, right, BaseStyle, ListFontHeight);
-        DrawText(Canvas, {right.Text, right.Color, right.Style, right.Size, true, right.Accel}, rightRect,
-                 isColorText, DT_TOP, false);
+        DrawText(Canvas, {right.Text, right.Color, right.Style, right.Size, true, right.Accel}, rightRect, isColorText,
+                 DT_TOP, false);
         return;
     }
 
@@ -233,10 +238,7 @@ void DrawButtonFrame(TCanvas &Canvas, const TRect &R, TColor Color, TColor Fill,
     Canvas.FrameRect(R);
 }
 
-TColor DefaultedTo(TColor Color, TColor Default)
-{
-    return Color == clDefault ? Default : Color;
-}
+TColor DefaultedTo(TColor Color, TColor Default) { return Color == clDefault ? Default : Color; }
 
 void DrawItemButton(TCanvas &Canvas, const TListDescription &LD, const TItemButtonDesc &Button,
                     const TItemButProp &Prop, const TRect &ItemRect, bool IsPressed)
@@ -254,8 +256,8 @@ void DrawItemButton(TCanvas &Canvas, const TListDescription &LD, const TItemButt
         Canvas.Pen.Color = LD.FocusedFrameColor;
         Canvas.RoundRect(d.Left, d.Top, d.Right, d.Bottom, Button.Round, Button.Round);
     } else {
-        DrawButtonFrame(Canvas, d, DefaultedTo(Prop.FrameColor, Prop.ButBackColor), Prop.ButBackColor,
-                        Prop.SkipSides, Button.Round);
+        DrawButtonFrame(Canvas, d, DefaultedTo(Prop.FrameColor, Prop.ButBackColor), Prop.ButBackColor, Prop.SkipSides,
+                        Button.Round);
         if (Prop.FrameColor2 != clNone)
             DrawButtonFrame(Canvas, {d.Left + 1, d.Top + 1, d.Right - 1, d.Bottom - 1},
                             DefaultedTo(Prop.FrameColor2, Prop.ButBackColor), Prop.ButBackColor, Prop.SkipSides,
@@ -298,8 +300,8 @@ void DrawItemButton(TCanvas &Canvas, const TListDescription &LD, const TItemButt
     }
 
     if (!cap.ButCaption.isEmpty()) {
-        TRect r{picX + picWidth + cap.BetweenImgAndCap_Space, d.Top + (d.Height() - Canvas.TextHeight(QStringLiteral("0"))) / 2,
-                d.Right, d.Bottom};
+        TRect r{picX + picWidth + cap.BetweenImgAndCap_Space,
+                d.Top + (d.Height() - Canvas.TextHeight(QStringLiteral("0"))) / 2, d.Right, d.Bottom};
         r.Left = std::max(r.Left, d.Left);
         r.Top = std::max(r.Top, d.Top);
         Canvas.Brush.Style = bsClear;
@@ -318,10 +320,12 @@ void DrawItemButtons(TCanvas &Canvas, const TListsDescription &Lister, const TLi
     const TFont font = Canvas.Font;
     for (size_t i = 0; i < buttons->size(); ++i) {
         const TItemButtonDesc &button = (*buttons)[i];
-        const bool hot = holds && Lister.DrawnItemButton_ButtonInd == Integer(i) && Lister.DrawnItemButton_MouseOnButton;
+        const bool hot =
+            holds && Lister.DrawnItemButton_ButtonInd == Integer(i) && Lister.DrawnItemButton_MouseOnButton;
         const bool pressed = hot && Lister.ItemButton_MouseDown;
-        const TItemButProp &prop =
-            hot ? button.Hot_ButProp : State.Contains(odSelected) ? button.ActItem_ButProp : button.PasItem_ButProp;
+        const TItemButProp &prop = hot                          ? button.Hot_ButProp
+                                   : State.Contains(odSelected) ? button.ActItem_ButProp
+                                                                : button.PasItem_ButProp;
         Canvas.Font = font;
         DrawItemButton(Canvas, LD, button, prop, Rect, pressed);
     }
@@ -369,9 +373,8 @@ void DrawMarks(TCanvas &Canvas, const TItemDescription &ID, Integer X, Integer Y
 }
 
 // The item on Canvas in Rect, its colours, lines, marks, picture, texts and buttons.
-void PaintDescribedItem(TDescribedListControl &ListBox, TCanvas &Canvas, TListsDescription &Lister,
-                        TListDescription &L, TItemDescription &ID, Integer Index, const TRect &Rect,
-                        TOwnerDrawState State)
+void PaintDescribedItem(TDescribedListControl &ListBox, TCanvas &Canvas, TListsDescription &Lister, TListDescription &L,
+                        TItemDescription &ID, Integer Index, const TRect &Rect, TOwnerDrawState State)
 {
     const Integer listInd = ListBox.ListInd;
     const TListItemStyle *S = Lister.ItemStyle(ID);
@@ -450,8 +453,8 @@ void PaintDescribedItem(TDescribedListControl &ListBox, TCanvas &Canvas, TListsD
         if (focused) {
             Canvas.Pen.Color = L.FocusedMargSepColor;
             Canvas.Pen.Style = psSolid;
-            Canvas.Polyline({{F.Left - 2, F.Top}, {F.Right - 1, F.Top}, {F.Right - 1, F.Bottom - 1},
-                             {F.Left - 3, F.Bottom - 1}});
+            Canvas.Polyline(
+                {{F.Left - 2, F.Top}, {F.Right - 1, F.Top}, {F.Right - 1, F.Bottom - 1}, {F.Left - 3, F.Bottom - 1}});
         } else {
             FillRect(Canvas, F, S->RightField_BackColor);
         }
@@ -740,10 +743,10 @@ bool ItemButtonUpOrKey(TDescribedListControl &ListBox, int16_t Kind, const TItem
     TListsDescription *lister = ListBox.PLister;
     if (!lister || ListBox.ListInd < 0)
         return false;
-    const bool result = Kind == ItemButtonEntry_LeftUp
-                            ? lister->ItemButton_MouseDown
-                            : lister->DrawnItemButton_MouseOnButton &&
-                                  HoldsDrawnButton(*lister, ListBox.ListInd, ListBox.ItemIndex());
+    const bool result =
+        Kind == ItemButtonEntry_LeftUp
+            ? lister->ItemButton_MouseDown
+            : lister->DrawnItemButton_MouseOnButton && HoldsDrawnButton(*lister, ListBox.ListInd, ListBox.ItemIndex());
     if (!result || Kind == ItemButtonEntry_RightUp)
         return result;
     Integer item;
@@ -806,15 +809,9 @@ void ClickItemButton(TDescribedListControl &ListBox)
 
 namespace {
 
-bool IsFocusable(const TItemButtonDesc &Button)
-{
-    return Button.ButEnabled && Button.ButCanFocus;
-}
+bool IsFocusable(const TItemButtonDesc &Button) { return Button.ButEnabled && Button.ButCanFocus; }
 
-Integer ButtonX(const TItemButtonDesc &Button, const TRect &R)
-{
-    return GetItemButtonRect(Button, R).Left;
-}
+Integer ButtonX(const TItemButtonDesc &Button, const TRect &R) { return GetItemButtonRect(Button, R).Left; }
 
 } // namespace
 

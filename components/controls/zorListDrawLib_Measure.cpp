@@ -44,8 +44,8 @@ TSize MeasureItemText(TCanvas &Canvas, const QString &Text, bool IsColorText, bo
         const TFont font = Canvas.Font;
         const std::unique_ptr<TColorCuts> cuts = ParseColorText(Text);
         cuts->SetDevice(&Device);
-        cuts->DrawColorText(Canvas, r, WordWrap, true, clBlack, clBlack, font.Name(), font.Size(), font.Style(),
-                            teNone, clBlack, 0, taLeftJustify, 0, true);
+        cuts->DrawColorText(Canvas, r, WordWrap, true, clBlack, clBlack, font.Name(), font.Size(), font.Style(), teNone,
+                            clBlack, 0, taLeftJustify, 0, true);
     } else {
         Device.DrawTextAligned(Canvas, Text, r, DT_CALCRECT | DT_WORDBREAK | (IsAccel ? 0 : DT_NOPREFIX));
     }
@@ -53,8 +53,7 @@ TSize MeasureItemText(TCanvas &Canvas, const QString &Text, bool IsColorText, bo
 }
 
 // A plain text's height counts its lines by carriage returns, each as high as "0".
-Integer ItemTextHeight(TCanvas &Canvas, const QString &Text, bool IsColorText, bool WordWrap,
-                       const TTextDevice &Device)
+Integer ItemTextHeight(TCanvas &Canvas, const QString &Text, bool IsColorText, bool WordWrap, const TTextDevice &Device)
 {
     if (Text.isEmpty())
         return 0;

@@ -20,8 +20,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
-            const Integer keys =
-                KeyStateOf(QGuiApplication::mouseButtons(), static_cast<QKeyEvent *>(e)->modifiers());
+            const Integer keys = KeyStateOf(QGuiApplication::mouseButtons(), static_cast<QKeyEvent *>(e)->modifiers());
             return FSource.QueryContinueDrag(true, keys) == S_OK;
         }
         if (e->type() == QEvent::MouseButtonRelease && watched->isWindowType()) {

@@ -9,10 +9,7 @@
 #include <algorithm>
 #include <limits>
 
-void TIconImageList::SetCapacity(Word Value)
-{
-    fList.resize(std::max(Value, fCount));
-}
+void TIconImageList::SetCapacity(Word Value) { fList.resize(std::max(Value, fCount)); }
 
 void TIconImageList::Add(std::unique_ptr<TIconImage> Image)
 {
@@ -90,8 +87,8 @@ bool MatchesExactly(const TIconResInfo &info, Integer wanted)
 
 } // namespace
 
-HICON TProcIcon::LoadFromFile_WithDesirableSize(const QString &Filename, Integer iDesirableSize,
-                                                Integer &iWidth, Integer &iHeight)
+HICON TProcIcon::LoadFromFile_WithDesirableSize(const QString &Filename, Integer iDesirableSize, Integer &iWidth,
+                                                Integer &iHeight)
 {
     fImages.Clear();
     QFile file(Filename);

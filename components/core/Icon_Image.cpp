@@ -9,15 +9,9 @@ namespace {
 
 constexpr char PngSignature[] = "\x89PNG\r\n\x1A\n";
 
-int32_t ReadInt32(const QByteArray &data, int offset)
-{
-    return qFromLittleEndian<int32_t>(data.constData() + offset);
-}
+int32_t ReadInt32(const QByteArray &data, int offset) { return qFromLittleEndian<int32_t>(data.constData() + offset); }
 
-bool IsPng(const QByteArray &data)
-{
-    return data.startsWith(QByteArrayView(PngSignature, sizeof PngSignature - 1));
-}
+bool IsPng(const QByteArray &data) { return data.startsWith(QByteArrayView(PngSignature, sizeof PngSignature - 1)); }
 
 // The sides that a PNG stream's header or a bitmap header (its height counts colour and mask) declares fit an
 // icon.
@@ -57,9 +51,9 @@ std::unique_ptr<TIconImage> TIconImage::CreateCopy(TIconImage &Source)
 HICON TIconImage::GetHandle()
 {
     if (!fHandle && !fIconData.isEmpty())
-        fHandle = CreateIconFromResourceEx(reinterpret_cast<const Byte *>(fIconData.constData()),
-                                           DWORD(fIconData.size()), true, 0x30000, fInfo.Width, fInfo.Height,
-                                           LR_DEFAULTCOLOR);
+        fHandle =
+            CreateIconFromResourceEx(reinterpret_cast<const Byte *>(fIconData.constData()), DWORD(fIconData.size()),
+                                     true, 0x30000, fInfo.Width, fInfo.Height, LR_DEFAULTCOLOR);
     return fHandle;
 }
 

@@ -210,9 +210,8 @@ void TCustomZorLabel::DoDrawText(TCanvas &Canvas, TRect &iR, UINT Flags)
             const Integer blockHeight = FDevice->FontMetrics(Canvas).tmHeight * CountLinesW(FCaption);
             iR.Top = FAlignmentV == vaCenter ? (iR.Top + iR.Bottom - blockHeight) / 2 : iR.Bottom - blockHeight;
         }
-        FColorCuts->DrawColorText(Canvas, iR, FWordWrap, isEnabled(), FColor, FFont.Color(), FFont.Name(),
-                                  FFont.Size(), FFont.Style(), FEffect, FCloudColor, FCloudOpaque, FAlignment, addSize,
-                                  measuring);
+        FColorCuts->DrawColorText(Canvas, iR, FWordWrap, isEnabled(), FColor, FFont.Color(), FFont.Name(), FFont.Size(),
+                                  FFont.Style(), FEffect, FCloudColor, FCloudOpaque, FAlignment, addSize, measuring);
         return;
     }
     if (measuring) {

@@ -107,8 +107,8 @@ void SetGlassRec(TGlassRec &Glass, TColor Color1, TColor Color2, TColor Color3, 
 }
 
 void SetButtonTextDesc(TButtonTextDesc &Desc, bool IsTextInRightOfPic, bool Wrap, TAlignment Alignment,
-                       TAlignmentV VAlignment, Integer MargLeft, Integer MargTop, Integer MargRight,
-                       Integer MargBottom, Integer SpaceBetween)
+                       TAlignmentV VAlignment, Integer MargLeft, Integer MargTop, Integer MargRight, Integer MargBottom,
+                       Integer SpaceBetween)
 {
     Desc.Wrap = Wrap;
     Desc.Alignment = Alignment;
@@ -143,16 +143,13 @@ void BlendGlassRec3(const TGlassRec3 &FromG, const TGlassRec3 &ToG, TGlassRec3 &
                mix(FromG.Color4, ToG.Color4), mix(FromG.Color5, ToG.Color5), mix(FromG.Color6, ToG.Color6)};
 }
 
-void BlendFrame3DColor(const TFrame3DColor &FromC, const TFrame3DColor &ToC, TFrame3DColor &ResultC,
-                       Integer Percent)
+void BlendFrame3DColor(const TFrame3DColor &FromC, const TFrame3DColor &ToC, TFrame3DColor &ResultC, Integer Percent)
 {
     auto mix = [&](TColor a, TColor b) { return InterpolateColor(a, b, 100, Percent); };
-    ResultC = {mix(FromC.CLeft1, ToC.CLeft1),     mix(FromC.CLeft2, ToC.CLeft2),
-               mix(FromC.CLeft3, ToC.CLeft3),     mix(FromC.CLeft4, ToC.CLeft4),
-               mix(FromC.CRight1, ToC.CRight1),   mix(FromC.CRight2, ToC.CRight2),
-               mix(FromC.CRight3, ToC.CRight3),   mix(FromC.CRight4, ToC.CRight4),
-               mix(FromC.CornerLT, ToC.CornerLT), mix(FromC.CornerRT, ToC.CornerRT),
-               mix(FromC.CornerRB, ToC.CornerRB), mix(FromC.CornerLB, ToC.CornerLB)};
+    ResultC = {mix(FromC.CLeft1, ToC.CLeft1),     mix(FromC.CLeft2, ToC.CLeft2),     mix(FromC.CLeft3, ToC.CLeft3),
+               mix(FromC.CLeft4, ToC.CLeft4),     mix(FromC.CRight1, ToC.CRight1),   mix(FromC.CRight2, ToC.CRight2),
+               mix(FromC.CRight3, ToC.CRight3),   mix(FromC.CRight4, ToC.CRight4),   mix(FromC.CornerLT, ToC.CornerLT),
+               mix(FromC.CornerRT, ToC.CornerRT), mix(FromC.CornerRB, ToC.CornerRB), mix(FromC.CornerLB, ToC.CornerLB)};
 }
 
 // ---- Painters ----
@@ -195,8 +192,7 @@ void DrawGlassRect3(TCanvas &Canvas, const TRect &R, Integer Height1, Integer He
     }
 }
 
-void DrawDoubleBorder(TCanvas &Canvas, const TRect &R, const TDoubleBorderColorsRec &Colors,
-                      const TBorderFormRec &Form)
+void DrawDoubleBorder(TCanvas &Canvas, const TRect &R, const TDoubleBorderColorsRec &Colors, const TBorderFormRec &Form)
 {
     const TBorderFormRec &F = Form;
     const TBorderColorsRec &out = Colors.BOut;
@@ -276,16 +272,16 @@ void DrawBorderSmooth1(TCanvas &Canvas, const TRect &R, const TDoubleBorderColor
                        const TBorderFormRec &Form)
 {
     const TBrdSmooth &s = Colors.Smooth;
-    SmoothCorners(Canvas, R, Form.IsSmooth1LT, Form.IsSmooth1RT, Form.IsSmooth1RB, Form.IsSmooth1LB, s.Pix1LT,
-                  s.Pix1RT, s.Pix1RB, s.Pix1LB);
+    SmoothCorners(Canvas, R, Form.IsSmooth1LT, Form.IsSmooth1RT, Form.IsSmooth1RB, Form.IsSmooth1LB, s.Pix1LT, s.Pix1RT,
+                  s.Pix1RB, s.Pix1LB);
 }
 
 void DrawBorderSmooth2(TCanvas &Canvas, const TRect &R, const TDoubleBorderColorsRec &Colors,
                        const TBorderFormRec &Form)
 {
     const TBrdSmooth &s = Colors.Smooth;
-    SmoothCorners(Canvas, R, Form.IsSmooth2LT, Form.IsSmooth2RT, Form.IsSmooth2RB, Form.IsSmooth2LB, s.Pix2LT,
-                  s.Pix2RT, s.Pix2RB, s.Pix2LB);
+    SmoothCorners(Canvas, R, Form.IsSmooth2LT, Form.IsSmooth2RT, Form.IsSmooth2RB, Form.IsSmooth2LB, s.Pix2LT, s.Pix2RT,
+                  s.Pix2RB, s.Pix2LB);
 }
 
 void DrawFrame3D(TCanvas &Canvas, const TRect &R, Integer GlassHeight, Byte OpenSide, const TFrame3DColor &Colors,
@@ -304,9 +300,7 @@ void DrawFrame3D(TCanvas &Canvas, const TRect &R, Integer GlassHeight, Byte Open
     const int64_t w1Squared = int64_t(W - 1) * (W - 1);
     const float K = !flat && w1Squared > 0 ? float(W / 6) / float(w1Squared) : 0.0f;
     // A quadratic ease from 0 on the outermost ring to nearly 1000 on the innermost.
-    auto weight = [W](Integer i) {
-        return Integer(1000 - (int64_t(W - i) * (W - i) * 1000) / (int64_t(W) * W));
-    };
+    auto weight = [W](Integer i) { return Integer(1000 - (int64_t(W - i) * (W - i) * 1000) / (int64_t(W) * W)); };
 
     for (Integer i = 0; i < W; ++i) {
         const Integer h = weight(i);
@@ -371,8 +365,7 @@ void DrawGroupBoxOffice20007(TCanvas &Canvas, const TRect &R, Integer CaptionHei
     }
 
     const Integer d = r.Bottom - r.Top - CaptionHeight - BottomHeight - 1;
-    DrawGlassRect3(Canvas, Rect(r.Left + 1, r.Top + 3, r.Left + 2, r.Bottom - 2), CaptionHeight - 3, d,
-                   C.InFrame_Left);
+    DrawGlassRect3(Canvas, Rect(r.Left + 1, r.Top + 3, r.Left + 2, r.Bottom - 2), CaptionHeight - 3, d, C.InFrame_Left);
     if (rightBottom)
         DrawGlassRect3(Canvas, Rect(r.Right - 2, r.Top + 3, r.Right - 1, r.Bottom - 2), CaptionHeight - 3, d,
                        C.InFrame_Right);

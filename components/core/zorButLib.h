@@ -164,7 +164,7 @@ struct TButtonTextDesc {
     bool Wrap = false;
     TAlignment Alignment = taLeftJustify;
     TAlignmentV VAlignment = avTop;
-    TRect Margs; // left, top, right and bottom margins
+    TRect Margs;              // left, top, right and bottom margins
     Integer SpaceBetween = 0; // between picture and text
     bool IsTextInRightOfPic = false;
 };
@@ -258,16 +258,15 @@ using TPDirectlyMouseCapColors = TDirectlyMouseCapColors *;
 
 void SetGlassRec(TGlassRec &Glass, TColor Color1, TColor Color2, TColor Color3, TColor Color4);
 void SetButtonTextDesc(TButtonTextDesc &Desc, bool IsTextInRightOfPic, bool Wrap, TAlignment Alignment,
-                       TAlignmentV VAlignment, Integer MargLeft, Integer MargTop, Integer MargRight,
-                       Integer MargBottom, Integer SpaceBetween);
+                       TAlignmentV VAlignment, Integer MargLeft, Integer MargTop, Integer MargRight, Integer MargBottom,
+                       Integer SpaceBetween);
 // In every state: no parent background, a transparent surface, no 3D border, the surface includes the next
 // part; the other fields are left alone.
 void InitBordersFormFlags(TBordersFormRec &Forms);
 // Percent 0 or less gives FromG, 100 or more ToG, else each colour InterpolateColor(from, to, 100, Percent).
 void BlendGlassRec3(const TGlassRec3 &FromG, const TGlassRec3 &ToG, TGlassRec3 &ResultG, Integer Percent);
 // Each colour InterpolateColor(from, to, 100, Percent); callers pass 0..100.
-void BlendFrame3DColor(const TFrame3DColor &FromC, const TFrame3DColor &ToC, TFrame3DColor &ResultC,
-                       Integer Percent);
+void BlendFrame3DColor(const TFrame3DColor &FromC, const TFrame3DColor &ToC, TFrame3DColor &ResultC, Integer Percent);
 
 // ---- Painters ----
 

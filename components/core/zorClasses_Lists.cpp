@@ -23,10 +23,7 @@ TFList::~TFList()
     TFList::Clear();
 }
 
-void TFList::Error(const QString &Msg, Integer Data)
-{
-    throw EListError(Format(Msg, Data));
-}
+void TFList::Error(const QString &Msg, Integer Data) { throw EListError(Format(Msg, Data)); }
 
 void TFList::CheckIndex(Integer Index, Integer Limit) const
 {
@@ -65,10 +62,7 @@ void *TFList::Get(Integer Index) const
     return FList[Index];
 }
 
-void *TFList::Last() const
-{
-    return Get(FCount - 1);
-}
+void *TFList::Last() const { return Get(FCount - 1); }
 
 Integer TFList::IndexOf(const void *Item) const
 {
@@ -181,15 +175,9 @@ void TFList::Assign(const TFList *ListA, TFListAssignOp AOperator, const TFList 
 
 // ---- TFCollectionItem ----
 
-TFCollectionItem::TFCollectionItem(TFCollection *Collection)
-{
-    TFCollectionItem::JoinCollection(Collection);
-}
+TFCollectionItem::TFCollectionItem(TFCollection *Collection) { TFCollectionItem::JoinCollection(Collection); }
 
-TFCollectionItem::~TFCollectionItem()
-{
-    TFCollectionItem::JoinCollection(nullptr);
-}
+TFCollectionItem::~TFCollectionItem() { TFCollectionItem::JoinCollection(nullptr); }
 
 TFCollectionItem *TFCollectionItem::CreateToIndex(TFCollectionItemClass ItemClass, TFCollection *Collection,
                                                   Integer iToIndex)
@@ -229,10 +217,7 @@ void TFCollectionItem::JoinCollection(TFCollection *Value)
         AttachItem(Value);
 }
 
-Integer TFCollectionItem::IndexInCollection() const
-{
-    return FCollection ? FCollection->FItems.IndexOf(this) : -1;
-}
+Integer TFCollectionItem::IndexInCollection() const { return FCollection ? FCollection->FItems.IndexOf(this) : -1; }
 
 void TFCollectionItem::MoveToIndex(Integer Value)
 {
@@ -243,20 +228,11 @@ void TFCollectionItem::MoveToIndex(Integer Value)
 
 // ---- TFCollection ----
 
-TFCollection::TFCollection(TFCollectionItemClass ItemClass) : FItemClass(ItemClass)
-{
-    Q_ASSERT(ItemClass);
-}
+TFCollection::TFCollection(TFCollectionItemClass ItemClass) : FItemClass(ItemClass) { Q_ASSERT(ItemClass); }
 
-TFCollection::~TFCollection()
-{
-    Clear();
-}
+TFCollection::~TFCollection() { Clear(); }
 
-TFCollectionItem *TFCollection::Add()
-{
-    return FItemClass(this);
-}
+TFCollectionItem *TFCollection::Add() { return FItemClass(this); }
 
 TFCollectionItem *TFCollection::Insert(Integer Index)
 {

@@ -86,8 +86,7 @@ public:
     // Creates an item of ItemClass in Collection at iToIndex (0 .. Collection's count). A bad index
     // raises the list index error before anything is created; nothing is left behind when creation
     // throws. Without a collection the item is created on its own.
-    static TFCollectionItem *CreateToIndex(TFCollectionItemClass ItemClass, TFCollection *Collection,
-                                           Integer iToIndex);
+    static TFCollectionItem *CreateToIndex(TFCollectionItemClass ItemClass, TFCollection *Collection, Integer iToIndex);
 
     TFCollection *Collection() const { return FCollection; }
     // The writer of Collection: leaves the current collection and appends the item to Value.

@@ -3,7 +3,8 @@
 #include "ThreadHeap.h"
 
 TZorThread::TZorThread(bool CreateSuspended, TThreadStack Stack)
-    : TThread(Stack), FMyCreateSuspended(CreateSuspended), FSuspendEventObject(std::allocate_shared<TEvent>(TThreadHeapAllocator<TEvent>()))
+    : TThread(Stack), FMyCreateSuspended(CreateSuspended),
+      FSuspendEventObject(std::allocate_shared<TEvent>(TThreadHeapAllocator<TEvent>()))
 {
     // A manual-reset event, unnamed, signalled when the thread may run at once.
     if (!CreateSuspended)
@@ -11,10 +12,7 @@ TZorThread::TZorThread(bool CreateSuspended, TThreadStack Stack)
     FSuspendEvent = RegisterHandle(FSuspendEventObject);
 }
 
-TZorThread::~TZorThread()
-{
-    CloseHandle(FSuspendEvent);
-}
+TZorThread::~TZorThread() { CloseHandle(FSuspendEvent); }
 
 void TZorThread::AfterConstruction()
 {

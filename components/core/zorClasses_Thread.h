@@ -30,7 +30,8 @@ private:
 
 // Builds a thread of class T and runs its after-construction step: new T(args...) plus the start of a
 // thread created not suspended. A thread that frees itself may be gone by the time this returns.
-template <class T, class... Args> T *CreateZorThread(Args &&...args)
+template <class T, class... Args>
+T *CreateZorThread(Args &&...args)
 {
     T *thread = new T(std::forward<Args>(args)...);
     thread->AfterConstruction();

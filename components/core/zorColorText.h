@@ -81,7 +81,7 @@ public:
     // Layout state of the current DrawColorText or MeasureLine call.
     TCutTextProp FDefaultProp; // Size in points
     Integer FToCut = 0;
-    Integer FToChar = 0; // EndOfCut: to the end of the cut
+    Integer FToChar = 0;          // EndOfCut: to the end of the cut
     Integer FNextLineFromCut = 0; // -1: no further line
     Integer FNextLineFromChar = 1;
     Integer FMaxCharDescent = 0;

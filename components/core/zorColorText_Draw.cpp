@@ -114,7 +114,8 @@ Integer TColorCuts::MeasureLine(TCanvas &Canvas, Integer MaxWidth, Integer FromC
         TColorCut &cut = *GetItem(i);
         cut.SetCanvasSizeProps(Canvas);
         Integer overflow = MaxWidth - FCurLineWidth;
-        const Integer width = FitTextWidth(textWidth, cut.TextCut, i == FromCut ? FromChar : 1, true, AddSize, overflow);
+        const Integer width =
+            FitTextWidth(textWidth, cut.TextCut, i == FromCut ? FromChar : 1, true, AddSize, overflow);
         cut.FWidth = width;
         if (overflow > 0 || cut.IsBreakLine || i == last) {
             if (pending >= 0 && width != 0) {
@@ -136,9 +137,8 @@ Integer TColorCuts::MeasureLine(TCanvas &Canvas, Integer MaxWidth, Integer FromC
 
 void TColorCuts::DrawColorText(TCanvas &iCanvas, TRect &iR, bool iWordWrap, bool iEnabled,
                                TColor iColorFont_ForDisabled, TColor iDefFontColor, const QString &iDefFontName,
-                               Integer iDefFontSize, TFontStyles iDefFontStyle, TTextEffect aEffect,
-                               TColor aCloudColor, Integer aCloudOpaque, TAlignment iAlignment, Integer iAddSize,
-                               bool IsCalcRect)
+                               Integer iDefFontSize, TFontStyles iDefFontStyle, TTextEffect aEffect, TColor aCloudColor,
+                               Integer aCloudOpaque, TAlignment iAlignment, Integer iAddSize, bool IsCalcRect)
 {
     FWordWrap = iWordWrap;
     FDefaultProp = TCutTextProp{iDefFontColor, iDefFontName, sctNone, iDefFontSize, true, iDefFontStyle};
@@ -169,7 +169,8 @@ void TColorCuts::DrawColorText(TCanvas &iCanvas, TRect &iR, bool iWordWrap, bool
             TColorCut &cut = *GetItem(i);
             if (!IsCalcRect) {
                 const Integer first = i == fromCut ? fromChar : 1;
-                const Integer lastChar = std::min<Integer>(i == FToCut ? FToChar : EndOfCut, Integer(cut.TextCut.size()));
+                const Integer lastChar =
+                    std::min<Integer>(i == FToCut ? FToChar : EndOfCut, Integer(cut.TextCut.size()));
                 const QString part = lastChar >= first ? cut.TextCut.mid(first - 1, lastChar - first + 1) : QString();
                 if (!part.isEmpty()) {
                     cut.SetCanvasSizeProps(iCanvas);

@@ -21,7 +21,15 @@ struct TGlassRec {
 };
 
 enum TDrawSurfaceState {
-    dssSimple, dssHot, dssHotPas, dssDown, dssHotDown, dssHotDownPas, dssUnderClick, dssDisabled, dssDisabledHot
+    dssSimple,
+    dssHot,
+    dssHotPas,
+    dssDown,
+    dssHotDown,
+    dssHotDownPas,
+    dssUnderClick,
+    dssDisabled,
+    dssDisabledHot
 };
 inline constexpr int DrawSurfaceStateCount = dssDisabledHot + 1;
 
@@ -31,8 +39,8 @@ enum TTabPosition { pptpTop, pptpBottom, pptpLeft, pptpRight };
 enum TColorCateg { ccNone, ccRed, ccOrange, ccYellow, ccGreen, ccBlue, ccGray };
 
 // A host's painting of a tab's text in iTextR; leaving iIsDefaultDrawText True asks for the usual text as well.
-using TOnDrawTextCommon = std::function<void(QObject *iTab, TCanvas &iCanvas, TRect iTextR, uint32_t iTxtFlag,
-                                             bool &iIsDefaultDrawText)>;
+using TOnDrawTextCommon =
+    std::function<void(QObject *iTab, TCanvas &iCanvas, TRect iTextR, uint32_t iTxtFlag, bool &iIsDefaultDrawText)>;
 
 // Everything a tab, sheet-background or strip-corner painter needs; the tab control fills it before each call.
 struct TDPData_Tab_Draw {

@@ -10,10 +10,7 @@
 
 namespace {
 
-bool IsWildcard(QChar C)
-{
-    return C == u'*' || C == u'?';
-}
+bool IsWildcard(QChar C) { return C == u'*' || C == u'?'; }
 
 // The backtracking search over the cuts of a mask. A floating search of a cut that failed from some position fails
 // from every later one too, so each cut remembers the earliest such position and the search stays polynomial.
@@ -159,8 +156,10 @@ void CompileFiltersOrClear(const QString &MaskList, TFilterDatas &Filters, bool 
 bool MatchMask(const QString &Text, const TFilterData &Data)
 {
     switch (Data.SearchType) {
-    case stAll: return true;
-    case stEqual: return EqualLowerW(Data.LowSimpleStrW, Text);
+    case stAll:
+        return true;
+    case stEqual:
+        return EqualLowerW(Data.LowSimpleStrW, Text);
     case stSimple: {
         QString low;
         LowerCaseTableW(low, Text);

@@ -128,8 +128,7 @@ void TakeHintIcons(QString &Text, THintIcons &Icons)
 bool ShouldFadeInHint(DWORD Now, DWORD LastActive, Integer Width, Integer Height, DWORD AnimateShowDelay,
                       bool SystemAnimation)
 {
-    return DWORD(Now - LastActive) > 250 && Int64(Width) * Height < 90000 && AnimateShowDelay > 0 &&
-           SystemAnimation;
+    return DWORD(Now - LastActive) > 250 && Int64(Width) * Height < 90000 && AnimateShowDelay > 0 && SystemAnimation;
 }
 
 TZorHintWindow::TZorHintWindow(QWidget *AOwner)
@@ -181,8 +180,8 @@ void TZorHintWindow::MeasureHint(const QString &Text, Integer MaxWidth, Integer 
         const std::unique_ptr<TColorCuts> cuts = ParseColorText(text);
         cuts->SetDevice(FDevice);
         TRect r{0, 0, MaxWidth, 1000};
-        cuts->DrawColorText(canvas, r, true, true, clInfoBk, clInfoText, font.Name(), font.Size(), font.Style(),
-                            teNone, clBlack, 0, taLeftJustify, 0, true);
+        cuts->DrawColorText(canvas, r, true, true, clInfoBk, clInfoText, font.Name(), font.Size(), font.Style(), teNone,
+                            clBlack, 0, taLeftJustify, 0, true);
         W = r.Width() + 6;
         H = r.Height() + 4;
     } else {
@@ -224,8 +223,8 @@ void TZorHintWindow::Paint(TCanvas &Canvas) const
     if (markup) {
         const std::unique_ptr<TColorCuts> cuts = ParseColorText(text);
         cuts->SetDevice(FDevice);
-        cuts->DrawColorText(Canvas, r, true, true, clInfoBk, clInfoText, font.Name(), font.Size(), font.Style(),
-                            teNone, clBlack, 100, taLeftJustify, 0, false);
+        cuts->DrawColorText(Canvas, r, true, true, clInfoBk, clInfoText, font.Name(), font.Size(), font.Style(), teNone,
+                            clBlack, 100, taLeftJustify, 0, false);
     } else {
         FDevice->DrawTextAligned(Canvas, text, r, DT_NOPREFIX | DT_WORDBREAK | DT_EXPANDTABS);
     }

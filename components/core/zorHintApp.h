@@ -133,8 +133,8 @@ private:
 // Gives every tooltip of the application to one TZorHintWindow: a widget's tooltip, or its nearest
 // parent's, shows below the cursor when the widget's form is the foreground window (or is marked with
 // SetHintsWithoutForeground), and hides when the mouse leaves the widget, on a click, a key or the wheel,
-// when the form loses the focus, and after a time that grows with the text. Install once after the application object exists; uninstalling frees the
-// window.
+// when the form loses the focus, and after a time that grows with the text. Install once after the application object
+// exists; uninstalling frees the window.
 void InstallHintHandler();
 void UninstallHintHandler();
 // Marks a form whose controls show their hints although it is not the foreground window: a tool window that is

@@ -23,11 +23,9 @@ int TimerInterval(DWORD Ms) { return int(std::min<DWORD>(Ms, std::numeric_limits
 } // namespace
 
 TZorFreqHintWindow::TZorFreqHintWindow(QWidget *AOwner)
-    : TZorHintWindow(AOwner),
-      FParentWindowHandle_ForCheckLose_VisibleOrActive(FreqHintParentWnd_ForCheckLose),
+    : TZorHintWindow(AOwner), FParentWindowHandle_ForCheckLose_VisibleOrActive(FreqHintParentWnd_ForCheckLose),
       FParentWindowHandle_ForCheck_MouseOver(FreqHintParentWnd_ForCheckMouse),
-      FWatchLose(!FreqHintParentWnd_ForCheckLose.isNull()),
-      FWatchMouse(!FreqHintParentWnd_ForCheckMouse.isNull())
+      FWatchLose(!FreqHintParentWnd_ForCheckLose.isNull()), FWatchMouse(!FreqHintParentWnd_ForCheckMouse.isNull())
 {
     FreqHintParentWnd_ForCheckLose = nullptr;
     FreqHintParentWnd_ForCheckMouse = nullptr;
@@ -90,7 +88,9 @@ void TZorFreqHintWindow::FreeHint()
 void TZorFreqHintWindow::OnTimer(int Id)
 {
     switch (Id) {
-    case TimerHide: FreeHint(); break;
+    case TimerHide:
+        FreeHint();
+        break;
     case TimerWatch:
         Timers().KillTimer(TimerWatch);
         if (ShouldHide())
@@ -106,7 +106,9 @@ void TZorFreqHintWindow::OnTimer(int Id)
             ShowNow(NextCaption, false);
         }
         break;
-    default: TZorHintWindow::OnTimer(Id); break;
+    default:
+        TZorHintWindow::OnTimer(Id);
+        break;
     }
 }
 

@@ -59,7 +59,8 @@ protected:
         case QEvent::WindowDeactivate:
             HideHint();
             break;
-        default: break;
+        default:
+            break;
         }
         return false;
     }

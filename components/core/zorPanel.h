@@ -63,7 +63,7 @@ struct TZorPanelLook {
     TColor FHotColor = clNone; // hot versions of the colours; clNone: not set
     TColor FHotColor1 = clNone;
     TColor FHotColor2 = clNone;
-    bool FHotAuto = false; // lighten the colours when hot even without hot colours
+    bool FHotAuto = false;             // lighten the colours when hot even without hot colours
     const TBitmap *FPattern = nullptr; // not owned (the widget keeps its own copy)
     TPatternPlace FPatternPlace = ppNone;
     TPatternStyle FPatternStyle = psSquare;
@@ -77,8 +77,8 @@ struct TZorPanelLook {
 
 // What the painter asks of its caller; both optional.
 struct TZorPanelPaintHooks {
-    QObject *Sender = nullptr;                  // when set, the painter stops as soon as Draw has freed it
-    std::function<void(TCanvas &Canvas)> Draw;  // the owner's drawing, after background and pattern
+    QObject *Sender = nullptr;                 // when set, the painter stops as soon as Draw has freed it
+    std::function<void(TCanvas &Canvas)> Draw; // the owner's drawing, after background and pattern
 };
 
 // Paints the panel over R of Canvas: bevels, background, pattern, the owner's drawing and the shine (its

@@ -29,10 +29,7 @@ void SendLauncherUpdate(double progress, bool visible)
 
 } // namespace
 
-void CreateTaskbarList(const QDBusConnection &Bus)
-{
-    TaskbarList = Bus.isConnected() ? Bus.name() : QString();
-}
+void CreateTaskbarList(const QDBusConnection &Bus) { TaskbarList = Bus.isConnected() ? Bus.name() : QString(); }
 
 void TaskbarSetProgress(HWND Wnd, Integer Completed, Integer Total)
 {
@@ -43,7 +40,4 @@ void TaskbarSetProgress(HWND Wnd, Integer Completed, Integer Total)
     SendLauncherUpdate(double(std::clamp(Completed, 0, Total)) / Total, true);
 }
 
-void TaskbarClearProgress(HWND)
-{
-    SendLauncherUpdate(0.0, false);
-}
+void TaskbarClearProgress(HWND) { SendLauncherUpdate(0.0, false); }

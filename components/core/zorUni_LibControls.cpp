@@ -188,8 +188,8 @@ void SimulateMouseMove(QWidget *Control, bool Immediately)
         QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, buttons, modifiers);
         QCoreApplication::sendEvent(Control, &move);
     } else {
-        QCoreApplication::postEvent(Control,
-                                    new QMouseEvent(QEvent::MouseMove, local, global, Qt::NoButton, buttons, modifiers));
+        QCoreApplication::postEvent(
+            Control, new QMouseEvent(QEvent::MouseMove, local, global, Qt::NoButton, buttons, modifiers));
     }
 }
 

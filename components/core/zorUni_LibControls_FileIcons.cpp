@@ -183,7 +183,7 @@ bool GetFileIcons(bool IsFile, const QString &Path, Integer SmallSize, Integer L
         return true;
     }
 
-    const TAssocIconCode code = UseOwnIcon                      ? aicOwnIconDefault
+    const TAssocIconCode code = UseOwnIcon                    ? aicOwnIconDefault
                                 : QFileInfo(path).isSymLink() ? aicShortcut
                                                               : LookupAssocIcon(GetPathExt(path), IconFile, IconIndex);
     switch (code) {

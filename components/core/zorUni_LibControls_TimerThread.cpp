@@ -52,8 +52,8 @@ void EnsureDispatcher()
 bool PostToUserInterface(std::function<void()> Call)
 {
     const std::lock_guard Lock(DispatchLock());
-    return TTimerDispatcher::Current
-        && QMetaObject::invokeMethod(TTimerDispatcher::Current, std::move(Call), Qt::QueuedConnection);
+    return TTimerDispatcher::Current &&
+           QMetaObject::invokeMethod(TTimerDispatcher::Current, std::move(Call), Qt::QueuedConnection);
 }
 
 std::recursive_mutex &TimerThreadLock()
@@ -65,14 +65,9 @@ std::recursive_mutex &TimerThreadLock()
 TTimerThread::TTimerThread(DWORD iDelay, TProcOfObj iOnTimer, TNotifyEvent iOnTerminate, bool iIsCreateSuspended,
                            QObject *iHandleOnTimer, Integer iMesNumOnTimer, WPARAM iMesWParam,
                            std::shared_ptr<TTimerClock> iClock)
-    : TZorThread(iIsCreateSuspended),
-      FDelay(iDelay),
-      FOutOnTerminate(std::move(iOnTerminate)),
-      FOnTimer(std::move(iOnTimer)),
-      FHasHandleOnTimer(iHandleOnTimer != nullptr),
-      FHandleOnTimer(iHandleOnTimer),
-      FMesNumOnTimer(iMesNumOnTimer),
-      FMesWParam(iMesWParam),
+    : TZorThread(iIsCreateSuspended), FDelay(iDelay), FOutOnTerminate(std::move(iOnTerminate)),
+      FOnTimer(std::move(iOnTimer)), FHasHandleOnTimer(iHandleOnTimer != nullptr), FHandleOnTimer(iHandleOnTimer),
+      FMesNumOnTimer(iMesNumOnTimer), FMesWParam(iMesWParam),
       FClock(iClock ? std::move(iClock) : std::make_shared<TSystemClock>())
 {
     EnsureDispatcher();
@@ -117,10 +112,7 @@ struct TTimerThread::TPostedEnd {
     }
 };
 
-bool TTimerThread::Stopping() const
-{
-    return Terminated() || FApplicationQuitting.load(std::memory_order_relaxed);
-}
+bool TTimerThread::Stopping() const { return Terminated() || FApplicationQuitting.load(std::memory_order_relaxed); }
 
 void TTimerThread::Execute()
 {

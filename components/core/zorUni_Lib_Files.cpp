@@ -366,10 +366,7 @@ Integer PidlItemCount(const QByteArray &Pidl)
     return items ? Integer(items->size()) : 0;
 }
 
-QByteArray CopyPidl(const QByteArray &Pidl)
-{
-    return Pidl.left(PidlSize(Pidl));
-}
+QByteArray CopyPidl(const QByteArray &Pidl) { return Pidl.left(PidlSize(Pidl)); }
 
 QByteArray JoinPidls(const QByteArray &P, const QByteArray &Q, Integer SkipItems)
 {

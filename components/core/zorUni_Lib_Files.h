@@ -47,7 +47,7 @@ inline constexpr DWORD SFGAO_FILESYSANCESTOR = 0x10000000;
 inline constexpr DWORD SFGAO_FOLDER = 0x20000000;
 inline constexpr DWORD SFGAO_FILESYSTEM = 0x40000000;
 
-QByteArray PathToPidl(const QString &Path); // the list of an absolute path; empty for a relative one
+QByteArray PathToPidl(const QString &Path);                 // the list of an absolute path; empty for a relative one
 Integer NextItemId(const QByteArray &Pidl, Integer Offset); // offset of the next item; -1 at the end or when damaged
 Integer PidlSize(const QByteArray &Pidl);                   // bytes with the end mark; 0 when damaged
 Integer PidlItemCount(const QByteArray &Pidl);              // 0 when damaged

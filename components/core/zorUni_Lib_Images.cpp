@@ -126,12 +126,18 @@ HICON IconFromDib(QByteArray &Mem, Integer Width, Integer Height)
 TWicTransform ExifOrientationTransform(Word Orientation)
 {
     switch (Orientation) {
-    case 2: return wtFlipHorizontal;
-    case 3: return wtRotate180;
-    case 4: return wtFlipVertical;
-    case 6: return wtRotate90;
-    case 8: return wtRotate270;
-    default: return wtNone;
+    case 2:
+        return wtFlipHorizontal;
+    case 3:
+        return wtRotate180;
+    case 4:
+        return wtFlipVertical;
+    case 6:
+        return wtRotate90;
+    case 8:
+        return wtRotate270;
+    default:
+        return wtNone;
     }
 }
 
@@ -271,12 +277,23 @@ bool ApplyWicTransform(QImage &Image, TWicTransform Options)
     if (Image.isNull())
         return false;
     switch (Options) {
-    case wtNone: return true;
-    case wtRotate90: Image = Image.transformed(QTransform().rotate(90)); break;
-    case wtRotate180: Image = Image.transformed(QTransform().rotate(180)); break;
-    case wtRotate270: Image = Image.transformed(QTransform().rotate(270)); break;
-    case wtFlipHorizontal: Image = Image.mirrored(true, false); break;
-    case wtFlipVertical: Image = Image.mirrored(false, true); break;
+    case wtNone:
+        return true;
+    case wtRotate90:
+        Image = Image.transformed(QTransform().rotate(90));
+        break;
+    case wtRotate180:
+        Image = Image.transformed(QTransform().rotate(180));
+        break;
+    case wtRotate270:
+        Image = Image.transformed(QTransform().rotate(270));
+        break;
+    case wtFlipHorizontal:
+        Image = Image.mirrored(true, false);
+        break;
+    case wtFlipVertical:
+        Image = Image.mirrored(false, true);
+        break;
     }
     return !Image.isNull();
 }
@@ -428,14 +445,17 @@ QImage DrawnFileImage(Integer Size)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal s = Size, fold = s * 0.3;
-    const QPolygonF page({{s * 0.18, s * 0.05}, {s * 0.82 - fold, s * 0.05}, {s * 0.82, s * 0.05 + fold},
-                          {s * 0.82, s * 0.95}, {s * 0.18, s * 0.95}});
+    const QPolygonF page({{s * 0.18, s * 0.05},
+                          {s * 0.82 - fold, s * 0.05},
+                          {s * 0.82, s * 0.05 + fold},
+                          {s * 0.82, s * 0.95},
+                          {s * 0.18, s * 0.95}});
     painter.setPen(QPen(QColor(112, 112, 112), std::max(1.0, s / 16)));
     painter.setBrush(Qt::white);
     painter.drawPolygon(page);
     painter.setBrush(QColor(208, 208, 208));
-    painter.drawPolygon(QPolygonF({{s * 0.82 - fold, s * 0.05}, {s * 0.82 - fold, s * 0.05 + fold},
-                                   {s * 0.82, s * 0.05 + fold}}));
+    painter.drawPolygon(
+        QPolygonF({{s * 0.82 - fold, s * 0.05}, {s * 0.82 - fold, s * 0.05 + fold}, {s * 0.82, s * 0.05 + fold}}));
     return image;
 }
 
@@ -449,8 +469,12 @@ QImage DrawnFolderImage(Integer Size)
     const qreal s = Size;
     painter.setPen(QPen(QColor(160, 120, 24), std::max(1.0, s / 16)));
     painter.setBrush(QColor(232, 184, 64));
-    painter.drawPolygon(QPolygonF({{s * 0.05, s * 0.15}, {s * 0.4, s * 0.15}, {s * 0.5, s * 0.27},
-                                   {s * 0.95, s * 0.27}, {s * 0.95, s * 0.88}, {s * 0.05, s * 0.88}}));
+    painter.drawPolygon(QPolygonF({{s * 0.05, s * 0.15},
+                                   {s * 0.4, s * 0.15},
+                                   {s * 0.5, s * 0.27},
+                                   {s * 0.95, s * 0.27},
+                                   {s * 0.95, s * 0.88},
+                                   {s * 0.05, s * 0.88}}));
     painter.setBrush(QColor(248, 208, 96));
     painter.drawRect(QRectF(s * 0.05, s * 0.38, s * 0.9, s * 0.5));
     return image;
@@ -679,7 +703,8 @@ namespace {
 
 // The icon's 32-bit pixels in icon-resource memory, changed by Change(pixels, width, height) and made an icon
 // again; 0 for an unknown handle or bits that are not 32-bit.
-template <typename F> HICON DeriveIcon(HICON Icon, F &&Change)
+template <typename F>
+HICON DeriveIcon(HICON Icon, F &&Change)
 {
     QByteArray mem;
     DWORD size = 0, bitsOffset = 0, colourSize = 0;
@@ -733,8 +758,9 @@ HICON MakeReflectionIcon(HICON Icon)
         // from the top is the source's row s from the bottom, faded by the factor of s.
         for (Integer s = 0; s < h; ++s) {
             // A one-row icon has no half to fade over: its only row keeps the bottom line's factor.
-            const Integer factor =
-                s == 0 ? 128 : c == 0 ? 0 : std::max(0, 128 - RoundHalfEven(128.0 * double(s) * s / double(c * c)));
+            const Integer factor = s == 0   ? 128
+                                   : c == 0 ? 0
+                                            : std::max(0, 128 - RoundHalfEven(128.0 * double(s) * s / double(c * c)));
             const Byte *from = reinterpret_cast<const Byte *>(source.constData()) + stride * s;
             Byte *to = bits + stride * (h - 1 - s);
             for (Integer x = 0; x < w; ++x) {
@@ -745,8 +771,8 @@ HICON MakeReflectionIcon(HICON Icon)
     });
 }
 
-void DrawIconWithShadow(HICON Icon, TCanvas &Canvas, Integer X, Integer Y, Integer Width, Integer Height,
-                        Integer DX, Integer DY, Integer Opacity)
+void DrawIconWithShadow(HICON Icon, TCanvas &Canvas, Integer X, Integer Y, Integer Width, Integer Height, Integer DX,
+                        Integer DY, Integer Opacity)
 {
     const HICON shadow = MakeShadowIcon(Icon, Opacity);
     if (shadow) {

@@ -114,8 +114,8 @@ HICON MakeShadowIcon(HICON Icon, Integer Opacity);
 // middle; 0 for an unknown handle.
 HICON MakeReflectionIcon(HICON Icon);
 // The shadow icon at (X + DX, Y + DY), then the icon at (X, Y), both in Width x Height.
-void DrawIconWithShadow(HICON Icon, TCanvas &Canvas, Integer X, Integer Y, Integer Width, Integer Height,
-                        Integer DX, Integer DY, Integer Opacity);
+void DrawIconWithShadow(HICON Icon, TCanvas &Canvas, Integer X, Integer Y, Integer Width, Integer Height, Integer DX,
+                        Integer DY, Integer Opacity);
 void DrawIconReflection(HICON Icon, TCanvas &Canvas, Integer X, Integer Y, Integer Width, Integer Height);
 
 // ---- Colour texts ----

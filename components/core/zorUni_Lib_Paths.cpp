@@ -1,14 +1,8 @@
 #include "zorUni_Lib_Paths.h"
 
-QString GetPathFolder(const QString &S)
-{
-    return S.left(LastPathDelimiterPos(S));
-}
+QString GetPathFolder(const QString &S) { return S.left(LastPathDelimiterPos(S)); }
 
-QString GetPathFileName(const QString &S)
-{
-    return S.mid(LastPathDelimiterPos(S));
-}
+QString GetPathFileName(const QString &S) { return S.mid(LastPathDelimiterPos(S)); }
 
 QString GetPathFileTitle(const QString &S)
 {
@@ -54,10 +48,7 @@ QString WithTrailingBackslash(const QString &S)
     return result;
 }
 
-QString DirWithBackslash(const QString &S)
-{
-    return S.isEmpty() ? S : WithTrailingBackslash(S);
-}
+QString DirWithBackslash(const QString &S) { return S.isEmpty() ? S : WithTrailingBackslash(S); }
 
 void CutTrailingBackslash(QString &S)
 {
@@ -72,10 +63,7 @@ QString WithoutTrailingBackslash(const QString &S)
     return result;
 }
 
-Integer LastPathDelimiterPos(const QString &S)
-{
-    return Integer(S.lastIndexOf(PathDelim) + 1);
-}
+Integer LastPathDelimiterPos(const QString &S) { return Integer(S.lastIndexOf(PathDelim) + 1); }
 
 bool MakeValidFileName(QString &S)
 {

@@ -34,10 +34,7 @@ QString GetExePath()
     }
 }
 
-QString GetExeFolder()
-{
-    return DirWithBackslash(GetPathFolder(GetExePath()));
-}
+QString GetExeFolder() { return DirWithBackslash(GetPathFolder(GetExePath())); }
 
 QString GetCurrentFolder()
 {
@@ -163,10 +160,7 @@ constexpr std::array<const char *, 2> Terminals = {"x-terminal-emulator", "xterm
 // separate arguments and is never read by the shell as text.
 constexpr char KeepOpenScript[] = "\"$@\"; exec \"${SHELL:-/bin/sh}\"";
 
-bool IsConsoleType(TRunWinType T)
-{
-    return T == rwtCMD_NoExit || T == rwtCMD_WithExit;
-}
+bool IsConsoleType(TRunWinType T) { return T == rwtCMD_NoExit || T == rwtCMD_WithExit; }
 
 QString WorkingFolder(const QString &WorkDir)
 {
@@ -191,8 +185,8 @@ Integer RunInConsole(const QString &CmdLine, const QString &WorkDir, HWND, TRunW
     const QString folder = WorkingFolder(WorkDir);
     DWORD result = ERROR_FILE_NOT_FOUND;
     for (const char *terminal : Terminals) {
-        result = ShellStartProgram(QStringList{QString::fromLatin1(terminal)} + command, folder, ProcessId,
-                                   ProcessHandle);
+        result =
+            ShellStartProgram(QStringList{QString::fromLatin1(terminal)} + command, folder, ProcessId, ProcessHandle);
         if (result != ERROR_FILE_NOT_FOUND)
             break;
     }
@@ -236,8 +230,8 @@ Integer RunCommand(const QByteArray &Pidl, const QString &CmdLine, const QString
 
 namespace {
 
-constexpr quint64 MaxNoteRange = 1 << 20;     // notes are small; a larger range is read only this far
-constexpr quint64 MaxHeaderTable = 16 << 20;  // section or program header tables beyond this are not read
+constexpr quint64 MaxNoteRange = 1 << 20;    // notes are small; a larger range is read only this far
+constexpr quint64 MaxHeaderTable = 16 << 20; // section or program header tables beyond this are not read
 constexpr uint32_t SectionTypeNote = 7;
 constexpr uint32_t SegmentTypeNote = 4;
 
@@ -263,7 +257,8 @@ public:
             return std::nullopt;
         FSize = quint64(st.st_size);
         const QByteArray ident = Read(0, 16);
-        if (ident.size() != 16 || !ident.startsWith("\x7f" "ELF"))
+        if (ident.size() != 16 || !ident.startsWith("\x7f"
+                                                    "ELF"))
             return std::nullopt;
         if ((ident[4] != 1 && ident[4] != 2) || (ident[5] != 1 && ident[5] != 2))
             return std::nullopt;
@@ -302,9 +297,12 @@ private:
             return 0;
         const uchar *p = reinterpret_cast<const uchar *>(Data.constData()) + Offset;
         switch (Width) {
-        case 2: return FBigEndian ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
-        case 4: return FBigEndian ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
-        default: return FBigEndian ? qFromBigEndian<quint64>(p) : qFromLittleEndian<quint64>(p);
+        case 2:
+            return FBigEndian ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
+        case 4:
+            return FBigEndian ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+        default:
+            return FBigEndian ? qFromBigEndian<quint64>(p) : qFromLittleEndian<quint64>(p);
         }
     }
     quint64 Address(const QByteArray &Data, quint64 Offset) const { return Field(Data, Offset, FIs64 ? 8 : 4); }
@@ -347,8 +345,8 @@ private:
             const quint64 at = i * EntrySize;
             if (Field(Table, at + TypeAt, 4) != NoteType)
                 continue;
-            if (auto parts = FromNotes(Address(Table, at + StartAt), Address(Table, at + SizeAt),
-                                       Address(Table, at + AlignAt)))
+            if (auto parts =
+                    FromNotes(Address(Table, at + StartAt), Address(Table, at + SizeAt), Address(Table, at + AlignAt)))
                 return parts;
         }
         return std::nullopt;
@@ -393,8 +391,8 @@ private:
 
 } // namespace
 
-void GetFileVersionParts(const QString &FileName, QString &VersionText, bool &IsDebug, Integer &Release,
-                         Integer &Build, QString *ProductSuffix)
+void GetFileVersionParts(const QString &FileName, QString &VersionText, bool &IsDebug, Integer &Release, Integer &Build,
+                         QString *ProductSuffix)
 {
     if (ProductSuffix)
         ProductSuffix->clear();

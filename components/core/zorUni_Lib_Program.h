@@ -12,13 +12,12 @@
 // program started on Linux cannot be given, so they all start it as it starts itself.
 enum TRunWinType { rwtNormal, rwtMin, rwtMax, rwtCMD_NoExit, rwtCMD_WithExit, rwtHide };
 
-
 // Program and environment.
 QString GetExePath();   // the running program's full path; empty when it cannot be read
 QString GetExeFolder(); // the folder of GetExePath with a trailing "/"
 QString GetCurrentFolder();
-QString GetEnvVar(const QString &Name); // empty when not set
-void ExpandEnvVars(QString &S);         // "%Name%" by the variable's non-empty value, left to right, once
+QString GetEnvVar(const QString &Name);             // empty when not set
+void ExpandEnvVars(QString &S);                     // "%Name%" by the variable's non-empty value, left to right, once
 Integer GetProcessIdOfHandle(HANDLE ProcessHandle); // the process id behind a pidfd; 0 when unknown
 
 // Command lines: the program is cut from its parameters at the first blank outside double quotes. Inside a quoted
@@ -41,5 +40,5 @@ Integer RunInConsole(const QString &CmdLine, const QString &WorkDir, HWND OwnerW
 // The version note of an ELF file: VersionText "major.minor", Release and Build the third and fourth part. A file
 // without one gives "CRASH", IsDebug True, Release 0 and Build -1. The note carries no debug flag and no product
 // text, so IsDebug is False and ProductSuffix empty for a file that has one.
-void GetFileVersionParts(const QString &FileName, QString &VersionText, bool &IsDebug, Integer &Release,
-                         Integer &Build, QString *ProductSuffix = nullptr);
+void GetFileVersionParts(const QString &FileName, QString &VersionText, bool &IsDebug, Integer &Release, Integer &Build,
+                         QString *ProductSuffix = nullptr);

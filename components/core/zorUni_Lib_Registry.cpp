@@ -39,8 +39,8 @@ Integer RegWriteStr(HKEY RootKey, const QString &KeyPath, const QString &ValueNa
 
 bool RegWriteInt(HKEY RootKey, const QString &KeyPath, const QString &ValueName, Integer Value, REGSAM)
 {
-    return RootKey == HKEY_CURRENT_USER
-        && SettingsStore::CurrentUser().WriteInteger(KeyPath, ValueName, Value) == ERROR_SUCCESS;
+    return RootKey == HKEY_CURRENT_USER &&
+           SettingsStore::CurrentUser().WriteInteger(KeyPath, ValueName, Value) == ERROR_SUCCESS;
 }
 
 bool RegDeleteKeyTree(HKEY RootKey, const QString &KeyPath)

@@ -15,11 +15,9 @@ void RegReadStr(HKEY RootKey, const QString &KeyPath, const QString &ValueName, 
                 REGSAM ExtraAccess, QString &Value);
 // The step of RegReadStr that opens the key and reads the value: True with Value := the text when a non-empty
 // string value exists, else False with Value := empty text.
-bool RegTryReadStr(HKEY RootKey, const QString &KeyPath, const QString &ValueName, REGSAM ExtraAccess,
-                   QString &Value);
+bool RegTryReadStr(HKEY RootKey, const QString &KeyPath, const QString &ValueName, REGSAM ExtraAccess, QString &Value);
 // The integer read, or Default when the key or value is missing or the value is not an integer.
-Integer RegReadInt(HKEY RootKey, const QString &KeyPath, const QString &ValueName, Integer Default,
-                   REGSAM ExtraAccess);
+Integer RegReadInt(HKEY RootKey, const QString &KeyPath, const QString &ValueName, Integer Default, REGSAM ExtraAccess);
 // Creates the key and its parents as needed; ERROR_SUCCESS (0) or the error code.
 Integer RegWriteStr(HKEY RootKey, const QString &KeyPath, const QString &ValueName, const QString &Value,
                     REGSAM ExtraAccess);

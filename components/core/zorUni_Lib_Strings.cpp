@@ -46,10 +46,10 @@ Integer posFrom(const Str &sub, const Str &s, Integer offset)
 
 // Windows-1252 bytes 0x80..0x9F; the five bytes that have no character there keep their C1 code, as the
 // system's own conversion does, so every byte survives a round trip.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char16_t cp1252ToChar(uchar b) { return b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b); }
 
@@ -68,11 +68,16 @@ UINT resolveCodePage(UINT codePage) { return codePage == CP_ACP ? AnsiCodePage :
 QByteArray codePageName(UINT codePage)
 {
     switch (codePage) {
-    case CP_UTF8: return "UTF-8";
-    case 20127: return "US-ASCII";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    default: break;
+    case CP_UTF8:
+        return "UTF-8";
+    case 20127:
+        return "US-ASCII";
+    case 20866:
+        return "KOI8-R";
+    case 21866:
+        return "KOI8-U";
+    default:
+        break;
     }
     if (codePage >= 28591 && codePage <= 28606)
         return "ISO-8859-" + QByteArray::number(codePage - 28590);
@@ -165,35 +170,117 @@ struct TLangCodePage {
 };
 constexpr TLangCodePage LangCodePages[] = {
     // Chinese: simplified (PRC, Singapore) and traditional (Taiwan, Hong Kong, Macao)
-    {0x04, 2, 936}, {0x04, 4, 936}, {0x04, 1, 950}, {0x04, 3, 950}, {0x04, 5, 950},
+    {0x04, 2, 936},
+    {0x04, 4, 936},
+    {0x04, 1, 950},
+    {0x04, 3, 950},
+    {0x04, 5, 950},
     // Croatian, Serbian and Bosnian share a language number; the Cyrillic forms use 1251
-    {0x1A, 3, 1251}, {0x1A, 7, 1251}, {0x1A, 8, 1251}, {0x1A, 10, 1251}, {0x1A, 12, 1251}, {0x1A, 0, 1250},
-    {0x2C, 2, 1251}, {0x2C, 0, 1254}, // Azerbaijani: Cyrillic, Latin
-    {0x43, 2, 1251}, {0x43, 0, 1254}, // Uzbek: Cyrillic, Latin
-    {0x05, 0, 1250}, {0x0E, 0, 1250}, {0x15, 0, 1250}, {0x18, 0, 1250}, {0x1B, 0, 1250}, {0x1C, 0, 1250},
-    {0x24, 0, 1250}, {0x42, 0, 1250},
-    {0x02, 0, 1251}, {0x19, 0, 1251}, {0x22, 0, 1251}, {0x23, 0, 1251}, {0x28, 0, 1251}, {0x2F, 0, 1251},
-    {0x3F, 0, 1251}, {0x40, 0, 1251}, {0x44, 0, 1251}, {0x50, 0, 1251}, {0x6D, 0, 1251}, {0x85, 0, 1251},
-    {0x08, 0, 1253}, {0x1F, 0, 1254}, {0x0D, 0, 1255},
-    {0x01, 0, 1256}, {0x20, 0, 1256}, {0x29, 0, 1256}, {0x80, 0, 1256}, {0x8C, 0, 1256},
-    {0x25, 0, 1257}, {0x26, 0, 1257}, {0x27, 0, 1257}, {0x2A, 0, 1258}, {0x1E, 0, 874},
-    {0x11, 0, 932}, {0x12, 0, 949},
-    {0x03, 0, 1252}, {0x06, 0, 1252}, {0x07, 0, 1252}, {0x09, 0, 1252}, {0x0A, 0, 1252}, {0x0B, 0, 1252},
-    {0x0C, 0, 1252}, {0x0F, 0, 1252}, {0x10, 0, 1252}, {0x13, 0, 1252}, {0x14, 0, 1252}, {0x16, 0, 1252},
-    {0x17, 0, 1252}, {0x1D, 0, 1252}, {0x21, 0, 1252}, {0x2D, 0, 1252}, {0x2E, 0, 1252}, {0x32, 0, 1252},
-    {0x34, 0, 1252}, {0x35, 0, 1252}, {0x36, 0, 1252}, {0x38, 0, 1252}, {0x3B, 0, 1252}, {0x3C, 0, 1252},
-    {0x3E, 0, 1252}, {0x41, 0, 1252}, {0x52, 0, 1252}, {0x56, 0, 1252}, {0x62, 0, 1252}, {0x64, 0, 1252},
-    {0x68, 0, 1252}, {0x6A, 0, 1252}, {0x6B, 0, 1252}, {0x6C, 0, 1252}, {0x6E, 0, 1252}, {0x6F, 0, 1252},
-    {0x70, 0, 1252}, {0x7A, 0, 1252}, {0x7C, 0, 1252}, {0x7E, 0, 1252}, {0x82, 0, 1252}, {0x83, 0, 1252},
-    {0x84, 0, 1252}, {0x87, 0, 1252}, {0x88, 0, 1252}, {0x91, 0, 1252},
+    {0x1A, 3, 1251},
+    {0x1A, 7, 1251},
+    {0x1A, 8, 1251},
+    {0x1A, 10, 1251},
+    {0x1A, 12, 1251},
+    {0x1A, 0, 1250},
+    {0x2C, 2, 1251},
+    {0x2C, 0, 1254}, // Azerbaijani: Cyrillic, Latin
+    {0x43, 2, 1251},
+    {0x43, 0, 1254}, // Uzbek: Cyrillic, Latin
+    {0x05, 0, 1250},
+    {0x0E, 0, 1250},
+    {0x15, 0, 1250},
+    {0x18, 0, 1250},
+    {0x1B, 0, 1250},
+    {0x1C, 0, 1250},
+    {0x24, 0, 1250},
+    {0x42, 0, 1250},
+    {0x02, 0, 1251},
+    {0x19, 0, 1251},
+    {0x22, 0, 1251},
+    {0x23, 0, 1251},
+    {0x28, 0, 1251},
+    {0x2F, 0, 1251},
+    {0x3F, 0, 1251},
+    {0x40, 0, 1251},
+    {0x44, 0, 1251},
+    {0x50, 0, 1251},
+    {0x6D, 0, 1251},
+    {0x85, 0, 1251},
+    {0x08, 0, 1253},
+    {0x1F, 0, 1254},
+    {0x0D, 0, 1255},
+    {0x01, 0, 1256},
+    {0x20, 0, 1256},
+    {0x29, 0, 1256},
+    {0x80, 0, 1256},
+    {0x8C, 0, 1256},
+    {0x25, 0, 1257},
+    {0x26, 0, 1257},
+    {0x27, 0, 1257},
+    {0x2A, 0, 1258},
+    {0x1E, 0, 874},
+    {0x11, 0, 932},
+    {0x12, 0, 949},
+    {0x03, 0, 1252},
+    {0x06, 0, 1252},
+    {0x07, 0, 1252},
+    {0x09, 0, 1252},
+    {0x0A, 0, 1252},
+    {0x0B, 0, 1252},
+    {0x0C, 0, 1252},
+    {0x0F, 0, 1252},
+    {0x10, 0, 1252},
+    {0x13, 0, 1252},
+    {0x14, 0, 1252},
+    {0x16, 0, 1252},
+    {0x17, 0, 1252},
+    {0x1D, 0, 1252},
+    {0x21, 0, 1252},
+    {0x2D, 0, 1252},
+    {0x2E, 0, 1252},
+    {0x32, 0, 1252},
+    {0x34, 0, 1252},
+    {0x35, 0, 1252},
+    {0x36, 0, 1252},
+    {0x38, 0, 1252},
+    {0x3B, 0, 1252},
+    {0x3C, 0, 1252},
+    {0x3E, 0, 1252},
+    {0x41, 0, 1252},
+    {0x52, 0, 1252},
+    {0x56, 0, 1252},
+    {0x62, 0, 1252},
+    {0x64, 0, 1252},
+    {0x68, 0, 1252},
+    {0x6A, 0, 1252},
+    {0x6B, 0, 1252},
+    {0x6C, 0, 1252},
+    {0x6E, 0, 1252},
+    {0x6F, 0, 1252},
+    {0x70, 0, 1252},
+    {0x7A, 0, 1252},
+    {0x7C, 0, 1252},
+    {0x7E, 0, 1252},
+    {0x82, 0, 1252},
+    {0x83, 0, 1252},
+    {0x84, 0, 1252},
+    {0x87, 0, 1252},
+    {0x88, 0, 1252},
+    {0x91, 0, 1252},
 };
 
 } // namespace
 
 Integer LastPosA(const QByteArray &SubStr, const QByteArray &S) { return lastPos(SubStr, S); }
 Integer LastPosW(const QString &SubStr, const QString &S) { return lastPos(SubStr, S); }
-Integer LastPosBeforeA(Integer EndPos, const QByteArray &SubStr, const QByteArray &S) { return lastPosBefore(EndPos, SubStr, S); }
-Integer LastPosBeforeW(Integer EndPos, const QString &SubStr, const QString &S) { return lastPosBefore(EndPos, SubStr, S); }
+Integer LastPosBeforeA(Integer EndPos, const QByteArray &SubStr, const QByteArray &S)
+{
+    return lastPosBefore(EndPos, SubStr, S);
+}
+Integer LastPosBeforeW(Integer EndPos, const QString &SubStr, const QString &S)
+{
+    return lastPosBefore(EndPos, SubStr, S);
+}
 
 Integer PosOfAnyCharW(Integer FromIndex, QStringView Chars, const QString &S)
 {
@@ -309,9 +396,8 @@ QString QuoteIfNeeded(const QString &S)
 {
     if (S.startsWith(u'"'))
         return S;
-    const bool needed = std::any_of(S.begin(), S.end(), [](QChar c) {
-        return c.unicode() <= 32 || QStringView(u"&(,;=^").contains(c);
-    });
+    const bool needed = std::any_of(S.begin(), S.end(),
+                                    [](QChar c) { return c.unicode() <= 32 || QStringView(u"&(,;=^").contains(c); });
     return needed ? QLatin1Char('"') + S + QLatin1Char('"') : S;
 }
 
@@ -750,6 +836,6 @@ void TrimW(QString &S)
 bool IsWordDelimiter(QChar Ch)
 {
     const char16_t c = Ch.unicode();
-    return c <= 47 || (c >= 58 && c <= 64) || (c >= 91 && c <= 94) || c == 96 || (c >= 123 && c <= 126)
-        || c == 167 || c == 176;
+    return c <= 47 || (c >= 58 && c <= 64) || (c >= 91 && c <= 94) || c == 96 || (c >= 123 && c <= 126) || c == 167 ||
+           c == 176;
 }

@@ -15,15 +15,23 @@ QChar ControlChar(Integer vk)
     if (vk >= 'A' && vk <= 'Z')
         return QChar(char16_t(vk - 'A' + 1));
     switch (vk) {
-    case VK_CANCEL: return QChar(char16_t(0x03));
-    case VK_RETURN: return QChar(char16_t(0x0A));
+    case VK_CANCEL:
+        return QChar(char16_t(0x03));
+    case VK_RETURN:
+        return QChar(char16_t(0x0A));
     case VK_ESCAPE:
-    case VK_OEM_4: return QChar(char16_t(0x1B));
-    case VK_OEM_5: return QChar(char16_t(0x1C));
-    case VK_OEM_6: return QChar(char16_t(0x1D));
-    case VK_SPACE: return QChar(u' ');
-    case VK_BACK: return QChar(char16_t(0x7F));
-    default: return {};
+    case VK_OEM_4:
+        return QChar(char16_t(0x1B));
+    case VK_OEM_5:
+        return QChar(char16_t(0x1C));
+    case VK_OEM_6:
+        return QChar(char16_t(0x1D));
+    case VK_SPACE:
+        return QChar(u' ');
+    case VK_BACK:
+        return QChar(char16_t(0x7F));
+    default:
+        return {};
     }
 }
 

@@ -15,10 +15,7 @@ constexpr uint32_t Opaque = 0xFF000000u;
 constexpr uint32_t ColourBits = 0x00FFFFFFu;
 
 uint32_t *Row(TBitmap &bitmap, Integer y) { return reinterpret_cast<uint32_t *>(bitmap.ScanLine(y)); }
-const uint32_t *Row(const TBitmap &bitmap, Integer y)
-{
-    return reinterpret_cast<const uint32_t *>(bitmap.ScanLine(y));
-}
+const uint32_t *Row(const TBitmap &bitmap, Integer y) { return reinterpret_cast<const uint32_t *>(bitmap.ScanLine(y)); }
 
 uint32_t PixelOf(TColor color) { return SwapRedBlue(ColorToRGB(color)); }
 
@@ -64,8 +61,8 @@ void DrawCutCornerFrame(TCanvas &Canvas, const TRect &Rect, TColor Color, Intege
         return;
     Canvas.Pen.Color = Color;
     Canvas.Pen.Style = psSolid;
-    Canvas.Polyline({{l + c, t}, {r - c, t}, {r, t + c}, {r, b - c}, {r - c, b}, {l + c, b}, {l, b - c}, {l, t + c},
-                     {l + c, t}});
+    Canvas.Polyline(
+        {{l + c, t}, {r - c, t}, {r, t + c}, {r, b - c}, {r - c, b}, {l + c, b}, {l, b - c}, {l, t + c}, {l + c, t}});
     Canvas.SetPixel(l + c, t, Color); // the polyline leaves out its last point, which is its first
     // Each corner point and its two neighbours along the edges.
     const struct {
@@ -148,8 +145,8 @@ void DrawBitmapWithShadow(const TBitmap &Bitmap, TCanvas &Canvas, Integer X, Int
         DrawWithShadow(&Bitmap, nullptr, 0, Canvas, X, Y, ShadowDX, ShadowDY, IsShadowBelow, 1);
 }
 
-void DrawImageListWithShadow(const TCustomImageList &ImageList, Integer Index, TCanvas &Canvas, Integer X,
-                             Integer Y, Integer Width, Integer Height, TColor BkColor, TColor FgColor, UINT Style,
+void DrawImageListWithShadow(const TCustomImageList &ImageList, Integer Index, TCanvas &Canvas, Integer X, Integer Y,
+                             Integer Width, Integer Height, TColor BkColor, TColor FgColor, UINT Style,
                              Integer ShadowDX, Integer ShadowDY, bool IsShadowBelow, float LumFactor)
 {
     if (ShadowDX == 0 && ShadowDY == 0 && LumFactor == 1)
@@ -230,8 +227,8 @@ void DarkenShadowBelow(TBitmap &target, Integer w)
 
 } // namespace
 
-void DrawWithShadow(const TBitmap *Bitmap, const TCustomImageList *ImageList, Integer Index, TCanvas &Canvas,
-                    Integer X, Integer Y, Integer ShadowDX, Integer ShadowDY, bool IsShadowBelow, float LumFactor)
+void DrawWithShadow(const TBitmap *Bitmap, const TCustomImageList *ImageList, Integer Index, TCanvas &Canvas, Integer X,
+                    Integer Y, Integer ShadowDX, Integer ShadowDY, bool IsShadowBelow, float LumFactor)
 {
     const TShadowImage image{Bitmap, Bitmap ? nullptr : ImageList, Index};
     const Integer w = image.Width(), h = image.Height();
@@ -366,8 +363,8 @@ void DrawTextAligned(TCanvas &Canvas, const QString &Text, TRect &Rect, UINT Fla
         DrawTextW(Canvas, Text, placed, drawFlags);
 }
 
-void DrawTextOutline(TCanvas &Canvas, const QString &Text, Integer X, Integer Y, TColor TextColor,
-                     TColor OutlineColor, Integer Mode)
+void DrawTextOutline(TCanvas &Canvas, const QString &Text, Integer X, Integer Y, TColor TextColor, TColor OutlineColor,
+                     Integer Mode)
 {
     static const std::vector<TPoint> offsets[] = {
         {},
@@ -411,8 +408,8 @@ void DrawCloudHalo(TBitmap &Target, const QImage &Mask, TColor TextColor, TColor
                         break;
                     }
             if (nearText)
-                row[x] = Opaque | (solidCloud ? cloud : MixColors(cloud, row[x] & ColourBits, CloudOpaque,
-                                                                  100 - CloudOpaque));
+                row[x] = Opaque |
+                         (solidCloud ? cloud : MixColors(cloud, row[x] & ColourBits, CloudOpaque, 100 - CloudOpaque));
         }
     }
 }
@@ -683,10 +680,7 @@ HICON RecolorIcon(HICON Icon, const TRecolorParams &Params, TColor Color, float 
     return IconFromDib(mem, w, h);
 }
 
-HICON MakeDisabledIcon(HICON Icon)
-{
-    return RecolorIcon(Icon, TRecolorParams{-1, -1, 0, 0}, clBlack, 0.3f);
-}
+HICON MakeDisabledIcon(HICON Icon) { return RecolorIcon(Icon, TRecolorParams{-1, -1, 0, 0}, clBlack, 0.3f); }
 
 void DrawIconDisabled(TCanvas &Canvas, Integer X, Integer Y, HICON Icon, Integer Width, Integer Height)
 {

@@ -40,15 +40,15 @@ void DrawBitmapWithShadow(const TBitmap &Bitmap, TCanvas &Canvas, Integer X, Int
                           Integer ShadowDY, bool IsShadowBelow);
 // ImageList_DrawEx of the list image in Width x Height with BkColor, FgColor and Style when there is no shadow and
 // LumFactor is 1; else DrawWithShadow.
-void DrawImageListWithShadow(const TCustomImageList &ImageList, Integer Index, TCanvas &Canvas, Integer X,
-                             Integer Y, Integer Width, Integer Height, TColor BkColor, TColor FgColor, UINT Style,
+void DrawImageListWithShadow(const TCustomImageList &ImageList, Integer Index, TCanvas &Canvas, Integer X, Integer Y,
+                             Integer Width, Integer Height, TColor BkColor, TColor FgColor, UINT Style,
                              Integer ShadowDX, Integer ShadowDY, bool IsShadowBelow, float LumFactor);
 // The bitmap (or, when Bitmap is nullptr, image Index of ImageList) at X, Y over its shadow: with IsShadowBelow an
 // elliptic shadow under its bottom rows, ShadowDY lower; otherwise a soft-edged drop shadow ShadowDX, ShadowDY
 // away that darkens only what lies outside the image. Offsets below 0 count as 0. LumFactor other than 1 changes
 // the image's luminance.
-void DrawWithShadow(const TBitmap *Bitmap, const TCustomImageList *ImageList, Integer Index, TCanvas &Canvas,
-                    Integer X, Integer Y, Integer ShadowDX, Integer ShadowDY, bool IsShadowBelow, float LumFactor);
+void DrawWithShadow(const TBitmap *Bitmap, const TCustomImageList *ImageList, Integer Index, TCanvas &Canvas, Integer X,
+                    Integer Y, Integer ShadowDX, Integer ShadowDY, bool IsShadowBelow, float LumFactor);
 // The bitmap at X, Y, tinted to TintColor's hue (and with IsTintSat its saturation) when IsTint, and with
 // ImageWeight 0 or more mixed with the canvas by ImageWeight : BackWeight. A transparent bitmap leaves its
 // transparent colour out.
@@ -71,8 +71,8 @@ void DrawTextWithEffect(TCanvas &Canvas, const QString &Text, const TRect &Rect,
 // The text with its cell's top-left at X, Y in TextColor, over copies in OutlineColor around it: Mode 1 four
 // copies (left, up, right, down), 2 those and the four diagonals, 3 one at +1, +1, 4 the four and (-1, -1) and
 // (+1, +1); others none. The canvas's background mode becomes transparent and its font colour TextColor.
-void DrawTextOutline(TCanvas &Canvas, const QString &Text, Integer X, Integer Y, TColor TextColor,
-                     TColor OutlineColor, Integer Mode);
+void DrawTextOutline(TCanvas &Canvas, const QString &Text, Integer X, Integer Y, TColor TextColor, TColor OutlineColor,
+                     Integer Mode);
 // For each pixel of Target but the last row and column: TextColor where the mask byte is not 0; where it is 0
 // but one of its eight neighbours is not, CloudColor mixed into the pixel by CloudOpaque percent (100 or more,
 // or below 0: CloudColor itself). Mask is an 8-bit greyscale image.

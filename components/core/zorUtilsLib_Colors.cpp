@@ -16,7 +16,8 @@ TColor Pack(int64_t r, int64_t g, int64_t b)
 }
 
 // Applies f to the three channel pairs and packs the results.
-template <typename F> TColor PerChannel(TColor color1, TColor color2, F &&f)
+template <typename F>
+TColor PerChannel(TColor color1, TColor color2, F &&f)
 {
     return Pack(f(Channel(color1, 0), Channel(color2, 0)), f(Channel(color1, 8), Channel(color2, 8)),
                 f(Channel(color1, 16), Channel(color2, 16)));
@@ -206,7 +207,8 @@ TColor HLSToColor(Integer hue, Integer lum, Integer sat)
         return Pack(v, v, v);
     }
     const double l = lum, s = sat;
-    const double m2 = lum < HLSMAX / 2 ? (l * (s + HLSMAX) + HLSMAX / 2) / HLSMAX : l + s - (l * s + HLSMAX / 2) / HLSMAX;
+    const double m2 =
+        lum < HLSMAX / 2 ? (l * (s + HLSMAX) + HLSMAX / 2) / HLSMAX : l + s - (l * s + HLSMAX / 2) / HLSMAX;
     const double m1 = std::min(2 * l - m2, double(HLSMAX));
     auto channel = [&](double h) { return int64_t(Round((HueValue(m1, m2, h) * RGBMAX + HLSMAX / 2) / HLSMAX)); };
     return Pack(channel(double(hue) + HLSMAX / 3), channel(hue), channel(double(hue) - HLSMAX / 3));

@@ -373,8 +373,8 @@ std::unique_ptr<TBitmap> RenderPieBitmap(const std::vector<TDiagValue> &Values, 
                     } else if (d < 1) {
                         sample = rim;
                     } else if (DeviceContext) {
-                        sample = PixelBytes(SwapRedBlue(DeviceContext->Pixels(Integer(OriginX + j / PieSamples),
-                                                                              Integer(OriginY + row))));
+                        sample = PixelBytes(SwapRedBlue(
+                            DeviceContext->Pixels(Integer(OriginX + j / PieSamples), Integer(OriginY + row))));
                     } else {
                         sample = back;
                     }

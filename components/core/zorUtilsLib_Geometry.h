@@ -51,8 +51,7 @@ const TMonitorAreas &ScreenMonitorAreas();
 // above where it does not fit. The area is the work area at (X, Y) with UseMonitorAtPoint, else the work area
 // (UseWorkArea) or the bounds of the anchor's monitor. A box larger than the area may stick out of it.
 TPoint CalcPopupPos(const TSize &Size, const TRect &Anchor, bool IsLeftToRight, bool UseWorkArea, bool IsBeside,
-                    bool UseMonitorAtPoint, Integer X, Integer Y,
-                    const TMonitorAreas &Monitors = ScreenMonitorAreas());
+                    bool UseMonitorAtPoint, Integer X, Integer Y, const TMonitorAreas &Monitors = ScreenMonitorAreas());
 // Moves X, Y so that a Width x Height box centred on the point lies on the point's monitor.
 void CenterOnPointInMonitor(Integer &X, Integer &Y, Integer Width, Integer Height,
                             const TMonitorAreas &Monitors = ScreenMonitorAreas());

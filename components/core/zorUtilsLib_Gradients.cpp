@@ -43,8 +43,7 @@ TRIVERTEX Vertex(Integer x, Integer y, TColor color)
 }
 
 // GradientFillHorz and GradientFillVert: "along" is x for the horizontal one and y for the vertical one.
-void MeshFill(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, Integer densityPercent,
-              bool vertical)
+void MeshFill(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, Integer densityPercent, bool vertical)
 {
     if (IsEmpty(rect) || FilledPlainly(canvas, rect, color1, color2))
         return;
@@ -85,13 +84,14 @@ void MeshFill(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, 
     }
 }
 
-void DrawUnbuffered(TCanvas &canvas, const TRect &r, TColor color1, TColor color2, TGradientKind kind,
-                    Integer density)
+void DrawUnbuffered(TCanvas &canvas, const TRect &r, TColor color1, TColor color2, TGradientKind kind, Integer density)
 {
     const Integer mx = Midpoint(r.Left, r.Right), my = Midpoint(r.Top, r.Bottom);
     switch (kind) {
     case gkHorizontal:
-    case gkVertical: MeshFill(canvas, r, color1, color2, density, kind == gkVertical); break;
+    case gkVertical:
+        MeshFill(canvas, r, color1, color2, density, kind == gkVertical);
+        break;
     case gkCenterHor:
         MeshFill(canvas, {r.Left, r.Top, mx, r.Bottom}, color1, color2, density, false);
         MeshFill(canvas, {mx, r.Top, r.Right, r.Bottom}, color2, color1, 100 - density, false);
@@ -106,14 +106,16 @@ void DrawUnbuffered(TCanvas &canvas, const TRect &r, TColor color1, TColor color
         DrawGradientLines(canvas, {r.Left, my, mx, r.Bottom}, color1, color2, gkRightUp, density);
         DrawGradientLines(canvas, {mx, my, r.Right, r.Bottom}, color2, color1, gkRightDown, 100 - density);
         break;
-    default: DrawGradientLines(canvas, r, color1, color2, kind, density); break;
+    default:
+        DrawGradientLines(canvas, r, color1, color2, kind, density);
+        break;
     }
 }
 
 } // namespace
 
-void DrawGradient(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, TGradientKind kind,
-                  bool isBuffered, Integer densityPercent)
+void DrawGradient(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, TGradientKind kind, bool isBuffered,
+                  Integer densityPercent)
 {
     if (IsEmpty(rect))
         return;
@@ -235,16 +237,23 @@ void DrawGradientLines(TCanvas &canvas, const TRect &rect, TColor color1, TColor
         for (Integer i = 0; i < count; ++i) {
             step(i);
             switch (kind) {
-            case gkCornerLeftTop: canvas.Polyline({{L + i, B - 1}, {L + i, T + i}, {R, T + i}}); break;
-            case gkCornerRightTop: canvas.Polyline({{L, T + i}, {R - 1 - i, T + i}, {R - 1 - i, B}}); break;
+            case gkCornerLeftTop:
+                canvas.Polyline({{L + i, B - 1}, {L + i, T + i}, {R, T + i}});
+                break;
+            case gkCornerRightTop:
+                canvas.Polyline({{L, T + i}, {R - 1 - i, T + i}, {R - 1 - i, B}});
+                break;
             case gkCornerRightBottom:
                 canvas.Polyline({{R - 1 - i, T}, {R - 1 - i, B - 1 - i}, {L - 1, B - 1 - i}});
                 break;
-            default: canvas.Polyline({{L + i, T}, {L + i, B - 1 - i}, {R, B - 1 - i}}); break;
+            default:
+                canvas.Polyline({{L + i, T}, {L + i, B - 1 - i}, {R, B - 1 - i}});
+                break;
             }
         }
         break;
-    default: break; // the split kinds are drawn by their callers
+    default:
+        break; // the split kinds are drawn by their callers
     }
     canvas.Pen.Color = savedPen;
 }
@@ -289,7 +298,9 @@ void DrawPatternCell(TCanvas &canvas, TPatternStyle style, Integer x, Integer y,
     const Integer savedWidth = canvas.Pen.Width;
     const TColor brushColor = ColorToRGB(canvas.Brush.Color);
     switch (style) {
-    case psSquare: canvas.FillRect({x, y, x + size, y + size}); break;
+    case psSquare:
+        canvas.FillRect({x, y, x + size, y + size});
+        break;
     case psCircle:
         canvas.Pen.Color = brushColor;
         canvas.Ellipse(x, y, x + size - 1, y + size - 1);
@@ -371,8 +382,8 @@ void DrawCells24(TCanvas &canvas, const TBitmap &bitmap, Integer x, Integer y, T
 
 } // namespace
 
-void DrawPatternBitmap(TCanvas &canvas, const TBitmap &bitmap, Integer x, Integer y, TPatternStyle style,
-                       Integer size, Integer lumWeight, Integer hue, Integer lum, Integer sat)
+void DrawPatternBitmap(TCanvas &canvas, const TBitmap &bitmap, Integer x, Integer y, TPatternStyle style, Integer size,
+                       Integer lumWeight, Integer hue, Integer lum, Integer sat)
 {
     if (bitmap.Empty())
         return;

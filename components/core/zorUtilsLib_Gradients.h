@@ -11,8 +11,21 @@
 class QWidget;
 
 enum TGradientKind {
-    gkNone, gkHorizontal, gkVertical, gkRightDown, gkRightUp, gkCenterHor, gkCenterVer, gkCenterSquare, gkCenterRhomb,
-    gkDiagRightDown, gkDiagRightUp, gkCornerLeftTop, gkCornerRightTop, gkCornerRightBottom, gkCornerLeftBottom
+    gkNone,
+    gkHorizontal,
+    gkVertical,
+    gkRightDown,
+    gkRightUp,
+    gkCenterHor,
+    gkCenterVer,
+    gkCenterSquare,
+    gkCenterRhomb,
+    gkDiagRightDown,
+    gkDiagRightUp,
+    gkCornerLeftTop,
+    gkCornerRightTop,
+    gkCornerRightBottom,
+    gkCornerLeftBottom
 };
 
 enum TPatternPlace { ppNone, ppTile, ppCenter, ppLeftTop, ppRightTop, ppRightBottom, ppLeftBottom };
@@ -27,8 +40,8 @@ extern TGradientFillProc GradientFillProc;
 // Fills rect from color1 to color2. gkNone fills with the canvas brush; equal colours fill with color1 (the brush
 // colour stays so). IsBuffered composes the gradient off the canvas first. Colours may be system colours; the
 // density is 0..100 (clamped), 50 a linear gradient. An empty rectangle draws nothing.
-void DrawGradient(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, TGradientKind kind,
-                  bool isBuffered, Integer densityPercent);
+void DrawGradient(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, TGradientKind kind, bool isBuffered,
+                  Integer densityPercent);
 // Left to right (top to bottom) through the mesh fill; the last column (row) is color2 and so is the pen colour
 // afterwards.
 void GradientFillHorz(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, Integer densityPercent);
@@ -51,8 +64,8 @@ void DrawPatternPixel(TCanvas &canvas, TPatternStyle style, Integer x, Integer y
                       Integer lumWeight, Integer hue, Integer lum, Integer sat);
 // Every pixel of the bitmap as a cell; a transparent bitmap leaves its key colour out. With lumWeight 0 or more
 // and hue below 0 each cell takes its tint from the canvas pixel under its top-left corner.
-void DrawPatternBitmap(TCanvas &canvas, const TBitmap &bitmap, Integer x, Integer y, TPatternStyle style,
-                       Integer size, Integer lumWeight, Integer hue, Integer lum, Integer sat);
+void DrawPatternBitmap(TCanvas &canvas, const TBitmap &bitmap, Integer x, Integer y, TPatternStyle style, Integer size,
+                       Integer lumWeight, Integer hue, Integer lum, Integer sat);
 // Every pixel of an icon image (with alpha) as a cell: fully transparent pixels are left out, the others take
 // color (their own when color is clNone) mixed with backColor by their alpha. Size 1 draws the icon itself.
 void DrawPatternIcon(TCanvas &canvas, const QImage &icon, Integer x, Integer y, TPatternStyle style, Integer size,

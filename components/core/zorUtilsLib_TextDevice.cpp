@@ -16,8 +16,8 @@ void TTextDevice::DrawTextAligned(TCanvas &Canvas, const QString &Text, TRect &R
     ::DrawTextAligned(Canvas, Text, Rect, Flags);
 }
 
-void TTextDevice::DrawTextWithEffect(TCanvas &Canvas, const QString &Text, TRect Rect, UINT Flags,
-                                     TTextEffect Effect, TColor Color2, TColor Color1, Integer CloudOpaque) const
+void TTextDevice::DrawTextWithEffect(TCanvas &Canvas, const QString &Text, TRect Rect, UINT Flags, TTextEffect Effect,
+                                     TColor Color2, TColor Color1, Integer CloudOpaque) const
 {
     ::DrawTextWithEffect(Canvas, Text, Rect, Flags, Effect, Color2, Color1, CloudOpaque);
 }

@@ -12,10 +12,7 @@ namespace {
 bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 // A finite number after the first character of a size token, "." as the decimal separator.
-bool ReadSizeNumber(const QString &Text, double &Value)
-{
-    return StrToFloatDot(Text, Value) && std::isfinite(Value);
-}
+bool ReadSizeNumber(const QString &Text, double &Value) { return StrToFloatDot(Text, Value) && std::isfinite(Value); }
 
 Integer RoundClamped(double Value, double Low, double High, double Scale)
 {
@@ -74,12 +71,15 @@ void ApplyToken(TCutTextProp &Prop, const QString &Token)
 const std::array<TColorCorrespondW, 20> &BuiltInColorNamesW()
 {
     static const std::array<TColorCorrespondW, 20> rows{{
-        {QStringLiteral("black"), {}, 0x000000},      {QStringLiteral("maroon"), {}, 0x000080},    {QStringLiteral("green"), {}, 0x008000},
-        {QStringLiteral("olive"), {}, 0x008080},      {QStringLiteral("navy"), {}, 0x800000},      {QStringLiteral("purple"), {}, 0x800080},
-        {QStringLiteral("teal"), {}, 0x808000},       {QStringLiteral("gray"), {}, 0x808080},      {QStringLiteral("silver"), {}, 0xC0C0C0},
-        {QStringLiteral("red"), {}, 0x0000FF},        {QStringLiteral("lime"), {}, 0x00FF00},      {QStringLiteral("yellow"), {}, 0x00FFFF},
-        {QStringLiteral("blue"), {}, 0xFF0000},       {QStringLiteral("fuchsia"), {}, 0xFF00FF},   {QStringLiteral("aqua"), {}, 0xFFFF00},
-        {QStringLiteral("white"), {}, 0xFFFFFF},      {QStringLiteral("moneygreen"), {}, 0xC0DCC0}, {QStringLiteral("skyblue"), {}, 0xF0CAA6},
+        {QStringLiteral("black"), {}, 0x000000},      {QStringLiteral("maroon"), {}, 0x000080},
+        {QStringLiteral("green"), {}, 0x008000},      {QStringLiteral("olive"), {}, 0x008080},
+        {QStringLiteral("navy"), {}, 0x800000},       {QStringLiteral("purple"), {}, 0x800080},
+        {QStringLiteral("teal"), {}, 0x808000},       {QStringLiteral("gray"), {}, 0x808080},
+        {QStringLiteral("silver"), {}, 0xC0C0C0},     {QStringLiteral("red"), {}, 0x0000FF},
+        {QStringLiteral("lime"), {}, 0x00FF00},       {QStringLiteral("yellow"), {}, 0x00FFFF},
+        {QStringLiteral("blue"), {}, 0xFF0000},       {QStringLiteral("fuchsia"), {}, 0xFF00FF},
+        {QStringLiteral("aqua"), {}, 0xFFFF00},       {QStringLiteral("white"), {}, 0xFFFFFF},
+        {QStringLiteral("moneygreen"), {}, 0xC0DCC0}, {QStringLiteral("skyblue"), {}, 0xF0CAA6},
         {QStringLiteral("cream"), {}, 0xF0FBFF},      {QStringLiteral("medgray"), {}, 0xA4A0A0},
     }};
     return rows;
@@ -148,15 +148,32 @@ void ApplyStyleToken(TCutTextProp &Prop, const QString &Token)
     TFontStyles style;
     for (QChar c : Token) {
         switch (c.unicode()) {
-        case 'B': style.Include(fsBold); break;
-        case 'I': style.Include(fsItalic); break;
-        case 'U': style.Include(fsUnderline); break;
-        case 'S': style.Include(fsStrikeOut); break;
-        case 'b': style.Exclude(fsBold); break;
-        case 'i': style.Exclude(fsItalic); break;
-        case 'u': style.Exclude(fsUnderline); break;
-        case 's': style.Exclude(fsStrikeOut); break;
-        default: break;
+        case 'B':
+            style.Include(fsBold);
+            break;
+        case 'I':
+            style.Include(fsItalic);
+            break;
+        case 'U':
+            style.Include(fsUnderline);
+            break;
+        case 'S':
+            style.Include(fsStrikeOut);
+            break;
+        case 'b':
+            style.Exclude(fsBold);
+            break;
+        case 'i':
+            style.Exclude(fsItalic);
+            break;
+        case 'u':
+            style.Exclude(fsUnderline);
+            break;
+        case 's':
+            style.Exclude(fsStrikeOut);
+            break;
+        default:
+            break;
         }
     }
     Prop.FontStyle = style;

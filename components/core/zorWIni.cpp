@@ -100,7 +100,9 @@ public:
             for (qsizetype i = 2; i + 1 < Bytes.size(); i += 2)
                 S += Unit(i, Be);
         }
-        TIniText Text(!Le && !Be ? TIniEncoding::Ansi : Be ? TIniEncoding::Utf16BE : TIniEncoding::Utf16LE,
+        TIniText Text(!Le && !Be ? TIniEncoding::Ansi
+                      : Be       ? TIniEncoding::Utf16BE
+                                 : TIniEncoding::Utf16LE,
                       std::move(S));
         if (Text.Count() > MaxIniLines)
             return std::nullopt;
@@ -169,7 +171,8 @@ public:
         Rebuild(FText.left(Pos) + (NeedsBreak ? FBreak : QString()) + Text + FBreak + FText.mid(Pos));
     }
     // Removes, in one pass, every line for which Drop(index) holds; False when none did.
-    template <typename Predicate> bool RemoveLinesIf(Predicate Drop)
+    template <typename Predicate>
+    bool RemoveLinesIf(Predicate Drop)
     {
         QString Kept;
         Kept.reserve(FText.size());
@@ -243,8 +246,8 @@ bool IsWritableSection(const QString &Section) { return !HasLineBreak(Section) &
 bool IsWritableKey(const QString &Ident)
 {
     const QStringView Name = Trimmed(Ident);
-    return !Name.isEmpty() && Name.front() != u'[' && Name.front() != u';' && !Name.contains(u'=')
-        && !HasLineBreak(Name);
+    return !Name.isEmpty() && Name.front() != u'[' && Name.front() != u';' && !Name.contains(u'=') &&
+           !HasLineBreak(Name);
 }
 
 // Read-only in the Windows sense: no write permission for anyone counts even for a user (root) whom the
@@ -266,7 +269,8 @@ QByteArray TemporaryPathFor(const QByteArray &Path)
 
 // Read-modify-write of the whole file. Change edits the text and tells whether it changed anything; an
 // unchanged file is not rewritten. Writers of this process take turns, so none loses another's change.
-template <typename Changer> bool ModifyIni(const QString &FileName, Changer Change)
+template <typename Changer>
+bool ModifyIni(const QString &FileName, Changer Change)
 {
     static std::mutex WriteLock;
     const std::lock_guard Lock(WriteLock);

@@ -23,7 +23,9 @@
 #include <QStringList>
 
 // Raised when a section cannot be erased.
-class EIniFileException : public Exception { using Exception::Exception; };
+class EIniFileException : public Exception {
+    using Exception::Exception;
+};
 
 class TCustomIniFileW {
 public:

@@ -104,8 +104,8 @@ using TOnAfterUserRenameTab =
 using TOnStartDragTab = std::function<void(TTab *iTab, bool &iIsCanDrag)>;
 using TOnCanInsertTab = std::function<void(TZorPages *Sender, Integer iInsertAfterInd, bool &iIsCanInsert)>;
 using TOnSetPageButProps = std::function<void(TZorPages *Sender, TButPagesType iButPagesType, TZorBut *iBut)>;
-using TOnDrawText = std::function<void(TTab *iTab, TCanvas &iCanvas, TRect iTextR, uint32_t iTxtFlag,
-                                       bool &iIsDefaultDrawText)>;
+using TOnDrawText =
+    std::function<void(TTab *iTab, TCanvas &iCanvas, TRect iTextR, uint32_t iTxtFlag, bool &iIsDefaultDrawText)>;
 using TOnBeforeRenameTab = std::function<void(TTab *iTab, QString &iText, TRect &iRenMemoRect)>;
 using TOnShowList = TNotifyEvent;
 using TMouseCheckProcEvent = std::function<void(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer X,
@@ -190,7 +190,7 @@ inline Integer TabListButtonIconHeight = 0;
 
 // Messages of the control and of its tabs.
 inline constexpr UINT PagesMsg_ScrollButtonPressed = WM_USER + 3; // wParam 0: back, 1: forward
-inline constexpr UINT TabMsg_RenameEnd = WM_USER + 1;   // wParam != 0: take the text; lParam > 0: left to another form
+inline constexpr UINT TabMsg_RenameEnd = WM_USER + 1; // wParam != 0: take the text; lParam > 0: left to another form
 inline constexpr UINT TabMsg_RenameFocusLost = WM_USER + 2; // the editor lost the focus to another form
 
 // The strip's scroll panel: a back button and a forward button (a third of the panel each along a side strip,

@@ -464,7 +464,6 @@ void TZorPages::WMTimer(int TimerId)
     }
 }
 
-
 void TZorPages::SetStyle(TTabStyle Value)
 {
     FStyle = Value;

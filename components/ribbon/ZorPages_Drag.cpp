@@ -193,9 +193,8 @@ void TZorPages::CreateTabsDropTarget()
     auto *target = new TFileDropTarget(
         TabsBackPanel,
         [this](Word iFormatNum, std::unique_ptr<TDragDropInfo> &DDI, const QByteArray &Medium, TPoint DropPoint,
-               bool IsDragByLeftButton, Integer &dwEffect) {
-            OnTabsDrop(iFormatNum, DDI, Medium, DropPoint, IsDragByLeftButton, dwEffect);
-        },
+               bool IsDragByLeftButton,
+               Integer &dwEffect) { OnTabsDrop(iFormatNum, DDI, Medium, DropPoint, IsDragByLeftButton, dwEffect); },
         [this](const QMimeData *dataObj, Integer, TPoint pt, Integer &dwEffect, bool) {
             OnTabsDragEnter(dataObj, pt, dwEffect);
         },
@@ -208,8 +207,7 @@ void TZorPages::CreateTabsDropTarget()
 
 bool TZorPages::IsTabFormatDragged() const
 {
-    return TabsBackPanel && TabsBackPanel->FDropTarget &&
-           TabsBackPanel->FDropTarget->CurrentFormat == FMainDragFormat;
+    return TabsBackPanel && TabsBackPanel->FDropTarget && TabsBackPanel->FDropTarget->CurrentFormat == FMainDragFormat;
 }
 
 // ---- Moving a page ----
@@ -461,8 +459,8 @@ void TZorPages::OnTabsDrop(Word iFormatNum, std::unique_ptr<TDragDropInfo> &Drop
         dwEffect &= ~DROPEFFECT_MOVE;
         if (OnDropOuterDataOnTab && TabsBackPanel) {
             const QPoint client = TabsBackPanel->mapFromGlobal(DropPoint.toQPoint());
-            OnDropOuterDataOnTab(TabIndexAtStripPoint(client), iFormatNum, DropInfo, Medium,
-                                 TPoint::fromQPoint(client), IsDragByLeftButton, dwEffect);
+            OnDropOuterDataOnTab(TabIndexAtStripPoint(client), iFormatNum, DropInfo, Medium, TPoint::fromQPoint(client),
+                                 IsDragByLeftButton, dwEffect);
         }
     } else if (TTab *tab = FindDraggedTab(Medium)) {
         const Integer i = GetTabIndByTab(tab);

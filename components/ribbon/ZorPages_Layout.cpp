@@ -140,9 +140,8 @@ std::vector<Integer> TZorPages::CalcTabWidths()
     if (FTabWidthStyle == twsAllVisibleAndByVal) {
         CalcWidthItems(items);
     } else if (FTabWidthStyle == twsAllVisible) {
-        const Integer n = Integer(std::count_if(FTabs.begin(), FTabs.end(), [](const TTabCluster &c) {
-            return c.FTabPanel && c.FTabPanel->TabVisible();
-        }));
+        const Integer n = Integer(std::count_if(
+            FTabs.begin(), FTabs.end(), [](const TTabCluster &c) { return c.FTabPanel && c.FTabPanel->TabVisible(); }));
         common = n ? GetTabStripRoom() / n : 0;
     }
     for (TTabCluster &c : FTabs) {
@@ -151,10 +150,18 @@ std::vector<Integer> TZorPages::CalcTabWidths()
             continue;
         Integer w = 0;
         switch (FTabWidthStyle) {
-        case twsFix: w = FTabSizeMin; break;
-        case twsByVal: w = CalcTabNaturalWidth(tab); break;
-        case twsAllVisible: w = common; break;
-        case twsAllVisibleAndByVal: w = items.Items[widths.size()].Calculated; break;
+        case twsFix:
+            w = FTabSizeMin;
+            break;
+        case twsByVal:
+            w = CalcTabNaturalWidth(tab);
+            break;
+        case twsAllVisible:
+            w = common;
+            break;
+        case twsAllVisibleAndByVal:
+            w = items.Items[widths.size()].Calculated;
+            break;
         }
         widths.push_back(ApplyTabWidthLimits(w, TabWidthLimits(tab)));
     }
@@ -377,10 +384,14 @@ TRect TZorPages::SheetRect() const
     const Integer b = D.borderSheetWidth, t = D.common_tabsSepThickness;
     const Integer w = SheetsBackPanel->width(), h = SheetsBackPanel->height();
     switch (D.common_tabPosition) {
-    case pptpTop: return Bounds(b, t, w - 2 * b, h - b - t);
-    case pptpBottom: return Bounds(b, b, w - 2 * b, h - b - t);
-    case pptpLeft: return Bounds(t, b, w - b - t, h - 2 * b);
-    case pptpRight: break;
+    case pptpTop:
+        return Bounds(b, t, w - 2 * b, h - b - t);
+    case pptpBottom:
+        return Bounds(b, b, w - 2 * b, h - b - t);
+    case pptpLeft:
+        return Bounds(t, b, w - b - t, h - 2 * b);
+    case pptpRight:
+        break;
     }
     return Bounds(b, b, w - b - t, h - 2 * b);
 }

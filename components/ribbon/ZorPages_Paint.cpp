@@ -9,10 +9,7 @@
 
 namespace {
 
-TColor GlassBrushOf(const TTab *Tab)
-{
-    return Tab->IsActive() ? Tab->FTabActGlass.Color2 : Tab->FTabPasGlass.Color2;
-}
+TColor GlassBrushOf(const TTab *Tab) { return Tab->IsActive() ? Tab->FTabActGlass.Color2 : Tab->FTabPasGlass.Color2; }
 
 TColor BorderOf(const TTab *Tab) { return Tab->IsActive() ? Tab->SepColorOutAct : Tab->SepColorOutPas; }
 
@@ -163,10 +160,18 @@ TRect TabBody(const TDPData_Tab_Draw &D)
 {
     TRect r = Rect(D.tabLeft, D.tabTop, D.tabLeft + D.tabWidth, D.tabTop + D.tabHeight);
     switch (D.common_tabPosition) {
-    case pptpTop: r.Top += D.common_tabMarg; break;
-    case pptpBottom: r.Bottom -= D.common_tabMarg; break;
-    case pptpLeft: r.Left += D.common_tabMarg; break;
-    case pptpRight: r.Right -= D.common_tabMarg; break;
+    case pptpTop:
+        r.Top += D.common_tabMarg;
+        break;
+    case pptpBottom:
+        r.Bottom -= D.common_tabMarg;
+        break;
+    case pptpLeft:
+        r.Left += D.common_tabMarg;
+        break;
+    case pptpRight:
+        r.Right -= D.common_tabMarg;
+        break;
     }
     return r;
 }
@@ -221,19 +226,27 @@ void DefaultTabDraw(TDPData_Tab_Draw &D)
     TRect body = TabBody(D);
     if (!D.isActiveTab) // passive tabs stand lower than the active one
         switch (D.common_tabPosition) {
-        case pptpTop: body.Top = std::min(body.Top + 2, body.Bottom); break;
-        case pptpBottom: body.Bottom = std::max(body.Bottom - 2, body.Top); break;
-        case pptpLeft: body.Left = std::min(body.Left + 2, body.Right); break;
-        case pptpRight: body.Right = std::max(body.Right - 2, body.Left); break;
+        case pptpTop:
+            body.Top = std::min(body.Top + 2, body.Bottom);
+            break;
+        case pptpBottom:
+            body.Bottom = std::max(body.Bottom - 2, body.Top);
+            break;
+        case pptpLeft:
+            body.Left = std::min(body.Left + 2, body.Right);
+            break;
+        case pptpRight:
+            body.Right = std::max(body.Right - 2, body.Left);
+            break;
         }
     TColor brush = tab ? tab->GetTabBrushColor() : D.common_tabColor;
     if (brush == clNone || brush == clDefault)
         brush = D.backColor;
     const bool hot = D.isMouseInControl_Directly || D.timerBlendPercent > 0;
     const bool ownGlass = D.isActiveTab ? D.isUseTabSelfActGlass : D.isUseTabSelfPasGlass;
-    const bool glass = D.isActiveTab ? ownGlass || D.common_isUseTabActGlass
-                                     : (ownGlass || D.common_isUseTabPasGlass) &&
-                                           (!D.common_isTabPasGlass_OnlyOnHot || hot);
+    const bool glass = D.isActiveTab
+                           ? ownGlass || D.common_isUseTabActGlass
+                           : (ownGlass || D.common_isUseTabPasGlass) && (!D.common_isTabPasGlass_OnlyOnHot || hot);
     if (glass) {
         const TGlassRec &g = D.isActiveTab ? (ownGlass ? D.tabActGlass : D.common_TabActGlass)
                                            : (ownGlass ? D.tabPasGlass : D.common_tabPasGlass);
@@ -252,10 +265,18 @@ void DefaultTabDraw(TDPData_Tab_Draw &D)
     if (D.isActiveTab) {
         const TColor frame = FrameShade(brush), inner = D.common_calcSepColor2;
         switch (D.common_tabPosition) {
-        case pptpTop: Line(C, inner, l + 1, t + 1, r, t + 1); break;
-        case pptpBottom: Line(C, inner, l + 1, b - 1, r, b - 1); break;
-        case pptpLeft: Line(C, inner, l + 1, t + 1, l + 1, b); break;
-        case pptpRight: Line(C, inner, r - 1, t + 1, r - 1, b); break;
+        case pptpTop:
+            Line(C, inner, l + 1, t + 1, r, t + 1);
+            break;
+        case pptpBottom:
+            Line(C, inner, l + 1, b - 1, r, b - 1);
+            break;
+        case pptpLeft:
+            Line(C, inner, l + 1, t + 1, l + 1, b);
+            break;
+        case pptpRight:
+            Line(C, inner, r - 1, t + 1, r - 1, b);
+            break;
         }
         if (D.common_tabPosition != pptpBottom)
             Line(C, frame, l, t, r + 1, t);
@@ -280,8 +301,7 @@ void DefaultTabDraw(TDPData_Tab_Draw &D)
     if (D.common_onDrawText)
         D.common_onDrawText(D.tab, C, textR, format, isDefault);
     if (isDefault) {
-        const TTextDevice &device =
-            tab && tab->FPanelPages ? *tab->FPanelPages->TextDevice : DefaultTextDevice();
+        const TTextDevice &device = tab && tab->FPanelPages ? *tab->FPanelPages->TextDevice : DefaultTextDevice();
         C.SetBkMode(TRANSPARENT);
         TRect at = textR;
         device.DrawTextAligned(C, D.caption, at, format);
@@ -319,11 +339,15 @@ void DefaultSheetsDraw(TDPData_Tab_Draw &D)
     // Open under the active tab, so that tab and sheet are one surface.
     const Integer x = D.actTab_Left - D.sheetLeft, y = D.actTab_Top - D.sheetTop;
     switch (D.common_tabPosition) {
-    case pptpTop: Line(C, D.actTab_BrushColor, x + 1, 0, x + D.actTab_Width - 1, 0); break;
+    case pptpTop:
+        Line(C, D.actTab_BrushColor, x + 1, 0, x + D.actTab_Width - 1, 0);
+        break;
     case pptpBottom:
         Line(C, D.actTab_BrushColor, x + 1, D.sheetHeight - 1, x + D.actTab_Width - 1, D.sheetHeight - 1);
         break;
-    case pptpLeft: Line(C, D.actTab_BrushColor, 0, y + 1, 0, y + D.actTab_Height - 1); break;
+    case pptpLeft:
+        Line(C, D.actTab_BrushColor, 0, y + 1, 0, y + D.actTab_Height - 1);
+        break;
     case pptpRight:
         Line(C, D.actTab_BrushColor, D.sheetWidth - 1, y + 1, D.sheetWidth - 1, y + D.actTab_Height - 1);
         break;

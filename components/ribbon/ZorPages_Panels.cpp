@@ -13,9 +13,12 @@ namespace {
 TShiftState ButtonBit(TMouseButton Button)
 {
     switch (Button) {
-    case mbLeft: return ssLeft;
-    case mbRight: return ssRight;
-    case mbMiddle: return ssMiddle;
+    case mbLeft:
+        return ssLeft;
+    case mbRight:
+        return ssRight;
+    case mbMiddle:
+        return ssMiddle;
     }
     return 0;
 }
@@ -96,10 +99,7 @@ void TTab::SetShowCloseButton(bool Value)
     }
 }
 
-Integer TTab::GetTabIndex() const
-{
-    return FPanelPages ? FPanelPages->GetTabIndByTab(const_cast<TTab *>(this)) : -1;
-}
+Integer TTab::GetTabIndex() const { return FPanelPages ? FPanelPages->GetTabIndByTab(const_cast<TTab *>(this)) : -1; }
 
 bool TTab::IsActive() const { return FPanelPages && GetTabIndex() == FPanelPages->ActivePageIndex(); }
 
@@ -137,10 +137,19 @@ TRect TTab::GetTextRect() const
                          D.common_tabsSepThickness;
     const Integer textTop = raised ? (active ? pages->ActTab_TextTopMarg : pages->PasTab_TextTopMarg) : 0;
     switch (pages->TabPosition()) {
-    case pptpTop: r.Top += marg + textTop; break;
-    case pptpBottom: r.Bottom -= marg; r.Top += textTop; break;
-    case pptpLeft: r.Left += marg; break;
-    case pptpRight: r.Right -= marg; break;
+    case pptpTop:
+        r.Top += marg + textTop;
+        break;
+    case pptpBottom:
+        r.Bottom -= marg;
+        r.Top += textTop;
+        break;
+    case pptpLeft:
+        r.Left += marg;
+        break;
+    case pptpRight:
+        r.Right -= marg;
+        break;
     }
     r.Left += D.common_textLeftMarg + (IconHandle ? IconWidth : 0);
     r.Right -= D.common_textRightMarg + (FShowCloseButton ? width() - CloseButtonRect().Left + 2 : 0);

@@ -326,9 +326,9 @@ bool TZorPages::CheckLastIsLast() const
             continue;
         if (!tab->isHidden()) {
             const bool h = IsHorizontal();
-            const Integer limit =
-                FUpDownRight ? GetTabStripRoom() : TabsBackPanel ? (h ? TabsBackPanel->width() : TabsBackPanel->height())
-                                                                 : 0;
+            const Integer limit = FUpDownRight    ? GetTabStripRoom()
+                                  : TabsBackPanel ? (h ? TabsBackPanel->width() : TabsBackPanel->height())
+                                                  : 0;
             return (h ? tab->x() + tab->width() : tab->y() + tab->height()) <= limit;
         }
         if (tab->TabVisible())

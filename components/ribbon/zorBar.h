@@ -169,7 +169,7 @@ struct TToolData {
     bool CaptionPlaceAtBottom = false;
     TFontStyles CaptionStyle;
     TFontStyles CaptionStyleInMenu;
-    QString CaptionFontName; // empty: the ribbon's
+    QString CaptionFontName;     // empty: the ribbon's
     Integer CaptionFontSize = 0; // 0: the ribbon's
     Integer CaptionColor = 0;    // -1: none
     Integer CaptionColorInMenu = 0;
@@ -302,8 +302,14 @@ public:
 
     // The ribbon.
     Integer RibOneSubLineHeight(TRibBack *iRib) { return RibLayout(iRib) ? RibLayout(iRib)->FOneSubLineHeight : 0; }
-    Integer RibSubLineMinCount(TRibBack *iRib) { return RibLayout(iRib) ? RibLayout(iRib)->Self_RibSubLineMinCount : 0; }
-    Integer RibSubLineMaxCount(TRibBack *iRib) { return RibLayout(iRib) ? RibLayout(iRib)->Self_RibSubLineMaxCount : 0; }
+    Integer RibSubLineMinCount(TRibBack *iRib)
+    {
+        return RibLayout(iRib) ? RibLayout(iRib)->Self_RibSubLineMinCount : 0;
+    }
+    Integer RibSubLineMaxCount(TRibBack *iRib)
+    {
+        return RibLayout(iRib) ? RibLayout(iRib)->Self_RibSubLineMaxCount : 0;
+    }
     // Computes the group caption height once.
     virtual void CalcGroupCapHeight(TRibBack *);
     // The tool is being freed: the ribbon forgets it as the tool dragged over.
@@ -633,7 +639,7 @@ struct TSubLineSnap {
     Integer ToolTop = 0; // the tool's place
     Integer Height = 0;
     Integer SubLineTop = 0;
-    Integer SubLineCount = 0; // the tool's own; 0 or less: down to the bottom of its line
+    Integer SubLineCount = 0;  // the tool's own; 0 or less: down to the bottom of its line
     Integer ShownSubLines = 1; // the sub-lines it covers now
     Integer MaxSubLines = 0;   // the most a tool of its kind may use on the ribbon
     Integer MinWidth = 0;
@@ -787,8 +793,7 @@ public:
     // the point, with Sender and X, Y made the member's; nil when the ribbon does not show the list.
     TTool *ToolOfControlEvent(QWidget *&Sender, bool &IsFirstLine, Integer &X, Integer &Y);
     // The press and the release of the tool (X, Y in Sender, one of its controls).
-    void ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y,
-                       TShiftState Shift);
+    void ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y, TShiftState Shift);
     void ToolMouseUp(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y, TShiftState Shift);
 
     // ---- Coordinates (first control: the tool's place; second: the group's continuation) ----
@@ -885,9 +890,9 @@ public:
                      const TCheckFileEOFFunc &iCheckEOFFunc, const TReadNextLineFromFileProc &iReadLineProc,
                      const QString &iDirectlyFileName, TStringArray *pSaveAddedTools, TTool *iToTool,
                      bool iIsDirectlySimpleFind, bool iIsLoadOnlyRibProps);
-    bool InsertToolsFromText(const QByteArray &iText, TToolTextFormat iFormat, bool iIsSkipGroups,
-                             Integer iStartInd, Integer iSubLineTop, Integer iSubLineHeight, bool iIsReshowTools,
-                             TTools *&iTools, TStringArray *pSaveAddedTools);
+    bool InsertToolsFromText(const QByteArray &iText, TToolTextFormat iFormat, bool iIsSkipGroups, Integer iStartInd,
+                             Integer iSubLineTop, Integer iSubLineHeight, bool iIsReshowTools, TTools *&iTools,
+                             TStringArray *pSaveAddedTools);
     bool CheckCanInsertDroppedW(const QByteArray &sA, const QString &iFileNameW, Integer iInsInd) const;
     QByteArray GetToolsString_ForSave(Integer iInd1, Integer iInd2, Integer iItemLevel);
 
@@ -914,8 +919,8 @@ public:
     bool DoLoadTool_OfTotalClipboard(QByteArray &iFirstLine, Integer iInsInd, Integer iSubLineTop,
                                      Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
                                      const TReadNextLineFromFileProc &iReadLineProc);
-    bool DoLoadTool_OfTotalBarFile(QByteArray &iFirstLine, Integer iInsInd, Integer iSubLineTop,
-                                   Integer iSubLineHeight, const TCheckFileEOFFunc &iCheckEOFFunc,
+    bool DoLoadTool_OfTotalBarFile(QByteArray &iFirstLine, Integer iInsInd, Integer iSubLineTop, Integer iSubLineHeight,
+                                   const TCheckFileEOFFunc &iCheckEOFFunc,
                                    const TReadNextLineFromFileProc &iReadLineProc);
 
     // ---- Selection by UniqId (what a tool drag carries and deletes) ----
@@ -995,8 +1000,8 @@ public:
     void GetLineMinMaxSubLines_Start(Integer iLineInd, Integer &iTop, Integer &iBot) const;
     // The range of the tools iFromInd .. iToInd (iToInd below 0: to the next group or group end) on a
     // line; iAdd more for group members; iQnSubLines above 0 caps it.
-    void GetGroupMaxMinSublines(Integer iFromInd, Integer iToInd, Integer iLineInd, Integer iAdd,
-                                Integer &iSubLineTop, Integer &iSubLineBot, Integer iQnSubLines) const;
+    void GetGroupMaxMinSublines(Integer iFromInd, Integer iToInd, Integer iLineInd, Integer iAdd, Integer &iSubLineTop,
+                                Integer &iSubLineBot, Integer iQnSubLines) const;
     void GetGroupMaxMinSublines_Start(Integer iFromInd, Integer iToInd, Integer iLineInd, Integer iAdd,
                                       Integer &iSubLineTop, Integer &iSubLineBot, Integer iQnSubLines) const;
     Integer GetAllSublineCount(Integer iFromI) const;
@@ -1041,7 +1046,6 @@ public:
     // A double click on the edge: the bar's sub-line counts go back to the host's defaults.
     void ResetRibbonHeight();
 
-
     // ---- Controls ----
     // The top of line iLineInd in the ribbon.
     Integer GetLineTop(Integer iLineInd) const;
@@ -1057,8 +1061,8 @@ public:
 
 private:
     bool ReshowOnRibbon(bool iIsKeepSelection);
-    void SubLineRange(Integer iFromInd, Integer iToInd, Integer iLineInd, Integer iAdd, Integer &iTop,
-                      Integer &iBot, Integer iQn, bool iIsStart) const;
+    void SubLineRange(Integer iFromInd, Integer iToInd, Integer iLineInd, Integer iAdd, Integer &iTop, Integer &iBot,
+                      Integer iQn, bool iIsStart) const;
     // Raises a line's range to the ribbon's least sub-lines and cuts it to the most.
     void LimitLineRange(Integer &iTop, Integer &iBot) const;
     void StartPassRange();
@@ -1205,10 +1209,10 @@ extern Integer RenameMemoMinWidth;
 
 // Messages of the ribbon's window.
 inline constexpr UINT WM_RibStartToolDrag = WM_USER + 1;
-inline constexpr UINT WM_RibEndRename = WM_USER + 2;       // wParam 1: take the text; lParam to the host
-inline constexpr UINT WM_RibStartRename = WM_USER + 3;     // the group named by the ribbon's FRenamePendingId
+inline constexpr UINT WM_RibEndRename = WM_USER + 2;   // wParam 1: take the text; lParam to the host
+inline constexpr UINT WM_RibStartRename = WM_USER + 3; // the group named by the ribbon's FRenamePendingId
 inline constexpr UINT WM_RibRenameLostFocus = WM_USER + 4;
-inline constexpr UINT WM_RibReshowTools = WM_USER + 5;     // wParam: keep the selection; lParam > 0: tell the host
+inline constexpr UINT WM_RibReshowTools = WM_USER + 5; // wParam: keep the selection; lParam > 0: tell the host
 inline constexpr UINT WM_RibRefreshSelection = WM_USER + 6;
 inline constexpr UINT WM_RibAfterCloseAddForm = WM_USER + 7;
 inline constexpr UINT WM_RibPopupClosed = WM_USER + 8;
@@ -1226,8 +1230,8 @@ Integer SeparatorControlDX(TSepOrient iOrient, Integer iWidth, Integer iSepWidth
 TRect SmallButtonRect(Integer iControlW, Integer iControlH, Integer iCount, Integer iIndex);
 // The rename memo's place for a widest line while typing: up to 400 px, never narrower than the
 // opening width unless the text grew past it, centred on iCenterX and kept inside the parent.
-TRect RenameMemoPlace(Integer iWidestLine, Integer iCurWidth, Integer iMinWidth, Integer iCenterX,
-                      Integer iParentWidth, Integer iTop, Integer iHeight);
+TRect RenameMemoPlace(Integer iWidestLine, Integer iCurWidth, Integer iMinWidth, Integer iCenterX, Integer iParentWidth,
+                      Integer iTop, Integer iHeight);
 
 // What the background of a ribbon is painted from.
 struct TRibBackParams {

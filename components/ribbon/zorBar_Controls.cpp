@@ -102,20 +102,11 @@ TRect SmallButtonRect(Integer iControlW, Integer iControlH, Integer iCount, Inte
 
 // ---- What the host gives by default: the real ribbon ----
 
-TRibLayout *TToolsHost::RibLayout(TRibBack *iRib)
-{
-    return iRib;
-}
+TRibLayout *TToolsHost::RibLayout(TRibBack *iRib) { return iRib; }
 
-QWidget *TToolsHost::RibWidget(TRibBack *iRib)
-{
-    return iRib;
-}
+QWidget *TToolsHost::RibWidget(TRibBack *iRib) { return iRib; }
 
-TTools *TToolsHost::RibCurTools(TRibBack *iRib)
-{
-    return iRib ? iRib->CurTools : nullptr;
-}
+TTools *TToolsHost::RibCurTools(TRibBack *iRib) { return iRib ? iRib->CurTools : nullptr; }
 
 void TToolsHost::SetRibCurTools(TRibBack *iRib, TTools *iTools)
 {
@@ -123,15 +114,9 @@ void TToolsHost::SetRibCurTools(TRibBack *iRib, TTools *iTools)
         iRib->CurTools = iTools;
 }
 
-TCanvas *TToolsHost::RibCanvas(TRibBack *iRib)
-{
-    return iRib ? &iRib->MeasureCanvas() : nullptr;
-}
+TCanvas *TToolsHost::RibCanvas(TRibBack *iRib) { return iRib ? &iRib->MeasureCanvas() : nullptr; }
 
-TFont TToolsHost::RibFont(TRibBack *iRib)
-{
-    return iRib ? iRib->RibFont : TFont();
-}
+TFont TToolsHost::RibFont(TRibBack *iRib) { return iRib ? iRib->RibFont : TFont(); }
 
 void TToolsHost::SetRibFont(TRibBack *iRib, const TFont &iFont)
 {
@@ -139,10 +124,7 @@ void TToolsHost::SetRibFont(TRibBack *iRib, const TFont &iFont)
         iRib->RibFont = iFont;
 }
 
-void TToolsHost::CalcGroupCapHeight(TRibBack *)
-{
-    TRibBack::CalcGroupCapHeight();
-}
+void TToolsHost::CalcGroupCapHeight(TRibBack *) { TRibBack::CalcGroupCapHeight(); }
 
 void TToolsHost::ToolFreed(TRibBack *iRib, TTool *iTool)
 {
@@ -177,10 +159,7 @@ void TToolsHost::ClearSelectionInAllHosts(TTools *iTools)
             L->CheckSkipRibbonToolsSelection(false);
 }
 
-Integer TToolsHost::TopContextNum(TRibBack *iRib)
-{
-    return iRib ? iRib->ContextNum : 0;
-}
+Integer TToolsHost::TopContextNum(TRibBack *iRib) { return iRib ? iRib->ContextNum : 0; }
 
 // ---- Building ----
 
@@ -204,10 +183,7 @@ Integer LimitImageSize(TToolsHost *Host, Integer OneSubLineHeight)
     return Host && Host->HostPanelType() == rptQuickAccess ? OneSubLineHeight : 8 * OneSubLineHeight;
 }
 
-Integer TRibBack::GetLimitImageSize() const
-{
-    return LimitImageSize(ABars, FOneSubLineHeight);
-}
+Integer TRibBack::GetLimitImageSize() const { return LimitImageSize(ABars, FOneSubLineHeight); }
 
 void TRibBack::BuildToolControls(TTool *iTool, bool iIsSelectedLook)
 {
@@ -259,8 +235,8 @@ void TRibBack::BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent)
         if (TTool *Tool = ToolOf(Self, S))
             Tool->OnToolButtonClick(S);
     };
-    TZorBut *B = CreateZorButOfKind(false, Kind, Pattern, nullptr, D.Left, D.ToolTop, D.Width, D.Height,
-                                    D.GroupBrdType, Caption, true, Click, Parent, D.IcoHandleCur, 0, nullptr, 0);
+    TZorBut *B = CreateZorButOfKind(false, Kind, Pattern, nullptr, D.Left, D.ToolTop, D.Width, D.Height, D.GroupBrdType,
+                                    Caption, true, Click, Parent, D.IcoHandleCur, 0, nullptr, 0);
     D.ControlDX = D.ControlDY = 0;
     D.Control = B;
     if (D.IsWithDropList && (D.IsTextInTriangle || D.IsWholeTriangle)) {
@@ -426,9 +402,8 @@ TZorGroupBox *TRibBack::MakeGroupBox(TTool *T, bool iIsSelectedLook, bool iIsSec
     auto *G = new TZorGroupBox(this);
     G->SetMouseInControl_Directly(iIsSelectedLook);
     const QString Full = D.ToolCaptionW;
-    QString Caption = D.ToolCaption_Short.isEmpty() || T->GetCaptionTextWidth(Full) < D.Width - 4
-                          ? Full
-                          : D.ToolCaption_Short;
+    QString Caption =
+        D.ToolCaption_Short.isEmpty() || T->GetCaptionTextWidth(Full) < D.Width - 4 ? Full : D.ToolCaption_Short;
     TZorGroupBoxLook L = G->Look();
     L.FTransparent = true;
     L.PParentBmp = &FBackBmp;
@@ -543,7 +518,8 @@ Integer TRibBack::LineSubLines(const TTool *T)
 void TRibBack::HoldGroupBox(QWidget *iBox)
 {
     if (FPendingBoxes.isEmpty())
-        QMetaObject::invokeMethod(this, [this] { ShowPendingGroupBoxes(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ShowPendingGroupBoxes(); }, Qt::QueuedConnection);
     FPendingBoxes.append(iBox);
 }
 
@@ -565,9 +541,9 @@ void TRibBack::BuildSmallButtons(TTool *T, QWidget *Control, bool iIsSecond)
     for (Integer J = 0; J < N; ++J) {
         TGrpSmallButton &SB = T->D.SmallButtons[J];
         const TRect R = SmallButtonRect(Control->width(), Control->height(), N, J);
-        TZorBut *B = CreateZorButOfKind(false, 0, Box ? Box->PBackBmp() : &FBackBmp, nullptr, R.Left, R.Top,
-                                        R.Width(), R.Height(), gbtNone, QString(), false, SB.OnClick, Control,
-                                        SB.IconHandle, SB.IconSize, nullptr, 0);
+        TZorBut *B = CreateZorButOfKind(false, 0, Box ? Box->PBackBmp() : &FBackBmp, nullptr, R.Left, R.Top, R.Width(),
+                                        R.Height(), gbtNone, QString(), false, SB.OnClick, Control, SB.IconHandle,
+                                        SB.IconSize, nullptr, 0);
         TZorButLook L = B->Look();
         L.TextMainPartDesc.Alignment = taCenter;
         L.TextMainPartDesc.VAlignment = avCenter;

@@ -45,10 +45,7 @@ TRect Intersect(const TRect &A, const TRect &B)
     return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
 }
 
-bool IsEmptyRect(const TRect &R)
-{
-    return R.Right <= R.Left || R.Bottom <= R.Top;
-}
+bool IsEmptyRect(const TRect &R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
 // The tools a drag of the selection takes: the selected ones and the members of selected groups, in list order.
 QList<Integer> DraggedIndexes(const TTools &L)
@@ -65,10 +62,7 @@ QList<Integer> DraggedIndexes(const TTools &L)
     return Res;
 }
 
-TZorBut *ButtonOf(const TTool *T)
-{
-    return T ? dynamic_cast<TZorBut *>(T->D.Control) : nullptr;
-}
+TZorBut *ButtonOf(const TTool *T) { return T ? dynamic_cast<TZorBut *>(T->D.Control) : nullptr; }
 
 // The tool can open a list of tools, and the screen point lies over the drop part of its button.
 bool IsOverDropPart(const TTool *T, TPoint Screen)
@@ -144,10 +138,7 @@ void TRibBack::CreateDropTarget()
     FSheetDropTarget = Target;
 }
 
-bool TRibBack::CanTakeDrop() const
-{
-    return CurTools && !CurTools->IsReadOnly();
-}
+bool TRibBack::CanTakeDrop() const { return CurTools && !CurTools->IsReadOnly(); }
 
 void TRibBack::OnRibDragEnter(const QMimeData *, Integer KeyState, TPoint P, Integer &Effect, bool IsLeftButton)
 {
@@ -299,9 +290,8 @@ void TRibBack::ToolOverDragging(TTool *iTool)
 
 // ---- The drop ----
 
-void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropInfo> &DropInfo,
-                                    const QByteArray &Medium, TPoint DropPoint, bool IsDragByLeftButton,
-                                    Integer &dwEffect)
+void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropInfo> &DropInfo, const QByteArray &Medium,
+                                    TPoint DropPoint, bool IsDragByLeftButton, Integer &dwEffect)
 {
     const QPointer<TRibBack> Self(this);
     DropTargetRibbon = this;
@@ -360,9 +350,9 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
                 Items << TDroppedItem{N, {}, {}};
             const Qt::KeyboardModifiers Keys = QGuiApplication::keyboardModifiers();
             const bool AutoCaptions = Keys & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-            AddDroppedFiles(*CurTools, Items, Place, AutoCaptions, File, MessageFunc,
-                            [Self] { return Self && DropTargetRibbon == Self; },
-                            RibbonDesignerMode ? &FSaveAddedTools : nullptr);
+            AddDroppedFiles(
+                *CurTools, Items, Place, AutoCaptions, File, MessageFunc,
+                [Self] { return Self && DropTargetRibbon == Self; }, RibbonDesignerMode ? &FSaveAddedTools : nullptr);
             Noted = Place.Index;
             Flags = 4;
         }
@@ -638,8 +628,8 @@ void TRibBack::StartToolDrag()
         AfterToolDragDone(HostNum, Effect, Ids, BarId, ToolDropsTakenHere == TakenBefore);
 }
 
-void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TStringArray &iIds,
-                                 Integer iBarUniqId, bool iIsOutside)
+void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TStringArray &iIds, Integer iBarUniqId,
+                                 bool iIsOutside)
 {
     const QPointer<TRibBack> Self(this);
     // A bars host counts only while the one of the drag start lives; the source list is its bar's, found anew.

@@ -7,10 +7,7 @@
 
 #include <unistd.h>
 
-DWORD MainThreadID()
-{
-    return DWORD(getpid());
-}
+DWORD MainThreadID() { return DWORD(getpid()); }
 
 // ---- The tool block ----
 
@@ -54,10 +51,7 @@ THDropTool::THDropTool(const QString &iFileNameW, const QByteArray &iToolsText, 
 {
 }
 
-HRESULT THDropTool::QueryGetData(const FORMATETC &formatetc) const
-{
-    return QueryHGlobalContent(formatetc, Format());
-}
+HRESULT THDropTool::QueryGetData(const FORMATETC &formatetc) const { return QueryHGlobalContent(formatetc, Format()); }
 
 HRESULT THDropTool::GetData(const FORMATETC &formatetcIn, QByteArray &medium) const
 {
@@ -73,15 +67,9 @@ HRESULT THDropTool::EnumFormatEtc(DWORD dwDirection, std::unique_ptr<TEnumFormat
     return EnumOneFormat(dwDirection, Format(), Enum);
 }
 
-QStringList THDropTool::formats() const
-{
-    return {ClipboardFormatMimeType(Format())};
-}
+QStringList THDropTool::formats() const { return {ClipboardFormatMimeType(Format())}; }
 
-bool THDropTool::hasFormat(const QString &MimeType) const
-{
-    return MimeType == ClipboardFormatMimeType(Format());
-}
+bool THDropTool::hasFormat(const QString &MimeType) const { return MimeType == ClipboardFormatMimeType(Format()); }
 
 QVariant THDropTool::retrieveData(const QString &MimeType, QMetaType) const
 {
@@ -112,7 +100,4 @@ Integer ToolDropEffect(bool iIsLeftButton, bool iIsCtrl, Integer iMenuEffect)
     return iIsCtrl ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
 }
 
-bool IsDropOnToolType(TToolType iType)
-{
-    return iType == ttButton || iType == ttGroup;
-}
+bool IsDropOnToolType(TToolType iType) { return iType == ttButton || iType == ttGroup; }

@@ -105,8 +105,7 @@ struct TInsertPlace {
 // The place beside one tool: before it, or after it (iIsFindGroupEnd: after its whole range; after a group
 // otherwise: as its first member). iSubLineCount_Directly 0 or above gives the sub-line count instead of the tool's.
 void SetX_Y_H_Ind_SubTop_SubHeight_ForInsertPos(const TTools &L, TTool *iTool, bool iIsAfter, bool iIsFindGroupEnd,
-                                                 bool iIsFirstLine, Integer iSubLineCount_Directly,
-                                                 TInsertPlace &Place);
+                                                bool iIsFirstLine, Integer iSubLineCount_Directly, TInsertPlace &Place);
 // A place in the empty space of a line, or of a group's member area (iGroup, its first box or its second).
 bool FindInsertInArea(const TTools &L, TTool *iGroup, bool iIsFirst, TPoint P, TInsertPlace &Place);
 // The tool just before the index is a group or a group member.

@@ -55,8 +55,8 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
     Res.IsForeign = Block.ThreadId != MainThreadID() || (Src && !IsSame);
     const TBar *SourceBar = DragSourceBarUniqId >= 0 ? FindBarByUniqId(DragSourceBarUniqId) : nullptr;
     Res.IsIntoSourcePanel = Src && !IsSame && dynamic_cast<TBars *>(H) && Src->Bars() &&
-                            Src->Bars() == LiveHost(DragSourceBars) &&
-                            Src->RibAppearType != ratFixTab && SourceBar && SourceBar->IsActive();
+                            Src->Bars() == LiveHost(DragSourceBars) && Src->RibAppearType != ratFixTab && SourceBar &&
+                            SourceBar->IsActive();
     if (!L.CheckCanInsertDroppedW(Block.ToolsText, Block.FileNameW, Place.Index)) {
         if (H)
             H->Mes_CanNotInsert_DroppedTools_To_ItSelf();

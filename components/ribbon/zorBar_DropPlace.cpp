@@ -7,15 +7,9 @@
 
 namespace {
 
-Integer SubLineHeightOf(const TTools &L)
-{
-    return std::max(L.OneSubLineHeight, 1);
-}
+Integer SubLineHeightOf(const TTools &L) { return std::max(L.OneSubLineHeight, 1); }
 
-bool IsMultiSubLine(const TTools &L)
-{
-    return !L.IsOneSubLineRibbon;
-}
+bool IsMultiSubLine(const TTools &L) { return !L.IsOneSubLineRibbon; }
 
 // The member rows of a group box on a line: the first member sub-line, how many there are and the gap between them.
 struct TGroupRows {
@@ -38,10 +32,7 @@ TGroupRows GroupRows(const TTools &L, const TTool *G, bool iIsFirst)
 }
 
 // The group a tool lies in (a group end's too), nil outside groups.
-const TTool *GroupOf(const TTool *T)
-{
-    return T->D.ToolType == ttGroup ? nullptr : T->D.GrpTool;
-}
+const TTool *GroupOf(const TTool *T) { return T->D.ToolType == ttGroup ? nullptr : T->D.GrpTool; }
 
 // The marker of the sub-lines (iTop, iCount; 0: down to the bottom) on a line, or in a group box.
 void SetMarkerOfSubLines(const TTools &L, Integer iLineInd, const TTool *iGroup, bool iIsFirst, Integer iTop,
@@ -129,16 +120,12 @@ void FreeGap(const QList<TRangeTool> &Tools, Integer x, Integer iSub, Integer iF
 }
 
 // The index behind a tool, behind its whole range for a group.
-Integer IndexAfter(const TTools &L, const TTool *T)
-{
-    return L.DiapasonEnd(T->Index()) + 1;
-}
+Integer IndexAfter(const TTools &L, const TTool *T) { return L.DiapasonEnd(T->Index()) + 1; }
 
 } // namespace
 
 void SetX_Y_H_Ind_SubTop_SubHeight_ForInsertPos(const TTools &L, TTool *iTool, bool iIsAfter, bool iIsFindGroupEnd,
-                                                 bool iIsFirstLine, Integer iSubLineCount_Directly,
-                                                 TInsertPlace &Place)
+                                                bool iIsFirstLine, Integer iSubLineCount_Directly, TInsertPlace &Place)
 {
     const TTool *Geo = iTool->D.ToolType == ttGroupEnd && iTool->D.GrpTool ? iTool->D.GrpTool : iTool;
     const TRect R = Geo->GetRibbonRect_Virt(iIsFirstLine);
@@ -339,8 +326,8 @@ bool CalcInsertPlace(const TTools &L, TPoint P, bool iIsAlwaysShowInsert, TWhatN
                         }
                     }
                     if (Near)
-                        SetX_Y_H_Ind_SubTop_SubHeight_ForInsertPos(
-                            L, Near, P.X > NearBox.Left + NearBox.Width() / 2, false, true, -1, Place);
+                        SetX_Y_H_Ind_SubTop_SubHeight_ForInsertPos(L, Near, P.X > NearBox.Left + NearBox.Width() / 2,
+                                                                   false, true, -1, Place);
                 }
             } else if (iIsAlwaysShowInsert || !IsDropOnToolType(T->D.ToolType)) {
                 Middle();

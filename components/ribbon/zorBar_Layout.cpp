@@ -31,10 +31,7 @@ constexpr Integer MemberLineInset = 4;
 // The line counts come from a bar's text: a ribbon of more lines would not fit any screen.
 constexpr Integer MaxRibLines = 1024;
 
-Integer LineLimit(Integer iCount)
-{
-    return std::clamp(iCount, 0, MaxRibLines);
-}
+Integer LineLimit(Integer iCount) { return std::clamp(iCount, 0, MaxRibLines); }
 
 // A range with no tool in it is the first sub-line; iQn above 0 caps it to that many sub-lines.
 void FinishRange(Integer &iTop, Integer &iBot, Integer iQn)
@@ -171,10 +168,7 @@ void TRibLayout::FreeBackBmp()
 
 // ---- The ribbon ----
 
-TRibLayout *TTools::Rib() const
-{
-    return FRibBack && Host ? Host->RibLayout(FRibBack) : nullptr;
-}
+TRibLayout *TTools::Rib() const { return FRibBack && Host ? Host->RibLayout(FRibBack) : nullptr; }
 
 const TRibLayout &TTools::RibFields() const
 {
@@ -183,25 +177,16 @@ const TRibLayout &TTools::RibFields() const
     return R ? *R : Defaults;
 }
 
-TRect TTools::GetRibMargs() const
-{
-    return RibFields().RibMargs;
-}
+TRect TTools::GetRibMargs() const { return RibFields().RibMargs; }
 
-TRect TTool::GetRibMargs() const
-{
-    return Tools() ? Tools()->GetRibMargs() : DefRibMargs;
-}
+TRect TTool::GetRibMargs() const { return Tools() ? Tools()->GetRibMargs() : DefRibMargs; }
 
-Integer TTool::GetLeftOnOneLine() const
-{
-    return D.LeftOnOneLine + (D.GrpTool ? D.GrpTool->D.LeftOnOneLine + 1 : 0);
-}
+Integer TTool::GetLeftOnOneLine() const { return D.LeftOnOneLine + (D.GrpTool ? D.GrpTool->D.LeftOnOneLine + 1 : 0); }
 
 // ---- Sub-line ranges ----
 
-bool TTools::ToolSubLineSpan(const TTool *T, Integer iLineInd, Integer iAdd, Integer iQn, bool iIsStart,
-                             Integer &iTop, Integer &iLast) const
+bool TTools::ToolSubLineSpan(const TTool *T, Integer iLineInd, Integer iAdd, Integer iQn, bool iIsStart, Integer &iTop,
+                             Integer &iLast) const
 {
     const TToolData &D = T->D;
     if (D.LineInd != iLineInd || D.VisibleType == tvtHide || D.ToolType == ttGroupEnd)
@@ -421,10 +406,7 @@ void TTools::CalcToolPlaceForOneLineRibbon(TTool *iToolThis)
         CurAddedSubLine = D.SubLineTop;
 }
 
-void TTools::CalcGroupWidth(TTool *iGroup, bool iIsWithCaption)
-{
-    CalcGroupWidthAt(iGroup->Index(), iIsWithCaption);
-}
+void TTools::CalcGroupWidth(TTool *iGroup, bool iIsWithCaption) { CalcGroupWidthAt(iGroup->Index(), iIsWithCaption); }
 
 void TTools::CalcGroupWidthAt(Integer iGroupInd, bool iIsWithCaption)
 {
@@ -439,8 +421,8 @@ void TTools::CalcGroupWidthAt(Integer iGroupInd, bool iIsWithCaption)
     }
     W = std::max(W + GroupContentPad, MinToolWidth(ttGroup));
     if (iIsWithCaption && !IsOneSubLineRibbon) {
-        const Integer C = G->GetCaptionTextWidth(G->D.ToolCaptionW) + GroupCaptionPad
-                          + GroupSmallButtonWidth * Integer(G->D.SmallButtons.size());
+        const Integer C = G->GetCaptionTextWidth(G->D.ToolCaptionW) + GroupCaptionPad +
+                          GroupSmallButtonWidth * Integer(G->D.SmallButtons.size());
         if (C > W) {
             Pass.CaptionSlack += C - W;
             W = C;
@@ -725,8 +707,8 @@ Integer TTools::CalcAndSetLineInds_AndX_CreateSecondGroupBox(bool &iIsExistNotHi
                 }
                 G = T;
                 GInd = J;
-            } else if (D.GrpTool && W.GroupOf(J) >= 0 && W.X1(W.GroupOf(J)) <= LineStart
-                       && D.Left <= GroupFirstColumnX) {
+            } else if (D.GrpTool && W.GroupOf(J) >= 0 && W.X1(W.GroupOf(J)) <= LineStart &&
+                       D.Left <= GroupFirstColumnX) {
                 MemberFits = true; // the first column of a group that starts the line
             } else {
                 Cut = std::min(Cut, X);
@@ -949,8 +931,8 @@ void TTools::SetToolsPlaces(bool &iIsExistNotHit)
     const TRibLayout &R = RibFields();
     CalcPlacesForOneLineRibbon(R.Self_IsOneLine_ShrinkPanel, R.Self_IsOneLine_ExpandPanel);
     const Integer LineMax = LineLimit(R.Self_RibLineMaxCount);
-    Integer Lines = std::max(CalcAndSetLineInds_AndX_CreateSecondGroupBox(iIsExistNotHit),
-                             LineLimit(R.Self_RibLineMinCount));
+    Integer Lines =
+        std::max(CalcAndSetLineInds_AndX_CreateSecondGroupBox(iIsExistNotHit), LineLimit(R.Self_RibLineMinCount));
     if (Lines > LineMax) {
         Lines = LineMax;
         for (Integer I = 0; I < Count(); ++I)

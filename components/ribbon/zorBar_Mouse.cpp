@@ -272,8 +272,7 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
     H->AfterMouseDownOnTool(this, Button, Shift);
 }
 
-void TTool::ToolMouseUp(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y,
-                        TShiftState Shift)
+void TTool::ToolMouseUp(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y, TShiftState Shift)
 {
     if (MouseDownTool != this || !IsMouseDownPending)
         return;

@@ -29,10 +29,7 @@ QString Escaped(QString S)
 
 // The command of a dropped file: its path, in quotes when it needs them, and always when it begins with a quote, so
 // that taking one pair of enclosing quotes off gives the path back.
-QString FileCommand(const QString &Path)
-{
-    return Path.startsWith(u'"') ? u'"' + Path + u'"' : QuoteIfNeeded(Path);
-}
+QString FileCommand(const QString &Path) { return Path.startsWith(u'"') ? u'"' + Path + u'"' : QuoteIfNeeded(Path); }
 
 void DestroyIconHandle(HICON &Icon)
 {
@@ -75,10 +72,7 @@ bool RunToolCommand(TTool *iTool)
 
 // ---- Icons ----
 
-Integer TTools::GetLimitImageSize() const
-{
-    return LimitImageSize(Host, RibFields().FOneSubLineHeight);
-}
+Integer TTools::GetLimitImageSize() const { return LimitImageSize(Host, RibFields().FOneSubLineHeight); }
 
 Integer TTools::MaxIconSizeHere() const
 {

@@ -15,8 +15,8 @@ QByteArray RenameToolUniqId;
 Integer RenameMemoCenterX = 0;
 Integer RenameMemoMinWidth = 0;
 
-TRect RenameMemoPlace(Integer iWidestLine, Integer iCurWidth, Integer iMinWidth, Integer iCenterX,
-                      Integer iParentWidth, Integer iTop, Integer iHeight)
+TRect RenameMemoPlace(Integer iWidestLine, Integer iCurWidth, Integer iMinWidth, Integer iCenterX, Integer iParentWidth,
+                      Integer iTop, Integer iHeight)
 {
     const Integer Wanted = std::min(iWidestLine + 2, 400);
     Integer W = Wanted > iCurWidth ? Wanted : std::max(Wanted, iMinWidth);

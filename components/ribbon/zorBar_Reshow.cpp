@@ -227,8 +227,8 @@ void TTools::ApplyRibbonSize(bool iIsActive, Integer iHeight)
 {
     const TRibPanelType Kind = Host ? Host->HostPanelType() : rptStandard;
     // A dropped panel and a quick-access row are as wide as their tools.
-    const bool IsSizedByTools = Kind == rptQuickAccess || Kind == rptButtonDropped || Kind == rptNotHitDropped
-                                || Kind == rptMenuDropped;
+    const bool IsSizedByTools =
+        Kind == rptQuickAccess || Kind == rptButtonDropped || Kind == rptNotHitDropped || Kind == rptMenuDropped;
     const Integer Wd = IsSizedByTools ? CalcToolsWidth() : 0;
     if (!iIsActive)
         return;
@@ -295,9 +295,9 @@ void TTools::CreateNotHitBut()
         TRibLayout *Fields = Rib();
         if (!Ribbon)
             return;
-        NotHitBut = CreateZorButOfKind(false, NotHitButKind, Fields ? &Fields->FBackBmp : nullptr, nullptr,
-                                       Place.Left, Place.Top, Place.Width(), Place.Height(), gbtNone, QString(),
-                                       false, nullptr, Ribbon, NotHitIcon, 1, nullptr, 0);
+        NotHitBut = CreateZorButOfKind(false, NotHitButKind, Fields ? &Fields->FBackBmp : nullptr, nullptr, Place.Left,
+                                       Place.Top, Place.Width(), Place.Height(), gbtNone, QString(), false, nullptr,
+                                       Ribbon, NotHitIcon, 1, nullptr, 0);
     }
     if (!NotHitBut)
         return;
@@ -374,10 +374,7 @@ TZorButList *ListButtonOf(QWidget *Control) { return dynamic_cast<TZorButList *>
 
 } // namespace
 
-bool TTool::IsCanDropPanel() const
-{
-    return D.ToolType == ttButton && D.ListItems && ListButtonOf(D.Control);
-}
+bool TTool::IsCanDropPanel() const { return D.ToolType == ttButton && D.ListItems && ListButtonOf(D.Control); }
 
 bool TTool::IsMouseOverDropDown() const
 {
@@ -527,7 +524,4 @@ void TTools::ClearRibBackPointers_Recursive()
             Items->ClearRibBackPointers_Recursive();
 }
 
-bool TTools::IsReadOnly() const
-{
-    return Host && Host->IsReadOnlyBar(Bar);
-}
+bool TTools::IsReadOnly() const { return Host && Host->IsReadOnlyBar(Bar); }

@@ -83,7 +83,8 @@ void RibbonUnitStart()
 }
 Q_COREAPP_STARTUP_FUNCTION(RibbonUnitStart)
 
-template <class L, class P> Integer IndexWhere(const L &List, P Pred)
+template <class L, class P>
+Integer IndexWhere(const L &List, P Pred)
 {
     for (Integer I = 0; I < List.size(); ++I)
         if (Pred(List[I]))
@@ -108,7 +109,8 @@ TTool *ToolOf(const TRibBack *Rib, QObject *Sender)
 
 Integer FindDownSpecId(Integer iSpecId, Integer iContextNum)
 {
-    return IndexWhere(DownSpecIds, [&](const TSpecIdent &E) { return E.SpecId == iSpecId && E.ContextNum == iContextNum; });
+    return IndexWhere(DownSpecIds,
+                      [&](const TSpecIdent &E) { return E.SpecId == iSpecId && E.ContextNum == iContextNum; });
 }
 
 Integer FindDisabledSpecId(Integer iSpecId)
@@ -278,8 +280,8 @@ void TRibBack::CalcGroupCapHeight()
     GroupCapHeight = 3 + C.TextHeight(QStringLiteral("0")) + 4;
 }
 
-void TRibBack::GetBorderParams(Integer &iBottom, bool &iTopLine, bool &iLeftLine, TColor &iTopColor,
-                               TColor &iBot4Color, bool &iDropped) const
+void TRibBack::GetBorderParams(Integer &iBottom, bool &iTopLine, bool &iLeftLine, TColor &iTopColor, TColor &iBot4Color,
+                               bool &iDropped) const
 {
     const bool HasBar = CurTools && CurTools->Bar && ABars;
     const TRibPanelType Kind = ABars ? ABars->HostPanelType() : rptStandard;
@@ -316,10 +318,7 @@ void TRibBack::BuildBackBitmap()
     FBackBmp->Assign(::BuildBackBitmap(BackParams(), *PPalette));
 }
 
-void TRibBack::RebuildBack()
-{
-    BuildBackBitmap();
-}
+void TRibBack::RebuildBack() { BuildBackBitmap(); }
 
 // ---- Window ----
 
@@ -425,9 +424,10 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
         Integer Top = RibMargs.Top;
         for (const Integer LH : CurTools->LineHeights) {
             for (Integer y = Top + FOneSubLineHeight; y < Top + LH; y += FOneSubLineHeight) {
-                const TColor Under = y < H ? TColor(qRgb(qBlue(Back.pixel(1, y)), qGreen(Back.pixel(1, y)),
-                                                         qRed(Back.pixel(1, y))) & 0xFFFFFF)
-                                           : PPalette->Back.Color3;
+                const TColor Under =
+                    y < H ? TColor(qRgb(qBlue(Back.pixel(1, y)), qGreen(Back.pixel(1, y)), qRed(Back.pixel(1, y))) &
+                                   0xFFFFFF)
+                          : PPalette->Back.Color3;
                 Dotted.setColor(ColorToQColor(ChangeColorLumSat(Under, -1.1f, -1.3f)));
                 P.setPen(Dotted);
                 P.drawLine(0, y, Clip.right(), y);
@@ -439,8 +439,7 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
     if (PRightBorderIcon && *PRightBorderIcon)
         DrawIconEx(P, W - RightBorderIcon_Width, 0, *PRightBorderIcon, RightBorderIcon_Width, RightBorderIcon_Height);
 
-    if (CurTools && CurTools->Count() == 0 && (!FEmptyTxt1.isEmpty() || !FEmptyTxt2.isEmpty()) &&
-        FEmptyTxtSize1 >= 1) {
+    if (CurTools && CurTools->Count() == 0 && (!FEmptyTxt1.isEmpty() || !FEmptyTxt2.isEmpty()) && FEmptyTxtSize1 >= 1) {
         P.setPen(ColorToQColor(ChangeColorLumSat(PPalette->Back.Color3 & 0xFFFFFF, -1.2f, -2.0f)));
         TFont F1, F2;
         for (TFont *F : {&F1, &F2})
@@ -456,8 +455,8 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
         if (FEmptyTxtOneLineDY == INT_MAX)
             P.drawText(X, F1.Metrics().tmHeight + F2.Metrics().tmAscent, FEmptyTxt2);
         else
-            P.drawText(X + F1.QtMetrics().horizontalAdvance(FEmptyTxt1) + 8,
-                       FEmptyTxtOneLineDY + F2.Metrics().tmAscent, FEmptyTxt2);
+            P.drawText(X + F1.QtMetrics().horizontalAdvance(FEmptyTxt1) + 8, FEmptyTxtOneLineDY + F2.Metrics().tmAscent,
+                       FEmptyTxt2);
     }
     if (FIsFreeBackAfterPaint) {
         FIsFreeBackAfterPaint = false;
@@ -497,8 +496,8 @@ void TRibBack::StartRubberBand(Integer iStartX, Integer iStartY, bool iIsClearSe
     new TZorSelector(this, iStartX, iStartY, &RibSelector, nullptr, ABars->GetExcludeHandleForSelector());
     if (iTool && iTool->D.ToolType == ttGroup) {
         const TRect R = iTool->GetRibbonRect_Virt(iIsForFirstControl);
-        RibSelector->Margs = Rect(R.Left + 3, R.Top + 2, width() - R.Right + 3,
-                                  height() - R.Bottom + (GroupCapHeight + 2) / 2 + 1);
+        RibSelector->Margs =
+            Rect(R.Left + 3, R.Top + 2, width() - R.Right + 3, height() - R.Bottom + (GroupCapHeight + 2) / 2 + 1);
     } else {
         RibSelector->Margs = Rect(0, 0, 0, ABars->GetBrdBottomHeight(CurTools->Bar));
     }
@@ -541,8 +540,7 @@ void TRibBack::CheckRubberBand(TShiftState, Integer X, Integer Y)
                 continue;
             const auto Meets = [&](bool First) {
                 const TRect R = T->GetRibbonRect_Virt(First);
-                return R.Width() > 0 && R.Height() > 0
-                       && QRect(R.Left, R.Top, R.Width(), R.Height()).intersects(BandQ);
+                return R.Width() > 0 && R.Height() > 0 && QRect(R.Left, R.Top, R.Width(), R.Height()).intersects(BandQ);
             };
             const bool Hit = Meets(true) || (T->IsExistToolControl2() && Meets(false));
             if (Hit && !T->IsSelect()) {
@@ -597,10 +595,7 @@ void TRibBack::mouseMoveEvent(QMouseEvent *Event)
 }
 
 // A press or release that a tool's control let through to its parent: the control's own events took it.
-bool TRibBack::IsPassedOnByChild(const QPoint &P) const
-{
-    return QWidget::mouseGrabber() != this && childAt(P);
-}
+bool TRibBack::IsPassedOnByChild(const QPoint &P) const { return QWidget::mouseGrabber() != this && childAt(P); }
 
 void TRibBack::mousePressEvent(QMouseEvent *Event)
 {
@@ -662,10 +657,7 @@ void TRibBack::ToolMouseEnterLeave(QObject *Sender, bool iIsEnter)
     }
 }
 
-void TRibBack::OnToolMouseEnter(QObject *Sender)
-{
-    ToolMouseEnterLeave(Sender, true);
-}
+void TRibBack::OnToolMouseEnter(QObject *Sender) { ToolMouseEnterLeave(Sender, true); }
 
 void TRibBack::OnToolMouseLeave(QObject *Sender)
 {
@@ -691,15 +683,9 @@ void FollowStep(TCustomZorGroupBox *Other, Integer iInd)
 
 } // namespace
 
-void TRibBack::OnGrpAnimationStep1(TTool *iTool, Integer iInd)
-{
-    FollowStep(Box(iTool, true), iInd);
-}
+void TRibBack::OnGrpAnimationStep1(TTool *iTool, Integer iInd) { FollowStep(Box(iTool, true), iInd); }
 
-void TRibBack::OnGrpAnimationStep2(TTool *iTool, Integer iInd)
-{
-    FollowStep(Box(iTool, false), iInd);
-}
+void TRibBack::OnGrpAnimationStep2(TTool *iTool, Integer iInd) { FollowStep(Box(iTool, false), iInd); }
 
 void TRibBack::OnGrpCheckMouse1(TTool *iTool, bool &iIsInControl)
 {

@@ -160,8 +160,8 @@ void SetFrameHint(const TTool *T, TZorResizer *F)
         return;
     bool IsHor = false, IsVer = false;
     ResizeCursorDirections(F->cursor().shape(), IsHor, IsVer);
-    F->setToolTip(H->GetToolResizerHint(IsHor && !T->D.IsAutoWidth,
-                                        IsVer && T->D.ToolType != ttGroup && T->D.SubLineCount > 0));
+    F->setToolTip(
+        H->GetToolResizerHint(IsHor && !T->D.IsAutoWidth, IsVer && T->D.ToolType != ttGroup && T->D.SubLineCount > 0));
 }
 
 // The size the frame gives, beside the tool's place: above it after a press in the lower part of the frame.
@@ -173,8 +173,8 @@ void ShowSizeHint(const TTool *T, TZorResizer *F, bool iIsAutoWidth, Integer iWi
         return;
     const QString WidthText = H->GetToolWidthHint(iIsAutoWidth, iWidth);
     const QString HeightText = H->GetToolHeightHint(iTop, iCount);
-    const QString Text = !WidthText.isEmpty() && !HeightText.isEmpty() ? WidthText + QChar('\r') + HeightText
-                                                                       : WidthText + HeightText;
+    const QString Text =
+        !WidthText.isEmpty() && !HeightText.isEmpty() ? WidthText + QChar('\r') + HeightText : WidthText + HeightText;
     if (ToolHintWindow && !ToolHintWindow->IsFreeing() && ToolHintWindow->Caption() == Text)
         return;
     const TRect R = T->GetScreenRect_Virt(F->AnchorControl != T->D.Control2 || !T->D.Control2);
@@ -183,8 +183,8 @@ void ShowSizeHint(const TTool *T, TZorResizer *F, bool iIsAutoWidth, Integer iWi
         ShowFreqHint(Text, Point(R.Left, R.Top - 3), 0, 0, 10, F, Color, 500, ToolHintWindow, 0, -1, R.Left,
                      R.Bottom + 3, 0, 0, false);
     else
-        ShowFreqHint(Text, Point(R.Left, R.Bottom + 3), 0, 0, 10, F, Color, 500, ToolHintWindow, 0, 0,
-                     NoScreenPoint, NoScreenPoint, 0, 0, false);
+        ShowFreqHint(Text, Point(R.Left, R.Bottom + 3), 0, 0, 10, F, Color, 500, ToolHintWindow, 0, 0, NoScreenPoint,
+                     NoScreenPoint, 0, 0, false);
 }
 
 void ShowRecordedSizeHint(const TTool *T, TZorResizer *F)

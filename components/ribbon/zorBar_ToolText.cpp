@@ -24,10 +24,7 @@ constexpr qsizetype MaxIconValueSize = 2 * MaxIconImageBytes + 32;
 
 const char *const TypeWords[] = {"Button", "Separator", "Group", "EndGroup"};
 
-bool IsHeadLine(const QByteArray &Line)
-{
-    return Line.size() >= HeadKey.size() && StartsNoCaseA(HeadKey, Line);
-}
+bool IsHeadLine(const QByteArray &Line) { return Line.size() >= HeadKey.size() && StartsNoCaseA(HeadKey, Line); }
 
 // A decimal number, trimmed; Default when it does not read.
 Integer IntDefA(QByteArray S, Integer Default)
@@ -77,10 +74,7 @@ QByteArray AnsiBytes(const QString &S)
     return A;
 }
 
-int8_t SubLineValue(const QByteArray &Value)
-{
-    return int8_t(std::clamp(IntDefA(Value, 0), 0, MaxSubLines));
-}
+int8_t SubLineValue(const QByteArray &Value) { return int8_t(std::clamp(IntDefA(Value, 0), 0, MaxSubLines)); }
 
 // A line that goes on with an icon's digits: hex digits only, with the closing ">" at its end.
 bool IsIconContinuation(const QByteArray &Line)
@@ -89,10 +83,7 @@ bool IsIconContinuation(const QByteArray &Line)
     return std::all_of(Line.cbegin(), Line.cbegin() + Digits, [](char C) { return std::isxdigit(uchar(C)); });
 }
 
-int8_t CaptionThreshold(const QByteArray &Value)
-{
-    return int8_t(std::clamp(IntDefA(Value, 0), 0, MaxSubLines));
-}
+int8_t CaptionThreshold(const QByteArray &Value) { return int8_t(std::clamp(IntDefA(Value, 0), 0, MaxSubLines)); }
 
 // "Icon=" value: "WxH<hex digits>".
 bool ParseIconValue(const QByteArray &Value, TIconInstance &Img)
@@ -144,8 +135,7 @@ class TKeyReader {
 public:
     TKeyReader(TTool &Tool, TTools &Owner, Integer BlockLevel, const TTransDynCapsFuncW &Translator,
                const QString &RibbonName)
-        : T(Tool), D(Tool.D), FOwner(Owner), FBlockLevel(BlockLevel), FTranslator(Translator),
-          FRibbonName(RibbonName)
+        : T(Tool), D(Tool.D), FOwner(Owner), FBlockLevel(BlockLevel), FTranslator(Translator), FRibbonName(RibbonName)
     {
     }
 
@@ -598,10 +588,7 @@ Integer GetMinOuterSubLineTop(const QByteArray &iText)
 
 // ---- The list's own text as a line source ----
 
-bool TTools::IsScanTextEnd() const
-{
-    return FData.FScanPos > FData.FScanText.size() + 1;
-}
+bool TTools::IsScanTextEnd() const { return FData.FScanPos > FData.FScanText.size() + 1; }
 
 void TTools::ReadScanTextLine(QByteArray &S)
 {
@@ -765,8 +752,8 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
                          bool iIsDirectlySimpleFind, bool iIsLoadOnlyRibProps)
 {
     const bool IsOwnFormat = iFormat == ttfRyn;
-    bool Skipping = IsOwnFormat && !AfterTool_UniqId.isEmpty() && !iIsSaveToFile && !iIsDirectlySimpleFind
-                    && !(Host && Host->IsNotHitDroppedHost(Bar));
+    bool Skipping = IsOwnFormat && !AfterTool_UniqId.isEmpty() && !iIsSaveToFile && !iIsDirectlySimpleFind &&
+                    !(Host && Host->IsNotHitDroppedHost(Bar));
     if (!iIsLoadOnlyRibProps)
         ToolsForItems.clear();
     const Integer ToLevel = iToTool ? Level + 1 : Level;
@@ -910,10 +897,10 @@ bool TTools::InsertToolsFromText(const QByteArray &iText, TToolTextFormat iForma
     iTools = this;
     bool Res = false;
     try {
-        const Integer Shift =
-            iFormat == ttfRyn
-                ? Integer(std::clamp<Int64>(Int64(iSubLineTop) - GetMinOuterSubLineTop(iText), -MaxSubLines, MaxSubLines))
-                : 0;
+        const Integer Shift = iFormat == ttfRyn
+                                  ? Integer(std::clamp<Int64>(Int64(iSubLineTop) - GetMinOuterSubLineTop(iText),
+                                                              -MaxSubLines, MaxSubLines))
+                                  : 0;
         FData.FScanText = iText;
         FData.FScanPos = 1;
         if (RibbonDesignerMode && Host)
@@ -960,8 +947,8 @@ bool TTools::CheckCanInsertDroppedW(const QByteArray &sA, const QString &iFileNa
             S.chop(1);
         return S;
     };
-    if (EqualNoCaseW(NoTrailingSlash(Host->GetBarFileNameW()), NoTrailingSlash(iFileNameW))
-        && Ids.contains(ParentToolUniqId))
+    if (EqualNoCaseW(NoTrailingSlash(Host->GetBarFileNameW()), NoTrailingSlash(iFileNameW)) &&
+        Ids.contains(ParentToolUniqId))
         return false;
     return true;
 }
@@ -982,8 +969,8 @@ void WriteOneTool(TTool *iTool, Integer iLevel, QByteArray &iText, std::vector<T
 {
     const TToolData &D = iTool->D;
     const Integer L = iLevel < 0 ? (iTool->Tools() ? iTool->Tools()->Level : 0) : iLevel;
-    iText += (L <= 0 ? QByteArrayLiteral("TOOL=") : HeadKey) + QByteArray::number(L) + ',' + TypeWords[D.ToolType]
-             + ',' + D.UniqId;
+    iText += (L <= 0 ? QByteArrayLiteral("TOOL=") : HeadKey) + QByteArray::number(L) + ',' + TypeWords[D.ToolType] +
+             ',' + D.UniqId;
     TKeyWriter W(iText);
     W.Flag("Visible=", D.VisibleType == tvtHide, "0");
     switch (D.ToolType) {

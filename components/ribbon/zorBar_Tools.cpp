@@ -169,8 +169,7 @@ void TTool::Assign(const TPersistent *Source)
     if (const TTools *SrcItems = Src->D.ListItems) {
         const TTools *L = Tools();
         D.ListItems = new TTools(SrcItems->ItemClass(), SrcItems->Level, L ? L->FRibBack : SrcItems->FRibBack,
-                                 L ? L->Bar : SrcItems->Bar, SrcItems->ParentToolUniqId,
-                                 L ? L->Host : SrcItems->Host);
+                                 L ? L->Bar : SrcItems->Bar, SrcItems->ParentToolUniqId, L ? L->Host : SrcItems->Host);
         D.ListItems->Assign(SrcItems);
     }
     IcoMems.clear();
@@ -181,25 +180,13 @@ void TTool::Assign(const TPersistent *Source)
     }
 }
 
-TTools *TTool::Tools() const
-{
-    return static_cast<TTools *>(Collection());
-}
+TTools *TTool::Tools() const { return static_cast<TTools *>(Collection()); }
 
-TBar *TTool::GetBar() const
-{
-    return Tools() ? Tools()->Bar : nullptr;
-}
+TBar *TTool::GetBar() const { return Tools() ? Tools()->Bar : nullptr; }
 
-TToolsHost *TTool::Host() const
-{
-    return Tools() ? Tools()->Host : nullptr;
-}
+TToolsHost *TTool::Host() const { return Tools() ? Tools()->Host : nullptr; }
 
-bool TTool::IsReadOnly() const
-{
-    return Tools() && Tools()->IsReadOnly();
-}
+bool TTool::IsReadOnly() const { return Tools() && Tools()->IsReadOnly(); }
 
 Integer TTool::GetToolDiapasonEnd() const
 {
@@ -388,9 +375,9 @@ QString TTool::GetCaptionForSubLines(Integer iToolSubLines, Integer iLineSubLine
                 A = std::max(A, Count);
         }
     }
-    if (B <= 0
-        && (D.ToolCaption_HideByRib_IfSublines_EqualOrLess > 0 || D.ToolCaption_ShortByRib_IfSublines_EqualOrLess > 0)
-        && Tools() && Tools()->Host) {
+    if (B <= 0 &&
+        (D.ToolCaption_HideByRib_IfSublines_EqualOrLess > 0 || D.ToolCaption_ShortByRib_IfSublines_EqualOrLess > 0) &&
+        Tools() && Tools()->Host) {
         Integer Top = 0, Bot = -1;
         Tools()->GetLineMinMaxSubLines(D.LineInd, Top, Bot);
         B = Bot - Top + 1;
@@ -400,8 +387,8 @@ QString TTool::GetCaptionForSubLines(Integer iToolSubLines, Integer iLineSubLine
     if ((Hide > 0 && Hide >= A) || (HideByRib > 0 && HideByRib >= B))
         return {};
     const Integer ShortByRib = D.ToolCaption_ShortByRib_IfSublines_EqualOrLess;
-    if (!D.ToolCaption_Short.isEmpty()
-        && (D.ToolCaption_Short_IfSublines_EqualOrLess >= A || (ShortByRib > 0 && ShortByRib >= B)))
+    if (!D.ToolCaption_Short.isEmpty() &&
+        (D.ToolCaption_Short_IfSublines_EqualOrLess >= A || (ShortByRib > 0 && ShortByRib >= B)))
         return D.ToolCaption_Short;
     return D.ToolCaptionW;
 }
@@ -450,10 +437,7 @@ Integer TTools::DiapasonEnd(Integer iInd) const
     return Count() - 1;
 }
 
-TTool *TTools::GetItem(Integer i) const
-{
-    return static_cast<TTool *>(TFCollection::GetItem(i));
-}
+TTool *TTools::GetItem(Integer i) const { return static_cast<TTool *>(TFCollection::GetItem(i)); }
 
 TTools *TTools::NewItemsList(const QByteArray &iParentToolUniqId, Integer iLevel) const
 {
@@ -540,10 +524,7 @@ TTool *TTools::ToolByUniqIdStr_Recursive(const QByteArray &iUniqId) const
     return nullptr;
 }
 
-bool TTools::IsFindToolOrItem(const QByteArray &iUniqId) const
-{
-    return ToolByUniqIdStr_Recursive(iUniqId) != nullptr;
-}
+bool TTools::IsFindToolOrItem(const QByteArray &iUniqId) const { return ToolByUniqIdStr_Recursive(iUniqId) != nullptr; }
 
 TTool *TTools::FindToolByPtr(const TTool *iTool) const
 {

@@ -52,8 +52,7 @@ public:
         HasList = D.IsWithDropList || D.ListItems;
         SeparateZone = HasList && !D.IsWholeTriangle;
         CaptionApart = !(SeparateZone && D.IsTextInTriangle);
-        CaptionBelow = D.CaptionPlaceAtBottom
-                       && (RawSubLines > 1 || (RawSubLines < 1 && OneSubLineHeight < D.Height));
+        CaptionBelow = D.CaptionPlaceAtBottom && (RawSubLines > 1 || (RawSubLines < 1 && OneSubLineHeight < D.Height));
     }
 
     Integer Run()
@@ -183,8 +182,8 @@ private:
         if (D.IsTriangleZoneSizeAuto) {
             const QString ZoneText = D.IsTextInTriangle ? Text : QString();
             Size = GetTriangleZoneTextSize(ZoneText, ZoneTriangleMargin, ZoneTextSpace, iIsRight, D.IsShowTriangle,
-                                           T.GetCanvas_ForCaption(), {})
-                   + (ZoneRight ? 6 : 4);
+                                           T.GetCanvas_ForCaption(), {}) +
+                   (ZoneRight ? 6 : 4);
         }
         if (Int64(Size) + MinZoneSize > A)
             Size = std::max(A - MinZoneSize, MinZoneSize);
@@ -307,10 +306,7 @@ Integer TTool::GetCaptionTextHeight(const QString &Text) const
     return Canvas ? CalcTextHeight(*Canvas, Text) : 0;
 }
 
-bool TTool::IsCheckBox_SlowCheck() const
-{
-    return D.SpecID > 0 && Host() && Host()->IsCheckBox_BySpecId(D.SpecID);
-}
+bool TTool::IsCheckBox_SlowCheck() const { return D.SpecID > 0 && Host() && Host()->IsCheckBox_BySpecId(D.SpecID); }
 
 void TTool::CalcToolWidth(Integer &iTop, Integer &iBot)
 {

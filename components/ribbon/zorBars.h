@@ -179,10 +179,10 @@ public:
     void FreeAllReadedTools_ExcludeW(TTools *iTools1, TTools *iTools2, const QString &iDragFromBarOrderNameW);
 
     // ---- Tabs ----
-    virtual void OnRibbonTabMouseDown_BeforeActive(QObject *Sender, TMouseButton Button, TShiftState Shift,
-                                                   Integer X, Integer Y, bool &iIsProcClick);
-    virtual void OnRibbonTabMouseDown_AfterActive(QObject *Sender, TMouseButton Button, TShiftState Shift,
-                                                  Integer X, Integer Y);
+    virtual void OnRibbonTabMouseDown_BeforeActive(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                                   Integer Y, bool &iIsProcClick);
+    virtual void OnRibbonTabMouseDown_AfterActive(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                                  Integer Y);
     virtual void OnBeforeChangeRibbonTab(QObject *Sender, Integer iNewIndex, bool &iIsDoChangeActiveTab);
     virtual void OnAfterChangeRibbonTab(QObject *Sender);
     void OnToolsPopup_Close(QObject *Sender);
@@ -266,8 +266,7 @@ public:
 
     // ---- The host's operations ----
     virtual void SetAppearTypesOfBars() = 0;
-    virtual void OnRibbonTabMouseUp(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer X,
-                                    Integer Y) = 0;
+    virtual void OnRibbonTabMouseUp(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) = 0;
     virtual TBar *AddNewRibbon(bool iIsAskRename, bool iIsForAllUsers) = 0;
     virtual void ProcChange_TabsFrame_Height_ByRoll() = 0;
     // Frees the ribbon's rubber band.
@@ -281,12 +280,11 @@ public:
     virtual QString GetToolResizerHint(bool iIsCanAutoWidth, bool iIsCanHeightToLineEnd) = 0;
     virtual bool AskUserDeleteSelectedVisibleTools(bool iIsInAllRibbons) = 0;
     virtual void CheckDeleteSelectedTools(bool iIsDoStartDialog) = 0;
-    virtual bool DoDeleteTools(bool iIsAskUser, bool iIsForGroupDelAllInner, bool iIsReshowTools,
-                               bool iIsShowErrMes, Integer iInd1, Integer iInd2, TTools *&iTools,
-                               const QString &iDirectlyFileName) = 0;
-    virtual bool DoDeleteToolsDiapason_FromFile(TTools *iTools, const QByteArray &iUniqId1,
-                                                const QByteArray &iUniqId2, bool iIsCanDelToEnd_IfNoFindEnd,
-                                                bool iIsShowErrMes, const QString &iDirectlyFileName) = 0;
+    virtual bool DoDeleteTools(bool iIsAskUser, bool iIsForGroupDelAllInner, bool iIsReshowTools, bool iIsShowErrMes,
+                               Integer iInd1, Integer iInd2, TTools *&iTools, const QString &iDirectlyFileName) = 0;
+    virtual bool DoDeleteToolsDiapason_FromFile(TTools *iTools, const QByteArray &iUniqId1, const QByteArray &iUniqId2,
+                                                bool iIsCanDelToEnd_IfNoFindEnd, bool iIsShowErrMes,
+                                                const QString &iDirectlyFileName) = 0;
     virtual Integer GetDragToolsCountTextWidth(TCanvas *iCanvas, Integer iCnt) = 0;
     virtual void DrawDragToolsCount(TCanvas *iCanvas, Integer iCnt, TRect iR) = 0;
     virtual bool AskForResizeAllSelected(TModalResult &iRes, Integer iSelectedCount) = 0;
@@ -309,20 +307,18 @@ public:
     virtual bool InsertInRibFile_Tools(TTools *iTools, Integer iFromI, Integer iToI) = 0;
     virtual void SetMenuItemProps_BySpecId(TTool *iTool, TPItemDescription pID, Integer iIconSize,
                                            QObject *iAddObject) = 0;
-    virtual void ToolsToPopupMenu(TRibPanelType iType, const QByteArray &iAfterTool_UniqId,
-                                  Integer iLevel_OfAfterTools, const QByteArray &iDroppedToolUniqId,
-                                  TTools *iTools, Integer iFromI, Integer iToI, TZorPopup *iPopup,
-                                  bool iIsShowAsPanel, Integer iMaxIconSize, Integer iMinGrpHeight_AtDropList,
-                                  Integer iMinItemHeight_AtDropList, bool iIsShowFirstButItem) = 0;
+    virtual void ToolsToPopupMenu(TRibPanelType iType, const QByteArray &iAfterTool_UniqId, Integer iLevel_OfAfterTools,
+                                  const QByteArray &iDroppedToolUniqId, TTools *iTools, Integer iFromI, Integer iToI,
+                                  TZorPopup *iPopup, bool iIsShowAsPanel, Integer iMaxIconSize,
+                                  Integer iMinGrpHeight_AtDropList, Integer iMinItemHeight_AtDropList,
+                                  bool iIsShowFirstButItem) = 0;
     bool IsCheckBox_BySpecId(Integer iSpecID) override = 0;
     virtual void OnGetToolHint_Caption(TTool *iTool, QString &iHint, QString &iCaption, QString &iCaptionShort,
                                        int8_t &iToolCaption_Hide_IfSublines_EqualOrLess,
-                                       int8_t &iToolCaption_Short_IfSublines_EqualOrLess,
-                                       QString &iCaptionAtMenu) = 0;
+                                       int8_t &iToolCaption_Short_IfSublines_EqualOrLess, QString &iCaptionAtMenu) = 0;
     void OnSetDefaultIconToButton(TTool *iTool, Integer iIconSize, HICON &iHIcon, Integer &iWidth,
                                   Integer &iHeight) override = 0;
-    virtual HICON GetDefaultIcon_ByThisProgram_ByExtensionW(bool iIsFile, const QString &iFileNameW,
-                                                            Integer iSize) = 0;
+    virtual HICON GetDefaultIcon_ByThisProgram_ByExtensionW(bool iIsFile, const QString &iFileNameW, Integer iSize) = 0;
     virtual HICON GetDefaultIcon_ByThisProgramW(bool iIsFile, const QString &iFileNameW, Integer iSize) = 0;
     virtual bool IsUseOSIcon(bool iIsFile) = 0;
     virtual void GetShowListProc(TTool *iTool, TNotifyEvent &iOnShowList) = 0;
@@ -367,9 +363,8 @@ public:
     virtual void ChangeSubRibHeight_InStrRibProp(const QString &iOrderName, QString &iRibPropStr,
                                                  Integer iSubLine_MinCount, Integer iSubLine_MaxCount) = 0;
     bool IsCanReadPropsFromThisRibFile(TBar *iBar) override = 0;
-    virtual DWORD ShowToolsChain(TTools *iTools, Integer iMainToolInd1, Integer iMainToolInd2,
-                                 Integer iChainRadius, bool iIsBreakChainAtBreak, DWORD iPause,
-                                 Byte iAlphaStart) = 0;
+    virtual DWORD ShowToolsChain(TTools *iTools, Integer iMainToolInd1, Integer iMainToolInd2, Integer iChainRadius,
+                                 bool iIsBreakChainAtBreak, DWORD iPause, Byte iAlphaStart) = 0;
     virtual HICON GetDefaultIcon(Integer iSize) = 0;
     // Runs a tool's command as an argument vector, never through a shell; {"cd", folder} is the host's own.
     void ExecuteToolArgv(TTool *iTool, const QStringList &Argv, const QString &WorkPath) override = 0;

@@ -66,10 +66,7 @@ TBar::~TBar()
     }
 }
 
-TBars *TBar::Bars() const
-{
-    return dynamic_cast<TBars *>(Collection());
-}
+TBars *TBar::Bars() const { return dynamic_cast<TBars *>(Collection()); }
 
 bool TBar::IsActive() const
 {
@@ -81,10 +78,7 @@ bool TBar::IsActive() const
     return Tab && H->Pages->GetActiveTab() == Tab;
 }
 
-QString TBar::GetPhysicalNameW() const
-{
-    return RealNameW.isEmpty() ? BarNameW : RealNameW;
-}
+QString TBar::GetPhysicalNameW() const { return RealNameW.isEmpty() ? BarNameW : RealNameW; }
 
 QString TBar::GetOrderString_SimpleW() const
 {
@@ -204,10 +198,8 @@ void TBar::ApplyProp_To_RibBack()
     R->Self_IsOneLine_ShrinkPanel =
         ResolveFlag(P.OneLine_ShrinkPanel, Def.OneLine_ShrinkPanel, HasDef, DefOneLine_ShrinkPanel);
     R->Self_IsOneLine_ExpandPanel = ResolveFlag(P.OneLine_ExpandPanel, Def.OneLine_ExpandPanel, HasDef, false);
-    R->Self_RibSubLineMinCount =
-        ResolveCount(P.SubLine_MinCount, Def.SubLine_MinCount, HasDef, DefSubLine_MinCount);
-    R->Self_RibSubLineMaxCount =
-        ResolveCount(P.SubLine_MaxCount, Def.SubLine_MaxCount, HasDef, DefSubLine_MaxCount);
+    R->Self_RibSubLineMinCount = ResolveCount(P.SubLine_MinCount, Def.SubLine_MinCount, HasDef, DefSubLine_MinCount);
+    R->Self_RibSubLineMaxCount = ResolveCount(P.SubLine_MaxCount, Def.SubLine_MaxCount, HasDef, DefSubLine_MaxCount);
     // Taken from different sources, the minimum may have come out above the maximum.
     R->Self_RibSubLineMinCount = std::min(R->Self_RibSubLineMinCount, R->Self_RibSubLineMaxCount);
     R->Self_RibLineMinCount = ResolveCount(P.Line_MinCount, Def.Line_MinCount, HasDef, DefLine_MinCount);
@@ -230,10 +222,7 @@ TBars::TBars(TFCollectionItemClass ItemClass, TBars *iParentBars, TRibPanelType 
     BarsList.append(Item);
 }
 
-TBars::~TBars()
-{
-    DestroyBars();
-}
+TBars::~TBars() { DestroyBars(); }
 
 void TBars::DestroyBars()
 {
@@ -260,10 +249,7 @@ void TBars::DestroyBars()
     Clear();
 }
 
-TBar *TBars::GetItem(Integer i) const
-{
-    return static_cast<TBar *>(TFCollection::GetItem(i));
-}
+TBar *TBars::GetItem(Integer i) const { return static_cast<TBar *>(TFCollection::GetItem(i)); }
 
 // ---- Lookups ----
 
@@ -275,10 +261,7 @@ TBar *TBars::BarByOrderName_SimpleW(const QString &iOrderNameW) const
     return nullptr;
 }
 
-TTab *TBars::GetTabByBar(TBar *iBar) const
-{
-    return iBar ? iBar->Tab.data() : nullptr;
-}
+TTab *TBars::GetTabByBar(TBar *iBar) const { return iBar ? iBar->Tab.data() : nullptr; }
 
 TBar *TBars::GetBarByTab(const TTab *iTab) const
 {
@@ -334,10 +317,7 @@ TBar *TBars::GetDefaultBar(const TBar *iExcludeBar) const
     return B == iExcludeBar ? nullptr : B;
 }
 
-TTab *TBars::GetDefaultTab() const
-{
-    return GetTabByBar(GetDefaultBar(nullptr));
-}
+TTab *TBars::GetDefaultTab() const { return GetTabByBar(GetDefaultBar(nullptr)); }
 
 void TBars::SetNewDefaultBar_Exclude(const TBar *iExcludeBar)
 {
@@ -392,10 +372,7 @@ void TBars::SetFocusToRibBack()
         SetActiveRibWindow(Form);
 }
 
-bool TBars::CheckSkipRibbonToolsSelection_InAllHosts()
-{
-    return ::ClearSelectionInAllHosts(nullptr, false);
-}
+bool TBars::CheckSkipRibbonToolsSelection_InAllHosts() { return ::ClearSelectionInAllHosts(nullptr, false); }
 
 void TBars::FreeAllReadedTools_ExcludeW(TTools *iTools1, TTools *iTools2, const QString &iDragFromBarOrderNameW)
 {
@@ -434,25 +411,13 @@ void TBars::DestroyRibSelector()
 
 // ---- What the tools ask ----
 
-bool TBars::IsReadOnlyBar(TBar *iBar)
-{
-    return iBar && iBar->IsReadOnlyBar;
-}
+bool TBars::IsReadOnlyBar(TBar *iBar) { return iBar && iBar->IsReadOnlyBar; }
 
-TTransDynCapsFuncW TBars::TransCapsFunc(TBar *iBar)
-{
-    return iBar ? iBar->TransCapsFunc : TTransDynCapsFuncW();
-}
+TTransDynCapsFuncW TBars::TransCapsFunc(TBar *iBar) { return iBar ? iBar->TransCapsFunc : TTransDynCapsFuncW(); }
 
-QString TBars::RealNameW(TBar *iBar)
-{
-    return iBar ? iBar->RealNameW : QString();
-}
+QString TBars::RealNameW(TBar *iBar) { return iBar ? iBar->RealNameW : QString(); }
 
-QString TBars::BarOrderNameW(TBar *iBar)
-{
-    return iBar ? iBar->GetOrderStringW() : QString();
-}
+QString TBars::BarOrderNameW(TBar *iBar) { return iBar ? iBar->GetOrderStringW() : QString(); }
 
 void TBars::SetRibPropReaded(TBar *iBar)
 {
@@ -493,15 +458,9 @@ TTools *TBars::FirstParentBarTools(TBar *iBar)
     return P && P != iBar ? P->Tools : nullptr;
 }
 
-bool TBars::IsBarActive(TBar *iBar)
-{
-    return iBar && iBar->IsActive();
-}
+bool TBars::IsBarActive(TBar *iBar) { return iBar && iBar->IsActive(); }
 
-Integer TBars::GetBrdBottomHeight(TBar *iBar)
-{
-    return iBar ? iBar->GetBrdBottomHeight() : DefRibMargs.Bottom;
-}
+Integer TBars::GetBrdBottomHeight(TBar *iBar) { return iBar ? iBar->GetBrdBottomHeight() : DefRibMargs.Bottom; }
 
 Integer TBars::RibDefaultWidth(TRibBack *iRib)
 {
@@ -520,10 +479,7 @@ QString TBars::GetBarFileNameW()
     return B ? GetBarFileNameW(B, B->RealNameW) : QString();
 }
 
-void TBars::ClearSelectionInAllHosts(TTools *iTools)
-{
-    ::ClearSelectionInAllHosts(iTools, false);
-}
+void TBars::ClearSelectionInAllHosts(TTools *iTools) { ::ClearSelectionInAllHosts(iTools, false); }
 
 TTools *TBars::FindBarToolsByUniqId(Integer iUniqId)
 {
@@ -555,10 +511,7 @@ void TBars::RememberDirectlyFileName(TBar *iBar, const QString &iFileName)
         Top->RibBack->SetLastDirectlyFileName(iFileName, Src ? Src->GetOrderString_SimpleW() : QString());
 }
 
-TTool *TBars::GetParentTool_OfBar(TBar *iBar)
-{
-    return iBar ? iBar->GetParentTool_OfBar(nullptr) : nullptr;
-}
+TTool *TBars::GetParentTool_OfBar(TBar *iBar) { return iBar ? iBar->GetParentTool_OfBar(nullptr) : nullptr; }
 
 void TBars::SetBarSubLineCounts(TBar *iBar, Integer iMin, Integer iMax)
 {
@@ -633,10 +586,7 @@ TIntArray TBars::BarsStackIds(TTools *iTools)
     return Ids;
 }
 
-void TBars::CheckChangeBarsUniqIds(TTools *, const TIntArray &iIdsBefore)
-{
-    CheckChangeBarsUniqIds(iIdsBefore);
-}
+void TBars::CheckChangeBarsUniqIds(TTools *, const TIntArray &iIdsBefore) { CheckChangeBarsUniqIds(iIdsBefore); }
 
 std::function<void(QObject *iPopup)> TBars::GetShowListProc(TTool *iTool)
 {

@@ -120,10 +120,7 @@ bool ClearSelectionInAllHosts(TTools *iTools, bool iIsLockProcSel)
     return Cleared;
 }
 
-void AddStringToArray(TStringArray &iArr, const QByteArray &s)
-{
-    iArr.append(s);
-}
+void AddStringToArray(TStringArray &iArr, const QByteArray &s) { iArr.append(s); }
 
 // ---- Chains ----
 
@@ -255,7 +252,6 @@ public:
     TNoActivateDropDowns(const TNoActivateDropDowns &) = delete;
     TNoActivateDropDowns &operator=(const TNoActivateDropDowns &) = delete;
 };
-
 
 } // namespace
 

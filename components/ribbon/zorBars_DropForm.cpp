@@ -23,8 +23,7 @@ constexpr Integer PanelCorner = 5;
 
 } // namespace
 
-TfmBar::TfmBar(QWidget *AOwner)
-    : QWidget(AOwner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TfmBar::TfmBar(QWidget *AOwner) : QWidget(AOwner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -37,10 +36,7 @@ TfmBar::~TfmBar()
         DropDownToolsForm = nullptr;
 }
 
-void TfmBar::ApplyRoundShape()
-{
-    setMask(RoundRectRegion(0, 0, width() + 1, height() + 1, PanelCorner, PanelCorner));
-}
+void TfmBar::ApplyRoundShape() { setMask(RoundRectRegion(0, 0, width() + 1, height() + 1, PanelCorner, PanelCorner)); }
 
 void TfmBar::showEvent(QShowEvent *Event)
 {
@@ -53,8 +49,8 @@ void TfmBar::resizeEvent(QResizeEvent *Event)
     QWidget::resizeEvent(Event);
     ApplyRoundShape();
     // The ribbon's sheets fill the panel.
-    if (FormBars && FormBars->Pages && FormBars->Pages->SheetsBackPanel
-        && FormBars->Pages->SheetsBackPanel->parentWidget() == this)
+    if (FormBars && FormBars->Pages && FormBars->Pages->SheetsBackPanel &&
+        FormBars->Pages->SheetsBackPanel->parentWidget() == this)
         FormBars->Pages->SheetsBackPanel->setGeometry(rect());
 }
 

@@ -24,10 +24,7 @@ namespace {
 // A press on a menu tab this soon after its tools closed is the press that closed them.
 constexpr DWORD TabMenuReopenPause = 50;
 
-DWORD BarsTick()
-{
-    return BarsClock ? BarsClock->TickCount() : GetTickCount();
-}
+DWORD BarsTick() { return BarsClock ? BarsClock->TickCount() : GetTickCount(); }
 
 } // namespace
 
@@ -50,7 +47,9 @@ void TBars::ConnectTabHandlers()
             OnRibbonTabMouseDown_BeforeActive(Sender, Button, Shift, X, Y, iIsProcClick);
         };
         T->OnMouseDown_AfterActive = [this](QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X,
-                                            Integer Y) { OnRibbonTabMouseDown_AfterActive(Sender, Button, Shift, X, Y); };
+                                            Integer Y) {
+            OnRibbonTabMouseDown_AfterActive(Sender, Button, Shift, X, Y);
+        };
     }
 }
 
@@ -100,10 +99,13 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
             IsShowByDragOver = Pages && Pages->IsActivated_ByDragOver;
             Res = iBar->RibAppearType;
             try {
-                DropToolsMenu(R, [this, Life](QObject *Sender) {
-                    if (!Life.expired())
-                        OnToolsPopup_Close(Sender);
-                }, iIsEnabled);
+                DropToolsMenu(
+                    R,
+                    [this, Life](QObject *Sender) {
+                        if (!Life.expired())
+                            OnToolsPopup_Close(Sender);
+                    },
+                    iIsEnabled);
             } catch (...) {
                 if (!Life.expired())
                     IsShowByDragOver = false;
@@ -128,8 +130,8 @@ void TBars::OnToolsPopup_Close(QObject *)
     TabMenuCloseTick = BarsTick();
 }
 
-void TBars::OnRibbonTabMouseDown_BeforeActive(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer,
-                                              Integer, bool &iIsProcClick)
+void TBars::OnRibbonTabMouseDown_BeforeActive(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer, Integer,
+                                              bool &iIsProcClick)
 {
     auto *T = dynamic_cast<TTab *>(Sender);
     if (IsDropDownStyle && Button == mbLeft) {
@@ -137,13 +139,12 @@ void TBars::OnRibbonTabMouseDown_BeforeActive(QObject *Sender, TMouseButton Butt
         FIsShowDropDownForm = !(OnActive || (Shift & ssDouble));
     }
     const bool JustClosed = DWORD(BarsTick() - TabMenuCloseTick) < TabMenuReopenPause;
-    if (((IsTabMenuShowing && T && T->MouseInControl_Directly) || JustClosed) && !(Shift & ssDouble) && T
-        && T->TabStyle == ppsMenu)
+    if (((IsTabMenuShowing && T && T->MouseInControl_Directly) || JustClosed) && !(Shift & ssDouble) && T &&
+        T->TabStyle == ppsMenu)
         iIsProcClick = false;
 }
 
-void TBars::OnRibbonTabMouseDown_AfterActive(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer,
-                                             Integer)
+void TBars::OnRibbonTabMouseDown_AfterActive(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer, Integer)
 {
     auto *T = dynamic_cast<TTab *>(Sender);
     if (!T || !T->CanActive() || T->TabStyle != ppsTabs)
@@ -338,14 +339,11 @@ void DropDownFormFocusHook(QObject *, const TCWPStruct *Msg)
 
 bool TBars::IsDialogLockHost() const
 {
-    return IsDropDownStyle || RibPanelType == rptButtonDropped || RibPanelType == rptNotHitDropped
-           || RibPanelType == rptMenuDropped;
+    return IsDropDownStyle || RibPanelType == rptButtonDropped || RibPanelType == rptNotHitDropped ||
+           RibPanelType == rptMenuDropped;
 }
 
-void TBars::StartDialog_ForDropDown_LockClose(bool iIsFromStart)
-{
-    DoStartDialog_ForDropDown_LockClose(iIsFromStart);
-}
+void TBars::StartDialog_ForDropDown_LockClose(bool iIsFromStart) { DoStartDialog_ForDropDown_LockClose(iIsFromStart); }
 
 void TBars::EndDialog_ForDropDown_LockClose(bool iIsFinish, bool iIsCheckCloseDropDown)
 {

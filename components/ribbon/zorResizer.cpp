@@ -58,8 +58,7 @@ void PaintCornerGrip(TCanvas &Canvas, const TRect &R, Integer Round, const TGlas
 {
     Canvas.Brush.Style = bsSolid;
     if (BackGlass) {
-        DrawGlassRect(Canvas, Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1), (R.Height() - 2) / 2,
-                      *BackGlass);
+        DrawGlassRect(Canvas, Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1), (R.Height() - 2) / 2, *BackGlass);
         Canvas.Brush.Style = bsClear;
     } else {
         Canvas.Brush.Color = clWhite;
@@ -101,8 +100,8 @@ void PaintSideGrip(TCanvas &Canvas, const TRect &R, const TGlassRec *BrdGlass, c
 } // namespace
 
 TZorResizer::TZorResizer(QObject *AOwner, QWidget *iAnchorControl, const TRect *pControlAddMargs,
-                         const TRect *pRealSizeDeltas, TResizeType iResizeType, QWidget *iParent,
-                         TPGlassRec iPBrdGlass, TPGlassRec iPBackGlass)
+                         const TRect *pRealSizeDeltas, TResizeType iResizeType, QWidget *iParent, TPGlassRec iPBrdGlass,
+                         TPGlassRec iPBackGlass)
     : QWidget(iParent), PBrdGlass(iPBrdGlass), PBackGlass(iPBackGlass), AnchorControl(iAnchorControl),
       ResizeType(iResizeType), ControlAddMargs(pControlAddMargs ? *pControlAddMargs : TRect{}),
       FTimers(this, [this](int id) { OnTimer(id); })
@@ -292,8 +291,11 @@ void TZorResizer::ResizeTo(TRect Frame)
         AnchorControl->setGeometry(bounds.Left, bounds.Top, std::max(0, bounds.Width()), std::max(0, bounds.Height()));
         break;
     }
-    case rtShowStretchPic: ShowStretchPic(Frame); break;
-    case rtHandle: break;
+    case rtShowStretchPic:
+        ShowStretchPic(Frame);
+        break;
+    case rtHandle:
+        break;
     }
 }
 
@@ -347,14 +349,24 @@ void TZorResizer::UpdateCursor(TWhatSide Side)
     Qt::CursorShape shape;
     switch (Side) {
     case wsLT:
-    case wsRB: shape = Qt::SizeFDiagCursor; break;
+    case wsRB:
+        shape = Qt::SizeFDiagCursor;
+        break;
     case wsRT:
-    case wsLB: shape = Qt::SizeBDiagCursor; break;
+    case wsLB:
+        shape = Qt::SizeBDiagCursor;
+        break;
     case wsT:
-    case wsB: shape = Qt::SizeVerCursor; break;
+    case wsB:
+        shape = Qt::SizeVerCursor;
+        break;
     case wsR:
-    case wsL: shape = Qt::SizeHorCursor; break;
-    default: unsetCursor(); return;
+    case wsL:
+        shape = Qt::SizeHorCursor;
+        break;
+    default:
+        unsetCursor();
+        return;
     }
     if (shape == Qt::SizeFDiagCursor || shape == Qt::SizeBDiagCursor) {
         if (!IsResizeHor)

@@ -26,8 +26,7 @@ enum TResizeType { rtAuto, rtShowStretchPic, rtHandle };
 
 // iR is the anchor's rectangle: the area the frame encloses, in the anchor's parent's client coordinates (the
 // anchor's bounds grown by iControlAddMargs). BeforeResize may change it or veto the move with iIsDoResize.
-using TBeforeResize =
-    std::function<void(QObject *Sender, TRect &iR, const TRect &iControlAddMargs, bool &iIsDoResize)>;
+using TBeforeResize = std::function<void(QObject *Sender, TRect &iR, const TRect &iControlAddMargs, bool &iIsDoResize)>;
 using TAfterResize = std::function<void(QObject *Sender, TRect &iR, TResizedType iResizedType,
                                         TWhatSide iWhatSideChanging, const TRect &iControlAddMargs)>;
 
@@ -37,9 +36,8 @@ public:
     // goes first. With an anchor it is laid over it at once. pControlAddMargs: nullptr for no margins;
     // pRealSizeDeltas: nullptr for the deltas that centre the grips on the enclosed area's edges. The glass
     // records are not owned; nullptr paints the grips grey and white.
-    TZorResizer(QObject *AOwner, QWidget *iAnchorControl, const TRect *pControlAddMargs,
-                const TRect *pRealSizeDeltas, TResizeType iResizeType, QWidget *iParent, TPGlassRec iPBrdGlass,
-                TPGlassRec iPBackGlass);
+    TZorResizer(QObject *AOwner, QWidget *iAnchorControl, const TRect *pControlAddMargs, const TRect *pRealSizeDeltas,
+                TResizeType iResizeType, QWidget *iParent, TPGlassRec iPBrdGlass, TPGlassRec iPBackGlass);
     ~TZorResizer() override;
 
     Integer PinCornerSize = 7;
@@ -89,7 +87,7 @@ protected:
 
     Integer FDeltaCorner = 0; // insets that centre the corner and side grips on each other
     Integer FDeltaSide = 0;
-    Integer FRound = 0; // corner rounding of the corner grips
+    Integer FRound = 0;           // corner rounding of the corner grips
     TRect FRLT, FRRT, FRRB, FRLB; // corner grips, client coordinates
     bool FIsExistsLR = false;     // the left and right side grips fit
     bool FIsExistsTB = false;     // the top and bottom ones

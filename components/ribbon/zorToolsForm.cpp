@@ -28,8 +28,8 @@
 
 Integer ToolsWinPointerDistance(const TRect &R, const TPoint &P)
 {
-    const Int64 h = std::max({Int64(R.Left) - P.X, Int64(R.Top) - P.Y, Int64(P.X) - R.Right + 1,
-                              Int64(P.Y) - R.Bottom + 1, Int64(0)});
+    const Int64 h = std::max(
+        {Int64(R.Left) - P.X, Int64(R.Top) - P.Y, Int64(P.X) - R.Right + 1, Int64(P.Y) - R.Bottom + 1, Int64(0)});
     return Integer(std::min<Int64>(h, INT32_MAX));
 }
 
@@ -119,12 +119,21 @@ struct TfmToolsWin::TButtonLooks {
             Integer highWeight = 0;
             switch (TDrawSurfaceState(s)) {
             case dssHot:
-            case dssHotPas: highWeight = 1; break;
-            case dssDown: highWeight = 2; break;
+            case dssHotPas:
+                highWeight = 1;
+                break;
+            case dssDown:
+                highWeight = 2;
+                break;
             case dssHotDown:
-            case dssHotDownPas: highWeight = 3; break;
-            case dssUnderClick: highWeight = 4; break;
-            default: break;
+            case dssHotDownPas:
+                highWeight = 3;
+                break;
+            case dssUnderClick:
+                highWeight = 4;
+                break;
+            default:
+                break;
             }
             const TColor c = MixColors(back, high, 8 - highWeight, highWeight);
             Colors.SurfaceColors[s] = TGlassRec3{c, c, c, c, c, c};
@@ -493,8 +502,11 @@ void TfmToolsWin::OnTimer(int Id)
         FTimers->SetTimer(ToolsWinTimer_Focus, ToolsWinTimerPause);
         break;
     }
-    case ToolsWinTimer_Move: MoveStep(); break;
-    default: break;
+    case ToolsWinTimer_Move:
+        MoveStep();
+        break;
+    default:
+        break;
     }
 }
 

@@ -115,9 +115,9 @@ public:
     // pCapDesc), with the picture iImgInd of iImgList or the icon iHIcon of iIconSize (0: 16), the hint, the
     // caption and its font. A click runs iProc; without iProc, or with iIsCloseOnClick, OnStandardButtonClick
     // follows. A transparent tool shows the window's background until the mouse is over it.
-    TZorBut *AddButton(TCustomImageList *iImgList, Integer iImgInd, HICON iHIcon, Integer iIconSize,
-                       TNotifyEvent iProc, Integer iComNum, const QString &iHint, Integer iWidth, bool iIsEnabled,
-                       bool iIsDown, TPCapDesc pCapDesc, bool iIsCloseOnClick, bool iIsTransTool);
+    TZorBut *AddButton(TCustomImageList *iImgList, Integer iImgInd, HICON iHIcon, Integer iIconSize, TNotifyEvent iProc,
+                       Integer iComNum, const QString &iHint, Integer iWidth, bool iIsEnabled, bool iIsDown,
+                       TPCapDesc pCapDesc, bool iIsCloseOnClick, bool iIsTransTool);
     TZorSep *AddSeparator();
     // An empty gap of wd pixels on the current line.
     void AddSpace(Integer wd);
@@ -159,7 +159,7 @@ public:
     // Paints the window on a canvas of its size.
     void Paint(TCanvas &Canvas) const;
 
-    uintptr_t IdForUse = 0;  // free for the owner
+    uintptr_t IdForUse = 0; // free for the owner
     bool IsDropShadow = false;
     DWORD StartBlendInterval = 0;
     QPointer<QWidget> ExcludeHandle_ForCheckLooseFocus;

@@ -151,12 +151,20 @@ protected:
     QString FWindow;
 };
 
-
 // pause, time, priority, class, rhythm, threads, compact, auto-pin, pin, x, y
 QStringList CloneParams(int pause, int time, int threads)
 {
-    return {QString::number(pause), QString::number(time), "3", "2", "0", QString::number(threads),
-            "0", "0", "0", "40", "40"};
+    return {QString::number(pause),
+            QString::number(time),
+            "3",
+            "2",
+            "0",
+            QString::number(threads),
+            "0",
+            "0",
+            "0",
+            "40",
+            "40"};
 }
 } // namespace
 
@@ -238,11 +246,11 @@ TEST_F(EndToEndTest, InstalledLikeALinuxProgramItFindsItsDataInShare)
     ASSERT_TRUE(install.waitForFinished(120000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
     const QString p = prefix.path() + "/";
-    for (const char *path : {"bin/vorplex", "share/applications/vorplex.desktop",
-                             "share/icons/hicolor/scalable/apps/vorplex.svg", "share/icons/hicolor/16x16/apps/vorplex.png",
-                             "share/icons/hicolor/48x48/apps/vorplex.png", "share/icons/hicolor/256x256/apps/vorplex.png",
-                             "share/vorplex/Langs/de.lng", "share/vorplex/License (en).txt",
-                             "share/vorplex/Docs/Vorplex (en)/index.html"})
+    for (const char *path :
+         {"bin/vorplex", "share/applications/vorplex.desktop", "share/icons/hicolor/scalable/apps/vorplex.svg",
+          "share/icons/hicolor/16x16/apps/vorplex.png", "share/icons/hicolor/48x48/apps/vorplex.png",
+          "share/icons/hicolor/256x256/apps/vorplex.png", "share/vorplex/Langs/de.lng",
+          "share/vorplex/License (en).txt", "share/vorplex/Docs/Vorplex (en)/index.html"})
         EXPECT_TRUE(QFileInfo::exists(p + path)) << path;
     EXPECT_EQ(QDir(p).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"bin", "share"}));
     EXPECT_FALSE(QFileInfo::exists(p + "share/vorplex/Docs/src"));
@@ -265,7 +273,7 @@ TEST_F(EndToEndTest, InstalledLikeALinuxProgramItFindsItsDataInShare)
 TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
 {
     QStringList params = CloneParams(10, 20, 1);
-    params[6] = "1";                 // compact
+    params[6] = "1";                       // compact
     params[9] = "500", params[10] = "400"; // bottom-right quarter of 1024 x 768
     StartProgram(params);
     const QRect normal = FrameGeometry();

@@ -30,7 +30,7 @@ TEST(HintFont, SizeFromTheMessageFont)
         {"Desk Sans", -10, 96, "Desk Sans", 8},  // 7.5: halves go to the even number
         {"Desk Sans", -14, 96, "Desk Sans", 10}, // 10.5
         {"Desk Sans", -15, 120, "Desk Sans", 9},
-        {"Desk Sans", -12, 0, "Desk Sans", 8},   // no resolution to go by
+        {"Desk Sans", -12, 0, "Desk Sans", 8}, // no resolution to go by
         {"", -30, 96, "Tahoma", 8},            // no font: Tahoma at -11
         {"", -30, 72, "Tahoma", 11},
     };
@@ -92,7 +92,6 @@ protected:
     EnvOverride FConfigHome{"XDG_CONFIG_HOME", QFile::encodeName(FConfig.path())};
     ScopedSetting<QLocale> FLocale{QLocale(), QLocale::setDefault, QLocale(QLocale::English, QLocale::UnitedStates)};
     std::unique_ptr<TfmMain> FWindow; // goes first, before the settings it saves into
-
 };
 
 TEST_F(LimitHint, ACountAboveTheMaximumShowsTheHintAboveTheEdit)

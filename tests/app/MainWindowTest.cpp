@@ -35,7 +35,6 @@ protected:
     // Enter is handled by the window before its controls; a run returns when it is over.
     void PressEnter() { QTest::keyClick(Main->edThreads, Qt::Key_Return); }
     QImage Chart() { return Main->pnDiag->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
 };
 
 QRgb Rgb(TColor c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -66,10 +65,10 @@ TEST_F(MainWindowTest, LaysOutTheFormAndStartsIdleWithDefaults)
 TEST_F(MainWindowTest, ChartFrameAndEmptyPlotArePainted)
 {
     const QImage img = Chart();
-    EXPECT_EQ(img.pixel(0, 0), Rgb(0x2C2E2C));  // panel
-    EXPECT_EQ(img.pixel(2, 2), Rgb(0x4B5149));  // one-pixel frame outside the plot
-    EXPECT_EQ(img.pixel(3, 3), Rgb(0x373B37));  // tile background, above the first dash
-    EXPECT_EQ(img.pixel(4, 5), Rgb(0x41463E));  // first dash, even column of the first tile
+    EXPECT_EQ(img.pixel(0, 0), Rgb(0x2C2E2C)); // panel
+    EXPECT_EQ(img.pixel(2, 2), Rgb(0x4B5149)); // one-pixel frame outside the plot
+    EXPECT_EQ(img.pixel(3, 3), Rgb(0x373B37)); // tile background, above the first dash
+    EXPECT_EQ(img.pixel(4, 5), Rgb(0x41463E)); // first dash, even column of the first tile
     EXPECT_EQ(img.pixel(5, 5), Rgb(0x3B403B));
 }
 

@@ -42,11 +42,13 @@ TEST_F(AboutBox, ShowsNameVersionAndAddressWhenShown)
 
 TEST_F(AboutBox, TranslatedRowsAreShown)
 {
-    MesTable[78].NewText = "\xDC" "ber";
+    MesTable[78].NewText = "\xDC"
+                           "ber";
     MesTable[79].NewText = "Erstellung";
     TfmAbout Form(nullptr);
     Form.show();
-    EXPECT_EQ(Form.windowTitle(), "\xDC" "ber");
+    EXPECT_EQ(Form.windowTitle(), "\xDC"
+                                  "ber");
     EXPECT_EQ(Form.lbVers->text(), "2.0.2 (Erstellung 179)");
 }
 

@@ -45,23 +45,41 @@ TEST_P(HelpFiles, TheFirstThatCanOpenIsOpened)
 const QStringList AllChm = {"Docs/Vorplex (de).chm", "Docs/Vorplex (en).chm", "Docs/Vorplex.chm"};
 const QStringList Html = {"Docs/Vorplex (en)/index.html", "Docs/Vorplex (en)/cautions.html"};
 
-INSTANTIATE_TEST_SUITE_P(Help, HelpFiles, testing::Values(
-    HelpCase{"the chosen language first", "de", AllChm, {}, false, "Docs/Vorplex (de).chm"},
-    HelpCase{"then English", "de", AllChm.mid(1), {}, false, "Docs/Vorplex (en).chm"},
-    HelpCase{"then the plain name", "de", AllChm.mid(2), {}, false, "Docs/Vorplex.chm"},
-    HelpCase{"without a chosen language English comes first", "", AllChm, {}, false, "Docs/Vorplex (en).chm"},
-    HelpCase{"a language code that names another folder is passed over", "../x",
-             {"Docs/Vorplex (../x).chm", "Docs/Vorplex.chm"}, {}, false, "Docs/Vorplex.chm"},
-    HelpCase{"the compiled help before the pages", "", AllChm + Html, {}, false, "Docs/Vorplex (en).chm"},
-    HelpCase{"the pages when no application opens the compiled help", "de", AllChm + Html, {Chm}, false,
-             "Docs/Vorplex (en)/index.html"},
-    HelpCase{"the pages in the chosen language", "de", {"Docs/Vorplex (de)/index.html", "Docs/Vorplex.chm"}, {Chm},
-             false, "Docs/Vorplex (de)/index.html"},
-    HelpCase{"the cautions page of the HTML help", "", Html, {}, true, "Docs/Vorplex (en)/cautions.html"},
-    HelpCase{"the HTML help's index when it has no such page", "", Html.mid(0, 1), {}, true,
-             "Docs/Vorplex (en)/index.html"},
-    HelpCase{"the compiled help opens at its start for a page", "", AllChm + Html, {}, true,
-             "Docs/Vorplex (en).chm"}));
+INSTANTIATE_TEST_SUITE_P(
+    Help, HelpFiles,
+    testing::Values(
+        HelpCase{"the chosen language first", "de", AllChm, {}, false, "Docs/Vorplex (de).chm"},
+        HelpCase{"then English", "de", AllChm.mid(1), {}, false, "Docs/Vorplex (en).chm"},
+        HelpCase{"then the plain name", "de", AllChm.mid(2), {}, false, "Docs/Vorplex.chm"},
+        HelpCase{"without a chosen language English comes first", "", AllChm, {}, false, "Docs/Vorplex (en).chm"},
+        HelpCase{"a language code that names another folder is passed over",
+                 "../x",
+                 {"Docs/Vorplex (../x).chm", "Docs/Vorplex.chm"},
+                 {},
+                 false,
+                 "Docs/Vorplex.chm"},
+        HelpCase{"the compiled help before the pages", "", AllChm + Html, {}, false, "Docs/Vorplex (en).chm"},
+        HelpCase{"the pages when no application opens the compiled help",
+                 "de",
+                 AllChm + Html,
+                 {Chm},
+                 false,
+                 "Docs/Vorplex (en)/index.html"},
+        HelpCase{"the pages in the chosen language",
+                 "de",
+                 {"Docs/Vorplex (de)/index.html", "Docs/Vorplex.chm"},
+                 {Chm},
+                 false,
+                 "Docs/Vorplex (de)/index.html"},
+        HelpCase{"the cautions page of the HTML help", "", Html, {}, true, "Docs/Vorplex (en)/cautions.html"},
+        HelpCase{"the HTML help's index when it has no such page",
+                 "",
+                 Html.mid(0, 1),
+                 {},
+                 true,
+                 "Docs/Vorplex (en)/index.html"},
+        HelpCase{
+            "the compiled help opens at its start for a page", "", AllChm + Html, {}, true, "Docs/Vorplex (en).chm"}));
 
 // When no help opens, a message says why: the files that are there have no application to show them, or there
 // is no help file at all.
@@ -82,7 +100,7 @@ protected:
 
 TEST_F(HelpMissing, FilesThatNothingShowsAreNamed)
 {
-    WriteFile("Docs/Vorplex (en).chm/x"); // a folder of that name is no help file
+    WriteFile("Docs/Vorplex (en).chm/x");         // a folder of that name is no help file
     WriteFile("Docs/Vorplex (de)/cautions.html"); // pages without their index are no help
     SetNoViewerFor({"text/html"});
     WriteFile("Docs/Vorplex (en)/index.html"); // and this one no application opens
@@ -103,8 +121,9 @@ TEST_F(HelpMissing, WithoutAnOpenerOrAFileTheMessageSaysSo)
     TfmMain Window;
     {
         const EnvOverride NoPrograms("PATH", QByteArray("/nonexistent"));
-        EXPECT_TRUE(MessageOf(Window.miHelpHelp).endsWith("Vorplex (en).chm\". No application on this desktop "
-                                                          "shows such a file."));
+        EXPECT_TRUE(MessageOf(Window.miHelpHelp)
+                        .endsWith("Vorplex (en).chm\". No application on this desktop "
+                                  "shows such a file."));
     }
     QFile::remove(GetExeFolder() + "Docs/Vorplex (en).chm");
     const QString Missing = GetExeFolder() + "Docs/Vorplex (en)/index.html";

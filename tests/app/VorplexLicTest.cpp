@@ -33,15 +33,23 @@ TEST_P(LicenseDecoding, TheMarkDecidesElseTheAnsiCodePage)
     EXPECT_EQ(DecodeTextFileBytes(GetParam().Bytes).toStdU16String(), GetParam().Text.toStdU16String());
 }
 
-INSTANTIATE_TEST_SUITE_P(License, LicenseDecoding, testing::Values(
-    DecodeCase{"UTF-8 mark", "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e\r\n\xE2\x82\xAC", QString::fromUtf8("Grüße\r\n€")},
-    DecodeCase{"UTF-16 LE mark", QByteArray("\xFF\xFEG\0\xFC\0\xAC\x20", 8), QString::fromUtf8("Gü€")},
-    DecodeCase{"UTF-16 BE mark", QByteArray("\xFE\xFF\0G\0\xFC\x20\xAC", 8), QString::fromUtf8("Gü€")},
-    DecodeCase{"a surrogate pair", QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6), QString::fromUtf8("\xF0\x9F\x98\x80")},
-    DecodeCase{"no mark: code page 1252", "Gr\xFC\xDF" "e \x80 \x93x\x94", QString::fromUtf8("Grüße € “x”")},
-    DecodeCase{"no mark, bytes that look like UTF-8", "\xC3\xBC", QString::fromUtf8("Ã¼")},
-    DecodeCase{"only a mark", "\xEF\xBB\xBF", ""},
-    DecodeCase{"empty", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    License, LicenseDecoding,
+    testing::Values(DecodeCase{"UTF-8 mark",
+                               "\xEF\xBB\xBF"
+                               "Gr\xC3\xBC\xC3\x9F"
+                               "e\r\n\xE2\x82\xAC",
+                               QString::fromUtf8("Grüße\r\n€")},
+                    DecodeCase{"UTF-16 LE mark", QByteArray("\xFF\xFEG\0\xFC\0\xAC\x20", 8), QString::fromUtf8("Gü€")},
+                    DecodeCase{"UTF-16 BE mark", QByteArray("\xFE\xFF\0G\0\xFC\x20\xAC", 8), QString::fromUtf8("Gü€")},
+                    DecodeCase{"a surrogate pair", QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6),
+                               QString::fromUtf8("\xF0\x9F\x98\x80")},
+                    DecodeCase{"no mark: code page 1252",
+                               "Gr\xFC\xDF"
+                               "e \x80 \x93x\x94",
+                               QString::fromUtf8("Grüße € “x”")},
+                    DecodeCase{"no mark, bytes that look like UTF-8", "\xC3\xBC", QString::fromUtf8("Ã¼")},
+                    DecodeCase{"only a mark", "\xEF\xBB\xBF", ""}, DecodeCase{"empty", "", ""}));
 
 TEST(LicenseDecodingFuzz, RandomAndCutBytesNeverFail)
 {
@@ -94,13 +102,16 @@ TEST_P(LicenseFiles, TheChosenLanguageThenEnglishThenThePlainName)
 
 const QStringList AllLicenses = {"License (de).txt", "License (en).txt", "License.txt"};
 
-INSTANTIATE_TEST_SUITE_P(License, LicenseFiles, testing::Values(
-    LicenseCase{"the chosen language", "de", AllLicenses, "License (de).txt"},
-    LicenseCase{"English without the chosen one", "de", AllLicenses.mid(1), "License (en).txt"},
-    LicenseCase{"the plain name last", "de", AllLicenses.mid(2), "License.txt"},
-    LicenseCase{"no chosen language", "", AllLicenses, "License (en).txt"},
-    LicenseCase{"a code naming another folder is passed over", "../x", {"License (../x).txt", "License.txt"},
-                "License.txt"}));
+INSTANTIATE_TEST_SUITE_P(License, LicenseFiles,
+                         testing::Values(LicenseCase{"the chosen language", "de", AllLicenses, "License (de).txt"},
+                                         LicenseCase{"English without the chosen one", "de", AllLicenses.mid(1),
+                                                     "License (en).txt"},
+                                         LicenseCase{"the plain name last", "de", AllLicenses.mid(2), "License.txt"},
+                                         LicenseCase{"no chosen language", "", AllLicenses, "License (en).txt"},
+                                         LicenseCase{"a code naming another folder is passed over",
+                                                     "../x",
+                                                     {"License (../x).txt", "License.txt"},
+                                                     "License.txt"}));
 
 TEST_F(LicenseWindow, CaptionButtonAndLayout)
 {

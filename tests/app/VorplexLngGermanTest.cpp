@@ -49,7 +49,7 @@ TEST_F(GermanFile, IsNamedAndTranslatesEveryRow)
     }
     EXPECT_EQ(GetMes(15), "Lastdauer:");
     EXPECT_EQ(GetMes(77), QStringView(u"Notfall-Schlie\u00dfen").toString()); // the UTF-8 source became UTF-16
-    EXPECT_TRUE(GetMes(48).endsWith("!        ")); // the apostrophes kept the blanks
+    EXPECT_TRUE(GetMes(48).endsWith("!        "));                            // the apostrophes kept the blanks
 }
 
 TEST_F(GermanFile, FormatsWithTheArgumentsTheCodePasses)

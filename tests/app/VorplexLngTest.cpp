@@ -51,40 +51,52 @@ TEST_P(LangTextParsing, SetsExactlyTheRowsTheLinesName)
     EXPECT_EQ(Got, GetParam().Expected) << GetParam().What << ": got " << Show(Got);
 }
 
-INSTANTIATE_TEST_SUITE_P(LangFile, LangTextParsing, testing::Values(
-    ParseCase{"a number that comes after a higher one is ignored",
-              "Deutsch\r\n1=OK\r\n50=Start\r\n2=Abbrechen", {{0, "OK"}, {2, "Start"}}},
-    ParseCase{"apostrophes keep a trailing blank", "N\n100='%s - CPU '", {{4, "%s - CPU "}}},
-    ParseCase{"\\n is CR LF", "N\n156=Clone\\nthe window", {{21, "Clone\r\nthe window"}}},
-    ParseCase{"a doubled backslash is one", "N\n150=C:\\\\Temp", {{15, "C:\\Temp"}}},
-    ParseCase{"three characters after a backslash are a code", "N\n150=\\065B", {{15, "AB"}}},
-    ParseCase{"only digits directly before = make a row line",
-              "N\n 150=x\n150 =x\n-150=x\n+150=x\n\t150=x\n15a0=x\n0150=x", {{15, "x"}}},
-    ParseCase{"no other digits than 0 to 9", QStringView(u"N\n\u0661\u0665\u0660=x\n\uFF11=x").toString(), {}},
-    ParseCase{"lines end with CR, LF or CR LF; empty lines are skipped",
-              "1=a\r2=b\n\n\r\r\n50=c\r\n\r\n51=d\n", {{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}}},
-    ParseCase{"header lines and the name are no row lines",
-              "1 Deutsch\ninfo=1|2\npicture=424D36\n=x\n1=OK", {{0, "OK"}}},
-    ParseCase{"a byte-order mark belongs to the first line", QStringView(u"\uFEFF1=OK\n2=Nein").toString(), {{1, "Nein"}}},
-    ParseCase{"an empty text is no row line, so the row is still open", "N\n150=\n150=x", {{15, "x"}}},
-    ParseCase{"without = there is no row line", "N\n150\n150x\n150=y", {{15, "y"}}},
-    ParseCase{"the text runs from the first = to the line's end, blanks and = included",
-              "N\n150== x =\n151=a=b", {{15, "= x ="}, {16, "a=b"}}},
-    ParseCase{"the number wraps at 32 bits", "N\n4294967446=wrapped", {{15, "wrapped"}}},
-    ParseCase{"a number that wraps to 0 or below is ignored", "N\n4294967296=zero\n2147483648=neg\n0=x", {}},
-    ParseCase{"a number without a row leaves the cursor", "N\n1=a\n3=gap\n195=gap\n2=b", {{0, "a"}, {1, "b"}}},
-    ParseCase{"a row is set once", "N\n150=a\n150=b\n800=c\n800=d", {{15, "a"}, {96, "c"}}},
-    ParseCase{"an emptied text still sets its row", "N\n150=''\n150=x", {{15, ""}}},
-    ParseCase{"one apostrophe or an unmatched one stays", "N\n150='\n151='a\n152=a'",
-              {{15, "'"}, {16, "'a"}, {17, "a'"}}},
-    ParseCase{"apostrophes go after unescaping", "N\n150=\\039a\\039\n151=\\'b'", {{15, "a"}, {16, "\\'b'"}}},
-    ParseCase{"other backslashes stay", "N\n150=a\\\n151=\\06\n152=\\q\n153=\\\\n",
-              {{15, "a\\"}, {16, "\\06"}, {17, "\\q"}, {18, "\\n"}}},
-    ParseCase{"a code keeps its low 16 bits and needs only its first digit", "N\n150=\\9999\n151=\\0/0",
-              {{15, QString(QChar(char16_t(999))) + "9"}, {16, QString(QChar(char16_t(0xFFF6)))}}},
-    ParseCase{"rows past the reserved ones are reached", "N\n700=%s Lizenz\n800=Fehler",
-              {{95, "%s Lizenz"}, {96, "Fehler"}}},
-    ParseCase{"an empty text", "", {}}));
+INSTANTIATE_TEST_SUITE_P(
+    LangFile, LangTextParsing,
+    testing::Values(
+        ParseCase{"a number that comes after a higher one is ignored",
+                  "Deutsch\r\n1=OK\r\n50=Start\r\n2=Abbrechen",
+                  {{0, "OK"}, {2, "Start"}}},
+        ParseCase{"apostrophes keep a trailing blank", "N\n100='%s - CPU '", {{4, "%s - CPU "}}},
+        ParseCase{"\\n is CR LF", "N\n156=Clone\\nthe window", {{21, "Clone\r\nthe window"}}},
+        ParseCase{"a doubled backslash is one", "N\n150=C:\\\\Temp", {{15, "C:\\Temp"}}},
+        ParseCase{"three characters after a backslash are a code", "N\n150=\\065B", {{15, "AB"}}},
+        ParseCase{"only digits directly before = make a row line",
+                  "N\n 150=x\n150 =x\n-150=x\n+150=x\n\t150=x\n15a0=x\n0150=x",
+                  {{15, "x"}}},
+        ParseCase{"no other digits than 0 to 9", QStringView(u"N\n\u0661\u0665\u0660=x\n\uFF11=x").toString(), {}},
+        ParseCase{"lines end with CR, LF or CR LF; empty lines are skipped",
+                  "1=a\r2=b\n\n\r\r\n50=c\r\n\r\n51=d\n",
+                  {{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}}},
+        ParseCase{
+            "header lines and the name are no row lines", "1 Deutsch\ninfo=1|2\npicture=424D36\n=x\n1=OK", {{0, "OK"}}},
+        ParseCase{"a byte-order mark belongs to the first line",
+                  QStringView(u"\uFEFF1=OK\n2=Nein").toString(),
+                  {{1, "Nein"}}},
+        ParseCase{"an empty text is no row line, so the row is still open", "N\n150=\n150=x", {{15, "x"}}},
+        ParseCase{"without = there is no row line", "N\n150\n150x\n150=y", {{15, "y"}}},
+        ParseCase{"the text runs from the first = to the line's end, blanks and = included",
+                  "N\n150== x =\n151=a=b",
+                  {{15, "= x ="}, {16, "a=b"}}},
+        ParseCase{"the number wraps at 32 bits", "N\n4294967446=wrapped", {{15, "wrapped"}}},
+        ParseCase{"a number that wraps to 0 or below is ignored", "N\n4294967296=zero\n2147483648=neg\n0=x", {}},
+        ParseCase{"a number without a row leaves the cursor", "N\n1=a\n3=gap\n195=gap\n2=b", {{0, "a"}, {1, "b"}}},
+        ParseCase{"a row is set once", "N\n150=a\n150=b\n800=c\n800=d", {{15, "a"}, {96, "c"}}},
+        ParseCase{"an emptied text still sets its row", "N\n150=''\n150=x", {{15, ""}}},
+        ParseCase{"one apostrophe or an unmatched one stays",
+                  "N\n150='\n151='a\n152=a'",
+                  {{15, "'"}, {16, "'a"}, {17, "a'"}}},
+        ParseCase{"apostrophes go after unescaping", "N\n150=\\039a\\039\n151=\\'b'", {{15, "a"}, {16, "\\'b'"}}},
+        ParseCase{"other backslashes stay",
+                  "N\n150=a\\\n151=\\06\n152=\\q\n153=\\\\n",
+                  {{15, "a\\"}, {16, "\\06"}, {17, "\\q"}, {18, "\\n"}}},
+        ParseCase{"a code keeps its low 16 bits and needs only its first digit",
+                  "N\n150=\\9999\n151=\\0/0",
+                  {{15, QString(QChar(char16_t(999))) + "9"}, {16, QString(QChar(char16_t(0xFFF6)))}}},
+        ParseCase{"rows past the reserved ones are reached",
+                  "N\n700=%s Lizenz\n800=Fehler",
+                  {{95, "%s Lizenz"}, {96, "Fehler"}}},
+        ParseCase{"an empty text", "", {}}));
 
 TEST(LangName, IsTheFirstLineWithoutMarkAndOuterBlanks)
 {
@@ -110,8 +122,9 @@ TEST(LangCode, ComparesIgnoringOnlyAsciiCase)
     EXPECT_TRUE(SameLangCode("pt-BR", "PT-br"));
     EXPECT_TRUE(SameLangCode("", ""));
     EXPECT_FALSE(SameLangCode("de", "de-AT"));
-    EXPECT_FALSE(SameLangCode(QStringView(u"\u00c4").toString(), QStringView(u"\u00e4").toString())); // beyond ASCII the case counts
-    EXPECT_FALSE(SameLangCode("[", "{")); // neighbours of the letters are no letters
+    EXPECT_FALSE(SameLangCode(QStringView(u"\u00c4").toString(),
+                              QStringView(u"\u00e4").toString())); // beyond ASCII the case counts
+    EXPECT_FALSE(SameLangCode("[", "{"));                          // neighbours of the letters are no letters
 }
 
 class LangFiles : public LanguageStateTest {
@@ -218,7 +231,10 @@ TEST_F(LangFiles, ACodeNamesAFileOfTheFolderIgnoringAsciiCase)
         QString Code, Row15;
     };
     const Case Cases[] = {
-        {"fr", "fr"}, {"FR", "fr"}, {"de", "de"}, {"DE", "DE"},
+        {"fr", "fr"},
+        {"FR", "fr"},
+        {"de", "de"},
+        {"DE", "DE"},
         {"sub/x", "Stress time:"}, // a code never leads into another folder
         {"../tests/Langs/de", "Stress time:"},
     };

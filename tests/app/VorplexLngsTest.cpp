@@ -32,36 +32,25 @@ TEST_P(MessageRows, HoldTheirNumberAndEnglishText)
     EXPECT_EQ(GetMes(GetParam().Index), Row.Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(MessageTable, MessageRows, testing::Values(
-    RowCase{0, 1, "Ok"},
-    RowCase{1, 2, "Cancel"},
-    RowCase{2, 50, "Run CPU Stressing!"},
-    RowCase{4, 100, "%s - Emulator of CPU load"},
-    RowCase{11, 107, "Threads left stop: %s"},
-    RowCase{12, 120, "Too many threads!\rCreated: %d."},
-    RowCase{14, 122, "threads"},
-    RowCase{15, 150, "Stress time:"},
-    RowCase{21, 156, "To start one more copy of the program (with the current settings) ([fB;F5])"},
-    RowCase{31, 166, "6 - HIGH"},
-    RowCase{33, 168, "6 - HIGH"},
-    RowCase{41, 176, "4 - Rhythm \"Roller Coaster\""},
-    RowCase{46, 181, "Base priority of all stress threads of the program.\rIncreases or lowers CPU loading."},
-    RowCase{48, 191, "&Run CPU Stressing!        "},
-    RowCase{50, 193, "&Exit"},
-    RowCase{54, 197, "&Settings"},
-    RowCase{57, 200, "&Stress templates"},
-    RowCase{58, 202, "&Language"},
-    RowCase{63, 207, "Ca&utions!"},
-    RowCase{65, 209, "&Compact window during stressing"},
-    RowCase{70, 214, "Choose a template to remove:"},
-    RowCase{71, 300, "CPU loading chart"},
-    RowCase{73, 302, "[fB;Too many threads!] The number will be limited to [fB;%s]."},
-    RowCase{74, 303, "[fB;Enter] - Run Stressing\r[fB;Esc] - Stop Stressing"},
-    RowCase{76, 305, "Esc - Stop Stressing"},
-    RowCase{77, 306, "Emergency closing"},
-    RowCase{79, 501, "build"},
-    RowCase{95, 700, "%s License"},
-    RowCase{96, 800, "Save error!"}));
+INSTANTIATE_TEST_SUITE_P(
+    MessageTable, MessageRows,
+    testing::Values(RowCase{0, 1, "Ok"}, RowCase{1, 2, "Cancel"}, RowCase{2, 50, "Run CPU Stressing!"},
+                    RowCase{4, 100, "%s - Emulator of CPU load"}, RowCase{11, 107, "Threads left stop: %s"},
+                    RowCase{12, 120, "Too many threads!\rCreated: %d."}, RowCase{14, 122, "threads"},
+                    RowCase{15, 150, "Stress time:"},
+                    RowCase{21, 156, "To start one more copy of the program (with the current settings) ([fB;F5])"},
+                    RowCase{31, 166, "6 - HIGH"}, RowCase{33, 168, "6 - HIGH"},
+                    RowCase{41, 176, "4 - Rhythm \"Roller Coaster\""},
+                    RowCase{46, 181,
+                            "Base priority of all stress threads of the program.\rIncreases or lowers CPU loading."},
+                    RowCase{48, 191, "&Run CPU Stressing!        "}, RowCase{50, 193, "&Exit"},
+                    RowCase{54, 197, "&Settings"}, RowCase{57, 200, "&Stress templates"}, RowCase{58, 202, "&Language"},
+                    RowCase{63, 207, "Ca&utions!"}, RowCase{65, 209, "&Compact window during stressing"},
+                    RowCase{70, 214, "Choose a template to remove:"}, RowCase{71, 300, "CPU loading chart"},
+                    RowCase{73, 302, "[fB;Too many threads!] The number will be limited to [fB;%s]."},
+                    RowCase{74, 303, "[fB;Enter] - Run Stressing\r[fB;Esc] - Stop Stressing"},
+                    RowCase{76, 305, "Esc - Stop Stressing"}, RowCase{77, 306, "Emergency closing"},
+                    RowCase{79, 501, "build"}, RowCase{95, 700, "%s License"}, RowCase{96, 800, "Save error!"}));
 
 TEST_F(MessageTable, NumbersRiseAndFallIntoTheirGroups)
 {
@@ -134,28 +123,26 @@ TEST_P(FormatMesCases, FormatOrGiveTheFailureText)
 
 const QString Bad105 = "#105. !Bad format string!";
 
-INSTANTIATE_TEST_SUITE_P(MessageTable, FormatMesCases, testing::Values(
-    // English texts with the arguments the program passes
-    FormatMesCase{4, {}, {"X"}, "X - Emulator of CPU load"},
-    FormatMesCase{12, {}, {5}, "Too many threads!\rCreated: 5."},
-    FormatMesCase{73, {}, {"100,000"}, "[fB;Too many threads!] The number will be limited to [fB;100,000]."},
-    FormatMesCase{95, {}, {"Vorplex"}, "Vorplex License"},
-    // the failure text carries the row's number, not its index
-    FormatMesCase{12, {}, {"5"}, "#120. !Bad format string!"},
-    FormatMesCase{4, {}, {}, "#100. !Bad format string!"},
-    // translations that fit, also ones that use fewer arguments or an index
-    FormatMesCase{9, "Vorbereitet: %s", {"7"}, "Vorbereitet: 7"},
-    FormatMesCase{9, "Vorbereitet", {"7"}, "Vorbereitet"},
-    FormatMesCase{9, "%0:s / %0:s", {"7"}, "7 / 7"},
-    FormatMesCase{12, "Zu viele: %5d", {42}, "Zu viele:    42"},
-    // translations that do not fit
-    FormatMesCase{9, "%d threads", {"7"}, Bad105},
-    FormatMesCase{9, "%s of %s", {"7"}, Bad105},
-    FormatMesCase{9, "%1:s", {"7"}, Bad105},
-    FormatMesCase{9, "100%", {"7"}, Bad105},
-    FormatMesCase{9, "%f", {"7"}, Bad105},
-    FormatMesCase{9, "%99999999999s", {"7"}, Bad105},
-    FormatMesCase{9, QString("%") + QChar(0xD800), {"7"}, Bad105}));
+INSTANTIATE_TEST_SUITE_P(
+    MessageTable, FormatMesCases,
+    testing::Values(
+        // English texts with the arguments the program passes
+        FormatMesCase{4, {}, {"X"}, "X - Emulator of CPU load"},
+        FormatMesCase{12, {}, {5}, "Too many threads!\rCreated: 5."},
+        FormatMesCase{73, {}, {"100,000"}, "[fB;Too many threads!] The number will be limited to [fB;100,000]."},
+        FormatMesCase{95, {}, {"Vorplex"}, "Vorplex License"},
+        // the failure text carries the row's number, not its index
+        FormatMesCase{12, {}, {"5"}, "#120. !Bad format string!"},
+        FormatMesCase{4, {}, {}, "#100. !Bad format string!"},
+        // translations that fit, also ones that use fewer arguments or an index
+        FormatMesCase{9, "Vorbereitet: %s", {"7"}, "Vorbereitet: 7"},
+        FormatMesCase{9, "Vorbereitet", {"7"}, "Vorbereitet"}, FormatMesCase{9, "%0:s / %0:s", {"7"}, "7 / 7"},
+        FormatMesCase{12, "Zu viele: %5d", {42}, "Zu viele:    42"},
+        // translations that do not fit
+        FormatMesCase{9, "%d threads", {"7"}, Bad105}, FormatMesCase{9, "%s of %s", {"7"}, Bad105},
+        FormatMesCase{9, "%1:s", {"7"}, Bad105}, FormatMesCase{9, "100%", {"7"}, Bad105},
+        FormatMesCase{9, "%f", {"7"}, Bad105}, FormatMesCase{9, "%99999999999s", {"7"}, Bad105},
+        FormatMesCase{9, QString("%") + QChar(0xD800), {"7"}, Bad105}));
 
 TEST_F(MessageTable, FormatMesTakesPlainArguments)
 {

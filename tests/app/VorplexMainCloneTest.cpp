@@ -10,10 +10,7 @@ namespace {
 
 using MainClone = MainWindowFixture;
 
-QStringList Args(const char *Text)
-{
-    return QString::fromUtf8(Text).split(u' ');
-}
+QStringList Args(const char *Text) { return QString::fromUtf8(Text).split(u' '); }
 
 TRect WindowMonitor(const TfmMain &W)
 {

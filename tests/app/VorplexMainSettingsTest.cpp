@@ -78,12 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredCase{"Rhythm", std::numeric_limits<Integer>::min(), "3 20 5 3 0 1"},
                     StoredCase{"Threads", 0, "3 20 5 3 0 1"}, StoredCase{"Threads", -40, "3 20 5 3 0 1"},
                     StoredCase{"Threads", 250000, "3 20 5 3 0 100000"},
-                    StoredCase{"Threads", 100000, "3 20 5 3 0 100000"},
-                    StoredCase{"PauseBefore", -5, "-5 20 5 3 0 1"},
-                    StoredCase{"Time", 2147483647, "3 2147483647 5 3 0 1"},
-                    StoredCase{"Compact", 0, "0 1"}, StoredCase{"Compact", 256, "0 1"},
-                    StoredCase{"Compact", 2, "1 1"}, StoredCase{"AutoPin", 0x200, "1 0"},
-                    StoredCase{"AutoPin", 0x1FF, "1 1"},
+                    StoredCase{"Threads", 100000, "3 20 5 3 0 100000"}, StoredCase{"PauseBefore", -5, "-5 20 5 3 0 1"},
+                    StoredCase{"Time", 2147483647, "3 2147483647 5 3 0 1"}, StoredCase{"Compact", 0, "0 1"},
+                    StoredCase{"Compact", 256, "0 1"}, StoredCase{"Compact", 2, "1 1"},
+                    StoredCase{"AutoPin", 0x200, "1 0"}, StoredCase{"AutoPin", 0x1FF, "1 1"},
                     // Values of the wrong type count as missing.
                     StoredCase{"Priority", "2", "3 20 5 3 0 1"}, StoredCase{"PauseBefore", "7", "3 20 5 3 0 1"},
                     StoredCase{"Threads", "50", "3 20 5 3 0 1"}, StoredCase{"Compact", "0", "1 1"},
@@ -467,9 +465,15 @@ TEST_F(MainSettings, PlacesWithoutAUsableEntryKeepTheWindowWhereItIs)
     const QPoint Designed = Main->pos();
     const QString Key = ScreenKey();
     const QString Cases[] = {
-        "1x1=Nl120t90w493h300",         "1:" + Key + "Nl120t90w493h300", Key + "M",
-        Key + "Nl120t90w0h300",         Key + "Nlxt90w493h300",          "#x#junk;;==",
-        "#0#",                          "#-1#" + Key + "Nl120t9",        Key,
+        "1x1=Nl120t90w493h300",
+        "1:" + Key + "Nl120t90w493h300",
+        Key + "M",
+        Key + "Nl120t90w0h300",
+        Key + "Nlxt90w493h300",
+        "#x#junk;;==",
+        "#0#",
+        "#-1#" + Key + "Nl120t9",
+        Key,
     };
     for (const QString &Place : Cases) {
         StoreStr("Place", Place);
@@ -496,7 +500,7 @@ TEST_F(MainSettings, APlaceOffTheScreensComesBackOntoTheNearestWorkArea)
         {{-5000, -5000}, Work.topLeft()},
         {{Work.right() + 300, 100}, {Work.right() + 1 - Size.width(), 100}},
         {{100, Work.bottom() + 50}, {100, Work.bottom() + 1 - Size.height()}},
-        {{100, Work.top() - 30}, {100, Work.top()}},                         // the title above the screen
+        {{100, Work.top() - 30}, {100, Work.top()}}, // the title above the screen
         {{Work.right() - 60, Work.bottom() - 30}, {Work.right() - 60, Work.bottom() - 30}}, // half off: kept
         {{-Size.width() + 50, 40}, {-Size.width() + 50, 40}},
     };
@@ -553,9 +557,9 @@ TEST_F(MainSettings, AFailureOfTheSettingsFileIsSaidOnceInTheStatusLine)
     const QString File = Store().FilePath();
     struct Case {
         const char *What;
-        QString Blocked;   // made a folder
-        QString Expected;  // the status line after the start
-        bool AfterAWrite;  // the failure shows only at a write
+        QString Blocked;  // made a folder
+        QString Expected; // the status line after the start
+        bool AfterAWrite; // the failure shows only at a write
     };
     const Case Cases[] = {
         {"a folder in the file's place", File, "settings.txt: " + QString::fromLocal8Bit(strerror(EISDIR)), false},

@@ -83,7 +83,6 @@ protected:
         EXPECT_TRUE(Main->lbCompact1.isNull());
         EXPECT_TRUE(Main->lbCompact5.isNull());
     }
-
 };
 
 // The text that a label's mark-up shows, and the colour of its cut at Index.
@@ -142,7 +141,8 @@ TEST_F(CompactModeTest, CornerOfTheMonitorAndTargetOfTheWindow)
         {{s.Right - W, s.Top}, 1, {s.Right - 176, s.Top}},
         {{s.Right - W, s.Bottom - H}, 2, {s.Right - 176, s.Bottom - 171}},
         {{s.Left, s.Bottom - H}, 3, {s.Left, s.Bottom - 171}},
-        {{s.Left + (s.Width() - W) / 2, s.Top + (s.Height() - H) / 2}, -1,
+        {{s.Left + (s.Width() - W) / 2, s.Top + (s.Height() - H) / 2},
+         -1,
          {s.Left + (s.Width() - W) / 2 + (W - 176) / 2, s.Top + (s.Height() - H) / 2 + (H - 171) / 2}},
         // Mostly in the bottom-right quarter but hanging out of the screen: pulled back inside.
         {{s.Right - W / 2, s.Bottom - H / 2}, 2, {s.Right - 176, s.Bottom - 171}},
@@ -197,8 +197,8 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
     EXPECT_TRUE(Main->pnClose->isVisible());
 
     // Five summary lines beside the chart, to the panel's edge and none cut, spread down its height in order.
-    const QPointer<TZorLabel> lines[] = {Main->lbCompact1, Main->lbCompact2, Main->lbCompact3,
-                                         Main->lbCompact4, Main->lbCompact5};
+    const QPointer<TZorLabel> lines[] = {Main->lbCompact1, Main->lbCompact2, Main->lbCompact3, Main->lbCompact4,
+                                         Main->lbCompact5};
     for (int i = 0; i < 5; ++i) {
         ASSERT_FALSE(lines[i].isNull());
         EXPECT_EQ(lines[i]->x(), 138);
@@ -213,8 +213,7 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
     EXPECT_EQ(Main->lbCompact1->Caption(), "20[f Gray; seconds]");
     EXPECT_EQ(Main->lbCompact1->ColorCuts()->GetItem(1)->Prop.Color, clGray);
     EXPECT_GE(Main->lbCompact1->y(), Main->pnDiag->y() + 5);
-    EXPECT_LE(Main->lbCompact5->y() + Main->lbCompact5->height(),
-              Main->pnDiag->y() + Main->pnDiag->height());
+    EXPECT_LE(Main->lbCompact5->y() + Main->lbCompact5->height(), Main->pnDiag->y() + Main->pnDiag->height());
 
     // The one-pixel frame around the panel.
     const QImage img = Main->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -237,9 +236,8 @@ TEST_F(CompactModeTest, ACompactRunEndsInTheNormalWindowAtItsOldPlace)
     const TWindowBounds before = Main->WindowBounds();
     SetRun("0", "1");
     PressKey(Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] {
-        return Main->lbState->text() == "Fulfilled threads: 1" && !Main->IsInCompactUncompact();
-    }));
+    ASSERT_TRUE(
+        WaitFor([&] { return Main->lbState->text() == "Fulfilled threads: 1" && !Main->IsInCompactUncompact(); }));
     EXPECT_EQ(Main->CurState(), scsNone);
     EXPECT_FALSE(Main->IsCompact());
     ExpectNormalWindow(before);
@@ -353,8 +351,7 @@ TEST_F(CompactModeTest, AutoPinPinsForARunOnly)
 
 TEST_F(CompactModeTest, MenuOptionsFlipTheirMarkAndStoreItAtOnce)
 {
-    for (const auto &[item, name] :
-         {std::pair{Main->miCompact, "Compact"}, std::pair{Main->miAutoPin, "AutoPin"}}) {
+    for (const auto &[item, name] : {std::pair{Main->miCompact, "Compact"}, std::pair{Main->miAutoPin, "AutoPin"}}) {
         item->setChecked(false);
         item->trigger();
         EXPECT_TRUE(item->isChecked());

@@ -22,9 +22,10 @@ protected:
     {
         LanguageStateTest::SetUp();
         ASSERT_TRUE(FLangs.Locked());
-        TestLangsFolder::WriteText("de.lng", "Deutsch\r\n100=%s - Lastemulator\r\n150=Lastdauer:\r\n161=1 - Leerlauf\r\n"
-                                             "163=3 - Niedriger\r\n164=4 - Normal\r\n165=5 - H\u00f6her\r\n"
-                                             "168=6 - HOCH\r\n169=7 - ECHTZEIT\r\n202=&Sprache\r\n");
+        TestLangsFolder::WriteText("de.lng",
+                                   "Deutsch\r\n100=%s - Lastemulator\r\n150=Lastdauer:\r\n161=1 - Leerlauf\r\n"
+                                   "163=3 - Niedriger\r\n164=4 - Normal\r\n165=5 - H\u00f6her\r\n"
+                                   "168=6 - HOCH\r\n169=7 - ECHTZEIT\r\n202=&Sprache\r\n");
         TestLangsFolder::WriteText("xx.lng", "\r\n150=X-Zeit"); // no name: listed under its code
         TestLangsFolder::WriteText("notes.txt", "Notes\n150=no");
         QDir().mkpath(GetLangsFolder() + "dir.lng");

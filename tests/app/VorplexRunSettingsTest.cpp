@@ -27,10 +27,7 @@ TRunLimits Limits()
     return L;
 }
 
-QStringList Args(const char *Text)
-{
-    return QString::fromUtf8(Text).split(u' ');
-}
+QStringList Args(const char *Text) { return QString::fromUtf8(Text).split(u' '); }
 
 TRunSettings Params(Integer Pause, Integer Time, Integer Priority, Integer PriorClass, Integer Style, Integer Threads,
                     bool Compact, bool AutoPin, bool Pin, Integer X, Integer Y)
@@ -121,8 +118,8 @@ TEST(FormatCloneParams, ElevenPlainDecimalsInOrder)
 {
     EXPECT_EQ(FormatCloneParams(Params(3, 20, 5, 3, 0, 1, true, true, false, 147, 248)),
               Args("3 20 5 3 0 1 1 1 0 147 248"));
-    EXPECT_EQ(FormatCloneParams(Params(-1, std::numeric_limits<Integer>::min(), 0, 5, 6, 100000, false, true, true,
-                                       -1200, -8)),
+    EXPECT_EQ(FormatCloneParams(
+                  Params(-1, std::numeric_limits<Integer>::min(), 0, 5, 6, 100000, false, true, true, -1200, -8)),
               Args("-1 -2147483648 0 5 6 100000 0 1 1 -1200 -8"));
 }
 
@@ -159,8 +156,8 @@ TEST(ReadCloneParams, RandomAndTruncatedCommandLines)
 {
     std::mt19937 rng(20260315);
     // Digits, signs and other characters, among them lone surrogates.
-    const char16_t Alphabet[] = {u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9', u'-', u'+', u' ',
-                                 u'x', u'.', u'\t', u'"', u'\\', 0x0663, 0xD800, 0xDC00, 0xFFFF};
+    const char16_t Alphabet[] = {u'0', u'1', u'2', u'3', u'4',  u'5', u'6',  u'7',   u'8',   u'9',   u'-',
+                                 u'+', u' ', u'x', u'.', u'\t', u'"', u'\\', 0x0663, 0xD800, 0xDC00, 0xFFFF};
     const auto Pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
     const auto RandomArg = [&] {
         QString s;
@@ -182,9 +179,15 @@ TEST(ReadCloneParams, RandomAndTruncatedCommandLines)
             A = Valid;
             const size_t at = Pick(A.size());
             switch (Pick(3)) {
-            case 0: A[at].truncate(qsizetype(Pick(size_t(A[at].size()) + 1))); break;
-            case 1: A[at] = RandomArg(); break;
-            default: A = A.mid(0, qsizetype(Pick(A.size() + 1))); break;
+            case 0:
+                A[at].truncate(qsizetype(Pick(size_t(A[at].size()) + 1)));
+                break;
+            case 1:
+                A[at] = RandomArg();
+                break;
+            default:
+                A = A.mid(0, qsizetype(Pick(A.size() + 1)));
+                break;
             }
         }
         TRunSettings P;
@@ -216,18 +219,19 @@ TEST_P(EditNumbers, OneReadingForPauseTimeAndThreads)
     EXPECT_EQ(EditThreads(Text, 100000), c.Threads);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditNumbers,
-    testing::Values(EditCase{"12", 12, 12, 12}, EditCase{" 12 ", 12, 12, 12}, EditCase{"+7", 7, 7, 7},
-                    EditCase{"-30", -30, -30, 1}, EditCase{"0", 0, 0, 1}, EditCase{"200000", 200000, 200000, 100000},
-                    // Past 32 bits it is still a number of threads, but no pause or time to store.
-                    EditCase{"2147483648", 2147483648LL, 0, 100000}, EditCase{"-2147483648", -2147483648LL,
-                                                                              std::numeric_limits<Integer>::min(), 1},
-                    EditCase{"9223372036854775807", std::numeric_limits<qint64>::max(), 0, 100000},
-                    EditCase{"9223372036854775808", std::nullopt, 0, 1}, EditCase{"", std::nullopt, 0, 1},
-                    EditCase{"-", std::nullopt, 0, 1}, EditCase{"1.5", std::nullopt, 0, 1},
-                    EditCase{"1 2", std::nullopt, 0, 1}, EditCase{"0x10", std::nullopt, 0, 1},
-                    EditCase{"\xd9\xa3", std::nullopt, 0, 1}, EditCase{"--1", std::nullopt, 0, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, EditNumbers,
+                         testing::Values(EditCase{"12", 12, 12, 12}, EditCase{" 12 ", 12, 12, 12},
+                                         EditCase{"+7", 7, 7, 7}, EditCase{"-30", -30, -30, 1}, EditCase{"0", 0, 0, 1},
+                                         EditCase{"200000", 200000, 200000, 100000},
+                                         // Past 32 bits it is still a number of threads, but no pause or time to store.
+                                         EditCase{"2147483648", 2147483648LL, 0, 100000},
+                                         EditCase{"-2147483648", -2147483648LL, std::numeric_limits<Integer>::min(), 1},
+                                         EditCase{"9223372036854775807", std::numeric_limits<qint64>::max(), 0, 100000},
+                                         EditCase{"9223372036854775808", std::nullopt, 0, 1},
+                                         EditCase{"", std::nullopt, 0, 1}, EditCase{"-", std::nullopt, 0, 1},
+                                         EditCase{"1.5", std::nullopt, 0, 1}, EditCase{"1 2", std::nullopt, 0, 1},
+                                         EditCase{"0x10", std::nullopt, 0, 1}, EditCase{"\xd9\xa3", std::nullopt, 0, 1},
+                                         EditCase{"--1", std::nullopt, 0, 1}));
 
 // --- Settings store ---
 

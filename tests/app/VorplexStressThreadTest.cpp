@@ -164,8 +164,8 @@ TEST(StressBody, StepIsDueOnlyWhenTheTickIsPastNextTick)
         DWORD now;
         bool due;
     } cases[] = {
-        {1000, 999, false},         {1000, 1000, false}, {1000, 1001, true},
-        {0xFFFFFFFF, 0xFFFFFFFF, false}, {0xFFFFFFFF, 0, true}, {0xFFFFFFF0, 5, true}, {5, 0xFFFFFFF0, false},
+        {1000, 999, false},    {1000, 1000, false},   {1000, 1001, true},     {0xFFFFFFFF, 0xFFFFFFFF, false},
+        {0xFFFFFFFF, 0, true}, {0xFFFFFFF0, 5, true}, {5, 0xFFFFFFF0, false},
     };
     for (const auto &c : cases) {
         body.State.NextTick = c.next;
@@ -182,21 +182,32 @@ TEST(StressBody, PriorityRhythmAlternatesTheRunsLevelWithALowerOne)
         std::deque<Integer> lowDraws; // answers of Random(index)
         std::vector<Integer> expected;
     } cases[] = {
-        {"slightly: normal in the low phase", false, 5, {},
+        {"slightly: normal in the low phase",
+         false,
+         5,
+         {},
          {THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_NORMAL}},
-        {"quite at index 0 stays idle", true, 0, {},
+        {"quite at index 0 stays idle",
+         true,
+         0,
+         {},
          {THREAD_PRIORITY_IDLE, THREAD_PRIORITY_IDLE, THREAD_PRIORITY_IDLE, THREAD_PRIORITY_IDLE}},
-        {"quite at index 1 drops to idle", true, 1, {0, 0},
+        {"quite at index 1 drops to idle",
+         true,
+         1,
+         {0, 0},
          {THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_IDLE, THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_IDLE}},
-        {"quite at index 6 drops to any lower level", true, 6, {5, 0},
-         {THREAD_PRIORITY_TIME_CRITICAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL,
-          THREAD_PRIORITY_IDLE}},
+        {"quite at index 6 drops to any lower level",
+         true,
+         6,
+         {5, 0},
+         {THREAD_PRIORITY_TIME_CRITICAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL, THREAD_PRIORITY_IDLE}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::atomic<bool> flag{true};
-        const TStressSettings settings = Settings(flag, c.isQuite ? ssQuiteBrokenRhythm : ssSlightlyBrokenRhythm, 0,
-                                                  100000, c.index);
+        const TStressSettings settings =
+            Settings(flag, c.isQuite ? ssQuiteBrokenRhythm : ssSlightlyBrokenRhythm, 0, 100000, c.index);
         TFakeWorld world;
         world.Now = 700;
         world.RandomAnswers[3000] = {1234, 0, 2999, 17};
@@ -332,8 +343,8 @@ TEST(StressBody, PriorityRhythmsNeverLeaveTheThreadLowered)
     for (const bool privileged : {false, true}) {
         SCOPED_TRACE(privileged ? "with the right to raise" : "without the right to raise");
         EXPECT_CHILD_PASSES(RunInChild([privileged](std::string &report) {
-            if (!StartsAtNormalLevel() || (privileged ? !ReadRaiseRights().CapSysNice
-                                                      : !(DropNiceCapability() && SetRaiseLimits(0, 0)))) {
+            if (!StartsAtNormalLevel() ||
+                (privileged ? !ReadRaiseRights().CapSysNice : !(DropNiceCapability() && SetRaiseLimits(0, 0)))) {
                 report = "SKIP: cannot set up the rights";
                 return;
             }

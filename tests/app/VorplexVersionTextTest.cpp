@@ -101,14 +101,16 @@ TEST_P(UpdateToken, IsTheVersionUpToTheFirstBlankAndTheBuild)
               ("https://" + SiteHost() + C.AddressPath).toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Version, UpdateToken, testing::Values(
-    TokenCase{"every dot", "2.0.2 (build 179)", 179, "2_0_2~179", "/vx/checkupdate/2_0_2~179"},
-    TokenCase{"a product text stays out", "2.0.2 (build 179) beta 3", 179, "2_0_2~179", "/vx/checkupdate/2_0_2~179"},
-    TokenCase{"no blank: the whole text", "2.0.2", 7, "2_0_2~7", "/vx/checkupdate/2_0_2~7"},
-    TokenCase{"other characters are encoded", "2.0+&/?#%.1 x", 0, "2_0+&/?#%_1~0",
-              "/vx/checkupdate/2_0%2B%26%2F%3F%23%25_1~0"},
-    TokenCase{"non-ASCII goes as UTF-8 bytes", QString::fromUtf8("1.\xC3\xA9"), 2, QString::fromUtf8("1_\xC3\xA9~2"),
-              "/vx/checkupdate/1_%C3%A9~2"}));
+INSTANTIATE_TEST_SUITE_P(
+    Version, UpdateToken,
+    testing::Values(TokenCase{"every dot", "2.0.2 (build 179)", 179, "2_0_2~179", "/vx/checkupdate/2_0_2~179"},
+                    TokenCase{"a product text stays out", "2.0.2 (build 179) beta 3", 179, "2_0_2~179",
+                              "/vx/checkupdate/2_0_2~179"},
+                    TokenCase{"no blank: the whole text", "2.0.2", 7, "2_0_2~7", "/vx/checkupdate/2_0_2~7"},
+                    TokenCase{"other characters are encoded", "2.0+&/?#%.1 x", 0, "2_0+&/?#%_1~0",
+                              "/vx/checkupdate/2_0%2B%26%2F%3F%23%25_1~0"},
+                    TokenCase{"non-ASCII goes as UTF-8 bytes", QString::fromUtf8("1.\xC3\xA9"), 2,
+                              QString::fromUtf8("1_\xC3\xA9~2"), "/vx/checkupdate/1_%C3%A9~2"}));
 
 class UpdateCheckMenu : public ProgramFilesTest {};
 

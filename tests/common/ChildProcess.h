@@ -42,15 +42,12 @@ inline std::string RunInChild(const std::function<void(std::string &report)> &bo
     return report;
 }
 
-inline bool IsSkipReport(const std::string &report)
-{
-    return report.rfind("SKIP:", 0) == 0;
-}
+inline bool IsSkipReport(const std::string &report) { return report.rfind("SKIP:", 0) == 0; }
 
-#define EXPECT_CHILD_PASSES(report)                                                                           \
-    do {                                                                                                      \
-        const std::string childReport_ = (report);                                                            \
-        if (IsSkipReport(childReport_))                                                                       \
-            GTEST_SKIP() << childReport_;                                                                     \
-        EXPECT_EQ(childReport_, "");                                                                          \
+#define EXPECT_CHILD_PASSES(report)                                                                                    \
+    do {                                                                                                               \
+        const std::string childReport_ = (report);                                                                     \
+        if (IsSkipReport(childReport_))                                                                                \
+            GTEST_SKIP() << childReport_;                                                                              \
+        EXPECT_EQ(childReport_, "");                                                                                   \
     } while (false)

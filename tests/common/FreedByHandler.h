@@ -73,7 +73,8 @@ struct TInputForm {
         QTest::mouseMove(Window(), Inside + QPoint(1, 1));
         QTest::mouseRelease(Window(), Qt::LeftButton, {}, Inside);
     }
-    template <class T> T *Place(T *Control)
+    template <class T>
+    T *Place(T *Control)
     {
         Control->setGeometry(10, 10, 120, 80);
         Control->show();

@@ -146,7 +146,7 @@ struct Entry {
     uint8_t Height = 0;
     uint8_t ColorCount = 0;
     uint16_t BitCount = 32;
-    std::optional<uint32_t> BytesInRes; // default: the data's size
+    std::optional<uint32_t> BytesInRes;  // default: the data's size
     std::optional<uint32_t> ImageOffset; // default: where the data is written
 };
 

@@ -32,15 +32,11 @@ inline QString WriteScript(const QString &Folder, const QString &Name, const QSt
                ": > \"$0.done\"\n");
     file.write(Then.toUtf8() + "\n");
     file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                        QFile::ExeGroup);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
     return path;
 }
 
-inline bool Ran(const QString &Script)
-{
-    return QFile::exists(Script + QStringLiteral(".done"));
-}
+inline bool Ran(const QString &Script) { return QFile::exists(Script + QStringLiteral(".done")); }
 
 // The arguments the script was started with (its own name left out); nothing when it did not run.
 inline std::optional<QStringList> RecordedArgs(const QString &Script)

@@ -4,7 +4,8 @@
 #include <QByteArray>
 #include <random>
 
-template <size_t N> QByteArray RandomlyEdited(QByteArray Text, std::mt19937 &Rng, const char (&Alphabet)[N])
+template <size_t N>
+QByteArray RandomlyEdited(QByteArray Text, std::mt19937 &Rng, const char (&Alphabet)[N])
 {
     const int Edits = 1 + int(Rng() % 6);
     for (int E = 0; E < Edits && !Text.isEmpty(); ++E) {

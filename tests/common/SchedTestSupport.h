@@ -60,7 +60,4 @@ inline bool SetRaiseLimits(rlim_t nice, rlim_t rtPriority)
 }
 
 // A child starts its checks from normal: SCHED_OTHER at nice 0.
-inline bool StartsAtNormalLevel()
-{
-    return KernelLevel() == TSchedLevel{TSchedLevel::skNice, 0};
-}
+inline bool StartsAtNormalLevel() { return KernelLevel() == TSchedLevel{TSchedLevel::skNice, 0}; }

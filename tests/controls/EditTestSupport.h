@@ -8,10 +8,7 @@
 
 class KeyRecordingForm : public QWidget {
 public:
-    KeyRecordingForm()
-    {
-        resize(300, 200);
-    }
+    KeyRecordingForm() { resize(300, 200); }
 
     // Shows the form and makes it the active window, so that the focus events arrive.
     bool ShowActive()

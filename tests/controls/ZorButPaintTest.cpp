@@ -240,8 +240,8 @@ TEST_F(ButPaint, AFramedButtonDoesNotTakeThePlainSurfaceOfItsTwin)
     MakeGlassy(looks);
     TButtonFrameForm frame{2, 0};
     for (auto &c : looks.Colors.Frame3DColors)
-        c = TFrame3DColor{clWhite, clWhite, clWhite, clWhite, clWhite, clWhite, clWhite, clWhite,
-                          clWhite, clWhite, clWhite, clWhite};
+        c = TFrame3DColor{clWhite, clWhite, clWhite, clWhite, clWhite, clWhite,
+                          clWhite, clWhite, clWhite, clWhite, clWhite, clWhite};
     TBordersFormRec framedForms = looks.Forms;
     for (auto &f : framedForms)
         f.IsDraw3DBorder = true;
@@ -474,12 +474,9 @@ TEST(ButTextSize, DropPartCaptionSizeAlongTheZone)
         bool atRight, withTri;
         Integer expected;
     } cases[] = {
-        {"", true, true, 2 * 3 + 1},
-        {"", false, true, 3 + 1},
-        {"", true, false, 0},
-        {"Menu", true, true, w + 4 + 2 * 3 + 1},
-        {"Menu", true, false, w},
-        {"Menu", false, true, h},
+        {"", true, true, 2 * 3 + 1}, {"", false, true, 3 + 1},
+        {"", true, false, 0},        {"Menu", true, true, w + 4 + 2 * 3 + 1},
+        {"Menu", true, false, w},    {"Menu", false, true, h},
         {"Menu", false, false, h},
     };
     int asked = 0;
@@ -489,8 +486,7 @@ TEST(ButTextSize, DropPartCaptionSizeAlongTheZone)
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(k.text) + (k.atRight ? " right" : " bottom") + (k.withTri ? " tri" : ""));
-        EXPECT_EQ(GetTriangleZoneTextSize(QString::fromLatin1(k.text), 3, 4, k.atRight, k.withTri, nullptr,
-                                          getCanvas),
+        EXPECT_EQ(GetTriangleZoneTextSize(QString::fromLatin1(k.text), 3, 4, k.atRight, k.withTri, nullptr, getCanvas),
                   k.expected);
     }
     EXPECT_EQ(asked, 4) << "only texts need a canvas";

@@ -67,8 +67,18 @@ TEST(ButParts, MainPartNeedsItsLookAndIsNotAWholeDropPart)
 
 TEST(ButStates, SurfaceStatePerPart)
 {
-    enum { Mouse = 1, OnMain = 2, Pressed = 4, PressOnMain = 8, Down = 16, List = 32, Directly = 64,
-           MainOff = 128, TriOff = 256, ButOff = 512 };
+    enum {
+        Mouse = 1,
+        OnMain = 2,
+        Pressed = 4,
+        PressOnMain = 8,
+        Down = 16,
+        List = 32,
+        Directly = 64,
+        MainOff = 128,
+        TriOff = 256,
+        ButOff = 512
+    };
     const struct {
         int flags;
         TDrawSurfaceState main, tri;
@@ -401,8 +411,8 @@ TEST_F(ButInput, ReleaseOutsideDoesNotClickAndAForeignCaptureForgetsThePress)
     other.setGeometry(100, 50, 20, 20);
     other.show();
     other.grabMouse();
-    QMouseEvent move(QEvent::MouseMove, QPointF(Main), but->mapToGlobal(QPointF(Main)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(Main), but->mapToGlobal(QPointF(Main)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(but, &move);
     other.releaseMouse();
     EXPECT_FALSE(but->State().FIsMouseDown);
@@ -513,12 +523,9 @@ TEST_F(ButInput, AHandlerMayFreeItsButton)
     const auto freeIt = FreeSender;
     const auto freeOnMouse = FreeMouseSender;
     const TFreeCase<TTestBut> cases[] = {
-        {"mouse down", [&](TTestBut &b) { b.OnMouseDown = freeOnMouse; },
-         click},
-        {"mouse up", [&](TTestBut &b) { b.OnMouseUp = freeOnMouse; },
-         click},
-        {"click", [&](TTestBut &b) { b.OnClick = freeIt; },
-         click},
+        {"mouse down", [&](TTestBut &b) { b.OnMouseDown = freeOnMouse; }, click},
+        {"mouse up", [&](TTestBut &b) { b.OnMouseUp = freeOnMouse; }, click},
+        {"click", [&](TTestBut &b) { b.OnClick = freeIt; }, click},
         {"double click", [&](TTestBut &b) { b.OnDblClick = freeIt; },
          [&](TTestBut *) {
              over();
@@ -570,7 +577,8 @@ TEST_F(ButInput, AHandlerMayFreeItsButton)
              TBitmap pic;
              EXPECT_FALSE(b->ComposeButton(pic));
          }},
-        {"caption asked by the paint", [&](TTestBut &b) { b.OnGetCaption = [](QObject *s, QString &) { FreeSender(s); }; },
+        {"caption asked by the paint",
+         [&](TTestBut &b) { b.OnGetCaption = [](QObject *s, QString &) { FreeSender(s); }; },
          [&](TTestBut *b) {
              TBitmap pic;
              EXPECT_FALSE(b->ComposeButton(pic));

@@ -46,7 +46,6 @@ struct TButLooks {
     }
 };
 
-
 class TTestBut : public TZorBut {
 public:
     using TZorBut::TZorBut;

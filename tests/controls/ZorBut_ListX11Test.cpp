@@ -65,7 +65,8 @@ protected:
     {
         TListsDescription &L = But->Lister;
         L.Lists.resize(2);
-        const std::pair<Integer, const char *> Items[] = {{0, "One"}, {0, "Two"}, {0, "Three"}, {1, "Alpha"}, {1, "Beta"}};
+        const std::pair<Integer, const char *> Items[] = {
+            {0, "One"}, {0, "Two"}, {0, "Three"}, {1, "Alpha"}, {1, "Beta"}};
         for (const auto &[List, Text] : Items) {
             TItemDescription ID;
             ID.LeftT = Text;
@@ -105,9 +106,8 @@ protected:
         const DWORD Closed = But->State().FTimeClose;
         ASSERT_TRUE(WaitFor([Closed] { return Closed == 0 || GetTickCount() - Closed > ButDropAfterCloseMs; }));
         ClickAt(But->mapToGlobal(QPoint(But->width() - 6, But->height() / 2)));
-        ASSERT_TRUE(WaitFor([this] {
-            return Open() == 1 && ListAt(0)->isVisible() && ListAt(0)->window()->isActiveWindow();
-        }));
+        ASSERT_TRUE(
+            WaitFor([this] { return Open() == 1 && ListAt(0)->isVisible() && ListAt(0)->window()->isActiveWindow(); }));
         EXPECT_TRUE(But->DownListExist());
         EXPECT_FALSE(But->ShowHint()) << "the hint is hidden while the list is open";
         EXPECT_TRUE(But->toolTip().isEmpty());
@@ -115,9 +115,8 @@ protected:
     void OpenSubList()
     {
         ClickAt(ItemOnScreen(0, 1));
-        ASSERT_TRUE(WaitFor([this] {
-            return Open() == 2 && ListAt(1)->isVisible() && ListAt(1)->window()->isActiveWindow();
-        }));
+        ASSERT_TRUE(
+            WaitFor([this] { return Open() == 2 && ListAt(1)->isVisible() && ListAt(1)->window()->isActiveWindow(); }));
         // Beside the item, over the main list's last column, at the item's top.
         TDropList *Main = ListAt(0);
         const QPoint Item = Main->mapToGlobal(Main->ItemRect(1).toQRect().topLeft());

@@ -20,19 +20,11 @@ TEST(EditWords, JumpsToWordStarts)
         const char *text;
         Integer from, left, right;
     } cases[] = {
-        {"abc  def", 0, 0, 5},
-        {"abc  def", 5, 0, 8},
-        {"abc  def", 8, 5, 8},
-        {"abc  def", 6, 5, 8},
-        {"abc def", 7, 4, 7},
-        {"abc def", 4, 0, 7},
-        {"", 0, 0, 0},
-        {"abc", 3, 0, 3},
-        {"  abc", 0, 0, 2},
-        {"a.b,c", 0, 0, 2},
-        {"a.b,c", 4, 2, 5},
-        {"x_y z", 0, 0, 4},     // "_" belongs to the word
-        {"abc\r\ndef", 3, 0, 5}, // a line break is a delimiter
+        {"abc  def", 0, 0, 5},   {"abc  def", 5, 0, 8}, {"abc  def", 8, 5, 8},
+        {"abc  def", 6, 5, 8},   {"abc def", 7, 4, 7},  {"abc def", 4, 0, 7},
+        {"", 0, 0, 0},           {"abc", 3, 0, 3},      {"  abc", 0, 0, 2},
+        {"a.b,c", 0, 0, 2},      {"a.b,c", 4, 2, 5},    {"x_y z", 0, 0, 4}, // "_" belongs to the word
+        {"abc\r\ndef", 3, 0, 5},                                            // a line break is a delimiter
     };
     for (const auto &c : cases) {
         const QString text = QString::fromLatin1(c.text);
@@ -47,12 +39,8 @@ TEST(EditWords, RunsOfOneKind)
         const char *text;
         Integer pos, end, start;
     } cases[] = {
-        {"abc def", 0, 3, 0},
-        {"abc def", 3, 4, 0},
-        {"abc def", 4, 7, 3},
-        {"abc def", 7, 7, 4},
-        {"abc  ..def", 3, 7, 0},
-        {"", 0, 0, 0},
+        {"abc def", 0, 3, 0}, {"abc def", 3, 4, 0},    {"abc def", 4, 7, 3},
+        {"abc def", 7, 7, 4}, {"abc  ..def", 3, 7, 0}, {"", 0, 0, 0},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromLatin1(c.text);
@@ -130,7 +118,10 @@ protected:
 
     QWidget *W() const { return FEdit->EditWidget(); }
 
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(W(), Qt::Key(key), modifiers); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(W(), Qt::Key(key), modifiers);
+    }
 
     // The text with the caret at Caret and nothing selected.
     void Start(const QString &Text, Integer Caret)
@@ -277,11 +268,9 @@ TEST_F(Edit, OnKeyDownAndOnKeyPressDecideWhatIsTyped)
         QChar replaceWith;                  // OnKeyPress turns "x" into this
         const char *expected;
     } cases[] = {
-        {Qt::NoModifier, QChar(), "x"},  // a consumed key still types its character
-        {Qt::AltModifier, QChar(), ""},  // unless Alt (or Ctrl) was down
-        {Qt::ShiftModifier, QChar(), "x"},
-        {Qt::MetaModifier, QChar(u'y'), "y"},
-        {Qt::MetaModifier, QChar(0x0), ""},
+        {Qt::NoModifier, QChar(), "x"}, // a consumed key still types its character
+        {Qt::AltModifier, QChar(), ""}, // unless Alt (or Ctrl) was down
+        {Qt::ShiftModifier, QChar(), "x"}, {Qt::MetaModifier, QChar(u'y'), "y"}, {Qt::MetaModifier, QChar(0x0), ""},
     };
     for (const auto &c : cases) {
         Start(QString(), 0);
@@ -553,7 +542,7 @@ TEST_F(Edit, MouseEventsInControlCoordinates)
     QTest::mousePress(W(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
     QTest::mouseRelease(W(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
     EXPECT_EQ(FSeen, (QStringList{QStringLiteral("down 0 11,6"), QStringLiteral("up 11,6"), QStringLiteral("click"),
-                                 QStringLiteral("capture")}));
+                                  QStringLiteral("capture")}));
 }
 
 TEST_F(Edit, MouseEnterAndLeave)

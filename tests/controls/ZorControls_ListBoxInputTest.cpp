@@ -87,7 +87,8 @@ struct NavCase {
 
 void PrintTo(const NavCase &C, std::ostream *Out)
 {
-    *Out << "key " << QKeySequence(C.Key).toString().toStdString() << " from " << C.From << (C.Ring ? " in a ring" : "");
+    *Out << "key " << QKeySequence(C.Key).toString().toStdString() << " from " << C.From
+         << (C.Ring ? " in a ring" : "");
 }
 
 class ListBoxNavigation : public ListBoxInput, public ::testing::WithParamInterface<NavCase> {};
@@ -103,13 +104,13 @@ TEST_P(ListBoxNavigation, SkipsRejectedItems)
     EXPECT_EQ(box.ItemIndex(), C.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ListBoxNavigation,
-    ::testing::Values(NavCase{1, Qt::Key_Down, false, 5}, NavCase{5, Qt::Key_Up, false, 1},
-                      NavCase{8, Qt::Key_Down, false, 8}, NavCase{8, Qt::Key_Down, true, 1},
-                      NavCase{1, Qt::Key_Up, true, 8}, NavCase{5, Qt::Key_Home, false, 1},
-                      NavCase{1, Qt::Key_End, false, 8}, NavCase{1, Qt::Key_Right, false, 5},
-                      NavCase{8, Qt::Key_PageUp, false, 5}, NavCase{1, Qt::Key_PageDown, false, 6}));
+INSTANTIATE_TEST_SUITE_P(Keys, ListBoxNavigation,
+                         ::testing::Values(NavCase{1, Qt::Key_Down, false, 5}, NavCase{5, Qt::Key_Up, false, 1},
+                                           NavCase{8, Qt::Key_Down, false, 8}, NavCase{8, Qt::Key_Down, true, 1},
+                                           NavCase{1, Qt::Key_Up, true, 8}, NavCase{5, Qt::Key_Home, false, 1},
+                                           NavCase{1, Qt::Key_End, false, 8}, NavCase{1, Qt::Key_Right, false, 5},
+                                           NavCase{8, Qt::Key_PageUp, false, 5},
+                                           NavCase{1, Qt::Key_PageDown, false, 6}));
 
 TEST_F(ListBoxInput, RingWrapsAPlainList)
 {
@@ -243,17 +244,17 @@ TEST_P(ListBoxSearch, FindsTheFirstItemThatBeginsWithTheTypedText)
     EXPECT_EQ(box.ItemIndex(), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ListBoxSearch,
-    ::testing::Values(SearchCase{"QuickPair", {{'a', 0}, {'b', 300}}, 1},
-                      SearchCase{"ThreeKeys", {{'a', 0}, {'b', 100}, {'d', 200}}, 2},
-                      SearchCase{"PauseStartsAgain", {{'a', 0}, {'b', 500}}, 3},
-                      SearchCase{"JustBeforeThePause", {{'a', 0}, {'b', 499}, {'c', 998}}, 1},
-                      SearchCase{"IgnoresCase", {{'c', 0}, {'H', 10}}, 4},
-                      SearchCase{"NoMatchKeepsTheItem", {{'z', 0}}, 2},
-                      SearchCase{"BackspaceShortens", {{'a', 0}, {'b', 10}, {'d', 20}, {'\b', 30}}, 1},
-                      SearchCase{"BackspaceToEmptyTakesTheFirst", {{'b', 0}, {'\b', 10}}, 0}),
-    [](const auto &Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ListBoxSearch,
+                         ::testing::Values(SearchCase{"QuickPair", {{'a', 0}, {'b', 300}}, 1},
+                                           SearchCase{"ThreeKeys", {{'a', 0}, {'b', 100}, {'d', 200}}, 2},
+                                           SearchCase{"PauseStartsAgain", {{'a', 0}, {'b', 500}}, 3},
+                                           SearchCase{"JustBeforeThePause", {{'a', 0}, {'b', 499}, {'c', 998}}, 1},
+                                           SearchCase{"IgnoresCase", {{'c', 0}, {'H', 10}}, 4},
+                                           SearchCase{"NoMatchKeepsTheItem", {{'z', 0}}, 2},
+                                           SearchCase{
+                                               "BackspaceShortens", {{'a', 0}, {'b', 10}, {'d', 20}, {'\b', 30}}, 1},
+                                           SearchCase{"BackspaceToEmptyTakesTheFirst", {{'b', 0}, {'\b', 10}}, 0}),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST_F(ListBoxInput, SearchIsOffWithoutAutoComplete)
 {
@@ -442,10 +443,7 @@ protected:
         box.OnListMouseOverButton = [this](QWidget *, Integer, Integer, Integer Button) { marks.push_back(Button); };
         box.SetItemIndex(0);
     }
-    Integer Marked() const
-    {
-        return lister.DrawnItemButton_MouseOnButton ? lister.DrawnItemButton_ButtonInd : -1;
-    }
+    Integer Marked() const { return lister.DrawnItemButton_MouseOnButton ? lister.DrawnItemButton_ButtonInd : -1; }
 };
 
 TEST_F(ListBoxItemButtons, ArrowsStepOverTheButtonsAndOnToTheNextItem)
@@ -544,8 +542,8 @@ TEST_F(ListBoxInput, TallItemsInColumnsWheelByPages)
     box.resize(100 + 2 * Border, 430 + 2 * Border);
     Fill(10);
     box.SetColumns(1);
-    box.Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, Word(-WHEEL_DELTA)), MakePointLParam(box.mapToGlobal(RowPoint(0)).x(),
-                                                                                  box.mapToGlobal(RowPoint(0)).y()));
+    box.Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, Word(-WHEEL_DELTA)),
+                MakePointLParam(box.mapToGlobal(RowPoint(0)).x(), box.mapToGlobal(RowPoint(0)).y()));
     EXPECT_EQ(box.TopIndex(), 2) << "two items fit the height";
 }
 
@@ -644,7 +642,6 @@ TEST_F(ListBoxInput, SingleSelectDeselectIsNoError)
     EXPECT_THROW(box.SetSelected(7, true), EListError);
 }
 
-
 TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
 {
     TInputForm in;
@@ -653,8 +650,8 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
         QTest::keyClick(b, K);
     };
     const auto wheel = [&](TZorCustomListBox *b, int Delta) {
-        QWheelEvent e(QPointF(20, 20), QPointF(b->mapToGlobal(QPoint(20, 20))), {}, QPoint(0, Delta), Qt::NoButton,
-                      {}, Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(20, 20), QPointF(b->mapToGlobal(QPoint(20, 20))), {}, QPoint(0, Delta), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
         QApplication::sendEvent(b, &e);
     };
     using B = TZorCustomListBox;
@@ -669,10 +666,8 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
         {"double click", [](B &b) { b.OnDblClick = FreeSender; }, [&](B *) { in.DoubleClick(); }},
         {"item selected by the mouse", [](B &b) { b.OnSelectItem = FreeSender; }, [&](B *) { in.Click(); }},
         {"item entered by the mouse",
-         [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; },
-         [&](B *) { in.Click(); }},
-        {"item entered by Enter",
-         [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; },
+         [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; }, [&](B *) { in.Click(); }},
+        {"item entered by Enter", [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; },
          [&](B *b) {
              b->SetItemIndex(1);
              key(b, Qt::Key_Return);

@@ -170,9 +170,7 @@ TEST_F(ListBoxLayout, VirtualModeLaysOutItsCountAndAsksForTexts)
     QImage image(100, 20, QImage::Format_ARGB32);
     TCanvas canvas(&image);
     std::vector<Integer> painted;
-    box.BeforeDrawItem = [&](QWidget *, TCanvas &, Integer Index, TRect, TOwnerDrawState) {
-        painted.push_back(Index);
-    };
+    box.BeforeDrawItem = [&](QWidget *, TCanvas &, Integer Index, TRect, TOwnerDrawState) { painted.push_back(Index); };
     box.DrawItemByIndTo(501, canvas, {0, 0, 100, 20});
     EXPECT_EQ(painted, std::vector<Integer>{501});
 }
@@ -307,9 +305,9 @@ TEST(LoadLargerFileIcon, ReplacesOnlyBySomethingLarger)
         bool Replaced;
     } Cases[] = {
         {16, 64, File, true},
-        {0, 64, File, true},          // no icon yet
+        {0, 64, File, true},               // no icon yet
         {16, SystemIconSize, File, false}, // not above the system's large icons
-        {128, 64, File, false},       // the one held is larger
+        {128, 64, File, false},            // the one held is larger
         {16, 64, Dir.filePath("missing.png"), false},
     };
     for (const Case &C : Cases) {

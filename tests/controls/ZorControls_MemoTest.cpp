@@ -16,10 +16,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString Crlf(const char *Text)
-{
-    return QString::fromLatin1(Text).replace(QStringLiteral("|"), CRLF);
-}
+QString Crlf(const char *Text) { return QString::fromLatin1(Text).replace(QStringLiteral("|"), CRLF); }
 
 TEST(MemoLines, EditsAtEveryEnd)
 {
@@ -158,7 +155,10 @@ protected:
     }
 
     QWidget *W() const { return FMemo->EditWidget(); }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(W(), Qt::Key(key), modifiers); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(W(), Qt::Key(key), modifiers);
+    }
 };
 
 TEST_F(Memo, StartsWithTheMemoDefaults)

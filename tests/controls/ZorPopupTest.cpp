@@ -127,15 +127,15 @@ TEST(PopupChoice, WhatEnteringAnItemDoes)
         bool Split, InRight, HasSub, Open;
         TItemChoice Expected;
     } Cases[] = {
-        {0, false, false, false, false, icChoose},       // a plain item
-        {0, false, false, true, false, icOpenSubList},   // an item with a sub-list opens it
-        {0, false, false, true, true, icNothing},        // ... and leaves it open
-        {0, true, false, true, false, icChoose},         // a split item left of its right field
-        {0, true, true, true, false, icOpenSubList},     // ... and inside it
-        {0, true, true, false, false, icNothing},        // a split item without sub-list, in its right field
-        {1, false, false, true, false, icCloseDeeper},   // disabled: only the deeper lists close
+        {0, false, false, false, false, icChoose},     // a plain item
+        {0, false, false, true, false, icOpenSubList}, // an item with a sub-list opens it
+        {0, false, false, true, true, icNothing},      // ... and leaves it open
+        {0, true, false, true, false, icChoose},       // a split item left of its right field
+        {0, true, true, true, false, icOpenSubList},   // ... and inside it
+        {0, true, true, false, false, icNothing},      // a split item without sub-list, in its right field
+        {1, false, false, true, false, icCloseDeeper}, // disabled: only the deeper lists close
         {1, false, false, false, false, icCloseDeeper},
-        {2, false, false, true, false, icOpenSubList},   // disabled but its buttons: its sub-list still opens
+        {2, false, false, true, false, icOpenSubList}, // disabled but its buttons: its sub-list still opens
         {2, false, false, true, true, icCloseDeeper},
     };
     for (const Case &C : Cases)
@@ -149,9 +149,9 @@ TEST(PopupAccelerators, ALaterItemWithATakenLetterMovesToItsFirstFreeCharacter)
         std::vector<QString> Texts, Expected;
     } Cases[] = {
         {{"&Open", "&other", "&Save"}, {"&Open", "o&ther", "&Save"}},
-        {{"&Ab", "&Ba", "&ab"}, {"&Ab", "&Ba", "ab"}},          // no free character left
-        {{"&a&&b", "x &A&&b"}, {"&a&&b", "&x A&&b"}},           // "&" and spaces are never chosen
-        {{"No accel", "&No"}, {"No accel", "&No"}},             // items without a marked letter take none
+        {{"&Ab", "&Ba", "&ab"}, {"&Ab", "&Ba", "ab"}}, // no free character left
+        {{"&a&&b", "x &A&&b"}, {"&a&&b", "&x A&&b"}},  // "&" and spaces are never chosen
+        {{"No accel", "&No"}, {"No accel", "&No"}},    // items without a marked letter take none
     };
     for (const Case &C : Cases) {
         TListDescription LD;
@@ -212,10 +212,13 @@ protected:
     {
         delete Popup;
         // A choice fades its item out in a window of its own: let it end before the next test.
-        EXPECT_TRUE(QTest::qWaitFor([] {
-            const QWidgetList Windows = QApplication::topLevelWidgets();
-            return std::none_of(Windows.begin(), Windows.end(), [](QWidget *W) { return dynamic_cast<TAniWindow *>(W); });
-        }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                const QWidgetList Windows = QApplication::topLevelWidgets();
+                return std::none_of(Windows.begin(), Windows.end(),
+                                    [](QWidget *W) { return dynamic_cast<TAniWindow *>(W); });
+            },
+            5000));
     }
 
     TItemDescription &AddItem(Integer List, const QString &Text)
@@ -236,7 +239,10 @@ protected:
         QTest::mouseClick(L, Qt::LeftButton, {}, L->ItemRect(Item).toQRect().center());
     }
     static bool WaitFor(const std::function<bool()> &Done) { return QTest::qWaitFor(Done, 5000); }
-    bool WaitClosed() { return WaitFor([this] { return StackSize() == 0; }); }
+    bool WaitClosed()
+    {
+        return WaitFor([this] { return StackSize() == 0; });
+    }
 };
 
 TEST_F(PopupLists, TheMainListOpensBelowTheAnchorWithTheListsItems)
@@ -455,12 +461,24 @@ TEST_F(PopupLists, FreeingThePopupFromAnyEventOfAChoiceIsSafe)
         TItemDescription &ID = Lister.Lists[0].ItemDescs[0];
         ID.OnEnterItem_BeforeClose = ID.OnEnter_Item = nullptr;
         switch (W) {
-        case InClose: Popup->OnListClose = Free; break;
-        case InBeforeEnter: Popup->OnListBeforeEnterItem = Free; break;
-        case InItemBeforeClose: ID.OnEnterItem_BeforeClose = Free; break;
-        case InCloseOrFree: Popup->OnCloseOrFree = Free; break;
-        case InEnter: Popup->OnListEnterItem = Free; break;
-        case InItemEnter: ID.OnEnter_Item = Free; break;
+        case InClose:
+            Popup->OnListClose = Free;
+            break;
+        case InBeforeEnter:
+            Popup->OnListBeforeEnterItem = Free;
+            break;
+        case InItemBeforeClose:
+            ID.OnEnterItem_BeforeClose = Free;
+            break;
+        case InCloseOrFree:
+            Popup->OnCloseOrFree = Free;
+            break;
+        case InEnter:
+            Popup->OnListEnterItem = Free;
+            break;
+        case InItemEnter:
+            ID.OnEnter_Item = Free;
+            break;
         }
         ASSERT_TRUE(Show()) << W;
         ClickItem(0, 0);

@@ -96,11 +96,20 @@ TEST(DropWinFrame, CaptionTabAndItsSmoothingPixels)
     EXPECT_EQ(Canvas.Pixels(5, h - 1), 0x800000u);
     // Inside the tab, right of the text.
     EXPECT_EQ(Canvas.Pixels(118, h / 2), 0x00C000u);
-    struct { TPoint P; TColor C; } Expect[] = {
-        {{119, 0}, clWhite}, {{0, h - 1}, clWhite}, {{1, h - 1}, clWhite}, {{0, h}, clWhite},
-        {{118, 1}, 0x800000}, {{1, h}, 0x800000},
-        {{w - 3, 0}, AverageColors(0x00C000, 0x800000)}, {{w - h - 2, h - 2}, AverageColors(0x00C000, 0x800000)},
-        {{w - 3, 1}, MixColors(0x00C000, 0x800000, 2, 1)}, {{w - h - 2, h - 1}, MixColors(0x00C000, 0x800000, 2, 1)},
+    struct {
+        TPoint P;
+        TColor C;
+    } Expect[] = {
+        {{119, 0}, clWhite},
+        {{0, h - 1}, clWhite},
+        {{1, h - 1}, clWhite},
+        {{0, h}, clWhite},
+        {{118, 1}, 0x800000},
+        {{1, h}, 0x800000},
+        {{w - 3, 0}, AverageColors(0x00C000, 0x800000)},
+        {{w - h - 2, h - 2}, AverageColors(0x00C000, 0x800000)},
+        {{w - 3, 1}, MixColors(0x00C000, 0x800000, 2, 1)},
+        {{w - h - 2, h - 1}, MixColors(0x00C000, 0x800000, 2, 1)},
         {{118, h}, 0x00C000},
     };
     for (const auto &E : Expect)

@@ -260,7 +260,7 @@ TEST(Separator, ThicknessIsTwoWithoutCaptionElseOneCharacterPlusTwo)
         const char *caption;
         TVerTextOrient orient;
         Integer expected;
-    } cases[] = {{"", voDownToUp, 2},        {"", voUpToDown, 2},       {"", voVertLetters, 2},
+    } cases[] = {{"", voDownToUp, 2},       {"", voUpToDown, 2},       {"", voVertLetters, 2},
                  {"Abc", voDownToUp, tall}, {"Abc", voUpToDown, tall}, {"Abc", voVertLetters, wide}};
     for (const auto &c : cases)
         EXPECT_EQ(GetSepThickness(QString::fromLatin1(c.caption), canvas, c.orient), c.expected)
@@ -273,8 +273,7 @@ TEST(Separator, AHandlerMayFreeItsSeparator)
     const TFreeCase<TZorSep> cases[] = {
         {"mouse down", [](TZorSep &s) { s.SetOnMouseDown(FreeMouseSender); }, [&](TZorSep *) { in.Click(); }},
         {"mouse up", [](TZorSep &s) { s.OnMouseUp = FreeMouseSender; }, [&](TZorSep *) { in.Click(); }},
-        {"mouse move",
-         [](TZorSep &s) { s.OnMouseMove = [](QWidget *w, TShiftState, Integer, Integer) { delete w; }; },
+        {"mouse move", [](TZorSep &s) { s.OnMouseMove = [](QWidget *w, TShiftState, Integer, Integer) { delete w; }; },
          [&](TZorSep *) { in.Drag(); }},
         {"double click", [](TZorSep &s) { s.OnDblClick = FreeSender; }, [&](TZorSep *) { in.DoubleClick(); }},
         {"resize", [](TZorSep &s) { s.OnResize = FreeSender; }, [](TZorSep *s) { s->resize(90, 30); }},

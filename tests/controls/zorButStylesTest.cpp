@@ -19,12 +19,10 @@ struct GlassCase {
 TEST(ButStylesGlass, BandsByHeight)
 {
     const GlassCase Cases[] = {
-        {3, {0, 2}, {0, 1}, {0, 0}},    // negative bands clamp to 0
-        {24, {10, 2}, {2, 8}, {2, 8}},
-        {60, {28, 2}, {5, 20}, {5, 21}},
-        {52, {24, 2}, {5, 17}, {5, 18}}, // the upper down band is capped at 5 from 52 on
-        {2, {0, 2}, {0, 0}, {0, 0}},
-        {1, {0, 1}, {0, 0}, {0, 0}},    // two rows do not fit into one
+        {3, {0, 2}, {0, 1}, {0, 0}}, // negative bands clamp to 0
+        {24, {10, 2}, {2, 8}, {2, 8}},   {60, {28, 2}, {5, 20}, {5, 21}},
+        {52, {24, 2}, {5, 17}, {5, 18}},                              // the upper down band is capped at 5 from 52 on
+        {2, {0, 2}, {0, 0}, {0, 0}},     {1, {0, 1}, {0, 0}, {0, 0}}, // two rows do not fit into one
     };
     for (const GlassCase &C : Cases) {
         TPButtonGlassSizes P = nullptr;
@@ -140,8 +138,9 @@ TEST(ButStyles, KindsAboveFiveGetOnlyThePictureTheClickTheParentAndTheCaption)
     QWidget Parent, Other;
     const HICON Icon = HICON(7);
     int Clicks = 0;
-    std::unique_ptr<TZorBut> B(CreateZorButOfKind(true, 6, nullptr, nullptr, 0, 0, 30, 20, gbtNone, "Six", false,
-                                                  [&](QObject *) { ++Clicks; }, &Parent, Icon, 24, nullptr, 3));
+    std::unique_ptr<TZorBut> B(CreateZorButOfKind(
+        true, 6, nullptr, nullptr, 0, 0, 30, 20, gbtNone, "Six", false, [&](QObject *) { ++Clicks; }, &Parent, Icon, 24,
+        nullptr, 3));
     EXPECT_EQ(B->Look().Surf.PColorsDescs, nullptr);
     EXPECT_EQ(B->Look().PBrdFormDescs, nullptr);
     EXPECT_EQ(B->IconHandle(), Icon);

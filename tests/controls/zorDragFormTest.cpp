@@ -49,8 +49,7 @@ TEST_P(AvoidPush, PlacesTheImageMoveByMove)
     TDragAvoidState state;
     for (size_t i = 0; i < c.Moves.size(); ++i) {
         const TMove &m = c.Moves[i];
-        EXPECT_EQ(PushOutOfAvoidRect(state, m.X, m.Y, c.HotX, c.HotY, 20, 20, m.Avoid), m.Expected)
-            << "move " << i;
+        EXPECT_EQ(PushOutOfAvoidRect(state, m.X, m.Y, c.HotX, c.HotY, 20, 20, m.Avoid), m.Expected) << "move " << i;
     }
 }
 
@@ -226,15 +225,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StretchWithMargins,
     testing::Values(
         // No margin colour: stretched over the whole box, aspect lost.
-        TStretchCase{"PlainStretch", 4, 2, 8, 8, clNone, {{{1, 1}, clBlue}, {{2, 8}, clBlue}, {{3, 1}, clRed}, {{8, 8}, clRed}}},
+        TStretchCase{
+            "PlainStretch", 4, 2, 8, 8, clNone, {{{1, 1}, clBlue}, {{2, 8}, clBlue}, {{3, 1}, clRed}, {{8, 8}, clRed}}},
         // A smaller source is centred unscaled.
-        TStretchCase{"SmallerCentred", 2, 2, 6, 6, clGreen,
+        TStretchCase{"SmallerCentred",
+                     2,
+                     2,
+                     6,
+                     6,
+                     clGreen,
                      {{{1, 1}, clGreen}, {{3, 3}, clBlue}, {{4, 4}, clRed}, {{5, 5}, clGreen}, {{3, 6}, clGreen}}},
         // A wider source shrinks to the width and keeps its aspect.
-        TStretchCase{"WiderShrunk", 8, 4, 4, 4, clGreen,
+        TStretchCase{"WiderShrunk",
+                     8,
+                     4,
+                     4,
+                     4,
+                     clGreen,
                      {{{2, 1}, clGreen}, {{1, 2}, clBlue}, {{4, 3}, clRed}, {{2, 4}, clGreen}}},
         // A taller source shrinks to the height.
-        TStretchCase{"TallerShrunk", 4, 8, 4, 4, clGreen,
+        TStretchCase{"TallerShrunk",
+                     4,
+                     8,
+                     4,
+                     4,
+                     clGreen,
                      {{{1, 2}, clGreen}, {{2, 2}, clBlue}, {{3, 4}, clRed}, {{4, 2}, clGreen}}},
         TStretchCase{"SameSizeCopied", 3, 3, 3, 3, clGreen, {{{1, 1}, clBlue}, {{3, 3}, clRed}}}),
     [](const testing::TestParamInfo<TStretchCase> &info) { return info.param.Name; });

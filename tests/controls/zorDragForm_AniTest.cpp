@@ -82,18 +82,26 @@ TEST(CalcProgress, CurvesOfTheDensities)
     struct TPoint3 {
         Integer Density, Density2, K, P;
     };
-    for (const TPoint3 &c : std::vector<TPoint3>{
-             {50, 0, 1000, 1000}, {50, 0, 10000, 10000}, {50, 0, 20000, 20000},
-             // Slow start, exponent 2: half of the frames cover a quarter of the way.
-             {25, 0, 10000, 5000}, {25, 0, 20000, 20000},
-             // Slow end, exponent 2: half of the frames cover three quarters.
-             {75, 0, 10000, 15000}, {75, 0, 20000, 20000},
-             // 100 is the slow-end formula with exponent 1: linear.
-             {100, 0, 5000, 5000},
-             // Two halves: slow start to the middle, then slow end from just past it.
-             {25, 75, 5000, 2500}, {25, 75, 10000, 10000}, {25, 75, 10001, 10001}, {25, 75, 20000, 20000},
-             // A density of 0 cannot be computed: the phase's start.
-             {0, 0, 7000, 0}, {25, 0, 0, 0}}) {
+    for (const TPoint3 &c :
+         std::vector<TPoint3>{{50, 0, 1000, 1000},
+                              {50, 0, 10000, 10000},
+                              {50, 0, 20000, 20000},
+                              // Slow start, exponent 2: half of the frames cover a quarter of the way.
+                              {25, 0, 10000, 5000},
+                              {25, 0, 20000, 20000},
+                              // Slow end, exponent 2: half of the frames cover three quarters.
+                              {75, 0, 10000, 15000},
+                              {75, 0, 20000, 20000},
+                              // 100 is the slow-end formula with exponent 1: linear.
+                              {100, 0, 5000, 5000},
+                              // Two halves: slow start to the middle, then slow end from just past it.
+                              {25, 75, 5000, 2500},
+                              {25, 75, 10000, 10000},
+                              {25, 75, 10001, 10001},
+                              {25, 75, 20000, 20000},
+                              // A density of 0 cannot be computed: the phase's start.
+                              {0, 0, 7000, 0},
+                              {25, 0, 0, 0}}) {
         s.SpeedDensity = c.Density;
         s.SpeedDensity2 = c.Density2;
         EXPECT_EQ(CalcProgress(s, n, c.K), c.P) << c.Density << "/" << c.Density2 << " at " << c.K;
@@ -222,11 +230,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PulseSteps,
     testing::Values(
         // Growth from the smaller side: 16 for a 100 x 16 bar, at least 5 for a 3 x 3 dot.
-        TPulseCase{"BarGrowsBySmallerSide", Bar, 2, true, 0, GrowSameAsV, 0, {{-16, -16, 116, 32}, {-16, -16, 116, 32}}},
+        TPulseCase{
+            "BarGrowsBySmallerSide", Bar, 2, true, 0, GrowSameAsV, 0, {{-16, -16, 116, 32}, {-16, -16, 116, 32}}},
         TPulseCase{"DotGrowsByFive", Dot, 1, true, 0, GrowSameAsV, 0, {{5, 5, 18, 18}}},
         TPulseCase{"WideBarCappedAtFifty", Rect(0, 0, 200, 90), 1, true, -1, GrowSameAsV, 0, {{-50, -50, 250, 140}}},
         TPulseCase{"OwnSidewaysGrowth", Bar, 1, true, 4, 7, 0, {{-7, -4, 107, 20}}},
-        TPulseCase{"LastPulseSmaller", Bar, 3, true, 4, GrowSameAsV, 2,
+        TPulseCase{"LastPulseSmaller",
+                   Bar,
+                   3,
+                   true,
+                   4,
+                   GrowSameAsV,
+                   2,
                    {{-4, -4, 104, 20}, {-4, -4, 104, 20}, {-2, -2, 102, 18}}},
         TPulseCase{"OnlyBack", Bar, 2, false, 4, GrowSameAsV, 0, {{-4, -4, 104, 20}, {-4, -4, 104, 20}}},
         TPulseCase{"NoPulses", Bar, 0, true, 4, GrowSameAsV, 0, {}}),
@@ -261,8 +276,7 @@ struct TFrameLog {
 class TRecordingAniThread : public TAniThread {
 public:
     TRecordingAniThread(TAnimationParams &Params, const TAnimationSteps &Steps, bool IsInWin, const TBitmap &Bmp,
-                        DWORD &Id, HANDLE &Handle, std::shared_ptr<TTimerClock> Clock,
-                        std::shared_ptr<TFrameLog> Log)
+                        DWORD &Id, HANDLE &Handle, std::shared_ptr<TTimerClock> Clock, std::shared_ptr<TFrameLog> Log)
         : TAniThread(Params, Steps, IsInWin, true, true, Bmp, Id, Handle, Clock), FClock(Clock), FLog(Log)
     {
     }
@@ -464,8 +478,8 @@ TEST(AniWindow, ClosingTheWindowEndsTheAnimation)
     TAnimationParams params;
     TAnimationSteps steps;
     // A pulse that would take minutes.
-    BuildPulseAnimation(Rect(0, 0, 10, 10), 1000, true, clNone, 5, 450, 450, 0, 0, &receiver, MsgFinished,
-                        GrowSameAsV, params, steps);
+    BuildPulseAnimation(Rect(0, 0, 10, 10), 1000, true, clNone, 5, 450, 450, 0, 0, &receiver, MsgFinished, GrowSameAsV,
+                        params, steps);
     DWORD id = 0;
     HANDLE handle = 0;
     auto *thread = new TAniThread(params, steps, true, true, true, picture, id, handle);

@@ -199,8 +199,9 @@ TEST(ShellIdListToFileNames, ItemsThatNameNoFileAreRefused)
 {
     EXPECT_EQ(ShellIdListToFileNames(ItemListBlock({Item("home") + End, Item("a") + End})), QStringList{"/home/a"});
     for (const QByteArray &bad : {QByteArray(), QByteArray("."), QByteArray("..")}) {
-        EXPECT_TRUE(ShellIdListToFileNames(ItemListBlock({Item("home") + End, Item("a") + End, Item(bad) + End}))
-                        .isEmpty()) << bad.constData();
+        EXPECT_TRUE(
+            ShellIdListToFileNames(ItemListBlock({Item("home") + End, Item("a") + End, Item(bad) + End})).isEmpty())
+            << bad.constData();
         EXPECT_TRUE(ShellIdListToFileNames(ItemListBlock({Item(bad) + End, Item("a") + End})).isEmpty())
             << bad.constData();
     }
@@ -332,7 +333,8 @@ TEST(FileDropSource, AnswersTheDragLoop)
     const TFileDropSource source;
     for (const Case &c : cases)
         EXPECT_EQ(source.QueryContinueDrag(c.Escape, c.Keys), c.Answer) << c.Escape << " " << c.Keys;
-    for (const Integer effect : {DROPEFFECT_NONE, DROPEFFECT_COPY, DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_SCROLL})
+    for (const Integer effect :
+         {DROPEFFECT_NONE, DROPEFFECT_COPY, DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_SCROLL})
         EXPECT_EQ(source.GiveFeedback(effect), DRAGDROP_S_USEDEFAULTCURSORS) << effect;
     EXPECT_EQ(source.GiveFeedback(0x10), S_OK);
 }

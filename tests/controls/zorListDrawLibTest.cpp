@@ -171,7 +171,8 @@ TEST(ListDrawLibSubList, NoListIsAddedPastTheMarkers)
         size_t lists;
         int16_t expected;
     };
-    for (const Case &c : {Case{size_t(MaxListsCount) - 1, int16_t(MaxListsCount - 1)}, Case{size_t(MaxListsCount), -1}}) {
+    for (const Case &c :
+         {Case{size_t(MaxListsCount) - 1, int16_t(MaxListsCount - 1)}, Case{size_t(MaxListsCount), -1}}) {
         SCOPED_TRACE(c.lists);
         TListsDescription lister = MakeLister(c.lists, {OtherList_OnDemand});
         EXPECT_EQ(lister.GetOtherListInd_MaybeAddList(0, 0), c.expected);
@@ -334,7 +335,7 @@ TEST(ListDrawLibGeometry, ButtonAtPointTakesTheFirstButtonHoldingIt)
         Integer expected;
     };
     const Case cases[] = {
-        {{9, 105}, -1},  {{10, 100}, -1}, {{17, 110}, -1}, {{20, 110}, 1},  {{34, 119}, 1}, {{35, 110}, -1},
+        {{9, 105}, -1},  {{10, 100}, -1}, {{17, 110}, -1}, {{20, 110}, 1},   {{34, 119}, 1},   {{35, 110}, -1},
         {{25, 120}, -1}, {{180, 102}, 2}, {{195, 117}, 2}, {{180, 101}, -1}, {{196, 110}, -1},
     };
     for (const Case &c : cases)
@@ -421,7 +422,7 @@ TEST(ListDrawLibGeometry, StyleAndButtonSetLookupsAreChecked)
         Integer rightField;
     };
     const Case cases[] = {
-        {1, 0, 15, true, true, 25}, {1, -1, 30, true, false, 30}, {0, 1, 15, true, false, 15},
+        {1, 0, 15, true, true, 25},  {1, -1, 30, true, false, 30}, {0, 1, 15, true, false, 15},
         {2, 0, 15, false, true, 15}, {-1, 0, 0, false, true, 0},
     };
     for (const Case &c : cases) {
@@ -465,9 +466,14 @@ TEST(ListDrawLibStack, FindsEntriesByWindow)
         bool isForm;
     };
     const Case cases[] = {
-        {"main list", list0, 0, false},      {"main form", &form0, 0, true},   {"inside the main list", inner0, 0, false},
-        {"second list", list1, 1, false},    {"second form", &form1, 1, true}, {"inside the second form", stray, 1, false},
-        {"unrelated window", &unrelated, -1, true}, {"no window", nullptr, -1, true},
+        {"main list", list0, 0, false},
+        {"main form", &form0, 0, true},
+        {"inside the main list", inner0, 0, false},
+        {"second list", list1, 1, false},
+        {"second form", &form1, 1, true},
+        {"inside the second form", stray, 1, false},
+        {"unrelated window", &unrelated, -1, true},
+        {"no window", nullptr, -1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -551,7 +557,9 @@ TEST(ListDrawLibIcons, IconSharedByTwoItemsIsDestroyedOnce)
 TEST(ListDrawLibRandom, IndexesFromAnyFillerNeverLeadOutsideTheLister)
 {
     std::mt19937 random(20240611);
-    const auto pick = [&](Integer Low, Integer High) { return std::uniform_int_distribution<Integer>(Low, High)(random); };
+    const auto pick = [&](Integer Low, Integer High) {
+        return std::uniform_int_distribution<Integer>(Low, High)(random);
+    };
     const int16_t markers[] = {OtherList_IfExists, OtherList_OnDemand, -1, -32768, 32765};
     for (int round = 0; round < 200; ++round) {
         TListsDescription lister;

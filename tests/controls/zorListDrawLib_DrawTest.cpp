@@ -626,17 +626,13 @@ TEST(ListDrawStepping, StepsOverFocusableButtons)
         Integer expected;
     };
     const StepCase cases[] = {
-        {1, 0, &enabled, true, 2},
-        {2, 45, &enabled, true, -1},  // the item's own place lies between the buttons
-        {2, 45, &disabled, true, 3},  // a disabled item has none
-        {2, 45, nullptr, true, 3},
-        {2, 20, &enabled, true, 3},   // the cursor is not between them
-        {3, 70, &enabled, true, -1},  // the last one: back to the item
-        {3, 50, &enabled, true, -2},  // left of the last one: on to the next item
-        {1, 5, &enabled, false, -1},  // the first one
-        {1, 25, &enabled, false, -2},
-        {3, 50, &enabled, false, -1},
-        {3, 65, &enabled, false, 2},
+        {1, 0, &enabled, true, 2},    {2, 45, &enabled, true, -1}, // the item's own place lies between the buttons
+        {2, 45, &disabled, true, 3},                               // a disabled item has none
+        {2, 45, nullptr, true, 3},    {2, 20, &enabled, true, 3},  // the cursor is not between them
+        {3, 70, &enabled, true, -1},                               // the last one: back to the item
+        {3, 50, &enabled, true, -2},                               // left of the last one: on to the next item
+        {1, 5, &enabled, false, -1},                               // the first one
+        {1, 25, &enabled, false, -2}, {3, 50, &enabled, false, -1}, {3, 65, &enabled, false, 2},
     };
     for (const StepCase &c : cases)
         EXPECT_EQ(StepItemButton(buttons, c.index, c.x, c.id, R, c.forward), c.expected)

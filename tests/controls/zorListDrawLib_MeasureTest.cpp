@@ -79,11 +79,16 @@ TEST_F(ListDrawLibMeasure, ItemWidthAddsMarginsTextsAndButtons)
         {"right below", Item("abcd", "xy", [](auto &i) { i.Flags.Include(ifRightBelow); }), Margins + 20},
         {"own gap", Item("abcd", "xy", [](auto &i) { i.SpaceBetweenLeftRightTexts = 1; }), Margins + 31},
         {"longest line", Item("ab\r\nabcdef", ""), Margins + 30},
-        {"left size, right in the list size",
-         Item("abcd", "xy", [](auto &i) { i.FontLeftSize = 12; }), Margins + 32 + 8 + 10},
+        {"left size, right in the list size", Item("abcd", "xy", [](auto &i) { i.FontLeftSize = 12; }),
+         Margins + 32 + 8 + 10},
         {"right size", Item("abcd", "xy", [](auto &i) { i.FontRightSize = 12; }), Margins + 20 + 8 + 16},
         {"sub-list field", Item("abcd", "", [](auto &i) { i.OtherMargRight = 15; }), Margins + 15 + 20},
-        {"style's right field", Item("abcd", "", [](auto &i) { i.OtherMargRight = 15; i.StyleInd = 0; }),
+        {"style's right field",
+         Item("abcd", "",
+              [](auto &i) {
+                  i.OtherMargRight = 15;
+                  i.StyleInd = 0;
+              }),
          Margins + 25 + 20},
         {"right-anchored buttons", Item("abcd", "", [](auto &i) { i.ButtonsListInd = 0; }), Margins + 20 + 35},
         {"missing button set", Item("abcd", "", [](auto &i) { i.ButtonsListInd = 1; }), Margins + 20},
@@ -186,20 +191,55 @@ TEST_F(ListDrawLibMeasure, VariableItemHeight)
         {"right below, one text", Item("", "b", [](auto &i) { i.Flags.Include(ifRightBelow); }), {}, 11 + 2},
         {"left size", Item("a", "b", [](auto &i) { i.FontLeftSize = 12; }), {}, 16 + 2},
         {"left size, right below in the list size",
-         Item("a", "b", [](auto &i) { i.FontLeftSize = 12; i.Flags.Include(ifRightBelow); }), {}, 16 + 11 + 2 + 8},
+         Item("a", "b",
+              [](auto &i) {
+                  i.FontLeftSize = 12;
+                  i.Flags.Include(ifRightBelow);
+              }),
+         {},
+         16 + 11 + 2 + 8},
         {"right size", Item("a", "b", [](auto &i) { i.FontRightSize = 12; }), {}, 16 + 2},
         {"mark-up", Item("[f12;ab]", "", [](auto &i) { i.Flags.Include(ifColorText); }), {}, 16 + 2},
         {"fixed height", Item("a", "", [](auto &i) { i.ListItemHeight = 40; }), {}, 40},
         {"fixed height past the limit", Item("a", "", [](auto &i) { i.ListItemHeight = 300; }), {}, 255},
         {"fixed height ignores the bounds", Item("a", "", [](auto &i) { i.ListItemHeight = 40; }),
          [](auto &l) { l.MaxItemHeight = 20; }, 40},
-        {"item added height", Item("a", ""), [](auto &l) { l.AddItemHeight = 5; l.AddGrpHeight = 50; }, 18},
-        {"item minimum", Item("a", ""), [](auto &l) { l.MinItemHeight = 30; l.MinGrpHeight = 3; }, 30},
-        {"item maximum", Item("a\ra\ra", ""), [](auto &l) { l.MaxItemHeight = 20; l.MaxGrpHeight = 99; }, 20},
-        {"group added height", Item("a", "", group), [](auto &l) { l.AddGrpHeight = 5; l.AddItemHeight = 50; }, 18},
-        {"group minimum", Item("a", "", group), [](auto &l) { l.MinGrpHeight = 30; l.MinItemHeight = 3; }, 30},
+        {"item added height", Item("a", ""),
+         [](auto &l) {
+             l.AddItemHeight = 5;
+             l.AddGrpHeight = 50;
+         },
+         18},
+        {"item minimum", Item("a", ""),
+         [](auto &l) {
+             l.MinItemHeight = 30;
+             l.MinGrpHeight = 3;
+         },
+         30},
+        {"item maximum", Item("a\ra\ra", ""),
+         [](auto &l) {
+             l.MaxItemHeight = 20;
+             l.MaxGrpHeight = 99;
+         },
+         20},
+        {"group added height", Item("a", "", group),
+         [](auto &l) {
+             l.AddGrpHeight = 5;
+             l.AddItemHeight = 50;
+         },
+         18},
+        {"group minimum", Item("a", "", group),
+         [](auto &l) {
+             l.MinGrpHeight = 30;
+             l.MinItemHeight = 3;
+         },
+         30},
         {"group minimum past the limit", Item("a", "", group), [](auto &l) { l.MinGrpHeight = 300; }, 255},
-        {"group maximum", Item("a\ra\ra", "", group), [](auto &l) { l.MaxGrpHeight = 20; l.MaxItemHeight = 99; },
+        {"group maximum", Item("a\ra\ra", "", group),
+         [](auto &l) {
+             l.MaxGrpHeight = 20;
+             l.MaxItemHeight = 99;
+         },
          20},
         {"maximum above the height", Item("a", "", group), [](auto &l) { l.MaxGrpHeight = 20; }, 13},
     };

@@ -184,11 +184,11 @@ TEST(Bitmaps, MirrorFadesDownwardAndSkipsTheKeyInPixelOrder)
     Surface s(3, 5, clBlack);
     DrawBitmapMirrorDown(*bitmap, s.canvas, 0, 0);
     // Row R shows source row 4 - R at weight 0.9 * (1 - (1 - T^4)^2), T = (4 - R) / 4, over black.
-    EXPECT_EQ(s.At(0, 0), clBlack);           // the key
-    EXPECT_EQ(s.At(1, 0), RGB(0, 0, 120));    // blue: Trunc(0.9 * 255 / 1.9)
+    EXPECT_EQ(s.At(0, 0), clBlack);        // the key
+    EXPECT_EQ(s.At(1, 0), RGB(0, 0, 120)); // blue: Trunc(0.9 * 255 / 1.9)
     EXPECT_EQ(s.At(2, 0), Grey(120));
-    EXPECT_EQ(s.At(2, 2), Grey(25));          // T = 0.5: weight 0.109
-    EXPECT_EQ(s.At(2, 4), clBlack);           // weight 0 on the bottom row
+    EXPECT_EQ(s.At(2, 2), Grey(25)); // T = 0.5: weight 0.109
+    EXPECT_EQ(s.At(2, 4), clBlack);  // weight 0 on the bottom row
 }
 
 TEST(Bitmaps, MirrorOfOneRow)
@@ -242,11 +242,11 @@ TEST(Bitmaps, CutCornerFrames)
     {
         Surface s(12, 10, white);
         DrawCutCornerFrame(s.canvas, Rect(2, 2, 10, 8), clBlack, 1);
-        EXPECT_EQ(s.At(2, 2), white);          // cut
-        EXPECT_EQ(s.At(3, 2), Grey(0x55));     // MixColors(black, the corner's white, 2, 1)
+        EXPECT_EQ(s.At(2, 2), white);      // cut
+        EXPECT_EQ(s.At(3, 2), Grey(0x55)); // MixColors(black, the corner's white, 2, 1)
         EXPECT_EQ(s.At(2, 3), Grey(0x55));
         EXPECT_EQ(s.At(4, 2), clBlack);
-        EXPECT_EQ(s.At(8, 7), Grey(0x55));     // bottom-right: the right and bottom edges are inside
+        EXPECT_EQ(s.At(8, 7), Grey(0x55)); // bottom-right: the right and bottom edges are inside
         EXPECT_EQ(s.At(9, 7), white);
         EXPECT_EQ(s.At(9, 4), clBlack);
         EXPECT_EQ(s.At(10, 4), white);
@@ -258,9 +258,9 @@ TEST(Bitmaps, CutCornerFrames)
         EXPECT_EQ(s.At(2, 2), white);
         EXPECT_EQ(s.At(3, 2), Grey(0x7F)); // beside the cut: averaged with the canvas
         EXPECT_EQ(s.At(2, 3), Grey(0x7F));
-        EXPECT_EQ(s.At(3, 3), clBlack);    // the cut's diagonal
+        EXPECT_EQ(s.At(3, 3), clBlack); // the cut's diagonal
         EXPECT_EQ(s.At(4, 2), clBlack);
-        EXPECT_EQ(s.At(8, 6), clBlack);    // the bottom-right diagonal
+        EXPECT_EQ(s.At(8, 6), clBlack); // the bottom-right diagonal
         EXPECT_EQ(s.At(9, 6), Grey(0x7F));
         EXPECT_EQ(s.At(9, 7), white);
     }
@@ -398,8 +398,8 @@ TEST_F(BitmapsText, ShadowLiesOnePixelRightAndDown)
     UseFont(s.canvas);
     s.canvas.SetBkMode(OPAQUE);
     s.canvas.Brush.Style = bsClear;
-    DrawTextWithEffect(s.canvas, QStringLiteral("Shadow"), Rect(5, 5, 115, 35), DT_SINGLELINE, teShadow, clRed,
-                       clBlue, 0);
+    DrawTextWithEffect(s.canvas, QStringLiteral("Shadow"), Rect(5, 5, 115, 35), DT_SINGLELINE, teShadow, clRed, clBlue,
+                       0);
     const TRect red = s.Box(Reddish), blue = s.Box(Bluish);
     ASSERT_NE(red, TRect{});
     EXPECT_EQ(blue.Right, red.Right + 1);
@@ -465,15 +465,16 @@ TEST_F(BitmapsText, OutlineModes)
         Integer mode;
         TRect grown; // how far the ink grows: left, top, right, bottom
     } cases[] = {
-        {1, {1, 1, 1, 1}}, {2, {1, 1, 1, 1}}, {3, {0, 0, 1, 1}}, {4, {1, 1, 1, 1}}, {0, {0, 0, 0, 0}}, {9, {0, 0, 0, 0}},
+        {1, {1, 1, 1, 1}}, {2, {1, 1, 1, 1}}, {3, {0, 0, 1, 1}},
+        {4, {1, 1, 1, 1}}, {0, {0, 0, 0, 0}}, {9, {0, 0, 0, 0}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
         Surface s(60, 40, clWhite);
         UseFont(s.canvas);
         DrawTextOutline(s.canvas, text, 20, 10, clBlack, clRed, c.mode);
-        EXPECT_EQ(s.Ink(), Rect(a.Left - c.grown.Left, a.Top - c.grown.Top, a.Right + c.grown.Right,
-                                a.Bottom + c.grown.Bottom));
+        EXPECT_EQ(s.Ink(),
+                  Rect(a.Left - c.grown.Left, a.Top - c.grown.Top, a.Right + c.grown.Right, a.Bottom + c.grown.Bottom));
         EXPECT_EQ(s.canvas.Font.Color(), clBlack);
         EXPECT_EQ(s.canvas.BkMode(), TRANSPARENT);
     }
@@ -543,7 +544,7 @@ TEST(Bitmaps, CloudHaloFromAGreyscaleMask)
         TBitmap target(6, 6, pf32bit); // white
         QImage mask(6, 6, QImage::Format_Grayscale8);
         mask.fill(0);
-        mask.scanLine(2)[2] = 1; // any byte but 0 is text
+        mask.scanLine(2)[2] = 1;   // any byte but 0 is text
         mask.scanLine(5)[5] = 255; // in the last row and column: left out, but lights its neighbour
         DrawCloudHalo(target, mask, clBlue, clRed, c.opaque);
         const TCanvas &t = target.Canvas();

@@ -71,7 +71,7 @@ TEST(ColorMath, InterpolationRunsFromTheFirstColourToTheSecond)
     EXPECT_EQ(InterpolateColor(0x000000, 0x1E140A, 10, 5), 0x0F0A05u);
     EXPECT_EQ(InterpolateColor(0x000000, 0x1E140A, 10, 10), 0x1E140Au);
     EXPECT_EQ(InterpolateColor(0x0000FF, 0x000000, 10, 3), 0x0000B3u); // 255 - 76.5 truncated toward zero
-    EXPECT_EQ(InterpolateColor(clBtnFace, 0x123456, 0, 7), clBtnFace);  // count 0: the first, top byte and all
+    EXPECT_EQ(InterpolateColor(clBtnFace, 0x123456, 0, 7), clBtnFace); // count 0: the first, top byte and all
 }
 
 struct StepCase {
@@ -92,24 +92,23 @@ TEST_P(GradientSteps, SkewTheIndexByTheDensity)
     EXPECT_EQ(GradientStepColor(0x000000, 0x0000FF, c.count, c.index, c.density), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GradientSteps,
-    testing::Values(StepCase{100, 95, 100, 0x000000}, StepCase{100, 100, 100, 0x0000FF},
-                    StepCase{100, 96, 100, 0x000002},                                  // Trunc(100 * 0.96^100) = 1
-                    StepCase{100, 0, 0, 0x000000}, StepCase{100, 5, 0, 0x0000FF},
-                    StepCase{10, 5, 75, 0x000033},                                     // K 2: step 2 of 10
-                    StepCase{10, 5, 25, 0x0000CC},                                     // K 2 mirrored: step 8
-                    StepCase{18, 6, 75, 0x00001C},                                     // 18 * (1/3)^2 is exactly 2
-                    StepCase{243, 243, 51, 0x0000FF},                                  // the last step is the end
-                    StepCase{10, 5, 150, GradientStepColor(0, 0xFF, 10, 5, 100)},      // clamped to 100
-                    StepCase{10, 5, -20, GradientStepColor(0, 0xFF, 10, 5, 0)},        // clamped to 0
-                    StepCase{2000000000, 1000000000, 75, 0x00003F},                   // no overflow: 5e8 of 2e9
-                    StepCase{2000000000, 1000000000, 100, 0x000000},
-                    StepCase{10000000, 9999999, 99, 0x0000FE},                         // 9999999^50 passes a double
-                    StepCase{2000000000, 1000000000, 0, 0x0000FF},
-                    StepCase{10, -5, 70, 0x000000},                                    // no number: step 0
-                    StepCase{10, 15, 30, 0x0000FF},                                    // no number: the count
-                    StepCase{0, 3, 80, 0x000000}));
+INSTANTIATE_TEST_SUITE_P(Table, GradientSteps,
+                         testing::Values(StepCase{100, 95, 100, 0x000000}, StepCase{100, 100, 100, 0x0000FF},
+                                         StepCase{100, 96, 100, 0x000002}, // Trunc(100 * 0.96^100) = 1
+                                         StepCase{100, 0, 0, 0x000000}, StepCase{100, 5, 0, 0x0000FF},
+                                         StepCase{10, 5, 75, 0x000033},    // K 2: step 2 of 10
+                                         StepCase{10, 5, 25, 0x0000CC},    // K 2 mirrored: step 8
+                                         StepCase{18, 6, 75, 0x00001C},    // 18 * (1/3)^2 is exactly 2
+                                         StepCase{243, 243, 51, 0x0000FF}, // the last step is the end
+                                         StepCase{10, 5, 150, GradientStepColor(0, 0xFF, 10, 5, 100)}, // clamped to 100
+                                         StepCase{10, 5, -20, GradientStepColor(0, 0xFF, 10, 5, 0)},   // clamped to 0
+                                         StepCase{2000000000, 1000000000, 75, 0x00003F}, // no overflow: 5e8 of 2e9
+                                         StepCase{2000000000, 1000000000, 100, 0x000000},
+                                         StepCase{10000000, 9999999, 99, 0x0000FE}, // 9999999^50 passes a double
+                                         StepCase{2000000000, 1000000000, 0, 0x0000FF},
+                                         StepCase{10, -5, 70, 0x000000}, // no number: step 0
+                                         StepCase{10, 15, 30, 0x0000FF}, // no number: the count
+                                         StepCase{0, 3, 80, 0x000000}));
 
 TEST(ColorMath, GradientStepsAreLinearAtHalfDensityAndMonotoneAtAnyOther)
 {
@@ -134,11 +133,11 @@ TEST(ColorMath, ColorToHlsOfKnownColours)
         TColor color;
         Hls hls;
     };
-    for (const Case c : {Case{0x0000FF, {0, 120, 240}}, Case{0x00FF00, {80, 120, 240}}, Case{0xFF0000, {160, 120, 240}},
-                         Case{0x00FFFF, {40, 120, 240}}, Case{0xFFFF00, {120, 120, 240}},
-                         Case{0xFF00FF, {200, 120, 240}}, Case{0xFFFFFF, {160, 240, 0}}, Case{0x000000, {160, 0, 0}},
-                         Case{0x808080, {160, 121, 0}}, Case{0x336699, {20, 96, 120}},
-                         Case{0xC0C0FF, {0, 211, 240}}, Case{0xFF0000FF, {0, 120, 240}}}) {
+    for (const Case c :
+         {Case{0x0000FF, {0, 120, 240}}, Case{0x00FF00, {80, 120, 240}}, Case{0xFF0000, {160, 120, 240}},
+          Case{0x00FFFF, {40, 120, 240}}, Case{0xFFFF00, {120, 120, 240}}, Case{0xFF00FF, {200, 120, 240}},
+          Case{0xFFFFFF, {160, 240, 0}}, Case{0x000000, {160, 0, 0}}, Case{0x808080, {160, 121, 0}},
+          Case{0x336699, {20, 96, 120}}, Case{0xC0C0FF, {0, 211, 240}}, Case{0xFF0000FF, {0, 120, 240}}}) {
         EXPECT_EQ(ToHls(c.color), c.hls) << std::hex << c.color;
         EXPECT_EQ(GetColorLuminance(c.color), c.hls.lum);
         Integer h, l, s;
@@ -153,9 +152,9 @@ TEST(ColorMath, HlsToColorOfKnownTriples)
         Hls hls;
         TColor color;
     };
-    for (const Case c : {Case{{160, 240, 0}, 0xFFFFFF}, Case{{160, 0, 0}, 0x000000}, Case{{77, 120, 0}, 0x808080},
-                         Case{{0, 120, 240}, 0x0102FF}, Case{{80, 120, 240}, 0x02FF01},
-                         Case{{0, 120, 120}, 0x4141BF}}) {
+    for (const Case c :
+         {Case{{160, 240, 0}, 0xFFFFFF}, Case{{160, 0, 0}, 0x000000}, Case{{77, 120, 0}, 0x808080},
+          Case{{0, 120, 240}, 0x0102FF}, Case{{80, 120, 240}, 0x02FF01}, Case{{0, 120, 120}, 0x4141BF}}) {
         EXPECT_EQ(HLSToColor(c.hls.hue, c.hls.lum, c.hls.sat), c.color);
         EXPECT_EQ(HLSToPixel(c.hls.hue, c.hls.lum, c.hls.sat), SwapRedBlue(c.color));
     }
@@ -235,7 +234,8 @@ TEST(PerceivedLightness, TheLuminanceForALightnessInvertsIt)
         for (Integer sat : {0, 60, 120, 240})
             for (Integer lightness = 1; lightness < 240; lightness += 7) {
                 const Integer lum = LumForPerceivedLightness(hue, lightness, sat);
-                EXPECT_NEAR(GetPerceivedLightness(hue, lum, sat), lightness, 2) << hue << " " << sat << " " << lightness;
+                EXPECT_NEAR(GetPerceivedLightness(hue, lum, sat), lightness, 2)
+                    << hue << " " << sat << " " << lightness;
             }
 }
 

@@ -78,16 +78,13 @@ TEST(Geometry, OverlapQuarter)
         TRect r;
         Integer expected;
     } cases[] = {
-        {Rect(10, 10, 40, 30), 0},
-        {Rect(60, 10, 90, 30), 1},
-        {Rect(60, 50, 90, 70), 2},
-        {Rect(10, 50, 40, 70), 3},
-        {Rect(40, 30, 60, 50), -1},    // centred, smaller than a quarter
-        {Rect(200, 200, 220, 220), -1}, // touches nothing
-        {Rect(40, 10, 60, 30), 0},     // equal in quarters 0 and 1: the earlier
-        {Rect(45, 35, 100, 80), 2},    // spans all four, mostly the bottom-right
-        {Rect(-10, -10, 110, 90), -1}, // covers the whole area: the centred box wins
-        {Rect(0, 40, 50, 80), 3},      // exactly the bottom-left quarter
+        {Rect(10, 10, 40, 30), 0},      {Rect(60, 10, 90, 30), 1},  {Rect(60, 50, 90, 70), 2},
+        {Rect(10, 50, 40, 70), 3},      {Rect(40, 30, 60, 50), -1}, // centred, smaller than a quarter
+        {Rect(200, 200, 220, 220), -1},                             // touches nothing
+        {Rect(40, 10, 60, 30), 0},                                  // equal in quarters 0 and 1: the earlier
+        {Rect(45, 35, 100, 80), 2},                                 // spans all four, mostly the bottom-right
+        {Rect(-10, -10, 110, 90), -1},                              // covers the whole area: the centred box wins
+        {Rect(0, 40, 50, 80), 3},                                   // exactly the bottom-left quarter
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.r.Left << "," << c.r.Top << "," << c.r.Right << "," << c.r.Bottom);
@@ -108,33 +105,124 @@ TEST(Geometry, PopupPlacement)
 {
     const PopupCase cases[] = {
         {"below, fits", {200, 100}, Rect(100, 100, 150, 120), true, true, false, false, {}, {100, 120}},
-        {"below right-aligned, pushed in from the left", {200, 100}, Rect(100, 100, 150, 120), false, true, false,
-         false, {}, {0, 120}},
-        {"below near the bottom goes above", {200, 100}, Rect(100, 700, 150, 720), true, true, false, false, {},
+        {"below right-aligned, pushed in from the left",
+         {200, 100},
+         Rect(100, 100, 150, 120),
+         false,
+         true,
+         false,
+         false,
+         {},
+         {0, 120}},
+        {"below near the bottom goes above",
+         {200, 100},
+         Rect(100, 700, 150, 720),
+         true,
+         true,
+         false,
+         false,
+         {},
          {100, 600}},
-        {"the bar at the bottom counts in the work area", {200, 100}, Rect(100, 670, 150, 690), true, true, false,
-         false, {}, {100, 570}},
-        {"but not in the monitor bounds", {200, 100}, Rect(100, 670, 150, 690), true, false, false, false, {},
+        {"the bar at the bottom counts in the work area",
+         {200, 100},
+         Rect(100, 670, 150, 690),
+         true,
+         true,
+         false,
+         false,
+         {},
+         {100, 570}},
+        {"but not in the monitor bounds",
+         {200, 100},
+         Rect(100, 670, 150, 690),
+         true,
+         false,
+         false,
+         false,
+         {},
          {100, 690}},
-        {"below at the right edge of the second monitor", {200, 100}, Rect(1900, 100, 1950, 120), true, true,
-         false, false, {}, {1800, 120}},
-        {"the monitor at the point", {200, 100}, Rect(100, 100, 150, 120), true, true, false, true, {1500, 400},
+        {"below at the right edge of the second monitor",
+         {200, 100},
+         Rect(1900, 100, 1950, 120),
+         true,
+         true,
+         false,
+         false,
+         {},
+         {1800, 120}},
+        {"the monitor at the point",
+         {200, 100},
+         Rect(100, 100, 150, 120),
+         true,
+         true,
+         false,
+         true,
+         {1500, 400},
          {1000, 120}},
-        {"taller than the area: beside the anchor from the top", {200, 900}, Rect(100, 100, 150, 120), true, true,
-         false, false, {}, {150, 0}},
-        {"beside, overlapping the anchor's last column", {200, 100}, Rect(100, 100, 150, 120), true, true, true,
-         false, {}, {149, 100}},
-        {"beside at the right edge flips to the left side", {200, 100}, Rect(900, 100, 990, 120), true, true, true,
-         false, {}, {700, 100}},
+        {"taller than the area: beside the anchor from the top",
+         {200, 900},
+         Rect(100, 100, 150, 120),
+         true,
+         true,
+         false,
+         false,
+         {},
+         {150, 0}},
+        {"beside, overlapping the anchor's last column",
+         {200, 100},
+         Rect(100, 100, 150, 120),
+         true,
+         true,
+         true,
+         false,
+         {},
+         {149, 100}},
+        {"beside at the right edge flips to the left side",
+         {200, 100},
+         Rect(900, 100, 990, 120),
+         true,
+         true,
+         true,
+         false,
+         {},
+         {700, 100}},
         {"beside to the left", {200, 100}, Rect(300, 100, 350, 120), false, true, true, false, {}, {100, 100}},
-        {"beside to the left at the left edge is pushed in", {200, 100}, Rect(100, 100, 150, 120), false, true, true,
-         false, {}, {0, 100}},
-        {"beside near the bottom moves up", {200, 100}, Rect(100, 700, 150, 720), true, true, true, false, {},
+        {"beside to the left at the left edge is pushed in",
+         {200, 100},
+         Rect(100, 100, 150, 120),
+         false,
+         true,
+         true,
+         false,
+         {},
+         {0, 100}},
+        {"beside near the bottom moves up",
+         {200, 100},
+         Rect(100, 700, 150, 720),
+         true,
+         true,
+         true,
+         false,
+         {},
          {149, 660}},
-        {"beside fits on neither side: below, at the area's right edge", {600, 100}, Rect(400, 100, 500, 120), true,
-         true, true, false, {}, {400, 120}},
-        {"fits neither beside nor below: beside, moved left", {600, 400}, Rect(400, 330, 500, 400), true, true, true,
-         false, {}, {400, 330}},
+        {"beside fits on neither side: below, at the area's right edge",
+         {600, 100},
+         Rect(400, 100, 500, 120),
+         true,
+         true,
+         true,
+         false,
+         {},
+         {400, 120}},
+        {"fits neither beside nor below: beside, moved left",
+         {600, 400},
+         Rect(400, 330, 500, 400),
+         true,
+         true,
+         true,
+         false,
+         {},
+         {400, 330}},
     };
     for (const PopupCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,8 +251,8 @@ TEST(Geometry, CenterOnPointInMonitor)
         TPoint p;
         TPoint expected;
     } cases[] = {
-        {{500, 400}, {450, 375}},  // room on every side
-        {{1990, 10}, {1900, 0}},   // pushed in from the right and the top of the second monitor
+        {{500, 400}, {450, 375}},   // room on every side
+        {{1990, 10}, {1900, 0}},    // pushed in from the right and the top of the second monitor
         {{1010, 790}, {1000, 750}}, // from the left and the bottom
         {{5, 400}, {0, 375}},
     };
@@ -236,8 +324,7 @@ TEST(Geometry, ProgressPieFillsClockwiseFromNineOClock)
 TEST(Geometry, ProgressPieLeavesTheCanvasAroundTheCircleAsItWas)
 {
     PieSurface s;
-    DrawProgressPie(s.canvas, Bounds(PieLeft, PieTop, 2 * PieRadius, 2 * PieRadius + 7), clWhite, Rest, Done, Rim,
-                    0.4);
+    DrawProgressPie(s.canvas, Bounds(PieLeft, PieTop, 2 * PieRadius, 2 * PieRadius + 7), clWhite, Rest, Done, Rim, 0.4);
     const double r = PieRadius;
     for (int y = 0; y < s.image.height(); ++y)
         for (int x = 0; x < s.image.width(); ++x) {
@@ -330,8 +417,8 @@ TEST(Geometry, PieQuartersInOrder)
 TEST(Geometry, PieAveragesTwentyFiveSamplesRounded)
 {
     // In a pie of radius 3, the pixel right of twelve o'clock in the top row has 24 rim samples and one outside.
-    const auto pie = RenderPieBitmap({MakeDiagValue(1, 0)}, 3, /*BackColor*/ 0x000005, /*RimColor*/ 0xFF0000,
-                                     nullptr, 0, 0);
+    const auto pie =
+        RenderPieBitmap({MakeDiagValue(1, 0)}, 3, /*BackColor*/ 0x000005, /*RimColor*/ 0xFF0000, nullptr, 0, 0);
     ASSERT_NE(pie, nullptr);
     const uint8_t *row = pie->ScanLine(0);
     EXPECT_EQ(row[3 * 3 + 2], 245); // red: (24 * 255 + 12) div 25

@@ -61,10 +61,14 @@ TColor Expected(TGradientKind kind, const TRect &r, TColor c1, TColor c2, Intege
         return i;
     };
     switch (kind) {
-    case gkHorizontal: return Step(c1, c2, w1, lx, d);
-    case gkVertical: return Step(c1, c2, h1, ly, d);
-    case gkRightDown: return Step(c1, c2, w1 + h1 + 1, lx + ly, d);
-    case gkRightUp: return Step(c1, c2, w1 + h1 + 1, lx + h1 - ly, d);
+    case gkHorizontal:
+        return Step(c1, c2, w1, lx, d);
+    case gkVertical:
+        return Step(c1, c2, h1, ly, d);
+    case gkRightDown:
+        return Step(c1, c2, w1 + h1 + 1, lx + ly, d);
+    case gkRightUp:
+        return Step(c1, c2, w1 + h1 + 1, lx + h1 - ly, d);
     case gkCenterSquare: {
         const int n = std::min((w + 1) / 2, (h + 1) / 2);
         return Step(c1, c2, n, std::min({lx, ly, w1 - lx, h1 - ly}), d);
@@ -77,10 +81,14 @@ TColor Expected(TGradientKind kind, const TRect &r, TColor c1, TColor c2, Intege
         const int n = ((w + h) >> 1) + 1;
         return Step(c1, c2, n, later(lx + ly, w1 + h1 - (lx + ly), n), d);
     }
-    case gkCornerLeftTop: return Step(c1, c2, std::min(w, h), std::min(lx, ly), d);
-    case gkCornerRightTop: return Step(c1, c2, std::min(w, h), std::min(w1 - lx, ly), d);
-    case gkCornerRightBottom: return Step(c1, c2, std::min(w, h), std::min(w1 - lx, h1 - ly), d);
-    case gkCornerLeftBottom: return Step(c1, c2, std::min(w, h), std::min(lx, h1 - ly), d);
+    case gkCornerLeftTop:
+        return Step(c1, c2, std::min(w, h), std::min(lx, ly), d);
+    case gkCornerRightTop:
+        return Step(c1, c2, std::min(w, h), std::min(w1 - lx, ly), d);
+    case gkCornerRightBottom:
+        return Step(c1, c2, std::min(w, h), std::min(w1 - lx, h1 - ly), d);
+    case gkCornerLeftBottom:
+        return Step(c1, c2, std::min(w, h), std::min(lx, h1 - ly), d);
     case gkCenterHor:
         return x < mx ? Expected(gkHorizontal, {r.Left, r.Top, mx, r.Bottom}, c1, c2, d, x, y)
                       : Expected(gkHorizontal, {mx, r.Top, r.Right, r.Bottom}, c2, c1, 100 - d, x, y);
@@ -93,7 +101,8 @@ TColor Expected(TGradientKind kind, const TRect &r, TColor c1, TColor c2, Intege
                           : Expected(gkRightUp, {mx, r.Top, r.Right, my}, c2, c1, 100 - d, x, y);
         return x < mx ? Expected(gkRightUp, {r.Left, my, mx, r.Bottom}, c1, c2, d, x, y)
                       : Expected(gkRightDown, {mx, my, r.Right, r.Bottom}, c2, c1, 100 - d, x, y);
-    default: return Sentinel;
+    default:
+        return Sentinel;
     }
 }
 
@@ -102,13 +111,17 @@ struct KindCase {
     bool meshFill;
 };
 
-void PrintTo(const KindCase &c, std::ostream *os) { *os << "kind " << int(c.kind) << (c.meshFill ? " mesh" : " lines"); }
+void PrintTo(const KindCase &c, std::ostream *os)
+{
+    *os << "kind " << int(c.kind) << (c.meshFill ? " mesh" : " lines");
+}
 
 std::string KindName(const testing::TestParamInfo<KindCase> &info)
 {
-    static const char *names[] = {"None", "Horizontal", "Vertical", "RightDown", "RightUp", "CenterHor",
-                                  "CenterVer", "CenterSquare", "CenterRhomb", "DiagRightDown", "DiagRightUp",
-                                  "CornerLeftTop", "CornerRightTop", "CornerRightBottom", "CornerLeftBottom"};
+    static const char *names[] = {"None",           "Horizontal",        "Vertical",        "RightDown",
+                                  "RightUp",        "CenterHor",         "CenterVer",       "CenterSquare",
+                                  "CenterRhomb",    "DiagRightDown",     "DiagRightUp",     "CornerLeftTop",
+                                  "CornerRightTop", "CornerRightBottom", "CornerLeftBottom"};
     return std::string(names[info.param.kind]) + (info.param.meshFill ? "Mesh" : "Lines");
 }
 
@@ -119,8 +132,8 @@ TEST_P(GradientKinds, PaintEveryPixelOfTheRectangleAndNothingElse)
 {
     const KindCase c = GetParam();
     const auto mesh = MeshFill(c.meshFill);
-    const bool lineKind = !(c.meshFill && (c.kind == gkHorizontal || c.kind == gkVertical ||
-                                           c.kind == gkCenterHor || c.kind == gkCenterVer));
+    const bool lineKind = !(c.meshFill && (c.kind == gkHorizontal || c.kind == gkVertical || c.kind == gkCenterHor ||
+                                           c.kind == gkCenterVer));
     for (const TRect r : {Bounds(3, 2, 7, 7), Bounds(2, 3, 8, 8), Bounds(1, 4, 9, 4), Bounds(5, 1, 3, 10),
                           Bounds(4, 4, 1, 5), Bounds(4, 4, 5, 1), Bounds(2, 2, 2, 2), Bounds(0, 0, 19, 12)})
         for (Integer density : {50, 70, 20})
@@ -135,8 +148,8 @@ TEST_P(GradientKinds, PaintEveryPixelOfTheRectangleAndNothingElse)
                             ASSERT_EQ(got, Sentinel) << x << "," << y << " outside " << r.Width() << "x" << r.Height();
                         else if (lineKind)
                             ASSERT_EQ(got, Expected(c.kind, r, C1, C2, density, x, y))
-                                << x << "," << y << " in " << r.Width() << "x" << r.Height() << " density "
-                                << density << (buffered ? " buffered" : "");
+                                << x << "," << y << " in " << r.Width() << "x" << r.Height() << " density " << density
+                                << (buffered ? " buffered" : "");
                         else
                             ASSERT_NE(got, Sentinel) << x << "," << y;
                     }
@@ -183,8 +196,8 @@ TEST(Gradient, EmptyAndInvertedRectanglesDrawNothing)
                     DrawGradientLines(s.canvas, r, C1, C2, TGradientKind(k), 40);
                     GradientFillHorz(s.canvas, r, C1, C2, 30);
                     GradientFillVert(s.canvas, r, C1, C2, 50);
-                    EXPECT_TRUE(s.Untouched()) << k << " " << r.Left << "," << r.Top << "," << r.Right << ","
-                                               << r.Bottom;
+                    EXPECT_TRUE(s.Untouched())
+                        << k << " " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
                 }
     }
 }

@@ -42,10 +42,7 @@ struct Spec {
     uint16_t DirBitCount = 32;
 };
 
-QRgb ColorOf(size_t index)
-{
-    return qRgb(40 + 50 * int(index), 200 - 30 * int(index), 7 * int(index));
-}
+QRgb ColorOf(size_t index) { return qRgb(40 + 50 * int(index), 200 - 30 * int(index), 7 * int(index)); }
 
 std::vector<Entry> EntriesOf(const std::vector<Spec> &specs)
 {
@@ -70,10 +67,7 @@ struct RankCase {
     int Side; // of the result
 };
 
-void PrintTo(const RankCase &c, std::ostream *out)
-{
-    *out << c.Name;
-}
+void PrintTo(const RankCase &c, std::ostream *out) { *out << c.Name; }
 
 class IconFileRanking : public IconFile_, public ::testing::WithParamInterface<RankCase> {};
 
@@ -94,19 +88,18 @@ TEST_P(IconFileRanking, ChoosesTheBestImage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IconFileRanking,
-    ::testing::Values(
-        RankCase{"ExactAmongThree", {{16, 32}, {32, 32}, {48, 32}}, 32, 1, 32},
-        RankCase{"EqualDistanceTakesTheLarger", {{32, 32}, {48, 32}}, 40, 1, 48},
-        RankCase{"EqualDistanceTakesTheLargerInAnyOrder", {{48, 32}, {32, 32}}, 40, 0, 48},
-        RankCase{"NearestSmaller", {{16, 32}, {48, 32}}, 20, 0, 16},
-        RankCase{"SameSizeMoreColourWins", {{32, 4, 16, 4}, {32, 32, 0, 32}}, 48, 1, 32},
-        RankCase{"ExactMatchStopsTheReading", {{32, 4, 16, 4}, {32, 32, 0, 32}}, 32, 0, 32},
-        RankCase{"LessColourNeverReplacesTheBest", {{16, 32}, {48, 8}}, 48, 0, 16},
-        RankCase{"DepthComesFromTheDataNotTheDirectory", {{32, 8, 0, 32}, {32, 24, 255, 1}}, 48, 1, 32},
-        RankCase{"PngComparedByItsRealSize", {{48, 32}, {256, 0}}, 256, 1, 256},
-        RankCase{"PngNearerThanTheBitmap", {{48, 32}, {256, 0}}, 200, 1, 256},
-        RankCase{"BitmapBeforePngWhenExact", {{48, 32}, {256, 0}}, 48, 0, 48},
-        RankCase{"BitmapOf256", {{256, 32}, {32, 32}}, 250, 0, 256}),
+    ::testing::Values(RankCase{"ExactAmongThree", {{16, 32}, {32, 32}, {48, 32}}, 32, 1, 32},
+                      RankCase{"EqualDistanceTakesTheLarger", {{32, 32}, {48, 32}}, 40, 1, 48},
+                      RankCase{"EqualDistanceTakesTheLargerInAnyOrder", {{48, 32}, {32, 32}}, 40, 0, 48},
+                      RankCase{"NearestSmaller", {{16, 32}, {48, 32}}, 20, 0, 16},
+                      RankCase{"SameSizeMoreColourWins", {{32, 4, 16, 4}, {32, 32, 0, 32}}, 48, 1, 32},
+                      RankCase{"ExactMatchStopsTheReading", {{32, 4, 16, 4}, {32, 32, 0, 32}}, 32, 0, 32},
+                      RankCase{"LessColourNeverReplacesTheBest", {{16, 32}, {48, 8}}, 48, 0, 16},
+                      RankCase{"DepthComesFromTheDataNotTheDirectory", {{32, 8, 0, 32}, {32, 24, 255, 1}}, 48, 1, 32},
+                      RankCase{"PngComparedByItsRealSize", {{48, 32}, {256, 0}}, 256, 1, 256},
+                      RankCase{"PngNearerThanTheBitmap", {{48, 32}, {256, 0}}, 200, 1, 256},
+                      RankCase{"BitmapBeforePngWhenExact", {{48, 32}, {256, 0}}, 48, 0, 48},
+                      RankCase{"BitmapOf256", {{256, 32}, {32, 32}}, 250, 0, 256}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(IconFile_, NonSquarePngReportsBothSides)
@@ -292,7 +285,8 @@ TEST_F(IconFile_, ExtremeWantedSizes)
     const struct {
         Integer Wanted;
         int Side;
-    } cases[] = {{0, 16}, {-5, 16}, {std::numeric_limits<Integer>::min(), 16}, {std::numeric_limits<Integer>::max(), 48}};
+    } cases[] = {
+        {0, 16}, {-5, 16}, {std::numeric_limits<Integer>::min(), 16}, {std::numeric_limits<Integer>::max(), 48}};
     for (const auto &c : cases) {
         Integer width = 0;
         Integer height = 0;

@@ -247,7 +247,7 @@ TEST(HiResIcon, ReportsAndDrawsTheHandlesSize)
     icon.SetHandle(SolidIcon(64, 16, 0xFF000000));
     EXPECT_EQ(icon.Width(), 64);
     EXPECT_EQ(icon.Height(), 64); // both sides follow the width
-    icon.SetHandle(123456789); // a number that names no icon keeps the last size
+    icon.SetHandle(123456789);    // a number that names no icon keeps the last size
     EXPECT_EQ(icon.Height(), 64);
 
     icon.SetHandle(SolidIcon(4, 4, 0xFFFF0000));

@@ -79,19 +79,19 @@ TEST_F(IconLocations, ThemeNamesFoldersAndFiles)
         {"vorplex-app", 0, 16, {{16, 16}, Green}},
         {"vorplex-app", 0, 8, {{16, 16}, Green}},
         {"vorplex-app", 0, 48, {{32, 32}, Green}},
-        {"vorplex-app", 1, 32, {}},          // one icon per location
+        {"vorplex-app", 1, 32, {}}, // one icon per location
         {"no-such-icon", 0, 32, {}},
         {QString(300, u'a'), 0, 32, {}},
-        {own, 0, 32, {{32, 32}, Green}},      // the icon its .directory names, relative to the folder
+        {own, 0, 32, {{32, 32}, Green}}, // the icon its .directory names, relative to the folder
         {themed, 0, 16, {{16, 16}, Red}},
-        {broken, 0, 32, {{32, 32}, Blue}},    // the folder icon
+        {broken, 0, 32, {{32, 32}, Blue}}, // the folder icon
         {a, 0, 32, {{32, 32}, Blue}},
         {dir.path(), 0, 32, {{32, 32}, Blue}},
         {Path("own/pic.ico"), 0, 32, {{32, 32}, Green}},
-        {picture, 0, 32, {{32, 32}, Blue}},   // a picture fitted into the size
+        {picture, 0, 32, {{32, 32}, Blue}}, // a picture fitted into the size
         {picture, 0, 16, {{16, 16}, Blue}},
         {pictureByContent, 0, 32, {{32, 32}, Blue}},
-        {text, 0, 32, {{32, 32}, Red}},       // the type's icon
+        {text, 0, 32, {{32, 32}, Red}}, // the type's icon
         {Path("missing.txt"), 0, 32, {}},
         {QString(), 0, 32, {}},
     };
@@ -194,8 +194,8 @@ TEST_F(IconLocations, ShortcutsAreDesktopEntriesAndSymbolicLinks)
 
 TEST_F(IconLocations, FileTypeIconsByNameAndContent)
 {
-    const TestIconTheme theme({{"text-plain", Red}, {"image-png", Green}, {"text-x-script", Grey},
-                               {"inode-fifo", Blue}});
+    const TestIconTheme theme(
+        {{"text-plain", Red}, {"image-png", Green}, {"text-x-script", Grey}, {"inode-fifo", Blue}});
     const QString png = Write("picture", SolidPng(8, 8, qRgb(1, 2, 3)));
     const QString script = Write("run", "#!/bin/sh\necho hello\n");
     const QString fifo = Fifo("pipe.txt");
@@ -205,8 +205,8 @@ TEST_F(IconLocations, FileTypeIconsByNameAndContent)
     } cases[] = {
         {Write("notes.txt", "x"), {{32, 32}, Red}},
         {png, {{32, 32}, Green}},
-        {script, {{32, 32}, Grey}},  // the type's generic icon when the theme lacks its own
-        {fifo, {{32, 32}, Blue}},    // a pipe has a type of its own, whatever its name
+        {script, {{32, 32}, Grey}}, // the type's generic icon when the theme lacks its own
+        {fifo, {{32, 32}, Blue}},   // a pipe has a type of its own, whatever its name
         {Write("doc.pdf", "%PDF-1.4\n"), {}},
         {QString(), {}},
     };

@@ -46,8 +46,9 @@ QImage Quarters()
     QImage image(32, 16, QImage::Format_RGB32);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 32; ++x)
-            image.setPixel(x, y, y < 8 ? (x < 16 ? qRgb(255, 0, 0) : qRgb(0, 0, 255))
-                                       : (x < 16 ? qRgb(0, 255, 0) : qRgb(255, 255, 255)));
+            image.setPixel(x, y,
+                           y < 8 ? (x < 16 ? qRgb(255, 0, 0) : qRgb(0, 0, 255))
+                                 : (x < 16 ? qRgb(0, 255, 0) : qRgb(255, 255, 255)));
     return image;
 }
 
@@ -70,8 +71,8 @@ std::string QuartersOf(const QImage &image)
 {
     const int w = image.width(), h = image.height();
     std::string s;
-    for (const QPoint &p : {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4),
-                            QPoint(3 * w / 4, 3 * h / 4)})
+    for (const QPoint &p :
+         {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4), QPoint(3 * w / 4, 3 * h / 4)})
         s += Classify(image.pixel(p));
     return s;
 }
@@ -96,7 +97,7 @@ QByteArray TiffWithOrientation(uint16_t orientation, bool bigEndian, uint16_t ty
     t.append(bigEndian ? "MM" : "II");
     u16(42);
     u32(8);
-    u16(2);                          // two entries
+    u16(2);                                       // two entries
     u16(0x0100), u16(3), u32(1), u16(32), u16(0); // image width first
     u16(274), u16(type), u32(1), u16(orientation), u16(0);
     u32(0);
@@ -129,9 +130,9 @@ TEST(ImagesExif, OrientationTable)
     const struct {
         Word orientation;
         TWicTransform expected;
-    } cases[] = {{0, wtNone},          {1, wtNone},     {2, wtFlipHorizontal}, {3, wtRotate180},
-                 {4, wtFlipVertical},  {5, wtNone},     {6, wtRotate90},       {7, wtNone},
-                 {8, wtRotate270},     {9, wtNone},     {0xFFFF, wtNone}};
+    } cases[] = {{0, wtNone},         {1, wtNone}, {2, wtFlipHorizontal}, {3, wtRotate180},
+                 {4, wtFlipVertical}, {5, wtNone}, {6, wtRotate90},       {7, wtNone},
+                 {8, wtRotate270},    {9, wtNone}, {0xFFFF, wtNone}};
     for (const auto &c : cases)
         EXPECT_EQ(ExifOrientationTransform(c.orientation), c.expected) << c.orientation;
 }
@@ -153,8 +154,8 @@ TEST_F(Images, JpegStandsUprightByItsOrientation)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.orientation);
-        const QString file = Write(QStringLiteral("photo.jpg"), WithExif(jpeg, TiffWithOrientation(c.orientation,
-                                                                                                    c.bigEndian)));
+        const QString file =
+            Write(QStringLiteral("photo.jpg"), WithExif(jpeg, TiffWithOrientation(c.orientation, c.bigEndian)));
         EXPECT_EQ(ReadExifOrientation(file, true), c.orientation);
         TBitmap bitmap;
         ASSERT_TRUE(LoadWicImage(file, bitmap));
@@ -218,14 +219,14 @@ TEST_F(Images, LoadBitmapFitsTheMaximumSizeKeepingProportions)
         Integer maxSize;
         QSize expected;
     } cases[] = {
-        {{400, 100}, 64, {64, 16}}, {{100, 400}, 64, {16, 64}}, {{50, 40}, 64, {50, 40}}, {{64, 64}, 64, {64, 64}},
-        {{1000, 1}, 10, {10, 1}},   // never a side of 0
-        {{1, 1000}, 10, {1, 10}},   {{30, 20}, 0, {30, 20}},   {{30, 20}, -5, {30, 20}},
+        {{400, 100}, 64, {64, 16}}, {{100, 400}, 64, {16, 64}}, {{50, 40}, 64, {50, 40}},
+        {{64, 64}, 64, {64, 64}},   {{1000, 1}, 10, {10, 1}}, // never a side of 0
+        {{1, 1000}, 10, {1, 10}},   {{30, 20}, 0, {30, 20}},    {{30, 20}, -5, {30, 20}},
     };
     for (bool smooth : {false, true})
         for (const auto &c : cases) {
-            SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " max " << c.maxSize
-                                            << " smooth " << smooth);
+            SCOPED_TRACE(testing::Message()
+                         << c.size.width() << "x" << c.size.height() << " max " << c.maxSize << " smooth " << smooth);
             QImage image(c.size, QImage::Format_ARGB32);
             image.fill(qRgba(10, 200, 30, 255));
             const QString file = Save(QStringLiteral("p.png"), image, "PNG");
@@ -294,7 +295,7 @@ TEST_F(Images, HexText)
     EXPECT_FALSE(HexToBitmap(bad.constData(), 2, bitmap));
     EXPECT_EQ(bitmap, nullptr);
     EXPECT_FALSE(HexToBitmap(hex.constData(), 3, bitmap)); // odd length
-    for (Integer n = 0; n < Integer(hex.size()); n += 7) // cut off anywhere: false or a bitmap, never a crash
+    for (Integer n = 0; n < Integer(hex.size()); n += 7)   // cut off anywhere: false or a bitmap, never a crash
         HexToBitmap(hex.constData(), n & ~1, bitmap);
     EXPECT_FALSE(HexToBitmap(nullptr, 4, bitmap));
 }
@@ -312,7 +313,7 @@ Entry SquareEntry(const QByteArray &data, uint8_t side)
 TEST_F(Images, IconFromAnIconFilePicksTheNearestSize)
 {
     const QString ico = Write("two.ico", IconFile({SquareEntry(SolidDib(16, 32, qRgb(255, 0, 0)), 16),
-                                                  SquareEntry(SolidDib(32, 32, qRgb(0, 0, 255)), 32)}));
+                                                   SquareEntry(SolidDib(32, 32, qRgb(0, 0, 255)), 32)}));
     const Integer before = LiveIconCount();
     {
         std::unique_ptr<TIcon> icon;
@@ -379,8 +380,8 @@ TEST_F(ImagesTheme, FileIconsFromIconFilesThenFromTheTheme)
         Integer size;
         int side;
         QRgb colour;
-    } cases[] = {{32, 32, qRgb(0, 0, 255)}, {48, 32, qRgb(0, 0, 255)}, {16, 16, qRgb(255, 0, 0)},
-                 {8, 16, qRgb(255, 0, 0)}};
+    } cases[] = {
+        {32, 32, qRgb(0, 0, 255)}, {48, 32, qRgb(0, 0, 255)}, {16, 16, qRgb(255, 0, 0)}, {8, 16, qRgb(255, 0, 0)}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.size);
         const HICON icon = ExtractIconFromFile(text, 0, c.size);
@@ -420,8 +421,8 @@ TEST(ImagesIcons, SplitIconLocation)
     } cases[] = {
         {R"("C:\Program Files\a.dll" , -101)", R"(C:\Program Files\a.dll)", -101},
         {"shell32.dll", "shell32.dll", 0},
-        {"a.dll,abc", "a.dll,abc", 0},      // no number after the comma: all of it is the path
-        {"a,b.dll,3", "a,b.dll", 3},        // at the last comma
+        {"a.dll,abc", "a.dll,abc", 0}, // no number after the comma: all of it is the path
+        {"a,b.dll,3", "a,b.dll", 3},   // at the last comma
         {"  x.exe ,  $10", "x.exe", 16},
         {"\"only one quote,2", "\"only one quote", 2},
         {",5", "", 5},
@@ -485,7 +486,7 @@ TEST(ImagesIcons, IconResourceMemoryLayout)
     EXPECT_EQ(p[40 + 0], 30); // blue first
     EXPECT_EQ(p[40 + 3], 255);
     const uchar *mask = p + 40 + 24;
-    EXPECT_EQ(mask[0], 0x00);     // bottom row: all opaque
+    EXPECT_EQ(mask[0], 0x00);        // bottom row: all opaque
     EXPECT_EQ(mask[4] & 0x80, 0x80); // top row: the first pixel transparent
     const HICON again = CreateIconFromResourceEx(p, size, true, 0x30000, 0, 0, LR_DEFAULTCOLOR);
     EXPECT_EQ(IconImage(again), IconImage(icon));
@@ -564,7 +565,7 @@ TEST(ImagesIcons, ReflectionFadesFromHalfToNothingByTheMiddle)
     const QImage r = IconImage(reflection);
     EXPECT_EQ(r.pixel(0, 0), qRgba(255, 255, 255, 128)); // the bottom line on top at 128 / 255
     EXPECT_EQ(r.pixel(1, 1), qRgba(0, 0, 255, 96));      // 128 - 128 * 1 / 4
-    EXPECT_EQ(qAlpha(r.pixel(0, 2)), 0);                  // the middle: nothing
+    EXPECT_EQ(qAlpha(r.pixel(0, 2)), 0);                 // the middle: nothing
     EXPECT_EQ(qAlpha(r.pixel(0, 3)), 0);
     DestroyIcon(reflection);
     DestroyIcon(icon);
@@ -595,8 +596,8 @@ TEST(ImagesIcons, IconDrawnWithASoftBlackShadowBehindIt)
     surface.fill(Qt::white);
     TCanvas canvas(&surface);
     DrawIconWithShadow(icon, canvas, 2, 2, 4, 4, 2, 2, 255);
-    EXPECT_EQ(canvas.Pixels(3, 3), clRed);          // the icon over its shadow
-    EXPECT_EQ(canvas.Pixels(6, 6), clBlack);        // the shadow's opaque inside
+    EXPECT_EQ(canvas.Pixels(3, 3), clRed);              // the icon over its shadow
+    EXPECT_EQ(canvas.Pixels(6, 6), clBlack);            // the shadow's opaque inside
     EXPECT_EQ(canvas.Pixels(7, 7), RGB(113, 113, 113)); // its corner, alpha 142 over white
     EXPECT_EQ(canvas.Pixels(8, 8), clWhite);
     EXPECT_EQ(LiveIconCount(), before); // the shadow icon is gone again
@@ -619,9 +620,18 @@ TEST(ImagesColourText, ReadsPlatformIntegersWithRedAndBlueExchanged)
         Integer value;
         Integer error;
     } cases[] = {
-        {"$FF8000", 0x0080FF, 0}, {"0xff8000", 0x0080FF, 0}, {"16711680", 0x0000FF, 0}, {"$12345678", 0x12785634, 0},
-        {"-1", -1, 0},            {"", 0, 1},                {"$", 0, 2},              {"0x", 0, 3},
-        {"12a", 0, 3},            {"$FFG", 0, 4},            {"$100000000", 0, 10},    {"2147483648", 0, 10},
+        {"$FF8000", 0x0080FF, 0},
+        {"0xff8000", 0x0080FF, 0},
+        {"16711680", 0x0000FF, 0},
+        {"$12345678", 0x12785634, 0},
+        {"-1", -1, 0},
+        {"", 0, 1},
+        {"$", 0, 2},
+        {"0x", 0, 3},
+        {"12a", 0, 3},
+        {"$FFG", 0, 4},
+        {"$100000000", 0, 10},
+        {"2147483648", 0, 10},
         {" 5", 0, 1},
     };
     for (const auto &c : cases) {

@@ -43,8 +43,8 @@ TEST_F(MultiMonitorChild, PointsFindTheirMonitorOrTheNearest)
         TPoint p;
         TRect expected;
     } cases[] = {
-        {{0, 0}, Main},       {{1599, 899}, Main}, {{1600, 899}, Side}, {{1000, -50}, Main},
-        {{1590, -95}, Side},  {{9000, 0}, Side},   {{-500, 5000}, Main},
+        {{0, 0}, Main},      {{1599, 899}, Main}, {{1600, 899}, Side},  {{1000, -50}, Main},
+        {{1590, -95}, Side}, {{9000, 0}, Side},   {{-500, 5000}, Main},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.X << "," << c.p.Y);

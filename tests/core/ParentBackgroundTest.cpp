@@ -72,14 +72,16 @@ TEST(ParentBackground, ShowsTheParentUnderTheControlOrUnderARectangleOfIt)
         int dx, dy;
     };
     const TRect inner{2, 3, 8, 8};
-    for (const Case &c : {Case{"no rectangle", [&](TCanvas &cv) { PaintParentBackground(&f.child, cv, nullptr); }, 30, 20},
-                          Case{"rectangle", [&](TCanvas &cv) { PaintParentBackground(&f.child, cv, &inner); }, 32, 23},
-                          Case{"parent image", [&](TCanvas &cv) { DrawParentImage(&f.child, cv); }, 30, 20}}) {
+    for (const Case &c :
+         {Case{"no rectangle", [&](TCanvas &cv) { PaintParentBackground(&f.child, cv, nullptr); }, 30, 20},
+          Case{"rectangle", [&](TCanvas &cv) { PaintParentBackground(&f.child, cv, &inner); }, 32, 23},
+          Case{"parent image", [&](TCanvas &cv) { DrawParentImage(&f.child, cv); }, 30, 20}}) {
         Surface s;
         c.paint(s.canvas);
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x)
-                ASSERT_EQ(s.canvas.Pixels(x, y), AsColor(GridPixel(x + c.dx, y + c.dy))) << c.name << " " << x << "," << y;
+                ASSERT_EQ(s.canvas.Pixels(x, y), AsColor(GridPixel(x + c.dx, y + c.dy)))
+                    << c.name << " " << x << "," << y;
     }
 }
 

@@ -10,7 +10,8 @@ constexpr TColor Sentinel = 0x123456;
 struct Surface {
     QImage image;
     TCanvas canvas;
-    explicit Surface(int w = 30, int h = 24, TColor fill = Sentinel) : image(w, h, QImage::Format_ARGB32), canvas(&image)
+    explicit Surface(int w = 30, int h = 24, TColor fill = Sentinel)
+        : image(w, h, QImage::Format_ARGB32), canvas(&image)
     {
         image.fill(ColorToQColor(fill));
     }
@@ -139,10 +140,11 @@ TEST(PatternFill, PlacesPutOneCopyWhereThePositionSays)
         TRect rect;
         Integer x, y;
     };
-    for (const Case c : {Case{ppCenter, {0, 0, 100, 60}, 40, 25}, Case{ppLeftTop, {10, 10, 100, 60}, 0, 0},
-                         Case{ppRightTop, {0, 0, 100, 60}, 80, 0}, Case{ppRightBottom, {0, 0, 100, 60}, 80, 50},
-                         Case{ppLeftBottom, {5, 5, 100, 60}, 0, 50}, Case{ppNone, {0, 0, 100, 60}, 0, 50},
-                         Case{ppCenter, {-10, -10, -2, -2}, -16, -11}, Case{ppCenter, {0, 0, 2000000000, 4}, 999999990, -3}}) {
+    for (const Case c :
+         {Case{ppCenter, {0, 0, 100, 60}, 40, 25}, Case{ppLeftTop, {10, 10, 100, 60}, 0, 0},
+          Case{ppRightTop, {0, 0, 100, 60}, 80, 0}, Case{ppRightBottom, {0, 0, 100, 60}, 80, 50},
+          Case{ppLeftBottom, {5, 5, 100, 60}, 0, 50}, Case{ppNone, {0, 0, 100, 60}, 0, 50},
+          Case{ppCenter, {-10, -10, -2, -2}, -16, -11}, Case{ppCenter, {0, 0, 2000000000, 4}, 999999990, -3}}) {
         Integer x = -1, y = -1;
         GetPatternPos(c.place, c.rect, 20, 10, x, y);
         EXPECT_EQ(x, c.x) << c.place;

@@ -41,16 +41,16 @@ TEST_P(FitText, StopsAtTheFirstCharacterThatPassesTheLimit)
 
 INSTANTIATE_TEST_SUITE_P(
     FixedWidthFont, FitText,
-    testing::Values(FitCase{"ab cd", 1, true, 2, 15, 4, 12},   // "c" does not fit; the blank before it is taken off
-                    FitCase{"ab cd", 1, false, 2, 15, 4, 15},  // ... or kept
-                    FitCase{"ab cd", 1, true, 2, 100, 0, 25},  // all fit
-                    FitCase{"ab", 1, true, 0, 10, 0, 10},      // exactly at the limit still fits
-                    FitCase{"abc", 1, true, 7, 4, 1, 0},       // nothing fits: no extra
-                    FitCase{"a  cd", 3, true, 2, 4, 4, 0},     // trimming stops at the start index
-                    FitCase{"a\t\tb", 1, true, 1, 9, 3, 6},    // control characters are blanks too
-                    FitCase{"ab cd", 4, true, 1, 7, 5, 6},     // from the middle: "c" fits, "d" does not
-                    FitCase{"abc", 5, true, 3, 10, 0, 0},      // a start past the end measures nothing
-                    FitCase{"abc", 0, true, 0, 12, 3, 10},     // a start below 1 is the first character
+    testing::Values(FitCase{"ab cd", 1, true, 2, 15, 4, 12},  // "c" does not fit; the blank before it is taken off
+                    FitCase{"ab cd", 1, false, 2, 15, 4, 15}, // ... or kept
+                    FitCase{"ab cd", 1, true, 2, 100, 0, 25}, // all fit
+                    FitCase{"ab", 1, true, 0, 10, 0, 10},     // exactly at the limit still fits
+                    FitCase{"abc", 1, true, 7, 4, 1, 0},      // nothing fits: no extra
+                    FitCase{"a  cd", 3, true, 2, 4, 4, 0},    // trimming stops at the start index
+                    FitCase{"a\t\tb", 1, true, 1, 9, 3, 6},   // control characters are blanks too
+                    FitCase{"ab cd", 4, true, 1, 7, 5, 6},    // from the middle: "c" fits, "d" does not
+                    FitCase{"abc", 5, true, 3, 10, 0, 0},     // a start past the end measures nothing
+                    FitCase{"abc", 0, true, 0, 12, 3, 10},    // a start below 1 is the first character
                     FitCase{"", 1, true, 4, 10, 0, 0}));
 
 class TextMeasure : public testing::Test {

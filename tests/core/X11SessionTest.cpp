@@ -66,14 +66,18 @@ protected:
             GTEST_SKIP() << "runs inside X11Session";
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     }
-    static void Xdotool(const QStringList &args) { ASSERT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString(); }
+    static void Xdotool(const QStringList &args)
+    {
+        ASSERT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString();
+    }
 
     // Shows the window at a place of its own and gives it the keyboard.
     static void ShowActive(QWidget *window, QWidget *focus)
     {
         window->setGeometry(100, 100, 200, 60);
         window->show();
-        ASSERT_TRUE(ProcessEventsUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(
+            ProcessEventsUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
         const QPoint centre = window->mapToGlobal(window->rect().center());
         Xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
         window->activateWindow();

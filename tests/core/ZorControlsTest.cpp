@@ -78,19 +78,19 @@ TEST_F(Label, AutoSizeFollowsTheCaption)
         bool wordWrap;
         TSize size;
     } cases[] = {
-        {"", false, teNone, true, false, {0, 20}},            // the height of "0"
-        {"", false, teCloud, false, false, {0, 20}},          // nothing added to an empty caption
+        {"", false, teNone, true, false, {0, 20}},   // the height of "0"
+        {"", false, teCloud, false, false, {0, 20}}, // nothing added to an empty caption
         {"abc", false, teNone, true, false, {30, 20}},
         {"abc\r\nabcdef", false, teNone, true, false, {60, 40}},
-        {"abc", false, teShadow, true, false, {32, 22}},      // 1 for the shadow, 1 more for any effect
+        {"abc", false, teShadow, true, false, {32, 22}}, // 1 for the shadow, 1 more for any effect
         {"abc", false, teCloud, true, false, {33, 23}},
-        {"abc", false, teNone, false, false, {31, 21}},       // disabled: one pixel more each way
-        {"aaa bbb", false, teNone, true, true, {70, 20}},     // plain text is measured in 10000 pixels
+        {"abc", false, teNone, false, false, {31, 21}},        // disabled: one pixel more each way
+        {"aaa bbb", false, teNone, true, true, {70, 20}},      // plain text is measured in 10000 pixels
         {"ab[f30;cd]", false, teNone, true, false, {100, 20}}, // not Formated: plain text
         {"ab[f30;cd]", true, teNone, true, false, {60, 40}},
         {"ab[f30;cd]", true, teNone, true, true, {60, 40}},
-        {"[fred;ab]", true, teCloud, true, false, {23, 21}},  // mark-up widens by the added size only
-        {"abc", true, teNone, true, false, {30, 20}},         // Formated without "[f": plain text
+        {"[fred;ab]", true, teCloud, true, false, {23, 21}}, // mark-up widens by the added size only
+        {"abc", true, teNone, true, false, {30, 20}},        // Formated without "[f": plain text
     };
     for (const auto &c : cases) {
         FLabel.SetCaption(QString());
@@ -99,8 +99,8 @@ TEST_F(Label, AutoSizeFollowsTheCaption)
         FLabel.setEnabled(c.enabled);
         FLabel.SetWordWrap(c.wordWrap);
         FLabel.SetCaption(QString::fromUtf8(c.caption));
-        EXPECT_EQ(Size(), c.size) << c.caption << " formated " << c.formated << " effect " << c.effect
-                                  << " enabled " << c.enabled;
+        EXPECT_EQ(Size(), c.size) << c.caption << " formated " << c.formated << " effect " << c.effect << " enabled "
+                                  << c.enabled;
     }
 }
 

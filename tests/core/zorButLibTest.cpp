@@ -143,13 +143,9 @@ TEST(ButLibGlass, ThreeBandsAreCutAtTheBottomAndEmptyBandsSkipped)
         Integer height1, height2;
         const char *bands; // rows 0..13 of a rectangle over rows 2..12
     } cases[] = {
-        {3, 4, "..1112222333.."},
-        {15, 4, "..1111111111.."}, // the first band alone, cut at the bottom
-        {3, 20, "..1112222222.."},
-        {3, 7, "..1112222222.."}, // the second band ends at the bottom: no third band
-        {0, 4, "..2222333333.."},
-        {3, 0, "..1113333333.."},
-        {-2, -1, "..3333333333.."},
+        {3, 4, "..1112222333.."},  {15, 4, "..1111111111.."}, // the first band alone, cut at the bottom
+        {3, 20, "..1112222222.."}, {3, 7, "..1112222222.."},  // the second band ends at the bottom: no third band
+        {0, 4, "..2222333333.."},  {3, 0, "..1113333333.."},  {-2, -1, "..3333333333.."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.height1 << "/" << c.height2);
@@ -262,10 +258,19 @@ TEST(ButLibBorder, DoubleBorderOfEverySurfaceStateWithItsOwnForm)
     forms[dssDisabledHot].OuterExistsT = forms[dssDisabledHot].OuterExistsB = true;
 
     const std::map<char, TColor> letters = {
-        {'t', OT}, {'b', OB}, {'l', OL}, {'r', OR}, {'T', IT}, {'B', IB}, {'L', IL}, {'R', IR},
+        {'t', OT},
+        {'b', OB},
+        {'l', OL},
+        {'r', OR},
+        {'T', IT},
+        {'B', IB},
+        {'L', IL},
+        {'R', IR},
         // the pixels beside a corner rounded by 2, averaged with the background
-        {'1', AverageColors(Sentinel, OL)}, {'2', AverageColors(Sentinel, OT)},
-        {'3', AverageColors(Sentinel, OR)}, {'4', AverageColors(Sentinel, OB)},
+        {'1', AverageColors(Sentinel, OL)},
+        {'2', AverageColors(Sentinel, OT)},
+        {'3', AverageColors(Sentinel, OR)},
+        {'4', AverageColors(Sentinel, OB)},
     };
     const std::map<TDrawSurfaceState, std::vector<std::string>> pictures = {
         {dssSimple, {"tttttttr", "lTTTTTRr", "lL....Rr", "lL....Rr", "lBBBBBBr", "bbbbbbbb"}},
@@ -372,9 +377,9 @@ TEST(ButLibBorder, SmoothingSetsOnlyTheCornersTheFormAsksFor)
     Surface s(9, 8);
     DrawBorderSmooth1(s.canvas, Rect(0, 0, 9, 8), colours, form);
     DrawBorderSmooth2(s.canvas, Rect(2, 2, 7, 6), colours, form);
-    s.ExpectPicture({"1........", ".........", "......6..", ".........", ".........", "..8......", ".........",
-                     "........3"},
-                    {{'1', 1}, {'3', 3}, {'6', 6}, {'8', 8}});
+    s.ExpectPicture(
+        {"1........", ".........", "......6..", ".........", ".........", "..8......", ".........", "........3"},
+        {{'1', 1}, {'3', 3}, {'6', 6}, {'8', 8}});
 }
 
 // ---- 3D frame ----
@@ -421,8 +426,8 @@ TEST(ButLibFrame, WidthZeroPaintsNothingAndWidthOnePaintsThePureFrameColours)
     const struct {
         int y;
         TColor left, right;
-    } column[] = {{1, c.CLeft1, c.CRight1}, {5, c.CLeft2, c.CRight2}, {6, c.CLeft3, c.CRight3},
-                  {10, c.CLeft4, c.CRight4}};
+    } column[] = {
+        {1, c.CLeft1, c.CRight1}, {5, c.CLeft2, c.CRight2}, {6, c.CLeft3, c.CRight3}, {10, c.CLeft4, c.CRight4}};
     for (const auto &row : column) {
         EXPECT_EQ(s.At(0, row.y), row.left) << row.y;
         EXPECT_EQ(s.At(5, row.y), row.right) << row.y;
@@ -470,7 +475,7 @@ TEST(ButLibFrame, RingsEaseQuadraticallyFromFrameToGlassColours)
     // Width 3: ring weights 0, 556 and 889 of 1000.
     TFrame3DColor c;
     c.CLeft1 = 0x0000C8; // red 200
-    c.CLeft3 = c.CLeft1;  // flat
+    c.CLeft3 = c.CLeft1; // flat
     const TGlassRec glass = Uniform(0);
     Surface s(10, 10);
     DrawFrame3D(s.canvas, Rect(0, 0, 10, 10), 0, 0, c, {3, 0}, glass);
@@ -546,24 +551,70 @@ TEST(ButLibGroupBox, FramePixels)
         int x, y;
         TColor colour;
     } pixels[] = {
-        {0, 2, 0x000010}, {0, 12, 0x000010}, {18, 2, 0x000010}, {18, 12, 0x000010}, {0, 13, c.SmoothLB.PX0Y1},
-        {2, 0, 0x000020}, {16, 0, 0x000020}, {17, 0, c.SmoothRT.PX1Y0}, {2, 14, 0x000030}, {16, 14, 0x000030},
-        {19, 3, 0x000040}, {19, 12, 0x000040}, {19, 2, 0x000060}, {19, 13, 0x000070}, {18, 14, 0x000070},
-        {3, 15, 0x000050}, {17, 15, 0x000050}, {18, 15, Sentinel}, {19, 15, Sentinel}, {2, 15, Sentinel},
+        {0, 2, 0x000010},
+        {0, 12, 0x000010},
+        {18, 2, 0x000010},
+        {18, 12, 0x000010},
+        {0, 13, c.SmoothLB.PX0Y1},
+        {2, 0, 0x000020},
+        {16, 0, 0x000020},
+        {17, 0, c.SmoothRT.PX1Y0},
+        {2, 14, 0x000030},
+        {16, 14, 0x000030},
+        {19, 3, 0x000040},
+        {19, 12, 0x000040},
+        {19, 2, 0x000060},
+        {19, 13, 0x000070},
+        {18, 14, 0x000070},
+        {3, 15, 0x000050},
+        {17, 15, 0x000050},
+        {18, 15, Sentinel},
+        {19, 15, Sentinel},
+        {2, 15, Sentinel},
         // inner left: caption - 3 rows, then d = 15 - 6 - 3 - 1 = 5 rows, then the rest
-        {1, 3, 0x100000}, {1, 5, 0x100000}, {1, 6, 0x200000}, {1, 10, 0x200000}, {1, 11, 0x300000},
-        {1, 12, c.SmoothLB.PX1Y2}, {17, 3, 0x400000}, {17, 6, 0x500000}, {17, 11, 0x600000},
+        {1, 3, 0x100000},
+        {1, 5, 0x100000},
+        {1, 6, 0x200000},
+        {1, 10, 0x200000},
+        {1, 11, 0x300000},
+        {1, 12, c.SmoothLB.PX1Y2},
+        {17, 3, 0x400000},
+        {17, 6, 0x500000},
+        {17, 11, 0x600000},
         // inner top and bottom: the right third from x3 = 19 - 6 - 3 = 10
-        {3, 1, 0x001000}, {9, 1, 0x001000}, {10, 1, 0x002000}, {15, 1, 0x002000}, {16, 1, c.SmoothRT.PX2Y1},
-        {3, 13, 0x003000}, {9, 13, 0x003000}, {10, 13, 0x004000}, {15, 13, 0x004000},
+        {3, 1, 0x001000},
+        {9, 1, 0x001000},
+        {10, 1, 0x002000},
+        {15, 1, 0x002000},
+        {16, 1, c.SmoothRT.PX2Y1},
+        {3, 13, 0x003000},
+        {9, 13, 0x003000},
+        {10, 13, 0x004000},
+        {15, 13, 0x004000},
         // corners
-        {1, 0, c.SmoothLT.PX1Y0}, {0, 1, c.SmoothLT.PX0Y1}, {1, 1, c.SmoothLT.PX1Y1}, {2, 1, c.SmoothLT.PX2Y1},
-        {1, 2, c.SmoothLT.PX1Y2}, {2, 2, c.SmoothLT.PX2Y2}, {18, 1, c.SmoothRT.PX0Y1}, {17, 1, c.SmoothRT.PX1Y1},
-        {17, 2, c.SmoothRT.PX1Y2}, {16, 2, c.SmoothRT.PX2Y2}, {17, 14, c.SmoothRB.PX1Y0},
-        {18, 13, c.SmoothRB.PX0Y1}, {17, 13, c.SmoothRB.PX1Y1}, {16, 13, c.SmoothRB.PX2Y1},
-        {17, 12, c.SmoothRB.PX1Y2}, {16, 12, c.SmoothRB.PX2Y2}, {1, 14, c.SmoothLB.PX1Y0},
-        {1, 13, c.SmoothLB.PX1Y1}, {2, 13, c.SmoothLB.PX2Y1}, {2, 12, c.SmoothLB.PX2Y2},
-        {0, 0, Sentinel}, {18, 0, Sentinel}, {5, 5, Sentinel},
+        {1, 0, c.SmoothLT.PX1Y0},
+        {0, 1, c.SmoothLT.PX0Y1},
+        {1, 1, c.SmoothLT.PX1Y1},
+        {2, 1, c.SmoothLT.PX2Y1},
+        {1, 2, c.SmoothLT.PX1Y2},
+        {2, 2, c.SmoothLT.PX2Y2},
+        {18, 1, c.SmoothRT.PX0Y1},
+        {17, 1, c.SmoothRT.PX1Y1},
+        {17, 2, c.SmoothRT.PX1Y2},
+        {16, 2, c.SmoothRT.PX2Y2},
+        {17, 14, c.SmoothRB.PX1Y0},
+        {18, 13, c.SmoothRB.PX0Y1},
+        {17, 13, c.SmoothRB.PX1Y1},
+        {16, 13, c.SmoothRB.PX2Y1},
+        {17, 12, c.SmoothRB.PX1Y2},
+        {16, 12, c.SmoothRB.PX2Y2},
+        {1, 14, c.SmoothLB.PX1Y0},
+        {1, 13, c.SmoothLB.PX1Y1},
+        {2, 13, c.SmoothLB.PX2Y1},
+        {2, 12, c.SmoothLB.PX2Y2},
+        {0, 0, Sentinel},
+        {18, 0, Sentinel},
+        {5, 5, Sentinel},
     };
     for (const auto &p : pixels)
         EXPECT_EQ(s.At(p.x, p.y), p.colour) << p.x << "," << p.y;
@@ -600,8 +651,8 @@ TEST(ButLibGroupBox, WithoutHorizontalLinesOnlyTheVerticalSidesArePainted)
     DrawGroupBoxOffice20007(s.canvas, Rect(0, 0, 20, 16), 6, 3, g.c, false);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 20; ++x) {
-            const bool vertical = (x == 0 || x == 18) ? y >= 2 && y <= 12
-                                  : x == 19           ? y >= 3 && y <= 12
+            const bool vertical = (x == 0 || x == 18)   ? y >= 2 && y <= 12
+                                  : x == 19             ? y >= 3 && y <= 12
                                   : (x == 1 || x == 17) ? y >= 3 && y <= 12
                                                         : false;
             EXPECT_EQ(s.At(x, y) != Sentinel, vertical) << x << "," << y;

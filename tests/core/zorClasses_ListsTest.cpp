@@ -15,10 +15,7 @@ namespace {
 // Entries are the addresses of letters, so a list reads back as a word.
 char Letters[] = "ABCDEFGHXYZ";
 
-void *P(char Letter)
-{
-    return &Letters[QByteArray(Letters).indexOf(Letter)];
-}
+void *P(char Letter) { return &Letters[QByteArray(Letters).indexOf(Letter)]; }
 
 QString Word(const TFList &L)
 {
@@ -67,25 +64,36 @@ TEST_P(TFListEdits, GiveTheExpectedOrder)
     EXPECT_EQ(Word(L), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(TFList, TFListEdits, testing::Values(
-    ListOp{"InsertFirst", [](TFList &L) { L.Insert(0, P('X')); }, "XABCD"},
-    ListOp{"InsertMiddle", [](TFList &L) { L.Insert(2, P('X')); }, "ABXCD"},
-    ListOp{"InsertAtCountAppends", [](TFList &L) { L.Insert(4, P('X')); }, "ABCDX"},
-    ListOp{"DeleteFirst", [](TFList &L) { L.Delete(0); }, "BCD"},
-    ListOp{"DeleteMiddle", [](TFList &L) { L.Delete(1); }, "ACD"},
-    ListOp{"DeleteLast", [](TFList &L) { L.Delete(3); }, "ABC"},
-    ListOp{"MoveFirstToEnd", [](TFList &L) { L.Move(0, 3); }, "BCDA"},
-    ListOp{"MoveLastToFront", [](TFList &L) { L.Move(3, 0); }, "DABC"},
-    ListOp{"MoveOneUp", [](TFList &L) { L.Move(1, 2); }, "ACBD"},
-    ListOp{"MoveOneDown", [](TFList &L) { L.Move(2, 1); }, "ACBD"},
-    ListOp{"MoveInPlace", [](TFList &L) { L.Move(9, 9); }, "ABCD"},
-    ListOp{"RemoveFirstOfTwins", [](TFList &L) { L.Add(P('B')); L.Remove(P('B')); }, "ACDB"},
-    ListOp{"RemoveMissing", [](TFList &L) { L.Remove(P('Z')); }, "ABCD"},
-    ListOp{"ShrinkCount", [](TFList &L) { L.SetCount(2); }, "AB"},
-    // Entries revealed by growing the count again are nil, not the old pointers.
-    ListOp{"RegrowCountFillsNil", [](TFList &L) { L.SetCount(1); L.SetCount(6); }, "A....."},
-    ListOp{"ClearEmpties", [](TFList &L) { L.Clear(); }, ""}),
-    [](const testing::TestParamInfo<ListOp> &I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(TFList, TFListEdits,
+                         testing::Values(ListOp{"InsertFirst", [](TFList &L) { L.Insert(0, P('X')); }, "XABCD"},
+                                         ListOp{"InsertMiddle", [](TFList &L) { L.Insert(2, P('X')); }, "ABXCD"},
+                                         ListOp{"InsertAtCountAppends", [](TFList &L) { L.Insert(4, P('X')); },
+                                                "ABCDX"},
+                                         ListOp{"DeleteFirst", [](TFList &L) { L.Delete(0); }, "BCD"},
+                                         ListOp{"DeleteMiddle", [](TFList &L) { L.Delete(1); }, "ACD"},
+                                         ListOp{"DeleteLast", [](TFList &L) { L.Delete(3); }, "ABC"},
+                                         ListOp{"MoveFirstToEnd", [](TFList &L) { L.Move(0, 3); }, "BCDA"},
+                                         ListOp{"MoveLastToFront", [](TFList &L) { L.Move(3, 0); }, "DABC"},
+                                         ListOp{"MoveOneUp", [](TFList &L) { L.Move(1, 2); }, "ACBD"},
+                                         ListOp{"MoveOneDown", [](TFList &L) { L.Move(2, 1); }, "ACBD"},
+                                         ListOp{"MoveInPlace", [](TFList &L) { L.Move(9, 9); }, "ABCD"},
+                                         ListOp{"RemoveFirstOfTwins",
+                                                [](TFList &L) {
+                                                    L.Add(P('B'));
+                                                    L.Remove(P('B'));
+                                                },
+                                                "ACDB"},
+                                         ListOp{"RemoveMissing", [](TFList &L) { L.Remove(P('Z')); }, "ABCD"},
+                                         ListOp{"ShrinkCount", [](TFList &L) { L.SetCount(2); }, "AB"},
+                                         // Entries revealed by growing the count again are nil, not the old pointers.
+                                         ListOp{"RegrowCountFillsNil",
+                                                [](TFList &L) {
+                                                    L.SetCount(1);
+                                                    L.SetCount(6);
+                                                },
+                                                "A....."},
+                                         ListOp{"ClearEmpties", [](TFList &L) { L.Clear(); }, ""}),
+                         [](const testing::TestParamInfo<ListOp> &I) { return std::string(I.param.Name); });
 
 TEST(TFList, LookupsAndClear)
 {
@@ -124,20 +132,22 @@ TEST_P(TFListErrors, RaiseWithTheTextAndLeaveTheListAlone)
     EXPECT_EQ(L.Capacity(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(TFList, TFListErrors, testing::Values(
-    ListError{"GetPastEnd", [](TFList &L) { L.Get(3); }, "List index out of bounds (3)"},
-    ListError{"GetNegative", [](TFList &L) { L.Get(-1); }, "List index out of bounds (-1)"},
-    ListError{"InsertPastCount", [](TFList &L) { L.Insert(4, P('X')); }, "List index out of bounds (4)"},
-    ListError{"InsertNegative", [](TFList &L) { L.Insert(-1, P('X')); }, "List index out of bounds (-1)"},
-    ListError{"DeleteAtCount", [](TFList &L) { L.Delete(3); }, "List index out of bounds (3)"},
-    ListError{"MoveToPastEnd", [](TFList &L) { L.Move(0, 3); }, "List index out of bounds (3)"},
-    // A bad source index is reported with the target index.
-    ListError{"MoveFromPastEnd", [](TFList &L) { L.Move(5, 1); }, "List index out of bounds (1)"},
-    ListError{"CapacityBelowCount", [](TFList &L) { L.SetCapacity(2); }, "List capacity out of bounds (2)"},
-    ListError{"CapacityAboveLimit", [](TFList &L) { L.SetCapacity(0x8000000); },
-              "List capacity out of bounds (134217728)"},
-    ListError{"CountNegative", [](TFList &L) { L.SetCount(-1); }, "List count out of bounds (-1)"},
-    ListError{"CountAboveLimit", [](TFList &L) { L.SetCount(0x8000000); }, "List count out of bounds (134217728)"}),
+INSTANTIATE_TEST_SUITE_P(
+    TFList, TFListErrors,
+    testing::Values(
+        ListError{"GetPastEnd", [](TFList &L) { L.Get(3); }, "List index out of bounds (3)"},
+        ListError{"GetNegative", [](TFList &L) { L.Get(-1); }, "List index out of bounds (-1)"},
+        ListError{"InsertPastCount", [](TFList &L) { L.Insert(4, P('X')); }, "List index out of bounds (4)"},
+        ListError{"InsertNegative", [](TFList &L) { L.Insert(-1, P('X')); }, "List index out of bounds (-1)"},
+        ListError{"DeleteAtCount", [](TFList &L) { L.Delete(3); }, "List index out of bounds (3)"},
+        ListError{"MoveToPastEnd", [](TFList &L) { L.Move(0, 3); }, "List index out of bounds (3)"},
+        // A bad source index is reported with the target index.
+        ListError{"MoveFromPastEnd", [](TFList &L) { L.Move(5, 1); }, "List index out of bounds (1)"},
+        ListError{"CapacityBelowCount", [](TFList &L) { L.SetCapacity(2); }, "List capacity out of bounds (2)"},
+        ListError{"CapacityAboveLimit", [](TFList &L) { L.SetCapacity(0x8000000); },
+                  "List capacity out of bounds (134217728)"},
+        ListError{"CountNegative", [](TFList &L) { L.SetCount(-1); }, "List count out of bounds (-1)"},
+        ListError{"CountAboveLimit", [](TFList &L) { L.SetCount(0x8000000); }, "List count out of bounds (134217728)"}),
     [](const testing::TestParamInfo<ListError> &I) { return std::string(I.param.Name); });
 
 TEST(TFList, LastOfAnEmptyListRaisesWithMinusOne)
@@ -169,9 +179,10 @@ TEST_P(TFListSetOps, CombineInOrder)
     EXPECT_EQ(Word(B), "CDEF");
 }
 
-INSTANTIATE_TEST_SUITE_P(TFList, TFListSetOps, testing::Values(
-    SetCase{laCopy, "CDEF"}, SetCase{laAnd, "CD"}, SetCase{laOr, "ABCDEF"}, SetCase{laXor, "ABEF"},
-    SetCase{laSrcUnique, "EF"}, SetCase{laDestUnique, "AB"}));
+INSTANTIATE_TEST_SUITE_P(TFList, TFListSetOps,
+                         testing::Values(SetCase{laCopy, "CDEF"}, SetCase{laAnd, "CD"}, SetCase{laOr, "ABCDEF"},
+                                         SetCase{laXor, "ABEF"}, SetCase{laSrcUnique, "EF"},
+                                         SetCase{laDestUnique, "AB"}));
 
 TEST(TFList, SetOperationsMayNameThisListAsAnOperand)
 {
@@ -350,13 +361,13 @@ TEST_P(CollectionInserts, PlaceTheNewItemAtTheIndex)
     static_cast<TNamedItem *>(C.Insert(GetParam().Index))->Name = "n";
     EXPECT_EQ(Names(C), GetParam().Expected);
     static_cast<TNamedItem *>(C.GetItem(GetParam().Index))->Name = "o";
-    static_cast<TNamedItem *>(TFCollectionItem::CreateToIndex(ItemClassOf<TNamedItem>, &C, GetParam().Index))
-        ->Name = "n";
+    static_cast<TNamedItem *>(TFCollectionItem::CreateToIndex(ItemClassOf<TNamedItem>, &C, GetParam().Index))->Name =
+        "n";
     EXPECT_EQ(Names(C), QString(GetParam().Expected).replace("n", "n,o"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Collections, CollectionInserts, testing::Values(
-    InsertCase{0, "n,a,b,c"}, InsertCase{1, "a,n,b,c"}, InsertCase{3, "a,b,c,n"}));
+INSTANTIATE_TEST_SUITE_P(Collections, CollectionInserts,
+                         testing::Values(InsertCase{0, "n,a,b,c"}, InsertCase{1, "a,n,b,c"}, InsertCase{3, "a,b,c,n"}));
 
 TEST_F(Collections, BadInsertIndexRaisesAndCreatesNothing)
 {

@@ -19,8 +19,33 @@ protected:
     QString randomMarkup(int maxParts = 12)
     {
         static const char *const parts[] = {
-            "[f", ";", "]", "^", "^^", " ", "\r", "\n", "\r\n", "'", "$", "$FF00", "+", "-", "*", ".", "12",
-            "1.5", "99999999999999999999", "1e999", "0", "B", "bi", "red", "Courier New", "x", "word ",
+            "[f",
+            ";",
+            "]",
+            "^",
+            "^^",
+            " ",
+            "\r",
+            "\n",
+            "\r\n",
+            "'",
+            "$",
+            "$FF00",
+            "+",
+            "-",
+            "*",
+            ".",
+            "12",
+            "1.5",
+            "99999999999999999999",
+            "1e999",
+            "0",
+            "B",
+            "bi",
+            "red",
+            "Courier New",
+            "x",
+            "word ",
         };
         QString out;
         for (int i = below(maxParts + 1); i > 0; --i) {
@@ -40,10 +65,17 @@ protected:
             ASSERT_TRUE(cut.IsBreakLine || !cut.TextCut.isEmpty()) << "an empty cut only stands for an empty line";
             const TCutTextProp &p = cut.Prop;
             switch (p.SizeType) {
-            case sctFixed: ASSERT_TRUE(p.Size >= 2 && p.Size <= 1000) << p.Size; break;
-            case sctPlus: ASSERT_TRUE(p.Size >= -1000 && p.Size <= 1000) << p.Size; break;
-            case sctMul: ASSERT_TRUE(p.Size >= 0 && p.Size <= 5000000) << p.Size; break;
-            case sctNone: break;
+            case sctFixed:
+                ASSERT_TRUE(p.Size >= 2 && p.Size <= 1000) << p.Size;
+                break;
+            case sctPlus:
+                ASSERT_TRUE(p.Size >= -1000 && p.Size <= 1000) << p.Size;
+                break;
+            case sctMul:
+                ASSERT_TRUE(p.Size >= 0 && p.Size <= 5000000) << p.Size;
+                break;
+            case sctNone:
+                break;
             }
         }
     }

@@ -65,18 +65,18 @@ TEST_F(Layout, WordWrapBreaksAtTheLastBlankThatFits)
         Integer width;
         std::vector<std::string> lines;
     } cases[] = {
-        {"aaa bbb ccc", 75, {"aaa bbb", "ccc"}},          // the first character that does not fit is a blank
-        {"aaa bbb ccc", 55, {"aaa ", "bbb ", "ccc"}},     // the blank stays on its line
-        {"aaa   bbb", 35, {"aaa", "bbb"}},                // a run of blanks at the break is dropped
+        {"aaa bbb ccc", 75, {"aaa bbb", "ccc"}},      // the first character that does not fit is a blank
+        {"aaa bbb ccc", 55, {"aaa ", "bbb ", "ccc"}}, // the blank stays on its line
+        {"aaa   bbb", 35, {"aaa", "bbb"}},            // a run of blanks at the break is dropped
         {"aaa bbb ccc", 1000, {"aaa bbb ccc"}},
-        {"abcdefgh", 35, {"abc", "def", "gh"}},           // a word longer than the line is split
-        {"abc", 5, {"a", "b", "c"}},                      // at least one character per line
+        {"abcdefgh", 35, {"abc", "def", "gh"}}, // a word longer than the line is split
+        {"abc", 5, {"a", "b", "c"}},            // at least one character per line
         {"abc", 0, {"a", "b", "c"}},
         {"aa bbbbbbbbbb", 45, {"aa ", "bbbb", "bbbb", "bb"}}, // no return to the blank of the line before
-        {"xx abc[fred;def]ghi", 75, {"xx abc", "def|ghi"}}, // a piece inside a word moves with the rest of it
+        {"xx abc[fred;def]ghi", 75, {"xx abc", "def|ghi"}},   // a piece inside a word moves with the rest of it
         {"ab[fred;cd]", 1000, {"ab|cd"}},
         {"one\r\ntwo", 1000, {"one", "two"}},
-        {"abc def\r\nx", 35, {"abc", "def", "x"}},        // a wrap at the end of a line adds no empty line
+        {"abc def\r\nx", 35, {"abc", "def", "x"}}, // a wrap at the end of a line adds no empty line
         {"abcd\r\nx", 35, {"abc", "d", "x"}},
     };
     for (const auto &c : cases) {
@@ -135,11 +135,11 @@ TEST_F(Layout, MeasuringReturnsTheUsedRectangle)
     } cases[] = {
         {"", {3, 4, 100, 100}, 0, {3, 4, 3, 4}},
         {"ab\r\nabcd", {0, 0, 100, 100}, 0, {0, 0, 40, 40}},
-        {"ab\r\nabcd", {0, 0, 100, 100}, 2, {0, 0, 42, 40}},       // the added size widens every non-empty cut
-        {"a\r\n\r\nb", {0, 0, 100, 100}, 0, {0, 0, 10, 60}},       // an empty line has its font's height
-        {"a[f30;\r\n]b", {0, 0, 100, 100}, 0, {0, 0, 10, 40}},     // a break in a piece ends the line before it
+        {"ab\r\nabcd", {0, 0, 100, 100}, 2, {0, 0, 42, 40}},   // the added size widens every non-empty cut
+        {"a\r\n\r\nb", {0, 0, 100, 100}, 0, {0, 0, 10, 60}},   // an empty line has its font's height
+        {"a[f30;\r\n]b", {0, 0, 100, 100}, 0, {0, 0, 10, 40}}, // a break in a piece ends the line before it
         {"abcdefgh", {0, 0, 35, 100}, 0, {0, 0, 30, 60}},
-        {"aaaaa", {10, 10, 0, 0}, 0, {10, 10, 60, 30}},            // Right and Bottom 0: up to 2048 pixels
+        {"aaaaa", {10, 10, 0, 0}, 0, {10, 10, 60, 30}}, // Right and Bottom 0: up to 2048 pixels
     };
     for (const auto &c : cases) {
         const TRect r = Draw(QString::fromUtf8(c.text), c.in, {.addSize = c.addSize, .calcRect = true});
@@ -323,8 +323,8 @@ TEST(FormFontLayout, EachCutStartsWhereTheTextBeforeItEnds)
                 ++lines;
                 continue;
             }
-            EXPECT_EQ(cut.start, before.end) << "between \"" << before.text.toStdString() << "\" and \""
-                                             << cut.text.toStdString() << '"';
+            EXPECT_EQ(cut.start, before.end)
+                << "between \"" << before.text.toStdString() << "\" and \"" << cut.text.toStdString() << '"';
         }
         EXPECT_EQ(lines, c.lines);
 
@@ -388,8 +388,9 @@ TEST(FormFontLayout, TextSplitIntoCutsOfOneFontEndsWhereTheWholeTextEnds)
 TEST_F(Layout, RandomMarkupDrawsEveryCharacterOnce)
 {
     std::mt19937 random(99);
-    const char *const parts[] = {"[f;", "[f30;", "[f+3 B;", "[f*0.5;", "[f0;", "]", " ", "  ", "\r\n", "\n", "a",
-                                 "bb", "word", "longerwordthanmost", "^]", "^[", "[fred;x]", "\t"};
+    const char *const parts[] = {"[f;", "[f30;", "[f+3 B;",  "[f*0.5;", "[f0;", "]",    " ",
+                                 "  ",  "\r\n",  "\n",       "a",       "bb",   "word", "longerwordthanmost",
+                                 "^]",  "^[",    "[fred;x]", "\t"};
     for (int round = 0; round < 1500; ++round) {
         QString text;
         for (int i = int(random() % 14); i > 0; --i)
@@ -411,8 +412,11 @@ TEST_F(Layout, RandomMarkupDrawsEveryCharacterOnce)
 
         // Measuring in any rectangle, also an inverted one, ends and uses no more than it was given.
         const TRect in{Integer(random() % 50), 0, Integer(random() % 150) - 20, Integer(random() % 300)};
-        const TRect used = Draw(text, in, {.wordWrap = random() % 2 == 0, .alignment = TAlignment(random() % 3),
-                                           .addSize = Integer(random() % 3), .calcRect = true});
+        const TRect used = Draw(text, in,
+                                {.wordWrap = random() % 2 == 0,
+                                 .alignment = TAlignment(random() % 3),
+                                 .addSize = Integer(random() % 3),
+                                 .calcRect = true});
         ASSERT_TRUE(FDevice.draws.empty());
         ASSERT_GE(used.Right, used.Left);
         ASSERT_GE(used.Bottom, used.Top);

@@ -60,9 +60,9 @@ TEST(ParseColorText, PiecesPlainTextAndLineBreaks)
         {"[fred;a\r\nb]c", {"a/ c=0000FF", "b c=0000FF", "c"}},
         {"a[fred;]b", {"a", "b"}}, // an empty piece adds nothing
         {"[f;a]", {"a"}},
-        {"[fred;a", {"[fred;a"}},     // no closing "]"
-        {"[fred a]", {"[fred a]"}},   // no ";"
-        {"x[F;y]", {"x[F;y]"}},       // the f is lower case only
+        {"[fred;a", {"[fred;a"}},   // no closing "]"
+        {"[fred a]", {"[fred a]"}}, // no ";"
+        {"x[F;y]", {"x[F;y]"}},     // the f is lower case only
         {"[fred;a^]b]", {"a]b c=0000FF"}},
         {"[fred;a^^]b]", {"a^ c=0000FF", "b]"}},
         {"^^[fred;y]", {"^", "y c=0000FF"}},
@@ -144,7 +144,7 @@ TEST(HasColorMarkup, OnlyAnUnescapedStartCountsAndEscapedOnesAreResolved)
         const char *after;
     } cases[] = {
         {"^[fx", false, "[fx"},
-        {"a[fx", true, "a[fx"},          // a start without a piece still counts
+        {"a[fx", true, "a[fx"}, // a start without a piece still counts
         {"^[fx^;", false, "[fx;"},
         {"plain ^[ text", false, "plain ^[ text"}, // no "[f" at all: left alone
         {"^^[fred;x]", true, "^^[fred;x]"},
@@ -164,9 +164,8 @@ TEST(FindMarkupStart, CountsTheCaretsBeforeEachStart)
         Integer from;
         Integer found;
     } cases[] = {
-        {"[f", 1, 1},   {"[f", 0, 1},    {"[f", -5, 1},    {"[f", 2, 0},    {"[f", 99, 0},
-        {"a[f", 1, 2},  {"^[f", 1, 0},   {"^^[f", 1, 3},   {"x^^^[f", 1, 0}, {"^[f[f", 1, 4},
-        {"[f[f", 2, 3}, {"", 1, 0},      {"[F", 1, 0},     {"[", 1, 0},
+        {"[f", 1, 1},   {"[f", 0, 1},     {"[f", -5, 1},   {"[f", 2, 0},   {"[f", 99, 0}, {"a[f", 1, 2}, {"^[f", 1, 0},
+        {"^^[f", 1, 3}, {"x^^^[f", 1, 0}, {"^[f[f", 1, 4}, {"[f[f", 2, 3}, {"", 1, 0},    {"[F", 1, 0},  {"[", 1, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FindMarkupStart(QString::fromUtf8(c.text), c.from), c.found) << c.text << " from " << c.from;

@@ -82,11 +82,16 @@ TEST(FileMasks, CompiledForms)
         int cuts;
     };
     const Case cases[] = {
-        {"", true, stAll, 1, true, 0},        {"", false, stEqual, 1, true, 0},
-        {"abc", true, stSimple, 1, true, 0},  {"abc", false, stEqual, 1, true, 0},
-        {"*", true, stAll, 1, false, 0},      {"???", false, stMinLen, 4, true, 0},
-        {"*??", false, stMinLen, 3, false, 0}, {"?b*", true, stByArray, 2, true, 1},
-        {"*.txt", false, stByArray, 1, false, 1}, {"a*b?c", true, stByArray, 1, true, 3},
+        {"", true, stAll, 1, true, 0},
+        {"", false, stEqual, 1, true, 0},
+        {"abc", true, stSimple, 1, true, 0},
+        {"abc", false, stEqual, 1, true, 0},
+        {"*", true, stAll, 1, false, 0},
+        {"???", false, stMinLen, 4, true, 0},
+        {"*??", false, stMinLen, 3, false, 0},
+        {"?b*", true, stByArray, 2, true, 1},
+        {"*.txt", false, stByArray, 1, false, 1},
+        {"a*b?c", true, stByArray, 1, true, 3},
     };
     for (const Case &c : cases) {
         TFilterData data;

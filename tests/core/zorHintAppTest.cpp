@@ -33,15 +33,15 @@ TEST(HintIcons, EntriesAtTheStartAreTakenOffTheText)
     } cases[] = {
         {"{*Ico 0,5,16x16*}Word", {{0, 5, 16, 16}}, "Word"},
         {"{*Ico 3,7,16x20*}{*Ico 0,9,32x32*} two", {{3, 7, 16, 20}, {0, 9, 32, 32}}, " two"},
-        {"{*Ico 0,5,0x16*}Word", {}, "{*Ico 0,5,0x16*}Word"},           // a side of 0
+        {"{*Ico 0,5,0x16*}Word", {}, "{*Ico 0,5,0x16*}Word"}, // a side of 0
         {"{*Ico 0,5,16x0*}Word", {}, "{*Ico 0,5,16x0*}Word"},
         {"{*Ico 0,5,16x16*}{*Ico 1,2*}rest", {{0, 5, 16, 16}}, "{*Ico 1,2*}rest"}, // the bad one stays
-        {"{*Ico -1,5,16x16*}x", {}, "{*Ico -1,5,16x16*}x"},             // decimal digits only
+        {"{*Ico -1,5,16x16*}x", {}, "{*Ico -1,5,16x16*}x"},                        // decimal digits only
         {"{*Ico 0,5,16x16 *}x", {}, "{*Ico 0,5,16x16 *}x"},
         {"{*ico 0,5,16x16*}x", {}, "{*ico 0,5,16x16*}x"},
-        {"x{*Ico 0,5,16x16*}", {}, "x{*Ico 0,5,16x16*}"},               // only at the start
+        {"x{*Ico 0,5,16x16*}", {}, "x{*Ico 0,5,16x16*}"}, // only at the start
         {"{*Ico 0,5,4096x4096*}", {{0, 5, 4096, 4096}}, ""},
-        {"{*Ico 0,5,4097x16*}x", {}, "{*Ico 0,5,4097x16*}x"},           // too large to be an icon
+        {"{*Ico 0,5,4097x16*}x", {}, "{*Ico 0,5,4097x16*}x"}, // too large to be an icon
         {"{*Ico 4097,5,16x16*}x", {}, "{*Ico 4097,5,16x16*}x"},
         {"{*Ico 0,18446744073709551615,1x1*}", {{0, HICON(~uint64_t(0)), 1, 1}}, ""},
         {"{*Ico 0,18446744073709551616,1x1*}x", {}, "{*Ico 0,18446744073709551616,1x1*}x"}, // past 64 bits
@@ -108,15 +108,15 @@ TEST(HintFade, StartsOnlyAfterAPauseForSmallHintsWithAnimationOn)
         bool fades;
     } cases[] = {
         {10000, 1000, 100, 20, 200, true, true},
-        {1250, 1000, 100, 20, 200, true, false},      // 250 ms is not more than 250
+        {1250, 1000, 100, 20, 200, true, false}, // 250 ms is not more than 250
         {1251, 1000, 100, 20, 200, true, true},
-        {0x10, 0xFFFFFF00u, 100, 20, 200, true, true}, // 272 ms across the wrap of the tick count
-        {0x10, 0xFFFFFFF0u, 100, 20, 200, true, false}, // 32 ms across the wrap
-        {10000, 1000, 299, 300, 200, true, true},      // 89,700 square pixels
-        {10000, 1000, 300, 300, 200, true, false},     // 90,000
+        {0x10, 0xFFFFFF00u, 100, 20, 200, true, true},   // 272 ms across the wrap of the tick count
+        {0x10, 0xFFFFFFF0u, 100, 20, 200, true, false},  // 32 ms across the wrap
+        {10000, 1000, 299, 300, 200, true, true},        // 89,700 square pixels
+        {10000, 1000, 300, 300, 200, true, false},       // 90,000
         {10000, 1000, 100000, 100000, 200, true, false}, // no overflow of the area
-        {10000, 1000, 100, 20, 0, true, false},        // no fade time
-        {10000, 1000, 100, 20, 200, false, false},     // the desktop's animation is off
+        {10000, 1000, 100, 20, 0, true, false},          // no fade time
+        {10000, 1000, 100, 20, 200, false, false},       // the desktop's animation is off
     };
     for (const auto &c : cases)
         EXPECT_EQ(ShouldFadeInHint(c.now, c.last, c.w, c.h, c.delay, c.animation), c.fades)
@@ -173,10 +173,10 @@ TEST_F(HintMeasure, SizeOfTextsIconsAndMarkupOnAFixedWidthDevice)
         TSize size;
     } cases[] = {
         {"abcd", {4 * 6 + 6, 12 + 4}},
-        {"[fB;ab]cd", {4 * 6 + 6, 12 + 4}},          // the pieces' characters only
+        {"[fB;ab]cd", {4 * 6 + 6, 12 + 4}}, // the pieces' characters only
         {"ab\ncd", {2 * 6 + 6, 2 * 12 + 4}},
-        {"a^]b", {3 * 6 + 6, 16}},                    // escapes are measured as drawn
-        {"^^^[fx", {4 * 6 + 6, 16}},                  // unescaped once: "^[fx"
+        {"a^]b", {3 * 6 + 6, 16}},   // escapes are measured as drawn
+        {"^^^[fx", {4 * 6 + 6, 16}}, // unescaped once: "^[fx"
         {IconEntry(0, icon, 16, 16) + "ab", {2 * 6 + 6 + 20, 16 + 4}},
         {IconEntry(10, icon, 16, 16) + "ab", {2 * 6 + 6 + 20, 26 + 4}},
         {IconEntry(0, icon, 16, 16) + IconEntry(0, icon, 24, 8) + "ab", {2 * 6 + 6 + 28, 16 + 4}},
@@ -268,7 +268,7 @@ TEST_F(HintPaint, FrameIconAndTextPlaces)
         Integer textX;
     } cases[] = {
         {IconEntry(0, live, 16, 16) + "Word", true, "Word", 23},
-        {IconEntry(0, gone, 16, 16) + "Word", false, "Word", 23},  // an unknown number draws nothing
+        {IconEntry(0, gone, 16, 16) + "Word", false, "Word", 23}, // an unknown number draws nothing
         {IconEntry(0, HICON(123456789), 16, 16) + "Word", false, "Word", 23},
         {IconEntry(0, live, 0, 16) + "Word", false, IconEntry(0, live, 0, 16) + "Word", 3},
     };
@@ -375,7 +375,13 @@ TEST_F(HintPlace, CountShiftsAndTheSecondPoint)
         {"fits: the second point is not used", p, 0, 0, p2, 0, 0, p},
         {"does not fit: moves to the second point", {M.Right - 10, p.Y}, 0, 0, p2, 0, 0, p2},
         {"the second point with its counts", {M.Right - 10, p.Y}, 0, 0, {p.X, p.Y}, -1, 1, {p.X - w, p.Y + h}},
-        {"the second point is kept inside too", {M.Right - 10, p.Y}, 0, 0, {M.Left - 50, M.Top - 50}, 0, 0,
+        {"the second point is kept inside too",
+         {M.Right - 10, p.Y},
+         0,
+         0,
+         {M.Left - 50, M.Top - 50},
+         0,
+         0,
          {M.Left, M.Top}},
         {"the shift decides whether it fits", {M.Left + 10, M.Top + 5}, 0, -1, p2, 0, 0, p2},
     };

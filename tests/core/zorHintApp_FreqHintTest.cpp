@@ -160,8 +160,8 @@ TEST_F(FreqHint, AWindowBeingFreedIsNotUsedAgain)
 TEST_F(FreqHint, TheOwnersEndFreesTheWindowAndClearsTheVariable)
 {
     auto owner = std::make_unique<QWidget>();
-    ShowFreqHint("owned", Middle(), 0, 0, 0, owner.get(), clInfoBk, 1000, FHint, 0, 0, NoScreenPoint,
-                 NoScreenPoint, 0, 0, false);
+    ShowFreqHint("owned", Middle(), 0, 0, 0, owner.get(), clInfoBk, 1000, FHint, 0, 0, NoScreenPoint, NoScreenPoint, 0,
+                 0, false);
     ASSERT_TRUE(FHint);
     owner.reset();
     EXPECT_TRUE(FHint.isNull());

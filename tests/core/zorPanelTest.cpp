@@ -107,7 +107,7 @@ TColor Lightened(TColor light) { return ChangeColorLumSat(light, 3.0f, 0.0f); }
 TEST(PanelPaint, BevelRingsTakeTheirColoursFromTheBackgroundOrTheGradientEnds)
 {
     constexpr TColor Face = 0x507090;
-    constexpr TColor Dim = 0x202830;    // darker than Bright
+    constexpr TColor Dim = 0x202830; // darker than Bright
     constexpr TColor Bright = 0xC0D0E0;
     constexpr TColor SameLumA = 0x0000C0; // the same luminance as SameLumB
     constexpr TColor SameLumB = 0xC00000;

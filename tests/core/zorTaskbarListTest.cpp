@@ -31,7 +31,8 @@ protected:
         while (!address.contains('\n') && FDaemon.waitForReadyRead(10000))
             address += FDaemon.readAllStandardOutput();
         ASSERT_FALSE(address.trimmed().isEmpty());
-        QDBusConnection listener = QDBusConnection::connectToBus(QString::fromUtf8(address.trimmed()), "taskbar-listener");
+        QDBusConnection listener =
+            QDBusConnection::connectToBus(QString::fromUtf8(address.trimmed()), "taskbar-listener");
         QDBusConnection sender = QDBusConnection::connectToBus(QString::fromUtf8(address.trimmed()), "taskbar-sender");
         ASSERT_TRUE(listener.isConnected() && sender.isConnected());
         ASSERT_TRUE(listener.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", &FCatcher,
@@ -105,14 +106,11 @@ TEST_F(TaskbarProgressTest, ProgressGoesOutAsAFractionWithExactTypes)
         bool Visible;
     };
     const Case cases[] = {
-        {0, 100, 0.0, true},
-        {25, 100, 0.25, true},
-        {1, 3, 1.0 / 3, true},
-        {100, 100, 1.0, true},
-        {150, 100, 1.0, true},  // beyond the end shows a full bar
-        {-5, 100, 0.0, true},
-        {2000000000, INT32_MAX, 2000000000.0 / INT32_MAX, true},
-        {5, 0, 0.0, false},     // no total: the bar goes away instead of a division by zero
+        {0, 100, 0.0, true},   {25, 100, 0.25, true},
+        {1, 3, 1.0 / 3, true}, {100, 100, 1.0, true},
+        {150, 100, 1.0, true}, // beyond the end shows a full bar
+        {-5, 100, 0.0, true},  {2000000000, INT32_MAX, 2000000000.0 / INT32_MAX, true},
+        {5, 0, 0.0, false}, // no total: the bar goes away instead of a division by zero
         {5, -3, 0.0, false},
     };
     for (const Case &c : cases)

@@ -121,8 +121,8 @@ TEST(ControlHelpers, FindersStayInsideTheirWindow)
     const struct {
         QWidget *control, *form;
     } forms[] = {
-        {c.edit, &c.form},       {&c.form, &c.form},        {c.onDisabled, &c.form},
-        {c.onHint, nullptr},     {&c.hint, nullptr},        {dialogControl, &ownedDialog},
+        {c.edit, &c.form},          {&c.form, &c.form}, {c.onDisabled, &c.form},
+        {c.onHint, nullptr},        {&c.hint, nullptr}, {dialogControl, &ownedDialog},
         {innerControl, &outerForm}, {nullptr, nullptr},
     };
     for (size_t i = 0; i < std::size(forms); ++i) {
@@ -162,7 +162,7 @@ TEST(ControlHelpers, SetChildrenOnMouseDownSkipsTheExcludedButVisitsTheirChildre
     SetChildrenOnMouseDown(handler("new"), &form, {std::type_index(typeid(QLabel))}, {panel});
 
     // Each pressed where no child of it lies.
-    const std::pair<QWidget *, QPoint> presses[] = {{&form, {90, 90}}, {panel, {30, 5}}, {onPanel, {5, 5}},
+    const std::pair<QWidget *, QPoint> presses[] = {{&form, {90, 90}},    {panel, {30, 5}},       {onPanel, {5, 5}},
                                                     {plainLabel, {5, 5}}, {derivedLabel, {5, 5}}, {button, {5, 5}}};
     for (const auto &[w, pos] : presses) {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), QPointF(pos), Qt::LeftButton, Qt::LeftButton,

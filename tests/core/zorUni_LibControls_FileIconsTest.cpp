@@ -29,7 +29,7 @@ const QRgb Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255
 // generic file grey.
 QMap<QString, QRgb> UsualIcons()
 {
-    return {{"text-plain", Red},   {"image-png", Green},  {"folder", Blue}, {"application-x-desktop", Magenta},
+    return {{"text-plain", Red},   {"image-png", Green},       {"folder", Blue}, {"application-x-desktop", Magenta},
             {"vorplex-app", Cyan}, {GenericFileIconName, Grey}};
 }
 
@@ -106,7 +106,6 @@ protected:
     {
         return "[Desktop Entry]\nType=Application\nIcon=" + icon.toUtf8() + "\n";
     }
-
 };
 
 TEST_F(FileIcons, ExtensionsByTheMimeDatabaseAndTheTheme)
@@ -120,13 +119,13 @@ TEST_F(FileIcons, ExtensionsByTheMimeDatabaseAndTheTheme)
         {".txt", aicLocation, "text-plain"},
         {".TXT", aicLocation, "text-plain"},
         {".png", aicLocation, "image-png"},
-        {".pdf", aicOwnIcon, ""},          // a type whose icons the theme lacks
+        {".pdf", aicOwnIcon, ""}, // a type whose icons the theme lacks
         {".desktop", aicShortcut, ""},
         {".Desktop", aicShortcut, ""},
         {".vorplex-unknown", aicNoClass, ""},
         {"", aicNoIconInfo, ""},
         {".", aicNoIconInfo, ""},
-        {"*", aicOwnIcon, ""},             // the class of all files, without an icon in this theme
+        {"*", aicOwnIcon, ""}, // the class of all files, without an icon in this theme
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ext.toStdString());
@@ -269,16 +268,12 @@ TEST_F(FileIcons, ShellIconsGoByContentAndResolveShortcuts)
         bool resolveLinks;
         Seen seen;
     } cases[] = {
-        {text, false, Large(Red)},
-        {picture, false, Large(Green)},
-        {picture, true, Large(Green)},    // no shortcut: the shell's icon
-        {entry, false, Large(Magenta)},
-        {entry, true, Large(Cyan)},
-        {bare, true, Large(Magenta)},
-        {toFolder, false, Large(Blue)},
-        {toFolder, true, Large(Blue)},    // the target's shell icon
-        {Path("missing.txt"), true, {}},
-        {QString(), true, {}},
+        {text, false, Large(Red)},       {picture, false, Large(Green)},
+        {picture, true, Large(Green)}, // no shortcut: the shell's icon
+        {entry, false, Large(Magenta)},  {entry, true, Large(Cyan)},
+        {bare, true, Large(Magenta)},    {toFolder, false, Large(Blue)},
+        {toFolder, true, Large(Blue)}, // the target's shell icon
+        {Path("missing.txt"), true, {}}, {QString(), true, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString() + (c.resolveLinks ? " resolved" : ""));
@@ -398,7 +393,7 @@ TEST_F(FileIcons, SizesOfNoneSmallAndLarge)
         Integer smallSize, largeSize;
         Seen small, large;
     } cases[] = {
-        {0, 32, {}, Large(Red)},  {16, 0, Small(Red), {}},   {-1, -5, {}, {}},
+        {0, 32, {}, Large(Red)},         {16, 0, Small(Red), {}},         {-1, -5, {}, {}},
         {8, 48, Small(Red), Large(Red)}, {17, 1, Large(Red), Small(Red)},
     };
     for (const auto &c : cases) {
@@ -520,7 +515,11 @@ TEST_F(FileIcons, PidlIconsAreTheShellIconsOfTheirPaths)
         {PathToPidl(folder), 32, Large(Yellow)},
         {PathToPidl(Write("notes.txt", "x")), 16, Small(Red)},
         {PathToPidl(Path("missing.txt")), 32, {}},
-        {QByteArray("\x09\x00" "ab", 4), 32, {}}, // an item that runs past the end
+        {QByteArray("\x09\x00"
+                    "ab",
+                    4),
+         32,
+         {}}, // an item that runs past the end
         {QByteArray(), 32, {}},
     };
     for (const auto &c : cases) {

@@ -82,8 +82,8 @@ public:
     bool event(QEvent *E) override
     {
         if (const TMessageEvent *M = AsMessage(E)) {
-            FLog.push_back("msg " + std::to_string(M->Msg()) + " " + std::to_string(M->WParam) + " "
-                           + std::to_string(M->LParam));
+            FLog.push_back("msg " + std::to_string(M->Msg()) + " " + std::to_string(M->WParam) + " " +
+                           std::to_string(M->LParam));
             return true;
         }
         return QObject::event(E);
@@ -274,8 +274,8 @@ TEST_F(TimerThreadTest, TheApplicationQuittingDuringTheWaitEndsTheShotWithoutFir
 TEST_F(TimerThreadTest, AnExceptionFromTheTimerCallStillLetsTheShotEnd)
 {
     CreateZorThread<TTimerThread>(
-        0, [] { throw Exception("owner failed"); }, [this](TTimerThread *) { FLog.push_back("end"); }, false,
-        nullptr, 0, 0, std::make_shared<TFakeClock>());
+        0, [] { throw Exception("owner failed"); }, [this](TTimerThread *) { FLog.push_back("end"); }, false, nullptr,
+        0, 0, std::make_shared<TFakeClock>());
     ASSERT_TRUE(ProcessEventsUntil([&] { return !FLog.empty(); }));
     EXPECT_TRUE(AllFreed());
     // The lock was released: another thread can take it.

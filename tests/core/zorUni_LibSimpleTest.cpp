@@ -19,9 +19,9 @@ struct FindFromCase {
 TEST(LibSimple, FindCharAndFindCharFromBothWidths)
 {
     const FindFromCase cases[] = {
-        {'a', "abcabc", -5, 1}, {'a', "abcabc", 0, 1}, {'a', "abcabc", 1, 1}, {'a', "abcabc", 2, 4},
-        {'a', "abcabc", 4, 4},  {'a', "abcabc", 5, 0}, {'c', "abcabc", 6, 6}, {'c', "abcabc", 7, 0},
-        {'c', "abcabc", INT_MAX, 0}, {'z', "abcabc", 1, 0}, {'a', "", 1, 0},  {'a', "", 0, 0},
+        {'a', "abcabc", -5, 1},      {'a', "abcabc", 0, 1}, {'a', "abcabc", 1, 1}, {'a', "abcabc", 2, 4},
+        {'a', "abcabc", 4, 4},       {'a', "abcabc", 5, 0}, {'c', "abcabc", 6, 6}, {'c', "abcabc", 7, 0},
+        {'c', "abcabc", INT_MAX, 0}, {'z', "abcabc", 1, 0}, {'a', "", 1, 0},       {'a', "", 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.S << " from " << c.StartIndex);
@@ -46,15 +46,15 @@ struct RangeCase {
 TEST(LibSimple, ReplaceRangeShorterLongerAndAtTheEdges)
 {
     const RangeCase cases[] = {
-        {"abcdef", "XY", 2, 3, "aXYdef"},      // as long
-        {"abcdef", "", 2, 3, "adef"},          // shorter
+        {"abcdef", "XY", 2, 3, "aXYdef"}, // as long
+        {"abcdef", "", 2, 3, "adef"},     // shorter
         {"abcdef", "LONGER", 1, 1, "LONGERbcdef"},
-        {"abcdef", "Z", 6, 6, "abcdeZ"},       // last character
-        {"abcdef", "Z", 7, 7, "abcdefZ"},      // Length + 1 appends
+        {"abcdef", "Z", 6, 6, "abcdeZ"},  // last character
+        {"abcdef", "Z", 7, 7, "abcdefZ"}, // Length + 1 appends
         {"abcdef", "Z", 10, 12, "abcdefZ"},
-        {"abcdef", "Z", 3, 2, "abZcdef"},      // empty range inserts
-        {"abcdef", "Z", 0, 1, "Zbcdef"},       // From below 1 counts as 1
-        {"abcdef", "Z", 5, 100, "abcdZ"},      // To cut to the text
+        {"abcdef", "Z", 3, 2, "abZcdef"}, // empty range inserts
+        {"abcdef", "Z", 0, 1, "Zbcdef"},  // From below 1 counts as 1
+        {"abcdef", "Z", 5, 100, "abcdZ"}, // To cut to the text
         {"abcdef", "Z", 1, 6, "Z"},
         {"", "Z", 1, 1, "Z"},
         {"", "", 0, 0, ""},
@@ -81,21 +81,21 @@ TEST(LibSimple, UnescapeTextWDecodesLanguageFileEscapes)
         {u"a\\065b"_s, u"aAb"_s},
         {u"x\\\\y"_s, u"x\\y"_s},
         {u"1\\n2"_s, u"1\r\n2"_s},
-        {u"\\06"_s, u"\\06"_s},                 // fewer than three characters after the backslash
+        {u"\\06"_s, u"\\06"_s}, // fewer than three characters after the backslash
         {u"x\\12"_s, u"x\\12"_s},
-        {u"\\n\\12"_s, u"\r\n\\12"_s},          // the scan ends at the short code, the rest stays
-        {u"end\\"_s, u"end\\"_s},               // a last backslash is not looked at
-        {u"\\\\n"_s, u"\\n"_s},                 // the kept backslash is not looked at again
+        {u"\\n\\12"_s, u"\r\n\\12"_s}, // the scan ends at the short code, the rest stays
+        {u"end\\"_s, u"end\\"_s},      // a last backslash is not looked at
+        {u"\\\\n"_s, u"\\n"_s},        // the kept backslash is not looked at again
         {u"\\\\\\n"_s, u"\\\r\n"_s},
         {u"\\\\065"_s, u"\\065"_s},
-        {u"\\N\\q"_s, u"\\N\\q"_s},             // other backslashes stay
-        {u"a\\065"_s, u"aA"_s},                 // a code that ends the text
+        {u"\\N\\q"_s, u"\\N\\q"_s}, // other backslashes stay
+        {u"a\\065"_s, u"aA"_s},     // a code that ends the text
         {u"\\999"_s, QString(QChar(999))},
-        {u"\\1ab"_s, QString(QChar(640))},       // only the first character must be a digit
+        {u"\\1ab"_s, QString(QChar(640))}, // only the first character must be a digit
         {u"\\9zz"_s, QString(QChar(1714))},
-        {u"\\0  "_s, QString(QChar(0xFF50))},    // a code below 0 keeps its low 16 bits
-        {u"\\1\\n"_s, QString(QChar(602))},      // the code swallows what looks like "\n"
-        {u"\\06\\065"_s, u"h065"_s},            // '0', '6', '\' make 104; the scan goes on behind
+        {u"\\0  "_s, QString(QChar(0xFF50))}, // a code below 0 keeps its low 16 bits
+        {u"\\1\\n"_s, QString(QChar(602))},   // the code swallows what looks like "\n"
+        {u"\\06\\065"_s, u"h065"_s},          // '0', '6', '\' make 104; the scan goes on behind
         {u"\\065\\066"_s, u"AB"_s},
         {QString(), QString()},
         {u"plain"_s, u"plain"_s},
@@ -154,10 +154,10 @@ struct TokenCase {
 TEST(LibSimple, GetTokenBothWidths)
 {
     const TokenCase cases[] = {
-        {"a;bb;;c", 1, "a", 3, true},   {"a;bb;;c", 3, "bb", 6, true}, {"a;bb;;c", 6, "", 7, true},
-        {"a;bb;;c", 7, "c", 8, false},  {"a;bb;;c", 8, "", 8, false},  {"a;bb;;c", 0, "a", 3, true},
-        {"a;bb;;c", 40, "", 8, false},  {"a;", 1, "a", 3, true},       {"a;", 3, "", 3, false},
-        {"", 1, "", 1, false},          {";", 1, "", 2, true},
+        {"a;bb;;c", 1, "a", 3, true},  {"a;bb;;c", 3, "bb", 6, true}, {"a;bb;;c", 6, "", 7, true},
+        {"a;bb;;c", 7, "c", 8, false}, {"a;bb;;c", 8, "", 8, false},  {"a;bb;;c", 0, "a", 3, true},
+        {"a;bb;;c", 40, "", 8, false}, {"a;", 1, "a", 3, true},       {"a;", 3, "", 3, false},
+        {"", 1, "", 1, false},         {";", 1, "", 2, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.S << " at " << c.Pos);
@@ -191,10 +191,10 @@ TEST(LibSimple, DigitsToIntDefTakesPlainDigitsOnlyAndWraps)
         {u"5 "_s, -7},
         {u"12a"_s, -7},
         {u"1.5"_s, -7},
-        {u"\u0663"_s, -7},    // a digit of another script
-        {u"\uFF11"_s, -7},    // a full-width digit
+        {u"\u0663"_s, -7}, // a digit of another script
+        {u"\uFF11"_s, -7}, // a full-width digit
         {u"2147483647"_s, INT_MAX},
-        {u"2147483648"_s, INT_MIN},   // wraps like a signed 32-bit accumulator
+        {u"2147483648"_s, INT_MIN}, // wraps like a signed 32-bit accumulator
         {u"4294967296"_s, 0},
         {u"4294967301"_s, 5},
         {u"99999999999999999999"_s, 1661992959},

@@ -64,8 +64,8 @@ TEST_F(FilesTest, LoadFileToStrA)
         QByteArray bytes;
         bool isMore;
     };
-    const Case cases[] = {{100, "0123456789", false}, {10, "0123456789", false}, {4, "0123", true},
-                          {0, "", true}, {-1, "", true}};
+    const Case cases[] = {
+        {100, "0123456789", false}, {10, "0123456789", false}, {4, "0123", true}, {0, "", true}, {-1, "", true}};
     for (const Case &c : cases) {
         QByteArray bytes = "junk";
         bool isMore = !c.isMore;
@@ -140,8 +140,8 @@ protected:
     void SetUp() override
     {
         FilesTest::SetUp();
-        for (const char *name : {"A.LNG", "b.lng", "c.txt", "DE.LNG", "sub/x.lng", "sub/deeper/y.lng",
-                                 "sub/deeper/z.LNG", "Zed/w.lng"})
+        for (const char *name :
+             {"A.LNG", "b.lng", "c.txt", "DE.LNG", "sub/x.lng", "sub/deeper/y.lng", "sub/deeper/z.LNG", "Zed/w.lng"})
             Write(name, "x");
         ASSERT_TRUE(QFile::link(Path("b.lng"), Path("link.lng")));
         ASSERT_TRUE(QFile::link(Path("nowhere"), Path("dangling.lng")));
@@ -173,11 +173,11 @@ TEST_F(FileListTest, FlatListKeepsRealNamesInSortedOrder)
 TEST_F(FileListTest, RecursiveListsFilesThenFoldersAndSkipsLinkedFolders)
 {
     EXPECT_EQ(List("*.lng", "*", fmFilesOnly, true),
-              (QStringList{"A.LNG", "b.lng", "DE.LNG", "link.lng", "sub/x.lng", "sub/deeper/y.lng",
-                           "sub/deeper/z.LNG", "Zed/w.lng"}));
+              (QStringList{"A.LNG", "b.lng", "DE.LNG", "link.lng", "sub/x.lng", "sub/deeper/y.lng", "sub/deeper/z.LNG",
+                           "Zed/w.lng"}));
     EXPECT_EQ(List("*.lng", "*", fmFilesAndFolders, true),
-              (QStringList{"A.LNG", "b.lng", "DE.LNG", "link.lng", "sub", "sub/x.lng", "sub/deeper",
-                           "sub/deeper/y.lng", "sub/deeper/z.LNG", "Zed", "Zed/w.lng"}));
+              (QStringList{"A.LNG", "b.lng", "DE.LNG", "link.lng", "sub", "sub/x.lng", "sub/deeper", "sub/deeper/y.lng",
+                           "sub/deeper/z.LNG", "Zed", "Zed/w.lng"}));
     EXPECT_EQ(List("*.lng", "*", fmFoldersOnly, true), (QStringList{"sub", "sub/deeper", "Zed"}));
     EXPECT_EQ(List("*.lng", "s*", fmFilesOnly, true),
               (QStringList{"A.LNG", "b.lng", "DE.LNG", "link.lng", "sub/x.lng"}))
@@ -193,8 +193,8 @@ TEST_F(FileListTest, CountLimitHoldsAcrossFolders)
         int expected;
     };
     // The limit is reached inside "sub"; "Zed" behind it must not add more.
-    const Case cases[] = {{1, false, 1}, {3, false, 3}, {5, true, 5}, {6, true, 6}, {0, true, 8}, {-1, true, 8},
-                          {100, true, 8}};
+    const Case cases[] = {{1, false, 1}, {3, false, 3}, {5, true, 5},  {6, true, 6},
+                          {0, true, 8},  {-1, true, 8}, {100, true, 8}};
     for (const Case &c : cases)
         EXPECT_EQ(List("*.lng", "*", fmFilesOnly, c.recursive, c.maxCount).size(), c.expected) << c.maxCount;
     EXPECT_EQ(List("*.lng", "*", fmFilesAndFolders, true, 5).last(), "sub");
@@ -249,9 +249,11 @@ TEST(ItemIdLists, DamagedListsAreRefused)
     const QByteArray damaged[] = {
         QByteArray(),
         QByteArray(1, '\0'),
-        Item("abc"),                          // no end mark
-        QByteArray("\x01\x00\x00\x00", 4),    // a count below 2
-        QByteArray("\x10\x00" "ab\x00\x00", 6), // an item running past the end
+        Item("abc"),                       // no end mark
+        QByteArray("\x01\x00\x00\x00", 4), // a count below 2
+        QByteArray("\x10\x00"
+                   "ab\x00\x00",
+                   6), // an item running past the end
         QByteArray("\xFF\xFF", 2),
     };
     for (const QByteArray &pidl : damaged) {
@@ -298,7 +300,8 @@ TEST(ItemIdLists, JoinAndSplit)
 TEST(ItemIdLists, ItemListBlocks)
 {
     TPidlArr pidls;
-    ASSERT_TRUE(CidaToPidlArr(ItemListBlock({Item("home") + End, Item("a.txt") + End, Item("sub") + Item("b") + End}), pidls));
+    ASSERT_TRUE(
+        CidaToPidlArr(ItemListBlock({Item("home") + End, Item("a.txt") + End, Item("sub") + Item("b") + End}), pidls));
     ASSERT_EQ(pidls.size(), 2);
     QStringList paths;
     PidlsToStrings(pidls, paths);
@@ -421,12 +424,8 @@ TEST(KeyValueLists, FindsTrimmedKeysIgnoringCase)
         QString value;
     };
     const Case cases[] = {
-        {"b", false, "x y"},
-        {"b", true, " \"x y\" "},
-        {"A", false, "1"},
-        {"c", false, "3"},
-        {"noequals", false, ""},
-        {"missing", false, ""},
+        {"b", false, "x y"}, {"b", true, " \"x y\" "}, {"A", false, "1"},
+        {"c", false, "3"},   {"noequals", false, ""},  {"missing", false, ""},
     };
     for (const Case &c : cases) {
         QString value = "junk";
@@ -459,12 +458,9 @@ TEST(KeyValueLists, Escapes)
         QString value;
     };
     const Case cases[] = {
-        {"k=a\\;b;z=1", "k", true, "a;b"},
-        {"k=a\\\\;z=1", "k", true, "a\\"},
-        {"k=a\\\\\\;b;z=1", "k", true, "a\\;b"},
-        {"k=a\\;b;z=1", "k", false, "a\\"},
-        {"k=a\\b;z=1", "k", true, "a\\b"}, // an escape before anything else stays
-        {"x=\\;k=2", "k", true, ""},       // the escaped separator hides the key
+        {"k=a\\;b;z=1", "k", true, "a;b"},  {"k=a\\\\;z=1", "k", true, "a\\"}, {"k=a\\\\\\;b;z=1", "k", true, "a\\;b"},
+        {"k=a\\;b;z=1", "k", false, "a\\"}, {"k=a\\b;z=1", "k", true, "a\\b"}, // an escape before anything else stays
+        {"x=\\;k=2", "k", true, ""},                                           // the escaped separator hides the key
     };
     for (const Case &c : cases) {
         QString value;

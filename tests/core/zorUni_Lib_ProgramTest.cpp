@@ -21,10 +21,7 @@ using namespace ProgramRecorder;
 
 namespace {
 
-std::string Show(const QString &S)
-{
-    return S.toStdString();
-}
+std::string Show(const QString &S) { return S.toStdString(); }
 
 TEST(ProgramPaths, ExeAndCurrentFolder)
 {
@@ -88,11 +85,9 @@ TEST(ProgramPaths, TrailingDelimiter)
         QString s, with, dir, without;
     };
     const Case cases[] = {
-        {"", "/", "", ""},          // an empty path becomes the delimiter, but stays empty as a folder
-        {"/", "//", "//", "/"},     // position 1 never counts as a trailing delimiter
-        {"/a", "/a/", "/a/", "/a"},
-        {"/a/", "/a/", "/a/", "/a"},
-        {"a//", "a//", "a//", "a/"}, // only one is cut
+        {"", "/", "", ""},      // an empty path becomes the delimiter, but stays empty as a folder
+        {"/", "//", "//", "/"}, // position 1 never counts as a trailing delimiter
+        {"/a", "/a/", "/a/", "/a"}, {"/a/", "/a/", "/a/", "/a"}, {"a//", "a//", "a//", "a/"}, // only one is cut
     };
     for (const Case &c : cases) {
         EXPECT_EQ(WithTrailingBackslash(c.s), c.with) << Show(c.s);
@@ -166,12 +161,12 @@ TEST(CommandLines, FindBlankOutsideQuotes)
         {"prog a", 1, 5},
         {"prog", 1, 5},
         {"", 1, 1},
-        {"\"a b", 1, 5},          // an open quote runs to the end
-        {"\"a b\" c d", 7, 8},    // counting starts at FromPos
-        {"\"a b\" c", 3, 3},      // quotes before FromPos do not count
+        {"\"a b", 1, 5},       // an open quote runs to the end
+        {"\"a b\" c d", 7, 8}, // counting starts at FromPos
+        {"\"a b\" c", 3, 3},   // quotes before FromPos do not count
         {"a\"\"b c", 1, 5},
         {"a b", 9, 4},
-        {"a\tb c", 1, 4},         // only code 32 is a blank
+        {"a\tb c", 1, 4}, // only code 32 is a blank
     };
     for (const Case &c : cases)
         EXPECT_EQ(FindBlankOutsideQuotes(c.s, c.from), c.expected) << Show(c.s) << " from " << c.from;
@@ -215,7 +210,7 @@ TEST(CommandLines, SplitCommandArgs)
         {"\"open to the end", {"open to the end"}},
         {"  ", {}},
         {"", {}},
-        {"a\\b \"c\\\"", {"a\\b", "c\\"}},          // backslashes are plain characters
+        {"a\\b \"c\\\"", {"a\\b", "c\\"}},           // backslashes are plain characters
         {"'single quoted'", {"'single", "quoted'"}}, // so are apostrophes
         {"$HOME ;&| `id`", {"$HOME", ";&|", "`id`"}},
         {"tab\tinside", {"tab\tinside"}},
@@ -277,8 +272,7 @@ TEST_F(RunCommandTest, StartsAProgramWhosePathNeedsQuoting)
     WriteScript(FOdd, QFileInfo(FProgram).fileName(), "read line < \"$0.go\"");
     DWORD pid = 0;
     HANDLE handle = 0;
-    ASSERT_EQ(RunCommand({}, CommandLine(FProgram, FArgs), FOdd, 0, 0, false, rwtNormal, rwtNormal, &pid, &handle),
-              0);
+    ASSERT_EQ(RunCommand({}, CommandLine(FProgram, FArgs), FOdd, 0, 0, false, rwtNormal, rwtNormal, &pid, &handle), 0);
     EXPECT_EQ(DWORD(GetProcessIdOfHandle(handle)), pid);
     const int pipe = ::open(go.constData(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(pipe, 0);
@@ -322,8 +316,7 @@ TEST_F(RunCommandTest, ConsoleFallbackTriesTerminalsInTurn)
     const QString command = "vorplex-no-such-program \"a b\" c";
 
     // No terminal at all: the error comes back; the fallback does not fall back again.
-    EXPECT_EQ(RunCommand({}, command, FOdd, 0, 0, false, rwtNormal, rwtCMD_WithExit),
-              Integer(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(RunCommand({}, command, FOdd, 0, 0, false, rwtNormal, rwtCMD_WithExit), Integer(ERROR_FILE_NOT_FOUND));
 
     const QString second = WriteScript(FBin, QStringLiteral("xterm"));
     HANDLE handle = 0;
@@ -384,9 +377,9 @@ TEST_F(RunCommandTest, ItemListNamesWhatToStart)
 {
     HANDLE handle = 7;
     DWORD pid = 7;
-    ASSERT_EQ(RunCommand(PathToPidl(FProgram), "anything \"a b\" c", FOdd, 0, 0, false, rwtNormal, rwtNormal, &pid,
-                         &handle),
-              0);
+    ASSERT_EQ(
+        RunCommand(PathToPidl(FProgram), "anything \"a b\" c", FOdd, 0, 0, false, rwtNormal, rwtNormal, &pid, &handle),
+        0);
     EXPECT_EQ(handle, 0); // an item is opened without a process to hand back
     EXPECT_EQ(pid, 0u);
     ASSERT_TRUE(WaitForRecord(FProgram));

@@ -40,15 +40,14 @@ TEST_F(RegistryTest, StringsReadBackOrGiveTheDefault)
         QString KeyPath, Name, Expected;
     };
     const Case cases[] = {
-        {Key, "Place", "abc"},
-        {"\\" + Key, "PLACE", "abc"},
-        {Key, "Empty", "x"},   // an empty text is stored without data
-        {Key, "Number", "x"},  // another type is unreadable, not a character made of its bytes
-        {Key, "Missing", "x"},
-        {Key + "\\Missing", "Place", "x"},
+        {Key, "Place", "abc"}, {"\\" + Key, "PLACE", "abc"},
+        {Key, "Empty", "x"},  // an empty text is stored without data
+        {Key, "Number", "x"}, // another type is unreadable, not a character made of its bytes
+        {Key, "Missing", "x"}, {Key + "\\Missing", "Place", "x"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ReadStr(c.KeyPath, c.Name, "x"), c.Expected) << c.KeyPath.toStdString() << " " << c.Name.toStdString();
+        EXPECT_EQ(ReadStr(c.KeyPath, c.Name, "x"), c.Expected)
+            << c.KeyPath.toStdString() << " " << c.Name.toStdString();
 }
 
 TEST_F(RegistryTest, TryReadStrReportsWhetherAStringWasThere)
@@ -93,7 +92,8 @@ TEST_F(RegistryTest, DeletingAKeyTakesItsWholeTree)
 {
     for (const QString name : {"a b c", "Second", "Third"}) {
         ASSERT_TRUE(RegWriteInt(HKEY_CURRENT_USER, Key + "\\Templates\\" + name, "Threads", 4, 0));
-        ASSERT_EQ(RegWriteStr(HKEY_CURRENT_USER, Key + "\\Templates\\" + name + "\\Deeper", "Note", "n", 0), ERROR_SUCCESS);
+        ASSERT_EQ(RegWriteStr(HKEY_CURRENT_USER, Key + "\\Templates\\" + name + "\\Deeper", "Note", "n", 0),
+                  ERROR_SUCCESS);
     }
     EXPECT_TRUE(RegDeleteKeyTree(HKEY_CURRENT_USER, Key + "\\Templates\\second"));
     EXPECT_EQ(RegGetSubKeyNames(HKEY_CURRENT_USER, Key + "\\Templates\\"), (QStringList{"a b c", "Third"}));

@@ -139,8 +139,8 @@ TEST_F(Fuzz, DecimalReadersAgreeWithWideArithmetic)
         EXPECT_EQ(pos, Integer(digits.size()) + 2);
 
         const QByteArray junk = randomBytes(12);
-        const bool allDigits = !junk.isEmpty()
-            && std::all_of(junk.begin(), junk.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool allDigits =
+            !junk.isEmpty() && std::all_of(junk.begin(), junk.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!allDigits) {
             EXPECT_EQ(DigitsToIntDef(QString::fromLatin1(junk), -77), -77) << junk.toHex().toStdString();
         }

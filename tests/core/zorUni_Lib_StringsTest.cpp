@@ -27,7 +27,7 @@ struct SubCase {
 TEST(StringSearch, LastPosAndLastPosBeforeBothWidths)
 {
     const SubCase last[] = {
-        {"ab", "abcab", 0, 4}, {"x", "abc", 0, 0}, {"", "abc", 0, 0}, {"abc", "abc", 0, 1},
+        {"ab", "abcab", 0, 4}, {"x", "abc", 0, 0}, {"", "abc", 0, 0},     {"abc", "abc", 0, 1},
         {"aa", "aaa", 0, 2},   {"a", "", 0, 0},    {"abcd", "abc", 0, 0},
     };
     for (const auto &c : last) {
@@ -107,13 +107,13 @@ TEST(CodePages, DecodeInTheNamedCodePage)
         {"caf\xE9 \x80", 1252, u"café €"_s},
         {"caf\xE9", CP_ACP, u"café"_s},
         {"\xC3\xA4", CP_UTF8, u"ä"_s},
-        {"a\xFF", CP_UTF8, u"a\uFFFD"_s},          // malformed UTF-8
-        {"a\xC3", CP_UTF8, u"a\uFFFD"_s},          // truncated UTF-8
+        {"a\xFF", CP_UTF8, u"a\uFFFD"_s}, // malformed UTF-8
+        {"a\xC3", CP_UTF8, u"a\uFFFD"_s}, // truncated UTF-8
         {"\xCF\xF0\xE8\xE2\xE5\xF2", 1251, u"Привет"_s},
         {"\xC0\xE1", 1250, u"Ŕá"_s},
         {"\xE9", 28591, u"é"_s},
         {"\x82\xA0", 932, u"あ"_s},
-        {"abc", 12345, QString()},                 // no such code page
+        {"abc", 12345, QString()}, // no such code page
         {"", 1252, QString()},
     };
     for (const auto &c : cases) {
@@ -164,11 +164,10 @@ TEST(CodePages, LocaleAndThreadCodePages)
     const struct {
         Integer Locale, CodePage;
     } cases[] = {
-        {0x0409, 1252}, {0x0407, 1252}, {0x040C, 1252}, {0x0419, 1251}, {0x0422, 1251}, {0x0415, 1250},
-        {0x0405, 1250}, {0x0408, 1253}, {0x041F, 1254}, {0x040D, 1255}, {0x0401, 1256}, {0x0425, 1257},
-        {0x042A, 1258}, {0x041E, 874},  {0x0411, 932},  {0x0412, 949},  {0x0804, 936},  {0x0404, 950},
-        {0x0C04, 950},  {0x041A, 1250}, {0x081A, 1250}, {0x0C1A, 1251}, {0x042C, 1254}, {0x082C, 1251},
-        {0x0439, 0},    {0x0437, 0},    {0x0000, 0},    {0x03FF, 0},
+        {0x0409, 1252}, {0x0407, 1252}, {0x040C, 1252}, {0x0419, 1251}, {0x0422, 1251}, {0x0415, 1250}, {0x0405, 1250},
+        {0x0408, 1253}, {0x041F, 1254}, {0x040D, 1255}, {0x0401, 1256}, {0x0425, 1257}, {0x042A, 1258}, {0x041E, 874},
+        {0x0411, 932},  {0x0412, 949},  {0x0804, 936},  {0x0404, 950},  {0x0C04, 950},  {0x041A, 1250}, {0x081A, 1250},
+        {0x0C1A, 1251}, {0x042C, 1254}, {0x082C, 1251}, {0x0439, 0},    {0x0437, 0},    {0x0000, 0},    {0x03FF, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetLocaleAnsiCodePage(c.Locale), c.CodePage) << std::hex << c.Locale;
@@ -199,9 +198,9 @@ TEST(StringReplace, ReplaceAllBothWidths)
     } cases[] = {
         {"a.b.c", ".", "_", "a_b_c"},
         {"2.0.2", ".", "_", "2_0_2"},
-        {"aaa", "a", "aa", "aaaaaa"},  // the search goes on behind each inserted text
+        {"aaa", "a", "aa", "aaaaaa"}, // the search goes on behind each inserted text
         {"aaaa", "aa", "a", "aa"},
-        {"aaa", "aa", "b", "ba"},      // left to right, no overlap
+        {"aaa", "aa", "b", "ba"}, // left to right, no overlap
         {"abc", "", "x", "abc"},
         {"abc", "abc", "", ""},
         {"\r\nx\r\n", "\r\n", " ", " x "},
@@ -232,12 +231,17 @@ TEST(StringQuote, QuoteIfNeeded)
     } cases[] = {
         {u"my file"_s, u"\"my file\""_s},
         {u"file"_s, u"file"_s},
-        {u"\"my file"_s, u"\"my file"_s},      // already begins with a quote
+        {u"\"my file"_s, u"\"my file"_s}, // already begins with a quote
         {u"/usr/bin/vorplex"_s, u"/usr/bin/vorplex"_s},
-        {u"a&b"_s, u"\"a&b\""_s}, {u"a(b"_s, u"\"a(b\""_s}, {u"a,b"_s, u"\"a,b\""_s},
-        {u"a;b"_s, u"\"a;b\""_s}, {u"a=b"_s, u"\"a=b\""_s}, {u"a^b"_s, u"\"a^b\""_s},
+        {u"a&b"_s, u"\"a&b\""_s},
+        {u"a(b"_s, u"\"a(b\""_s},
+        {u"a,b"_s, u"\"a,b\""_s},
+        {u"a;b"_s, u"\"a;b\""_s},
+        {u"a=b"_s, u"\"a=b\""_s},
+        {u"a^b"_s, u"\"a^b\""_s},
         {u"a\tb"_s, u"\"a\tb\""_s},
-        {u"a)b"_s, u"a)b"_s}, {u"a'b"_s, u"a'b"_s},
+        {u"a)b"_s, u"a)b"_s},
+        {u"a'b"_s, u"a'b"_s},
         {u""_s, u""_s},
     };
     for (const auto &c : cases)
@@ -249,9 +253,9 @@ TEST(StringQuote, UnquoteAndStripAmpersand)
     const struct {
         QString S, Expected;
     } unquote[] = {
-        {u"\"ab\""_s, u"ab"_s},         {u"\"a b\""_s, u"a b"_s},     {u"\"a\"b\""_s, u"\"a\"b\""_s},
-        {u"\"ab"_s, u"\"ab"_s},         {u"ab\""_s, u"ab\""_s},       {u"\""_s, u"\""_s},
-        {u"\"\""_s, u""_s},             {u"ab"_s, u"ab"_s},           {u"x\"ab\""_s, u"x\"ab\""_s},
+        {u"\"ab\""_s, u"ab"_s}, {u"\"a b\""_s, u"a b"_s}, {u"\"a\"b\""_s, u"\"a\"b\""_s},
+        {u"\"ab"_s, u"\"ab"_s}, {u"ab\""_s, u"ab\""_s},   {u"\""_s, u"\""_s},
+        {u"\"\""_s, u""_s},     {u"ab"_s, u"ab"_s},       {u"x\"ab\""_s, u"x\"ab\""_s},
         {u""_s, u""_s},
     };
     for (const auto &c : unquote)
@@ -303,10 +307,10 @@ TEST(StringTokens, GetTokenEscW)
         QString S;
         QStringList Tokens;
     } cases[] = {
-        {u"a\\\\;b"_s, {u"a\\"_s, u"b"_s}},         // an even run is halved and the Sep separates
-        {u"a\\\\\\;b"_s, {u"a\\;b"_s}},             // an odd run: halved, and the Sep stays
+        {u"a\\\\;b"_s, {u"a\\"_s, u"b"_s}}, // an even run is halved and the Sep separates
+        {u"a\\\\\\;b"_s, {u"a\\;b"_s}},     // an odd run: halved, and the Sep stays
         {u"a\\\\\\\\;b"_s, {u"a\\\\"_s, u"b"_s}},
-        {u"a\\b;c"_s, {u"a\\b"_s, u"c"_s}},          // escape characters elsewhere are plain text
+        {u"a\\b;c"_s, {u"a\\b"_s, u"c"_s}}, // escape characters elsewhere are plain text
         {u"a\\\\b"_s, {u"a\\\\b"_s}},
         {u"end\\"_s, {u"end\\"_s}},
         {u"\\;"_s, {u";"_s}},
@@ -383,9 +387,8 @@ struct BytesCase {
 TEST(StringEscapes, EscapeCtrlCharsAndTrailingBlanks)
 {
     const BytesCase ctrl[] = {
-        {"a\tb", "a#09b"},       {"#", "##"},             {bytes("\0\x1F ", 3), "#00#1F "},
-        {"\x7F\x80\xFF", "\x7F\x80\xFF"},                 {"", ""},
-        {"a#\n", "a###0A"},
+        {"a\tb", "a#09b"}, {"#", "##"},        {bytes("\0\x1F ", 3), "#00#1F "}, {"\x7F\x80\xFF", "\x7F\x80\xFF"},
+        {"", ""},          {"a#\n", "a###0A"},
     };
     for (const auto &c : ctrl) {
         QByteArray out;
@@ -393,8 +396,8 @@ TEST(StringEscapes, EscapeCtrlCharsAndTrailingBlanks)
         EXPECT_EQ(out, c.Out) << c.In.toHex().toStdString();
     }
     const BytesCase trailing[] = {
-        {"ab  ", "ab#20#20"}, {"ab", "ab"}, {"  ", "#20#20"}, {" a", " a"}, {"a\x01 \n", "a#01#20#0A"}, {"", ""},
-        {"a\xA0", "a\xA0"},
+        {"ab  ", "ab#20#20"},       {"ab", "ab"}, {"  ", "#20#20"},   {" a", " a"},
+        {"a\x01 \n", "a#01#20#0A"}, {"", ""},     {"a\xA0", "a\xA0"},
     };
     for (const auto &c : trailing) {
         QByteArray out;
@@ -405,11 +408,10 @@ TEST(StringEscapes, EscapeCtrlCharsAndTrailingBlanks)
 
 TEST(StringEscapes, UnescapeCtrlCharsA)
 {
+    // "#ZZ": no hex digit counts as -1: 16 x -1 - 1, low 8 bits.
     const BytesCase cases[] = {
-        {"##", "#"},        {"#09", "\t"},      {"#0a", "\n"},      {"#20x", " x"},
-        {"#ZZ", "\xEF"},    // no hex digit counts as -1: 16 x -1 - 1, low 8 bits
-        {"#1#", "\x0F"},    {"#1", "#1"},       {"#", "#"},         {"a#", "a#"},
-        {"###", "##"},      {"###41", "#A"},    {"", ""},           {"plain", "plain"},
+        {"##", "#"}, {"#09", "\t"}, {"#0a", "\n"}, {"#20x", " x"},  {"#ZZ", "\xEF"}, {"#1#", "\x0F"},    {"#1", "#1"},
+        {"#", "#"},  {"a#", "a#"},  {"###", "##"}, {"###41", "#A"}, {"", ""},        {"plain", "plain"},
     };
     for (const auto &c : cases) {
         QByteArray out;
@@ -425,11 +427,16 @@ struct TextCase {
 TEST(StringEscapes, UnescapeCharsW)
 {
     const TextCase cases[] = {
-        {u"##"_s, u"#"_s},          {u"#0041"_s, u"A"_s},         {u"#0041x"_s, u"Ax"_s},
-        {u"x#00e9"_s, u"xé"_s},     {u"#004"_s, u"#004"_s},       {u"#"_s, u"#"_s},
-        {u"a#"_s, u"a#"_s},         {u"##0041"_s, u"#0041"_s},
-        {u"#00G1"_s, QString(QChar(0xFFF1))},  // G counts as -1
-        {u"#ŁŁŁŁ"_s, QString(QChar(0xAAAA))},  // the low byte of U+0141 reads as "A"
+        {u"##"_s, u"#"_s},
+        {u"#0041"_s, u"A"_s},
+        {u"#0041x"_s, u"Ax"_s},
+        {u"x#00e9"_s, u"xé"_s},
+        {u"#004"_s, u"#004"_s},
+        {u"#"_s, u"#"_s},
+        {u"a#"_s, u"a#"_s},
+        {u"##0041"_s, u"#0041"_s},
+        {u"#00G1"_s, QString(QChar(0xFFF1))}, // G counts as -1
+        {u"#ŁŁŁŁ"_s, QString(QChar(0xAAAA))}, // the low byte of U+0141 reads as "A"
         {u"#FFFF"_s, QString(QChar(0xFFFF))},
         {u"Arial#0020Narrow"_s, u"Arial Narrow"_s},
     };
@@ -443,11 +450,18 @@ TEST(StringEscapes, UnescapeCharsW)
 TEST(StringEscapes, UnescapeHexCharsW)
 {
     const TextCase cases[] = {
-        {u"##"_s, u"#"_s},             {u"#\u00A3"_s, u"#"_s},         {u"#\u00C1x"_s, u"Ax"_s},
+        {u"##"_s, u"#"_s},
+        {u"#\u00A3"_s, u"#"_s},
+        {u"#\u00C1x"_s, u"Ax"_s},
         {u"#\u0080"_s, QString(QChar(0))},
-        {u"#0041x"_s, u"Ax"_s},        {u"#0041"_s, u"A"_s},           // also at the very end
-        {u"#00G1"_s, u"#00G1"_s},      {u"#ŁŁŁŁ"_s, u"#ŁŁŁŁ"_s},       {u"#\u0100"_s, u"#\u0100"_s},
-        {u"#004"_s, u"#004"_s},        {u"#"_s, u"#"_s},               {u"a#7f"_s, u"a#7f"_s},
+        {u"#0041x"_s, u"Ax"_s},
+        {u"#0041"_s, u"A"_s}, // also at the very end
+        {u"#00G1"_s, u"#00G1"_s},
+        {u"#ŁŁŁŁ"_s, u"#ŁŁŁŁ"_s},
+        {u"#\u0100"_s, u"#\u0100"_s},
+        {u"#004"_s, u"#004"_s},
+        {u"#"_s, u"#"_s},
+        {u"a#7f"_s, u"a#7f"_s},
         {u"Bar#002FTwo"_s, u"Bar/Two"_s},
     };
     for (const auto &c : cases) {
@@ -467,10 +481,10 @@ TEST(StringHex, HexRangeToIntBothWidths)
         Integer Value;
         bool Ok;
     } cases[] = {
-        {"1F", 1, 2, 31, true},      {"x1Fx", 2, 3, 31, true},    {"ff", 1, 2, 255, true},
-        {"1G", 1, 2, 1, false},      {"12", 1, 3, 0x12, false},   {"12", 0, 1, 0, false},
-        {"12", 2, 1, 0, true},       {"FFFFFFFF", 1, 8, -1, true}, {"123456789", 1, 9, 0x23456789, true},
-        {"", 1, 1, 0, false},        {"7", 1, INT_MAX, 7, false},
+        {"1F", 1, 2, 31, true}, {"x1Fx", 2, 3, 31, true},     {"ff", 1, 2, 255, true},
+        {"1G", 1, 2, 1, false}, {"12", 1, 3, 0x12, false},    {"12", 0, 1, 0, false},
+        {"12", 2, 1, 0, true},  {"FFFFFFFF", 1, 8, -1, true}, {"123456789", 1, 9, 0x23456789, true},
+        {"", 1, 1, 0, false},   {"7", 1, INT_MAX, 7, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.S << " " << c.From << ".." << c.To);
@@ -492,9 +506,9 @@ TEST(StringHex, HexToIntDefAndStrToBitDef)
         const char *A;
         Integer Expected;
     } hex[] = {
-        {"", 0},        {"FF", 255},          {"ff", 255},       {"0", 0},            {"G", 5},
-        {"-1", 5},      {"FFFFFFFF", -1},     {"1FFFFFFFF", -1}, {"0x10", 5},         {" 1", 5},
-        {"7fffffff", INT_MAX},
+        {"", 0},     {"FF", 255}, {"ff", 255},           {"0", 0},
+        {"G", 5},    {"-1", 5},   {"FFFFFFFF", -1},      {"1FFFFFFFF", -1},
+        {"0x10", 5}, {" 1", 5},   {"7fffffff", INT_MAX},
     };
     for (const auto &c : hex)
         EXPECT_EQ(HexToIntDefA(c.A, 5), c.Expected) << c.A;
@@ -513,8 +527,9 @@ TEST(StringHex, HexAndBinary)
         bool Ok;
         QByteArray Bin;
     } cases[] = {
-        {"", true, ""},         {"00ff7F", true, bytes("\0\xFF\x7F", 3)}, {"abc", false, ""},
-        {"zz", false, ""},      {"0G", false, ""},                        {"4142", true, "AB"},
+        {"", true, ""},     {"00ff7F", true, bytes("\0\xFF\x7F", 3)},
+        {"abc", false, ""}, {"zz", false, ""},
+        {"0G", false, ""},  {"4142", true, "AB"},
     };
     for (const auto &c : cases) {
         QByteArray bin = "old";
@@ -527,8 +542,8 @@ TEST(StringHex, HexAndBinary)
     }
     QByteArray bin;
     const QString wide = u"4\u0141414243"_s;
-    EXPECT_FALSE(HexBufToBinW(wide.constData(), 2, bin));       // above 255: no digit
-    EXPECT_TRUE(HexBufToBinW(wide.constData() + 2, 4, bin));    // Len bounds the read
+    EXPECT_FALSE(HexBufToBinW(wide.constData(), 2, bin));    // above 255: no digit
+    EXPECT_TRUE(HexBufToBinW(wide.constData() + 2, 4, bin)); // Len bounds the read
     EXPECT_EQ(bin, QByteArray("AB"));
     EXPECT_FALSE(HexBufToBinW(nullptr, 2, bin));
     EXPECT_TRUE(HexBufToBinW(nullptr, 0, bin));
@@ -571,10 +586,10 @@ TEST(StringBytes, InsertEvery)
         {"abcdefghij", "-", 3, 3, "ab-cde-fgh-ij"},
         {"abcdefghij", "-", 1, 5, "-abcde-fghij"},
         {"abcdefghij", "-", 10, 5, "abcdefghi-j"},
-        {"abcdefghij", "-", 11, 5, "abcdefghij"},    // beyond the length
+        {"abcdefghij", "-", 11, 5, "abcdefghij"}, // beyond the length
         {"abc", "XY", 1, 1, "XYaXYbXYc"},
-        {"abcdef", "-", -1, 3, "a-bcd-ef"},          // positions before the text are skipped
-        {"abc", "-", 2, 0, "a-bc"},                  // no step: once
+        {"abcdef", "-", -1, 3, "a-bcd-ef"}, // positions before the text are skipped
+        {"abc", "-", 2, 0, "a-bc"},         // no step: once
         {"abc", "-", 2, -4, "a-bc"},
         {"abc", "", 1, 1, "abc"},
         {"", "-", 1, 1, ""},
@@ -612,11 +627,11 @@ TEST(StringBytes, BufToStrAndMultiSz)
         QStringList Added;
     } multi[] = {
         {bytes("ab\0cd\0\0", 7), 1252, {u"ab"_s, u"cd"_s}},
-        {bytes("ab\0\0cd\0\0", 8), 1252, {u"ab"_s}},        // the list ends at the double zero
+        {bytes("ab\0\0cd\0\0", 8), 1252, {u"ab"_s}}, // the list ends at the double zero
         {bytes("\0\0", 2), 1252, {}},
-        {bytes("\0x\0\0", 4), 1252, {u""_s, u"x"_s}},       // a leading empty string followed by another
+        {bytes("\0x\0\0", 4), 1252, {u""_s, u"x"_s}}, // a leading empty string followed by another
         {bytes("\0", 1), 1252, {}},
-        {bytes("ab\0cd", 5), 1252, {u"ab"_s, u"cd"_s}},     // no terminator: up to the buffer's end
+        {bytes("ab\0cd", 5), 1252, {u"ab"_s, u"cd"_s}}, // no terminator: up to the buffer's end
         {"ab", 1252, {u"ab"_s}},
         {bytes("\xE9\0\0", 3), 1252, {u"é"_s}},
         {bytes("\xC0\0\0", 3), 1251, {u"А"_s}},
@@ -634,7 +649,7 @@ TEST(StringBytes, BufToStrAndMultiSz)
     } wide[] = {
         {QStringView(u"ab\0cd\0\0", 7), {u"ab"_s, u"cd"_s}},
         {QStringView(u"\0x\0\0", 4), {}},
-        {QStringView(u"ab\0cд", 5), {u"ab"_s, u"cд"_s}},  // no terminator: up to the buffer's end
+        {QStringView(u"ab\0cд", 5), {u"ab"_s, u"cд"_s}}, // no terminator: up to the buffer's end
         {QStringView(), {}},
     };
     for (const auto &c : wide) {
@@ -661,9 +676,9 @@ TEST_F(DefaultLocale, StrToFloatDotIgnoresTheLocaleAndChangesNothing)
         bool Ok;
         double Value;
     } cases[] = {
-        {u"1.5"_s, true, 1.5},    {u" 2.25 "_s, true, 2.25}, {u"-3e2"_s, true, -300}, {u"7"_s, true, 7},
-        {u"1,5"_s, false, 0},     {u""_s, false, 0},         {u"abc"_s, false, 0},    {u"1.5x"_s, false, 0},
-        {u"1,000.5"_s, false, 0},
+        {u"1.5"_s, true, 1.5}, {u" 2.25 "_s, true, 2.25}, {u"-3e2"_s, true, -300},
+        {u"7"_s, true, 7},     {u"1,5"_s, false, 0},      {u""_s, false, 0},
+        {u"abc"_s, false, 0},  {u"1.5x"_s, false, 0},     {u"1,000.5"_s, false, 0},
     };
     for (const auto &c : cases) {
         double value = 99;
@@ -681,9 +696,16 @@ TEST_F(DefaultLocale, IntToStrThousandsUsesTheLocaleSeparator)
         Int64 N;
         const char *Expected;
     } cases[] = {
-        {0, "0"},           {7, "7"},           {999, "999"},           {1000, "1,000"},
-        {-999, "-999"},     {-1000, "-1,000"},  {100000, "100,000"},    {-1234567, "-1,234,567"},
-        {INT_MAX, "2,147,483,647"},              {INT64_MIN, "-9,223,372,036,854,775,808"},
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {-999, "-999"},
+        {-1000, "-1,000"},
+        {100000, "100,000"},
+        {-1234567, "-1,234,567"},
+        {INT_MAX, "2,147,483,647"},
+        {INT64_MIN, "-9,223,372,036,854,775,808"},
         {INT64_MAX, "9,223,372,036,854,775,807"},
     };
     for (const auto &c : cases) {
@@ -707,7 +729,8 @@ TEST(StringNumbers, PositionWalkers)
         Integer Pos;
         const char *S;
         Integer After;
-    } blanks[] = {{1, "  ab", 3}, {3, "  ab", 3}, {1, "\t a", 1}, {0, " a", 2}, {5, "ab", 5}, {1, "   ", 4}, {1, "", 1}};
+    } blanks[] = {{1, "  ab", 3}, {3, "  ab", 3}, {1, "\t a", 1}, {0, " a", 2},
+                  {5, "ab", 5},   {1, "   ", 4},  {1, "", 1}};
     for (const auto &c : blanks) {
         Integer pos = c.Pos;
         SkipBlanksW(pos, QString::fromLatin1(c.S));
@@ -718,8 +741,8 @@ TEST(StringNumbers, PositionWalkers)
         const char *A;
         Integer Value, After;
     } numbers[] = {
-        {1, "123ab", 123, 4}, {4, "123ab", 0, 4},  {2, "x42", 42, 4},    {0, "7", 7, 2},
-        {1, "4294967297", 1, 11}, {1, "", 0, 1},   {9, "12", 0, 9},
+        {1, "123ab", 123, 4},     {4, "123ab", 0, 4}, {2, "x42", 42, 4}, {0, "7", 7, 2},
+        {1, "4294967297", 1, 11}, {1, "", 0, 1},      {9, "12", 0, 9},
     };
     for (const auto &c : numbers) {
         Integer pos = c.Pos;
@@ -743,7 +766,7 @@ TEST(StringTrim, TrimBothWidths)
     const struct {
         QByteArray In, Out;
     } cases[] = {
-        {"  a b \t\r\n", "a b"}, {"\x01x\x20", "x"}, {"", ""}, {"   ", ""}, {"\xA0x\xA0", "\xA0x\xA0"}, {"x", "x"},
+        {"  a b \t\r\n", "a b"},  {"\x01x\x20", "x"}, {"", ""}, {"   ", ""}, {"\xA0x\xA0", "\xA0x\xA0"}, {"x", "x"},
         {bytes("\0x\0", 3), "x"},
     };
     for (const auto &c : cases) {
@@ -765,10 +788,10 @@ TEST(StringWords, IsWordDelimiter)
         char16_t Ch;
         bool Delimiter;
     } cases[] = {
-        {0, true},      {u' ', true},   {u'/', true},   {u'0', false},  {u'9', false},  {u':', true},
-        {u'@', true},   {u'A', false},  {u'Z', false},  {u'[', true},   {u'^', true},   {u'_', false},
-        {u'`', true},   {u'a', false},  {u'z', false},  {u'{', true},   {u'~', true},   {127, false},
-        {167, true},    {176, true},    {u'é', false},  {u'я', false},  {u'ґ', false},  {u'中', false},
+        {0, true},    {u' ', true},  {u'/', true},  {u'0', false}, {u'9', false}, {u':', true},
+        {u'@', true}, {u'A', false}, {u'Z', false}, {u'[', true},  {u'^', true},  {u'_', false},
+        {u'`', true}, {u'a', false}, {u'z', false}, {u'{', true},  {u'~', true},  {127, false},
+        {167, true},  {176, true},   {u'é', false}, {u'я', false}, {u'ґ', false}, {u'中', false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsWordDelimiter(QChar(c.Ch)), c.Delimiter) << int(c.Ch);

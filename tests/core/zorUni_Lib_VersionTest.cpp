@@ -77,9 +77,9 @@ public:
             Put(file, w ? 40 : 32, w ? 8 : 4, file.size());
             Put(file, w ? 58 : 46, 2, shSize);
             Put(file, w ? 60 : 48, 2, 3);
-            file += QByteArray(shSize, '\0');              // the null section
-            file += Section(1, notesAt, Notes.size(), 1);  // data, to be skipped
-            file += Section(7, notesAt, Notes.size(), 4);  // the notes
+            file += QByteArray(shSize, '\0');             // the null section
+            file += Section(1, notesAt, Notes.size(), 1); // data, to be skipped
+            file += Section(7, notesAt, Notes.size(), 4); // the notes
         }
         return file;
     }
@@ -192,8 +192,8 @@ TEST_F(VersionFiles, FilesWithoutANoteGiveCrash)
 
 TEST_F(VersionFiles, EveryLayoutAndByteOrder)
 {
-    const ElfShape shapes[] = {{true, false, true}, {true, false, false}, {false, false, true},
-                               {false, true, false}, {true, true, true}, {false, true, true}};
+    const ElfShape shapes[] = {{true, false, true},  {true, false, false}, {false, false, true},
+                               {false, true, false}, {true, true, true},   {false, true, true}};
     for (const ElfShape &shape : shapes) {
         const ElfWriter writer(shape);
         // Another owner's note comes first and must be stepped over.
@@ -229,7 +229,11 @@ TEST_F(VersionFiles, TruncatedAndDamagedFiles)
         QByteArray noise(random.bounded(600), '\0');
         for (char &c : noise)
             c = char(random.bounded(256));
-        noise.replace(0, qMin<qsizetype>(6, noise.size()), QByteArray("\x7f" "ELF\x02\x01", 6).left(noise.size()));
+        noise.replace(0, qMin<qsizetype>(6, noise.size()),
+                      QByteArray("\x7f"
+                                 "ELF\x02\x01",
+                                 6)
+                          .left(noise.size()));
         ExpectCrash(Write("noise", noise));
     }
 }

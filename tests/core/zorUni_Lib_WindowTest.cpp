@@ -34,11 +34,13 @@ TEST(WindowHelpers, IsWindowOrChildFollowsTheParentChain)
         const QWidget *ancestor, *wnd;
         bool expected;
     } cases[] = {
-        {nullptr, nullptr, false},      {&t.form, &t.form, true},          {t.button, t.button, true},
-        {&t.form, t.button, true},      {t.panel, t.button, true},         {t.button, &t.form, false},
-        {t.button, t.panel, false},     {&t.form, t.dialog, true},         {&t.form, t.dialogEdit, true},
-        {t.panel, t.dialogEdit, false}, {&t.otherForm, t.button, false},   {nullptr, t.button, false},
-        {&t.form, nullptr, false},      {&t.loosePanel, t.looseChild, true},
+        {nullptr, nullptr, false},       {&t.form, &t.form, true},
+        {t.button, t.button, true},      {&t.form, t.button, true},
+        {t.panel, t.button, true},       {t.button, &t.form, false},
+        {t.button, t.panel, false},      {&t.form, t.dialog, true},
+        {&t.form, t.dialogEdit, true},   {t.panel, t.dialogEdit, false},
+        {&t.otherForm, t.button, false}, {nullptr, t.button, false},
+        {&t.form, nullptr, false},       {&t.loosePanel, t.looseChild, true},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -52,8 +54,8 @@ TEST(WindowHelpers, GetTopLevelWindowStopsAtTheFirstWindow)
     const struct {
         QWidget *wnd, *expected;
     } cases[] = {
-        {nullptr, nullptr},        {&t.form, &t.form},     {t.panel, &t.form},        {t.button, &t.form},
-        {t.dialog, t.dialog},      {t.dialogEdit, t.dialog}, {t.hint, t.hint},         {t.looseChild, &t.loosePanel},
+        {nullptr, nullptr},   {&t.form, &t.form},       {t.panel, &t.form}, {t.button, &t.form},
+        {t.dialog, t.dialog}, {t.dialogEdit, t.dialog}, {t.hint, t.hint},   {t.looseChild, &t.loosePanel},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -67,8 +69,8 @@ TEST(WindowHelpers, VisibleStyleIsTheWidgetsOwnFlag)
     auto *hiddenChild = new QWidget(&t.form);
     hiddenChild->hide();
     EXPECT_FALSE(HasVisibleStyle(nullptr));
-    EXPECT_FALSE(HasVisibleStyle(&t.form));   // never shown
-    EXPECT_TRUE(HasVisibleStyle(t.button));   // appears with its form
+    EXPECT_FALSE(HasVisibleStyle(&t.form)); // never shown
+    EXPECT_TRUE(HasVisibleStyle(t.button)); // appears with its form
     EXPECT_FALSE(HasVisibleStyle(hiddenChild));
     t.form.show();
     EXPECT_TRUE(HasVisibleStyle(&t.form));
@@ -185,9 +187,9 @@ TEST(WindowHelpers, KeyTextWithoutModifiers)
         Word flags;
         const char16_t *text;
     } cases[] = {
-        {'A', 0, u"a"},         {'Z', 1, u"z"},          {'5', 0, u"5"},
-        {VK_OEM_2, 0, u"/"},    {VK_NUMPAD0 + 7, 0, u"7"}, {VK_SPACE, 0, u" "},
-        {VK_LEFT, 0, u"%"},     {VK_F1, 1, u"p"},        // keys that type nothing: the character of their code
+        // VK_LEFT and VK_F1 type nothing: they give the character of their code.
+        {'A', 0, u"a"},      {'Z', 1, u"z"},     {'5', 0, u"5"},   {VK_OEM_2, 0, u"/"}, {VK_NUMPAD0 + 7, 0, u"7"},
+        {VK_SPACE, 0, u" "}, {VK_LEFT, 0, u"%"}, {VK_F1, 1, u"p"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.vk);

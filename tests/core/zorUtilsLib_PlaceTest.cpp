@@ -20,15 +20,15 @@ TEST(PlaceString, ExtractNumPrefix)
     } cases[] = {
         {"#3#1920x1080=M", 3, "1920x1080=M"},
         {"#x#1920x1080=M", 0, "1920x1080=M"},
-        {"#1920x1080=M", 0, "#1920x1080=M"},  // no second "#"
+        {"#1920x1080=M", 0, "#1920x1080=M"}, // no second "#"
         {"", 0, ""},
-        {"##", 0, "##"},                      // too short to hold a prefix
-        {"##a", 0, "a"},                      // empty number
+        {"##", 0, "##"}, // too short to hold a prefix
+        {"##a", 0, "a"}, // empty number
         {"#3#", 3, ""},
         {"#-4#r", -4, "r"},
         {"#+5#r", 5, "r"},
         {"# 3#r", 0, "r"},
-        {"#99999999999#r", 0, "r"},           // past 32 bits
+        {"#99999999999#r", 0, "r"}, // past 32 bits
         {"#2147483647#r", 2147483647, "r"},
         {"#12#34#r", 12, "34#r"},
         {"3#4#", 0, "3#4#"},
@@ -76,12 +76,12 @@ TEST(PlaceString, SetPlaceEntryReplacesOrAppends)
         {"", "800x600=", "M", "800x600=M"},
         {"1:1280x1024=Nl5t5w100h100", "1280x1024=", "Nl1t2w3h4", "1:1280x1024=Nl5t5w100h100;1280x1024=Nl1t2w3h4"},
         {"1280x1024=M;1:800x600=M", "1280x1024=", "Nl1t2w3h4", "1280x1024=Nl1t2w3h4;1:800x600=M"},
-        {"a=1;800x600=M", "800x600=", "Nl1t2w3h4", "a=1;800x600=Nl1t2w3h4"},   // the last entry: up to the end
-        {"1800x600=M", "800x600=", "M", "1800x600=M;800x600=M"},              // no match inside an entry
+        {"a=1;800x600=M", "800x600=", "Nl1t2w3h4", "a=1;800x600=Nl1t2w3h4"}, // the last entry: up to the end
+        {"1800x600=M", "800x600=", "M", "1800x600=M;800x600=M"},             // no match inside an entry
         {"800x600=M;800x600=Nl1t1w1h1", "800x600=", "Nl9t9w9h9", "800x600=Nl9t9w9h9;800x600=Nl1t1w1h1"},
         {"800x600=", "800x600=", "M", "800x600=M"},
         {"x;800x600=garbage;y", "800x600=", "M", "x;800x600=M;y"},
-        {";", "800x600=", "M", ";;800x600=M"},            // a text that is not empty gets its ";"
+        {";", "800x600=", "M", ";;800x600=M"}, // a text that is not empty gets its ";"
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.places);
@@ -118,13 +118,13 @@ TEST(PlaceString, FindPlaceEntry)
         {"1920x1080=", 0, {false, false, 11, 22, 33, 44}},
         {"1920x1080=X", 0, {false, false, 11, 22, 33, 44}},
         {"1920x1080=N", 0, {false, false, Unread, Unread, 0, 0}},
-        {"1920x1080=Nl1t2w3", 0, {false, false, 1, 2, 0, 0}},           // cut short
+        {"1920x1080=Nl1t2w3", 0, {false, false, 1, 2, 0, 0}}, // cut short
         {"1920x1080=Nlt2w3h4", 0, {false, false, Unread, 2, 3, 4}},
         {"1920x1080=Nl1t2w3h4;x", 0, {true, false, 1, 2, 3, 4}},
         {"1920x1080=Nl1t2w3h4x", 0, {false, false, 1, 2, 3, 0}},
         {"1920x1080=Nl-2147483647t0w1h1", 0, {false, false, Unread, 0, 1, 1}},
         {"1920x1080=Nl2147483648t0w1h1", 0, {false, false, Unread, 0, 1, 1}},
-        {"1920x1080=Nl1t2w3;h4", 0, {false, false, 1, 2, 0, 4}},          // a width that runs into the next entry
+        {"1920x1080=Nl1t2w3;h4", 0, {false, false, 1, 2, 0, 4}}, // a width that runs into the next entry
         {"11920x1080=M;1920x1080=Nl1t2w3h4", 0, {true, false, 1, 2, 3, 4}},
         {"1920x1080=Nl1t2w3h4;1920x1080=M", 0, {true, false, 1, 2, 3, 4}}, // the first entry counts
         {"", 0, {false, false, 11, 22, 33, 44}},

@@ -44,8 +44,8 @@ TEST(ParseCutFormat, TokensSetFontColourSizeAndStyle)
         {"red B I", true, "c=0000FF st=I"}, // each style token replaces the set
         {"BIu", true, "st=BI"},
         {"BbB", true, "st=B"},
-        {"+B", true, "st=B"},          // no number after "+": letters
-        {"bold", true, "c=1FFFFFFF"},  // not only style letters: an unknown colour name
+        {"+B", true, "st=B"},         // no number after "+": letters
+        {"bold", true, "c=1FFFFFFF"}, // not only style letters: an unknown colour name
         {"12abc", true, "c=1FFFFFFF"},
         {"RED", true, "c=0000FF"},
         {"$FF0000", true, "c=0000FF"},
@@ -113,15 +113,41 @@ TEST(ColorByName, IntegersAreRedGreenBlueAndNamesIgnoreCase)
         const char *name;
         TColor color;
     } cases[] = {
-        {"black", 0x000000},  {"Maroon", 0x000080}, {"green", 0x008000},   {"olive", 0x008080},
-        {"navy", 0x800000},   {"purple", 0x800080}, {"teal", 0x808000},    {"GRAY", 0x808080},
-        {"silver", 0xC0C0C0}, {"red", 0x0000FF},    {"lime", 0x00FF00},    {"yellow", 0x00FFFF},
-        {"blue", 0xFF0000},   {"fuchsia", 0xFF00FF}, {"aqua", 0xFFFF00},   {"white", 0xFFFFFF},
-        {"MoneyGreen", 0xC0DCC0}, {"skyblue", 0xF0CAA6}, {"cream", 0xF0FBFF}, {"medgray", 0xA4A0A0},
-        {"$0000FF", 0xFF0000},   {"$00ff00", 0x00FF00}, {"0x10", 0x100000}, {"255", 0xFF0000},
-        {"-1", 0xFFFFFFFF},      {"$FFFFFFFF", 0xFFFFFFFF}, {"$20000000", clDefault},
-        {"2147483647", 0x7FFFFFFF}, {"2147483648", clNone}, {"$100000000", clNone},
-        {"", clNone}, {"$", clNone}, {"grey", clNone}, {"red ", clNone}, {"+", clNone},
+        {"black", 0x000000},
+        {"Maroon", 0x000080},
+        {"green", 0x008000},
+        {"olive", 0x008080},
+        {"navy", 0x800000},
+        {"purple", 0x800080},
+        {"teal", 0x808000},
+        {"GRAY", 0x808080},
+        {"silver", 0xC0C0C0},
+        {"red", 0x0000FF},
+        {"lime", 0x00FF00},
+        {"yellow", 0x00FFFF},
+        {"blue", 0xFF0000},
+        {"fuchsia", 0xFF00FF},
+        {"aqua", 0xFFFF00},
+        {"white", 0xFFFFFF},
+        {"MoneyGreen", 0xC0DCC0},
+        {"skyblue", 0xF0CAA6},
+        {"cream", 0xF0FBFF},
+        {"medgray", 0xA4A0A0},
+        {"$0000FF", 0xFF0000},
+        {"$00ff00", 0x00FF00},
+        {"0x10", 0x100000},
+        {"255", 0xFF0000},
+        {"-1", 0xFFFFFFFF},
+        {"$FFFFFFFF", 0xFFFFFFFF},
+        {"$20000000", clDefault},
+        {"2147483647", 0x7FFFFFFF},
+        {"2147483648", clNone},
+        {"$100000000", clNone},
+        {"", clNone},
+        {"$", clNone},
+        {"grey", clNone},
+        {"red ", clNone},
+        {"+", clNone},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ColorByName(QString::fromUtf8(c.name)), c.color) << c.name;
@@ -129,7 +155,8 @@ TEST(ColorByName, IntegersAreRedGreenBlueAndNamesIgnoreCase)
 
 TEST(ColorByName, FurtherNamesAreSearchedAfterTheBuiltInOnes)
 {
-    ExtraColorNamesW() = {{QStringLiteral("orange"), QString(), 0x00A5FF}, {QStringLiteral("red"), QString(), 0x123456}};
+    ExtraColorNamesW() = {{QStringLiteral("orange"), QString(), 0x00A5FF},
+                          {QStringLiteral("red"), QString(), 0x123456}};
     EXPECT_EQ(ColorByName(QStringLiteral("Orange")), 0x00A5FFu);
     EXPECT_EQ(ColorByName(QStringLiteral("red")), clRed);
     ExtraColorNamesW().clear();

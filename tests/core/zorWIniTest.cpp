@@ -50,7 +50,10 @@ protected:
         return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
     }
     // Only the file itself is left in the folder: no temporary file stays behind.
-    QStringList FolderEntries() const { return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList FolderEntries() const
+    {
+        return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     QTemporaryDir FDir;
 };
@@ -135,12 +138,13 @@ TEST_F(IniTest, NamesCompareWithoutCaseAndValuesAreTrimmed)
         {"main section", "COLOR KEY", "blue sky"}, // the first of two equal names counts
         {"  MAIN SECTION ", " color key\t", "blue sky"},
         {"Main Section", "Other", "-"}, // in the second section of that name only
-        {QString("ärger"), "k", "1"},  // through the case tables, not only ASCII
+        {QString("ärger"), "k", "1"},   // through the case tables, not only ASCII
         {"Main", "Color Key", "-"},
         {"Main Section", "Color", "-"},
     };
     for (const Case &C : Cases)
-        EXPECT_EQ(Ini.ReadString(C.Section, C.Key, "-"), C.Expected) << C.Section.toStdString() << "/" << C.Key.toStdString();
+        EXPECT_EQ(Ini.ReadString(C.Section, C.Key, "-"), C.Expected)
+            << C.Section.toStdString() << "/" << C.Key.toStdString();
 
     // Writing by another spelling changes the existing line, keeping its spelling and layout.
     EXPECT_TRUE(Ini.WriteString("MAIN SECTION", "color KEY", "red"));
@@ -183,7 +187,8 @@ TEST_F(IniTest, IntegersTakeDigitsOnlyAndBooleansFollow)
 TEST_F(IniTest, ListingsNameEverySectionAndKeyOnce)
 {
     const QString Path = PathOf("list.ini");
-    Put(Path, "[A]\r\nx=1\r\nY = two = 2\r\n; c=3\r\nX=dup\r\n[Empty]\r\n; nothing\r\n[b]\r\nz=\r\n[a]\r\nw=9\r\n[]\r\nq=0\r\n");
+    Put(Path, "[A]\r\nx=1\r\nY = two = 2\r\n; c=3\r\nX=dup\r\n[Empty]\r\n; "
+              "nothing\r\n[b]\r\nz=\r\n[a]\r\nw=9\r\n[]\r\nq=0\r\n");
     TIniFileW Ini(Path);
     QStringList L{"stale"};
     Ini.ReadSections(L);
@@ -288,12 +293,13 @@ TEST_F(IniTest, NamesAndValuesThatWouldNotReadBackAreRefused)
         QString Section, Key, Value;
     };
     const Case Cases[] = {
-        {"S", "a=b", "v"}, {"S", "", "v"},    {"S", " \t", "v"},     {"S", "[x", "v"},      {"S", ";x", "v"},
-        {"S", "a\nb", "v"}, {"a]b", "K", "v"}, {"a\rb", "K", "v"},   {"S", "K", "x\ny"},    {"S", "K", "x\ry"},
+        {"S", "a=b", "v"},  {"S", "", "v"},    {"S", " \t", "v"},  {"S", "[x", "v"},   {"S", ";x", "v"},
+        {"S", "a\nb", "v"}, {"a]b", "K", "v"}, {"a\rb", "K", "v"}, {"S", "K", "x\ny"}, {"S", "K", "x\ry"},
     };
     TIniFileW Ini(Path);
     for (const Case &C : Cases)
-        EXPECT_FALSE(Ini.WriteString(C.Section, C.Key, C.Value)) << C.Section.toStdString() << "/" << C.Key.toStdString();
+        EXPECT_FALSE(Ini.WriteString(C.Section, C.Key, C.Value))
+            << C.Section.toStdString() << "/" << C.Key.toStdString();
     EXPECT_EQ(Get(Path), Bytes);
     // Inner blanks, "[" and "]" in a key, "=" and ";" in a value are all fine.
     EXPECT_TRUE(Ini.WriteString("[S", "a [b] c", "=;x"));

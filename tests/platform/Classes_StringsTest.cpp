@@ -53,14 +53,12 @@ TEST_P(StringsText, SplitsAtEveryLineBreakAndJoinsWithLF)
     EXPECT_EQ(L.Text(), QString::fromUtf16(GetParam().TextBack));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StringsText,
-                         testing::Values(TextCase{u"", {}, u""}, TextCase{u"a", {"a"}, u"a\n"},
-                                         TextCase{u"a\n", {"a"}, u"a\n"}, TextCase{u"\n", {""}, u"\n"},
-                                         TextCase{u"a\r\nb", {"a", "b"}, u"a\nb\n"},
-                                         TextCase{u"a\rb\r", {"a", "b"}, u"a\nb\n"},
-                                         TextCase{u"a\n\nb", {"a", "", "b"}, u"a\n\nb\n"},
-                                         TextCase{u"a\n\r b", {"a", "", " b"}, u"a\n\n b\n"},
-                                         TextCase{u"\r\n\r\n", {"", ""}, u"\n\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StringsText,
+    testing::Values(TextCase{u"", {}, u""}, TextCase{u"a", {"a"}, u"a\n"}, TextCase{u"a\n", {"a"}, u"a\n"},
+                    TextCase{u"\n", {""}, u"\n"}, TextCase{u"a\r\nb", {"a", "b"}, u"a\nb\n"},
+                    TextCase{u"a\rb\r", {"a", "b"}, u"a\nb\n"}, TextCase{u"a\n\nb", {"a", "", "b"}, u"a\n\nb\n"},
+                    TextCase{u"a\n\r b", {"a", "", " b"}, u"a\n\n b\n"}, TextCase{u"\r\n\r\n", {"", ""}, u"\n\n"}));
 
 TEST(TStrings, UpdateStateChangesOnlyAtTheOuterBracket)
 {

@@ -29,7 +29,9 @@ class ControlEventsTest : public testing::Test {
 protected:
     TMouseEvent Recorder()
     {
-        return [this](QWidget *s, TMouseButton b, TShiftState sh, Integer x, Integer y) { Calls.push_back({s, b, sh, x, y}); };
+        return [this](QWidget *s, TMouseButton b, TShiftState sh, Integer x, Integer y) {
+            Calls.push_back({s, b, sh, x, y});
+        };
     }
     std::vector<Call> Calls;
 };

@@ -38,12 +38,12 @@ TEST_P(DesktopLookup, OnlyAnEmptyAnswerMeansNoApplication)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, DesktopLookup, testing::Values(
-    LookupCase{"an application is named", "echo viewer.desktop", true},
-    LookupCase{"nothing is named", ":", false},
-    LookupCase{"only blank lines", "echo; echo '  '", false},
-    LookupCase{"the lookup fails", "echo viewer.desktop; exit 3", true},
-    LookupCase{"the lookup is killed", "kill -9 $$", true},
-    LookupCase{"there is no lookup", nullptr, true}));
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopLookup,
+                         testing::Values(LookupCase{"an application is named", "echo viewer.desktop", true},
+                                         LookupCase{"nothing is named", ":", false},
+                                         LookupCase{"only blank lines", "echo; echo '  '", false},
+                                         LookupCase{"the lookup fails", "echo viewer.desktop; exit 3", true},
+                                         LookupCase{"the lookup is killed", "kill -9 $$", true},
+                                         LookupCase{"there is no lookup", nullptr, true}));
 
 } // namespace

@@ -38,15 +38,15 @@ TEST_F(DesktopEntry, IconEntryOfTheDesktopEntryGroup)
         {"# comment\n[Other]\nIcon=other\n[Desktop Entry]\nIcon=mine\n", "mine"},
         {"[Desktop Entry]\nIcon[de]=localised\nIcon=plain\n", "plain"},
         {"[Desktop Entry]\nIcon=first\nIcon=second\n", "first"},
-        {"[Desktop Entry]\nicon=wrong-case\n", ""},                   // names keep their case
-        {"[Desktop Entry]\nName=x\n[Next]\nIcon=not-ours\n", ""},    // the group ends at the next one
+        {"[Desktop Entry]\nicon=wrong-case\n", ""},               // names keep their case
+        {"[Desktop Entry]\nName=x\n[Next]\nIcon=not-ours\n", ""}, // the group ends at the next one
         {"Icon=above-any-group\n[Desktop Entry]\n", ""},
         {"[desktop entry]\nIcon=wrong-group\n", ""},
         {"[Desktop Entry]\nIcon=\n", ""},
-        {"[Desktop Entry]\nIcon=icons/own.ico\n", folder + "/icons/own.ico"},   // relative to the file's folder
+        {"[Desktop Entry]\nIcon=icons/own.ico\n", folder + "/icons/own.ico"}, // relative to the file's folder
         {"[Desktop Entry]\nIcon=../up/./x.png\n", dir.filePath("up/x.png")},
         {"[Desktop Entry]\nIcon=/a\\sb/c\\\\d\n", "/a b/c\\d"},
-        {"[Desktop Entry]\nIcon=tab\\there\n", ""},                   // a control character is no location
+        {"[Desktop Entry]\nIcon=tab\\there\n", ""}, // a control character is no location
         {"[Desktop Entry]\nIcon=odd\\q\\\n", "odd\\q\\"},
         {"[Desktop Entry]\nIcon=\xC3\xA4pfel\n", QString::fromUtf8("\xC3\xA4pfel")},
         {"[Desktop Entry", ""},

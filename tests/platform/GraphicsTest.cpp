@@ -109,12 +109,10 @@ TEST_P(CanvasLines, LeaveOutTheEndPointAndStepOnePixelAtATime)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDirections, CanvasLines,
-                         testing::Values(LineCase{{2, 2}, {8, 2}}, LineCase{{8, 2}, {2, 2}},
-                                         LineCase{{2, 1}, {2, 8}}, LineCase{{2, 8}, {2, 1}},
-                                         LineCase{{1, 1}, {7, 7}}, LineCase{{7, 7}, {1, 1}},
-                                         LineCase{{1, 7}, {7, 1}}, LineCase{{7, 1}, {1, 7}},
-                                         LineCase{{1, 1}, {10, 4}}, LineCase{{3, 9}, {1, 0}},
-                                         LineCase{{-3, 4}, {5, 4}}));
+                         testing::Values(LineCase{{2, 2}, {8, 2}}, LineCase{{8, 2}, {2, 2}}, LineCase{{2, 1}, {2, 8}},
+                                         LineCase{{2, 8}, {2, 1}}, LineCase{{1, 1}, {7, 7}}, LineCase{{7, 7}, {1, 1}},
+                                         LineCase{{1, 7}, {7, 1}}, LineCase{{7, 1}, {1, 7}}, LineCase{{1, 1}, {10, 4}},
+                                         LineCase{{3, 9}, {1, 0}}, LineCase{{-3, 4}, {5, 4}}));
 
 TEST(Canvas, PolylineDrawsItsCornersButNotItsLastPoint)
 {
@@ -280,9 +278,9 @@ TEST(Canvas, RoundRectPaintsExactlyItsRegionWithTheOutlineOnItsBorder)
         Integer x1, y1, x2, y2, corner, penWidth;
         TPenStyle penStyle;
     } cases[] = {
-        {"corner grip", 0, 0, 7, 7, 6, 1, psSolid},     {"wide", 1, 1, 11, 9, 4, 1, psSolid},
-        {"all corner", 0, 0, 12, 10, 12, 1, psSolid},  {"square corners", 2, 2, 9, 8, 0, 1, psSolid},
-        {"thick pen", 0, 0, 12, 10, 6, 2, psSolid},    {"no pen", 0, 0, 12, 10, 6, 1, psClear},
+        {"corner grip", 0, 0, 7, 7, 6, 1, psSolid},   {"wide", 1, 1, 11, 9, 4, 1, psSolid},
+        {"all corner", 0, 0, 12, 10, 12, 1, psSolid}, {"square corners", 2, 2, 9, 8, 0, 1, psSolid},
+        {"thick pen", 0, 0, 12, 10, 6, 2, psSolid},   {"no pen", 0, 0, 12, 10, 6, 1, psClear},
         {"one row", 0, 3, 12, 4, 6, 1, psSolid},
     };
     for (const auto &c : cases) {

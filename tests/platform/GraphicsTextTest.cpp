@@ -188,18 +188,12 @@ TEST_F(TextCanvas, CalcRectMeasuresLinesFromTheRectanglesTopLeft)
         QString widest;
     };
     const Case cases[] = {
-        {"Hello", 0, 1, "Hello"},
-        {"a\nwide line", 0, 2, "wide line"},
-        {"aa\r\nb", 0, 2, "aa"},
-        {"three\rtwo", 0, 2, "three"},
-        {"last\n", 0, 1, "last"},
-        {"\n\nxyz", 0, 3, "xyz"},
-        {"", 0, 0, ""},
-        {"a\nb", DT_SINGLELINE, 1, "ab"},
-        {"&File", 0, 1, "File"},
-        {"A&&B", 0, 1, "A&B"},
-        {"x&", 0, 1, "x"},
-        {"&File", DT_NOPREFIX, 1, "&File"},
+        {"Hello", 0, 1, "Hello"}, {"a\nwide line", 0, 2, "wide line"},
+        {"aa\r\nb", 0, 2, "aa"},  {"three\rtwo", 0, 2, "three"},
+        {"last\n", 0, 1, "last"}, {"\n\nxyz", 0, 3, "xyz"},
+        {"", 0, 0, ""},           {"a\nb", DT_SINGLELINE, 1, "ab"},
+        {"&File", 0, 1, "File"},  {"A&&B", 0, 1, "A&B"},
+        {"x&", 0, 1, "x"},        {"&File", DT_NOPREFIX, 1, "&File"},
     };
     for (const Case &c : cases) {
         const TRect r = Calc(c.text, c.flags, {10, 20, 10, 20});

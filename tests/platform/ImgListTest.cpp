@@ -51,8 +51,8 @@ TEST(ImgList, DrawsByStyle)
         {"over a background", clBlack, clNone, ILD_NORMAL, clRed, clBlack},
         {"over the list's background", clDefault, clNone, ILD_NORMAL, clRed, clLime},
         {"blended half", clNone, clYellow, ILD_TRANSPARENT | ILD_BLEND50, RGB(255, 127, 0), clWhite},
-        {"blended a quarter with the list's colour", clNone, clDefault, ILD_TRANSPARENT | ILD_BLEND25,
-         RGB(191, 0, 63), clWhite},
+        {"blended a quarter with the list's colour", clNone, clDefault, ILD_TRANSPARENT | ILD_BLEND25, RGB(191, 0, 63),
+         clWhite},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

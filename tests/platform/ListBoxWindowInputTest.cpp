@@ -24,7 +24,10 @@ struct Window {
         }
     }
     LRESULT Send(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) { return W.DefWindowProc(Msg, WParam, LParam); }
-    void ClickRow(Integer Row, Word Keys = MK_LBUTTON) { Send(WM_LBUTTONDOWN, Keys, MakePointLParam(10, Row * 16 + 4)); }
+    void ClickRow(Integer Row, Word Keys = MK_LBUTTON)
+    {
+        Send(WM_LBUTTONDOWN, Keys, MakePointLParam(10, Row * 16 + 4));
+    }
     Integer Top() { return Integer(Send(LB_GETTOPINDEX)); }
     std::vector<Integer> SelectedItems()
     {
@@ -91,11 +94,12 @@ TEST_P(ListBoxWindowKeys, MoveTheCurrentItemIntoView)
     EXPECT_EQ(X.Notes.size(), C.From == C.Current ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ListBoxWindowKeys,
-    ::testing::Values(KeyCase{-1, VK_DOWN, 0, 0}, KeyCase{4, VK_DOWN, 5, 1}, KeyCase{0, VK_UP, 0, 0},
-                      KeyCase{0, VK_NEXT, 5, 1}, KeyCase{10, VK_PRIOR, 5, 5}, KeyCase{3, VK_END, 19, 15},
-                      KeyCase{19, VK_HOME, 0, 0}, KeyCase{19, VK_DOWN, 19, 15}, KeyCase{2, VK_RIGHT, 3, 0}));
+INSTANTIATE_TEST_SUITE_P(Keys, ListBoxWindowKeys,
+                         ::testing::Values(KeyCase{-1, VK_DOWN, 0, 0}, KeyCase{4, VK_DOWN, 5, 1},
+                                           KeyCase{0, VK_UP, 0, 0}, KeyCase{0, VK_NEXT, 5, 1},
+                                           KeyCase{10, VK_PRIOR, 5, 5}, KeyCase{3, VK_END, 19, 15},
+                                           KeyCase{19, VK_HOME, 0, 0}, KeyCase{19, VK_DOWN, 19, 15},
+                                           KeyCase{2, VK_RIGHT, 3, 0}));
 
 TEST(ListBoxWindowInput, ColumnsMoveAcrossByRowsPerColumn)
 {
@@ -137,18 +141,17 @@ TEST_P(ListBoxWindowScroll, MovesTheTopIndexWithinTheItems)
     EXPECT_TRUE(X.Notes.empty()) << "scrolling selects nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, ListBoxWindowScroll,
-    ::testing::Values(ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0, 1},
-                      ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0, 0},
-                      ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 2, 7},
-                      ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 14, 15},
-                      ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 9), 0, 9},
-                      ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0, 15},
-                      ScrollCase{WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 3, 3},
-                      ScrollCase{WM_MOUSEWHEEL, MAKEWPARAM(0, Word(-WHEEL_DELTA)), 0, 3},
-                      ScrollCase{WM_MOUSEWHEEL, MAKEWPARAM(0, Word(2 * WHEEL_DELTA)), 10, 4},
-                      ScrollCase{WM_MOUSEWHEEL, MAKEWPARAM(0, Word(WHEEL_DELTA)), 1, 0}));
+INSTANTIATE_TEST_SUITE_P(Codes, ListBoxWindowScroll,
+                         ::testing::Values(ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0, 1},
+                                           ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0, 0},
+                                           ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 2, 7},
+                                           ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 14, 15},
+                                           ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 9), 0, 9},
+                                           ScrollCase{WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0, 15},
+                                           ScrollCase{WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 3, 3},
+                                           ScrollCase{WM_MOUSEWHEEL, MAKEWPARAM(0, Word(-WHEEL_DELTA)), 0, 3},
+                                           ScrollCase{WM_MOUSEWHEEL, MAKEWPARAM(0, Word(2 * WHEEL_DELTA)), 10, 4},
+                                           ScrollCase{WM_MOUSEWHEEL, MAKEWPARAM(0, Word(WHEEL_DELTA)), 1, 0}));
 
 TEST(ListBoxWindowInput, DeletingKeepsTheSelectedFlagsInStep)
 {

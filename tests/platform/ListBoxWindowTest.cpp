@@ -7,10 +7,7 @@
 
 namespace {
 
-LPARAM TextParam(const QString &S)
-{
-    return reinterpret_cast<LPARAM>(&S);
-}
+LPARAM TextParam(const QString &S) { return reinterpret_cast<LPARAM>(&S); }
 
 LRESULT Send(TListBoxWindow &W, UINT Msg, Integer Index, const QString &S)
 {
@@ -113,12 +110,30 @@ TEST_P(ListBoxWindowItems, AnswersAndLeavesTheItems)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListBoxWindowItems,
     testing::Values(
-        StepCase{"add appends", [](auto &W) { return Send(W, LB_ADDSTRING, 0, QStringLiteral("d")); }, 3, {"a", "b", "c", "d"}},
-        StepCase{"insert first", [](auto &W) { return Send(W, LB_INSERTSTRING, 0, QStringLiteral("x")); }, 0, {"x", "a", "b", "c"}},
-        StepCase{"insert -1 appends", [](auto &W) { return Send(W, LB_INSERTSTRING, -1, QStringLiteral("x")); }, 3, {"a", "b", "c", "x"}},
-        StepCase{"insert at count", [](auto &W) { return Send(W, LB_INSERTSTRING, 3, QStringLiteral("x")); }, 3, {"a", "b", "c", "x"}},
-        StepCase{"insert past count", [](auto &W) { return Send(W, LB_INSERTSTRING, 4, QStringLiteral("x")); }, LB_ERR, {"a", "b", "c"}},
-        StepCase{"insert -2", [](auto &W) { return Send(W, LB_INSERTSTRING, -2, QStringLiteral("x")); }, LB_ERR, {"a", "b", "c"}},
+        StepCase{"add appends",
+                 [](auto &W) { return Send(W, LB_ADDSTRING, 0, QStringLiteral("d")); },
+                 3,
+                 {"a", "b", "c", "d"}},
+        StepCase{"insert first",
+                 [](auto &W) { return Send(W, LB_INSERTSTRING, 0, QStringLiteral("x")); },
+                 0,
+                 {"x", "a", "b", "c"}},
+        StepCase{"insert -1 appends",
+                 [](auto &W) { return Send(W, LB_INSERTSTRING, -1, QStringLiteral("x")); },
+                 3,
+                 {"a", "b", "c", "x"}},
+        StepCase{"insert at count",
+                 [](auto &W) { return Send(W, LB_INSERTSTRING, 3, QStringLiteral("x")); },
+                 3,
+                 {"a", "b", "c", "x"}},
+        StepCase{"insert past count",
+                 [](auto &W) { return Send(W, LB_INSERTSTRING, 4, QStringLiteral("x")); },
+                 LB_ERR,
+                 {"a", "b", "c"}},
+        StepCase{"insert -2",
+                 [](auto &W) { return Send(W, LB_INSERTSTRING, -2, QStringLiteral("x")); },
+                 LB_ERR,
+                 {"a", "b", "c"}},
         StepCase{"add without text", [](auto &W) { return Send(W, LB_ADDSTRING); }, 3, {"a", "b", "c", ""}},
         StepCase{"delete answers the count left", [](auto &W) { return Send(W, LB_DELETESTRING, 1); }, 2, {"a", "c"}},
         StepCase{"delete at count", [](auto &W) { return Send(W, LB_DELETESTRING, 3); }, LB_ERR, {"a", "b", "c"}},
@@ -127,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"text length", [](auto &W) { return Send(W, LB_GETTEXTLEN, 2); }, 1, {"a", "b", "c"}},
         StepCase{"text length at count", [](auto &W) { return Send(W, LB_GETTEXTLEN, 3); }, LB_ERR, {"a", "b", "c"}},
         StepCase{"text into nothing", [](auto &W) { return Send(W, LB_GETTEXT, 0); }, LB_ERR, {"a", "b", "c"}},
-        StepCase{"count on a window with texts", [](auto &W) { return Send(W, LB_SETCOUNT, 5); }, LB_ERR, {"a", "b", "c"}},
+        StepCase{
+            "count on a window with texts", [](auto &W) { return Send(W, LB_SETCOUNT, 5); }, LB_ERR, {"a", "b", "c"}},
         StepCase{"unknown message", [](auto &W) { return Send(W, 0x01FF, 1); }, 0, {"a", "b", "c"}}),
     [](const auto &Info) {
         std::string Name = Info.param.Name;
@@ -158,17 +174,18 @@ TEST_P(ListBoxWindowSelection, CurrentItemFollowsItsItem)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListBoxWindowSelection,
-    testing::Values(SelectionCase{"insert before", [](auto &W) { Send(W, LB_INSERTSTRING, 0, QStringLiteral("x")); }, 3},
-                    SelectionCase{"insert at it", [](auto &W) { Send(W, LB_INSERTSTRING, 2, QStringLiteral("x")); }, 3},
-                    SelectionCase{"insert after", [](auto &W) { Send(W, LB_INSERTSTRING, 3, QStringLiteral("x")); }, 2},
-                    SelectionCase{"delete before", [](auto &W) { Send(W, LB_DELETESTRING, 0); }, 1},
-                    SelectionCase{"delete it", [](auto &W) { Send(W, LB_DELETESTRING, 2); }, LB_ERR},
-                    SelectionCase{"delete after", [](auto &W) { Send(W, LB_DELETESTRING, 3); }, 2},
-                    SelectionCase{"reset", [](auto &W) { Send(W, LB_RESETCONTENT); }, LB_ERR},
-                    SelectionCase{"select at count", [](auto &W) { EXPECT_EQ(Send(W, LB_SETCURSEL, 4), LB_ERR); }, 2},
-                    SelectionCase{"select -2", [](auto &W) { EXPECT_EQ(Send(W, LB_SETCURSEL, -2), LB_ERR); }, 2},
-                    // -1 clears the selection and still answers LB_ERR.
-                    SelectionCase{"select none", [](auto &W) { EXPECT_EQ(Send(W, LB_SETCURSEL, -1), LB_ERR); }, LB_ERR}));
+    testing::Values(
+        SelectionCase{"insert before", [](auto &W) { Send(W, LB_INSERTSTRING, 0, QStringLiteral("x")); }, 3},
+        SelectionCase{"insert at it", [](auto &W) { Send(W, LB_INSERTSTRING, 2, QStringLiteral("x")); }, 3},
+        SelectionCase{"insert after", [](auto &W) { Send(W, LB_INSERTSTRING, 3, QStringLiteral("x")); }, 2},
+        SelectionCase{"delete before", [](auto &W) { Send(W, LB_DELETESTRING, 0); }, 1},
+        SelectionCase{"delete it", [](auto &W) { Send(W, LB_DELETESTRING, 2); }, LB_ERR},
+        SelectionCase{"delete after", [](auto &W) { Send(W, LB_DELETESTRING, 3); }, 2},
+        SelectionCase{"reset", [](auto &W) { Send(W, LB_RESETCONTENT); }, LB_ERR},
+        SelectionCase{"select at count", [](auto &W) { EXPECT_EQ(Send(W, LB_SETCURSEL, 4), LB_ERR); }, 2},
+        SelectionCase{"select -2", [](auto &W) { EXPECT_EQ(Send(W, LB_SETCURSEL, -2), LB_ERR); }, 2},
+        // -1 clears the selection and still answers LB_ERR.
+        SelectionCase{"select none", [](auto &W) { EXPECT_EQ(Send(W, LB_SETCURSEL, -1), LB_ERR); }, LB_ERR}));
 
 TEST(ListBoxWindow, ItemDataStaysWithItsItem)
 {
@@ -241,19 +258,24 @@ INSTANTIATE_TEST_SUITE_P(
         NoDataCase{"set count 0", [](auto &W) { return Send(W, LB_SETCOUNT, 0); }, LB_OKAY, 0},
         NoDataCase{"negative count", [](auto &W) { return Send(W, LB_SETCOUNT, -1); }, LB_ERR, 5},
         NoDataCase{"count past the limit", [](auto &W) { return Send(W, LB_SETCOUNT, 1001); }, LB_ERRSPACE, 5},
-        NoDataCase{"text", [](auto &W) {
+        NoDataCase{"text",
+                   [](auto &W) {
                        QString S = QStringLiteral("kept");
                        const LRESULT R = Send(W, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(&S));
                        EXPECT_EQ(S, QStringLiteral("kept"));
                        return R;
-                   }, LB_ERR, 5},
+                   },
+                   LB_ERR, 5},
         NoDataCase{"text length", [](auto &W) { return Send(W, LB_GETTEXTLEN, 0); }, LB_ERR, 5},
         NoDataCase{"find", [](auto &W) { return Send(W, LB_FINDSTRING, -1, QStringLiteral("a")); }, LB_ERR, 5},
-        NoDataCase{"find exact", [](auto &W) { return Send(W, LB_FINDSTRINGEXACT, -1, QStringLiteral("a")); }, LB_ERR, 5},
-        NoDataCase{"data is not kept", [](auto &W) {
+        NoDataCase{"find exact", [](auto &W) { return Send(W, LB_FINDSTRINGEXACT, -1, QStringLiteral("a")); }, LB_ERR,
+                   5},
+        NoDataCase{"data is not kept",
+                   [](auto &W) {
                        EXPECT_EQ(Send(W, LB_SETITEMDATA, 1, 9), LB_OKAY);
                        return Send(W, LB_GETITEMDATA, 1);
-                   }, 0, 5},
+                   },
+                   0, 5},
         NoDataCase{"data at count", [](auto &W) { return Send(W, LB_GETITEMDATA, 5); }, LB_ERR, 5},
         NoDataCase{"delete", [](auto &W) { return Send(W, LB_DELETESTRING, 4); }, 4, 4},
         NoDataCase{"delete at count", [](auto &W) { return Send(W, LB_DELETESTRING, 5); }, LB_ERR, 5},

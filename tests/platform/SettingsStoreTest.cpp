@@ -110,11 +110,11 @@ TEST_F(SettingsStoreTest, ValuesSurviveAnAbruptExitWithTheirTypes)
     const QString key = "Software\\Zorvane\\Vorplex";
     const pid_t child = ForkChild([&] {
         SettingsStore store = Store();
-        return store.WriteInteger(key, "Time", 20) == ERROR_SUCCESS
-            && store.WriteString(key, "TimeText", "20") == ERROR_SUCCESS
-            && store.WriteInteger(key, "Lowest", INT32_MIN) == ERROR_SUCCESS
-            && store.WriteInteger(key, "Highest", INT32_MAX) == ERROR_SUCCESS
-            && store.WriteString(key, "Place", "0:1920x1080:\"10\",20\n\\second line") == ERROR_SUCCESS;
+        return store.WriteInteger(key, "Time", 20) == ERROR_SUCCESS &&
+               store.WriteString(key, "TimeText", "20") == ERROR_SUCCESS &&
+               store.WriteInteger(key, "Lowest", INT32_MIN) == ERROR_SUCCESS &&
+               store.WriteInteger(key, "Highest", INT32_MAX) == ERROR_SUCCESS &&
+               store.WriteString(key, "Place", "0:1920x1080:\"10\",20\n\\second line") == ERROR_SUCCESS;
     });
     ASSERT_EQ(ExitCodeOf(child), 0);
 
@@ -216,14 +216,39 @@ TEST_F(SettingsStoreTest, SubKeysAreListedInOrderAndDeletedAsTrees)
 TEST_F(SettingsStoreTest, HostileNamesReachOnlyTheirOwnEntry)
 {
     const QStringList keyNames = {
-        "a/b", "a:b", "\"quoted\"", "[section]", "key \"x\"", "ünï©ødé 𝄞", QString(5000, 'x'), " ", "tab\there",
-        "new\nline", "cr\rret", QString("nul") + QChar(0) + "x", "=", "#hash", "#? fake", QString(QChar(0xD800)),
-        QString(QChar(0xDC00)) + "z", QString("a") + QChar(0xDC00), QString("a") + QChar(0xDC01),
-        QString("x") + QChar(0xD800) + "y", QString(QChar(0xFEFF)) + "bom", "bom", ".", "..", "%2F", "int \"K\" \"V\" 1",
+        "a/b",
+        "a:b",
+        "\"quoted\"",
+        "[section]",
+        "key \"x\"",
+        "ünï©ødé 𝄞",
+        QString(5000, 'x'),
+        " ",
+        "tab\there",
+        "new\nline",
+        "cr\rret",
+        QString("nul") + QChar(0) + "x",
+        "=",
+        "#hash",
+        "#? fake",
+        QString(QChar(0xD800)),
+        QString(QChar(0xDC00)) + "z",
+        QString("a") + QChar(0xDC00),
+        QString("a") + QChar(0xDC01),
+        QString("x") + QChar(0xD800) + "y",
+        QString(QChar(0xFEFF)) + "bom",
+        "bom",
+        ".",
+        "..",
+        "%2F",
+        "int \"K\" \"V\" 1",
         "left\\u0041 as text",
     };
     QStringList valueNames = keyNames;
-    valueNames << "a\\b" << "\\u0041" << "trailing\\" << "";
+    valueNames << "a\\b"
+               << "\\u0041"
+               << "trailing\\"
+               << "";
     // "left\\u0041 as text" holds a backslash, so as a key path it names two levels.
     const QStringList &keyPaths = keyNames;
 
@@ -282,16 +307,14 @@ TEST_F(SettingsStoreTest, TruncatedFileKeepsEveryCompleteLine)
         SettingsStore::Value Data;
     };
     const QList<Entry> entries = {
-        {"Time", {ValueType::Integer, {}, 20}},
-        {"Threads", {ValueType::Integer, {}, 12345}},
-        {"Priority", {ValueType::Integer, {}, -7}},
-        {"Place", {ValueType::String, "1920x1080:10,20", 0}},
+        {"Time", {ValueType::Integer, {}, 20}},        {"Threads", {ValueType::Integer, {}, 12345}},
+        {"Priority", {ValueType::Integer, {}, -7}},    {"Place", {ValueType::String, "1920x1080:10,20", 0}},
         {"Lang", {ValueType::String, "de \"CH\"", 0}},
     };
     SettingsStore store = Store();
     for (const Entry &e : entries) {
         const Integer result = e.Data.Type == ValueType::Integer ? store.WriteInteger("K", e.Name, e.Data.Number)
-                                                                  : store.WriteString("K", e.Name, e.Data.Text);
+                                                                 : store.WriteString("K", e.Name, e.Data.Text);
         ASSERT_EQ(result, ERROR_SUCCESS);
     }
     const QByteArray whole = ReadBytes(StorePath());
@@ -368,7 +391,8 @@ TEST_F(SettingsStoreTest, UnreadableLinesAndCommentsSurviveLaterWrites)
     for (const QByteArray last : {"int \"K\" \"edited\" 2", "str \"K\" \"edited\" \"2\"\r"}) {
         WriteBytes(StorePath(), "int \"K\" \"good\" 1\n"
                                 "int \"K\" \"typo\" 0x2A\n"
-                                "# my note\n" + last);
+                                "# my note\n" +
+                                    last);
         SettingsStore store = Store();
         EXPECT_EQ(ReadInt("K", "good"), 1);
         EXPECT_FALSE(store.ReadValue("K", "typo"));
@@ -583,9 +607,11 @@ TEST_F(SettingsStoreTest, ALinkedFileIsWrittenThroughTheLink)
         EXPECT_EQ(file.contains("# mine"), c.TargetExists) << c.What;
         EXPECT_EQ(ReadInt("K", "Old"), c.TargetExists ? std::optional<Integer>(7) : std::nullopt) << c.What;
         EXPECT_EQ(QDir(QFileInfo(StorePath()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-                  QStringList{"settings.txt"}) << c.What;
+                  QStringList{"settings.txt"})
+            << c.What;
         EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-                  QStringList{"vorplex.txt"}) << c.What;
+                  QStringList{"vorplex.txt"})
+            << c.What;
     }
     // A loop of links is no file to write.
     QFile::remove(StorePath());

@@ -25,49 +25,37 @@ TEST_P(FormatCases, FormatsAsExpected)
     EXPECT_EQ(Format(QString::fromUtf8(C.Fmt), C.Args), C.Expected) << C.Fmt;
 }
 
-INSTANTIATE_TEST_SUITE_P(Format, FormatCases, testing::Values(
-    // plain text and percent signs
-    FormatCase{"", {}, ""},
-    FormatCase{"no specifiers", {}, "no specifiers"},
-    FormatCase{"100%% of %s%%", {"CPU"}, "100% of CPU%"},
-    FormatCase{"\xC3\xBC%s\xC3\xB6", {QString::fromUtf8("\xC3\x9F")}, QString::fromUtf8("\xC3\xBC\xC3\x9F\xC3\xB6")},
-    FormatCase{"%s", {"%d"}, "%d"},
-    // decimal, unsigned and hexadecimal of 32- and 64-bit values, signed and unsigned
-    FormatCase{"%d|%D", {42, -42}, "42|-42"},
-    FormatCase{"%d", {INT_MIN}, "-2147483648"},
-    FormatCase{"%d", {Int64Min}, "-9223372036854775808"},
-    FormatCase{"%d", {uint(4294967295u)}, "4294967295"},
-    FormatCase{"%u|%u", {-1, 7}, "4294967295|7"},
-    FormatCase{"%u", {qlonglong(-1)}, "18446744073709551615"},
-    FormatCase{"%x|%X|%x", {255, 48879, 0}, "FF|BEEF|0"},
-    FormatCase{"%x", {-1}, "FFFFFFFF"},
-    FormatCase{"%x", {qlonglong(-2)}, "FFFFFFFFFFFFFFFE"},
-    FormatCase{"%x", {qulonglong(0x123456789ull)}, "123456789"},
-    // width, left justification and precision
-    FormatCase{"[%5d]", {42}, "[   42]"},
-    FormatCase{"[%-5d]", {42}, "[42   ]"},
-    FormatCase{"[%2d]", {12345}, "[12345]"},
-    FormatCase{"[%05d]", {3}, "[    3]"},
-    FormatCase{"[%.5d]", {-42}, "[-00042]"},
-    FormatCase{"[%.2d]", {12345}, "[12345]"},
-    FormatCase{"[%.d]", {0}, "[0]"},
-    FormatCase{"[%8.3x]", {10}, "[     00A]"},
-    FormatCase{"[%.4u]", {5}, "[0005]"},
-    FormatCase{"[%.3s]", {"abcdef"}, "[abc]"},
-    FormatCase{"[%.s]", {"abc"}, "[]"},
-    FormatCase{"[%-6.2s]", {"abcdef"}, "[ab    ]"},
-    FormatCase{"[%4s]", {QString::fromUtf8("\xC3\xBC")}, QString::fromUtf8("[   \xC3\xBC]")},
-    FormatCase{"[%-s]", {"a"}, "[a]"},
-    // argument indices: later specifiers go on from the index
-    FormatCase{"%1:s %0:s", {"a", "b"}, "b a"},
-    FormatCase{"%d %d %0:d %d", {10, 20}, "10 20 10 20"},
-    FormatCase{"%1:s%s", {"a", "b", "c"}, "bc"},
-    FormatCase{"%:s", {"a"}, "a"},
-    FormatCase{"[%0:-4s]", {"a"}, "[a   ]"},
-    FormatCase{"[%1:3d]", {0, 7}, "[  7]"},
-    // extra arguments are ignored; characters are strings
-    FormatCase{"%s", {"a", "b", 3}, "a"},
-    FormatCase{"%s%s", {QChar(u'z'), QString()}, "z"}));
+INSTANTIATE_TEST_SUITE_P(
+    Format, FormatCases,
+    testing::Values(
+        // plain text and percent signs
+        FormatCase{"", {}, ""}, FormatCase{"no specifiers", {}, "no specifiers"},
+        FormatCase{"100%% of %s%%", {"CPU"}, "100% of CPU%"},
+        FormatCase{
+            "\xC3\xBC%s\xC3\xB6", {QString::fromUtf8("\xC3\x9F")}, QString::fromUtf8("\xC3\xBC\xC3\x9F\xC3\xB6")},
+        FormatCase{"%s", {"%d"}, "%d"},
+        // decimal, unsigned and hexadecimal of 32- and 64-bit values, signed and unsigned
+        FormatCase{"%d|%D", {42, -42}, "42|-42"}, FormatCase{"%d", {INT_MIN}, "-2147483648"},
+        FormatCase{"%d", {Int64Min}, "-9223372036854775808"}, FormatCase{"%d", {uint(4294967295u)}, "4294967295"},
+        FormatCase{"%u|%u", {-1, 7}, "4294967295|7"}, FormatCase{"%u", {qlonglong(-1)}, "18446744073709551615"},
+        FormatCase{"%x|%X|%x", {255, 48879, 0}, "FF|BEEF|0"}, FormatCase{"%x", {-1}, "FFFFFFFF"},
+        FormatCase{"%x", {qlonglong(-2)}, "FFFFFFFFFFFFFFFE"},
+        FormatCase{"%x", {qulonglong(0x123456789ull)}, "123456789"},
+        // width, left justification and precision
+        FormatCase{"[%5d]", {42}, "[   42]"}, FormatCase{"[%-5d]", {42}, "[42   ]"},
+        FormatCase{"[%2d]", {12345}, "[12345]"}, FormatCase{"[%05d]", {3}, "[    3]"},
+        FormatCase{"[%.5d]", {-42}, "[-00042]"}, FormatCase{"[%.2d]", {12345}, "[12345]"},
+        FormatCase{"[%.d]", {0}, "[0]"}, FormatCase{"[%8.3x]", {10}, "[     00A]"}, FormatCase{"[%.4u]", {5}, "[0005]"},
+        FormatCase{"[%.3s]", {"abcdef"}, "[abc]"}, FormatCase{"[%.s]", {"abc"}, "[]"},
+        FormatCase{"[%-6.2s]", {"abcdef"}, "[ab    ]"},
+        FormatCase{"[%4s]", {QString::fromUtf8("\xC3\xBC")}, QString::fromUtf8("[   \xC3\xBC]")},
+        FormatCase{"[%-s]", {"a"}, "[a]"},
+        // argument indices: later specifiers go on from the index
+        FormatCase{"%1:s %0:s", {"a", "b"}, "b a"}, FormatCase{"%d %d %0:d %d", {10, 20}, "10 20 10 20"},
+        FormatCase{"%1:s%s", {"a", "b", "c"}, "bc"}, FormatCase{"%:s", {"a"}, "a"},
+        FormatCase{"[%0:-4s]", {"a"}, "[a   ]"}, FormatCase{"[%1:3d]", {0, 7}, "[  7]"},
+        // extra arguments are ignored; characters are strings
+        FormatCase{"%s", {"a", "b", 3}, "a"}, FormatCase{"%s%s", {QChar(u'z'), QString()}, "z"}));
 
 struct ErrorCase {
     const char *Fmt;
@@ -84,22 +72,24 @@ TEST_P(FormatErrors, RaisesConvertError)
     EXPECT_THROW(Format(QString::fromUtf8(C.Fmt), C.Args), EConvertError) << C.Fmt;
 }
 
-INSTANTIATE_TEST_SUITE_P(Format, FormatErrors, testing::Values(
-    // incomplete or unknown specifiers
-    ErrorCase{"%", {"a"}}, ErrorCase{"abc%", {"a"}}, ErrorCase{"%5", {"a"}}, ErrorCase{"%.", {"a"}},
-    ErrorCase{"%1:", {"a"}}, ErrorCase{"%q", {"a"}}, ErrorCase{"%f", {1.5}}, ErrorCase{"%e", {1.5}},
-    ErrorCase{"%*d", {3, 4}}, ErrorCase{"%5%", {}}, ErrorCase{"%-%", {}}, ErrorCase{"%1-s", {"a"}},
-    ErrorCase{"%-0:s", {"a"}}, ErrorCase{"%\xC3\xBC", {"a"}}, ErrorCase{"% d", {1}},
-    // arguments of the wrong type
-    ErrorCase{"%d", {"5"}}, ErrorCase{"%s", {5}}, ErrorCase{"%d", {1.5}}, ErrorCase{"%d", {true}},
-    ErrorCase{"%x", {"a"}}, ErrorCase{"%u", {QChar(u'1')}}, ErrorCase{"%s", {QVariant()}},
-    ErrorCase{"%s", {QByteArray("a")}},
-    // missing arguments
-    ErrorCase{"%d", {}}, ErrorCase{"%s %s", {"a"}}, ErrorCase{"%2:s", {"a", "b"}},
-    ErrorCase{"%1:s %s", {"a", "b"}},
-    // numbers beyond the limit, also ones that would overflow
-    ErrorCase{"%1025d", {1}}, ErrorCase{"%.1025d", {1}}, ErrorCase{"%1025:s", {"a"}},
-    ErrorCase{"%99999999999999999999d", {1}}));
+INSTANTIATE_TEST_SUITE_P(Format, FormatErrors,
+                         testing::Values(
+                             // incomplete or unknown specifiers
+                             ErrorCase{"%", {"a"}}, ErrorCase{"abc%", {"a"}}, ErrorCase{"%5", {"a"}},
+                             ErrorCase{"%.", {"a"}}, ErrorCase{"%1:", {"a"}}, ErrorCase{"%q", {"a"}},
+                             ErrorCase{"%f", {1.5}}, ErrorCase{"%e", {1.5}}, ErrorCase{"%*d", {3, 4}},
+                             ErrorCase{"%5%", {}}, ErrorCase{"%-%", {}}, ErrorCase{"%1-s", {"a"}},
+                             ErrorCase{"%-0:s", {"a"}}, ErrorCase{"%\xC3\xBC", {"a"}}, ErrorCase{"% d", {1}},
+                             // arguments of the wrong type
+                             ErrorCase{"%d", {"5"}}, ErrorCase{"%s", {5}}, ErrorCase{"%d", {1.5}},
+                             ErrorCase{"%d", {true}}, ErrorCase{"%x", {"a"}}, ErrorCase{"%u", {QChar(u'1')}},
+                             ErrorCase{"%s", {QVariant()}}, ErrorCase{"%s", {QByteArray("a")}},
+                             // missing arguments
+                             ErrorCase{"%d", {}}, ErrorCase{"%s %s", {"a"}}, ErrorCase{"%2:s", {"a", "b"}},
+                             ErrorCase{"%1:s %s", {"a", "b"}},
+                             // numbers beyond the limit, also ones that would overflow
+                             ErrorCase{"%1025d", {1}}, ErrorCase{"%.1025d", {1}}, ErrorCase{"%1025:s", {"a"}},
+                             ErrorCase{"%99999999999999999999d", {1}}));
 
 TEST(Format, ErrorMessagesNameTheSpecifier)
 {
@@ -137,11 +127,35 @@ TEST(Format, VariadicArgumentsKeepTheirKind)
 TEST(Format, RandomAndTruncatedFormatStringsFormatOrRaise)
 {
     std::mt19937 Rng(20240611);
-    const QString Pieces[] = {"%", "%", "%", "s", "d", "u", "x", "S", "X", "%%", ":", "-", ".", "0", "1", "9",
-                              "1024", "1025", "99999999999", "*", "f", " ", "abc", QString::fromUtf8("\xC3\xA4"),
-                              QString(QChar(0xD800)), QString(QChar(0)), "\r"};
-    const QVariantList ArgPool[] = {{}, {"a"}, {7}, {"a", 7}, {7, "a", qlonglong(-1), uint(3)},
-                                    {QChar(u'x'), 1.5, true, QVariant()}};
+    const QString Pieces[] = {"%",
+                              "%",
+                              "%",
+                              "s",
+                              "d",
+                              "u",
+                              "x",
+                              "S",
+                              "X",
+                              "%%",
+                              ":",
+                              "-",
+                              ".",
+                              "0",
+                              "1",
+                              "9",
+                              "1024",
+                              "1025",
+                              "99999999999",
+                              "*",
+                              "f",
+                              " ",
+                              "abc",
+                              QString::fromUtf8("\xC3\xA4"),
+                              QString(QChar(0xD800)),
+                              QString(QChar(0)),
+                              "\r"};
+    const QVariantList ArgPool[] = {
+        {}, {"a"}, {7}, {"a", 7}, {7, "a", qlonglong(-1), uint(3)}, {QChar(u'x'), 1.5, true, QVariant()}};
     const auto Check = [](const QString &Fmt, const QVariantList &Args) {
         try {
             const QString Result = Format(Fmt, Args);

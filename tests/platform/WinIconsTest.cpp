@@ -147,10 +147,7 @@ struct DepthCase {
     bool KeepsAlpha; // 32-bit colour with alpha: the mask does not count
 };
 
-void PrintTo(const DepthCase &c, std::ostream *out)
-{
-    *out << c.Name;
-}
+void PrintTo(const DepthCase &c, std::ostream *out) { *out << c.Name; }
 
 class WinIconsDepth : public ::testing::TestWithParam<DepthCase> {};
 
@@ -201,8 +198,7 @@ TEST_P(WinIconsDepth, DecodesPixelsAndMask)
 INSTANTIATE_TEST_SUITE_P(AllDepths, WinIconsDepth,
                          ::testing::Values(DepthCase{"mono", 1, false}, DepthCase{"bits4", 4, false},
                                            DepthCase{"bits8", 8, false}, DepthCase{"bits24", 24, false},
-                                           DepthCase{"bits32mask", 32, false},
-                                           DepthCase{"bits32alpha", 32, true}),
+                                           DepthCase{"bits32mask", 32, false}, DepthCase{"bits32alpha", 32, true}),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 TEST(WinIcons, MonochromeIgnoresTheColourTable)
@@ -308,8 +304,8 @@ TEST(WinIcons, FuzzedResourcesNeverCrash)
     const Integer live = LiveIconCount();
     std::mt19937 random(20240611);
     const std::vector<QByteArray> seeds = {SolidDib(5, 1, qRgb(255, 255, 255)), SolidDib(7, 4, qRgb(1, 2, 3)),
-                                           SolidDib(3, 8, qRgb(4, 5, 6)), SolidDib(6, 24, qRgb(7, 8, 9)),
-                                           SolidDib(9, 32, qRgb(1, 1, 1)), SolidPng(6, 5, 0x80102030)};
+                                           SolidDib(3, 8, qRgb(4, 5, 6)),       SolidDib(6, 24, qRgb(7, 8, 9)),
+                                           SolidDib(9, 32, qRgb(1, 1, 1)),      SolidPng(6, 5, 0x80102030)};
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes;
         if (round % 4 == 0) {

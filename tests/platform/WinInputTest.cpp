@@ -34,8 +34,9 @@ protected:
 
 void PostPress(QWidget *w)
 {
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(w->mapToGlobal(QPoint(1, 1))),
-                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1),
+                                                   QPointF(w->mapToGlobal(QPoint(1, 1))), Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
 }
 
 TEST(WinInput, AKeyIsDownFromItsPressToItsRelease)

@@ -47,18 +47,12 @@ TEST(WinKeys, QtKeysOfShiftedCharactersAndAliasesFindTheirKey)
         Qt::KeyboardModifiers modifiers;
         Integer vk;
     } cases[] = {
-        {Qt::Key_Exclam, Qt::ShiftModifier, '1'},
-        {Qt::Key_ParenRight, Qt::ShiftModifier, '0'},
-        {Qt::Key_Colon, Qt::ShiftModifier, VK_OEM_1},
-        {Qt::Key_QuoteDbl, Qt::ShiftModifier, VK_OEM_7},
-        {Qt::Key_AsciiTilde, Qt::ShiftModifier, VK_OEM_3},
-        {Qt::Key_Minus, Qt::NoModifier, VK_OEM_MINUS},
-        {Qt::Key_Minus, Qt::KeypadModifier, VK_SUBTRACT},
-        {Qt::Key_Plus, Qt::ShiftModifier, VK_OEM_PLUS},
-        {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},
-        {Qt::Key_Enter, Qt::KeypadModifier, VK_RETURN},
-        {Qt::Key_Home, Qt::KeypadModifier, VK_HOME},
-        {Qt::Key_Backtab, Qt::ShiftModifier, VK_TAB},
+        {Qt::Key_Exclam, Qt::ShiftModifier, '1'},          {Qt::Key_ParenRight, Qt::ShiftModifier, '0'},
+        {Qt::Key_Colon, Qt::ShiftModifier, VK_OEM_1},      {Qt::Key_QuoteDbl, Qt::ShiftModifier, VK_OEM_7},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, VK_OEM_3}, {Qt::Key_Minus, Qt::NoModifier, VK_OEM_MINUS},
+        {Qt::Key_Minus, Qt::KeypadModifier, VK_SUBTRACT},  {Qt::Key_Plus, Qt::ShiftModifier, VK_OEM_PLUS},
+        {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},        {Qt::Key_Enter, Qt::KeypadModifier, VK_RETURN},
+        {Qt::Key_Home, Qt::KeypadModifier, VK_HOME},       {Qt::Key_Backtab, Qt::ShiftModifier, VK_TAB},
         {Qt::Key_Super_L, Qt::NoModifier, VK_LWIN},
     };
     for (const auto &c : cases) {
@@ -83,10 +77,9 @@ TEST(WinKeys, CharactersOfTheUsLayout)
         bool shifted;
         char16_t ch;
     } cases[] = {
-        {'A', false, u'a'},          {'A', true, u'A'},          {'7', false, u'7'},
-        {'7', true, u'&'},           {VK_OEM_5, false, u'\\'},   {VK_OEM_5, true, u'|'},
-        {VK_NUMPAD0 + 3, true, u'3'},    {VK_DIVIDE, false, u'/'},   {VK_SPACE, true, u' '},
-        {VK_RETURN, false, u'\r'},   {VK_ESCAPE, false, 0x1B},
+        {'A', false, u'a'},       {'A', true, u'A'},         {'7', false, u'7'},           {'7', true, u'&'},
+        {VK_OEM_5, false, u'\\'}, {VK_OEM_5, true, u'|'},    {VK_NUMPAD0 + 3, true, u'3'}, {VK_DIVIDE, false, u'/'},
+        {VK_SPACE, true, u' '},   {VK_RETURN, false, u'\r'}, {VK_ESCAPE, false, 0x1B},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.vk);

@@ -17,10 +17,10 @@ TEST(WinMonitors, PointsGoToTheirMonitorElseTheNearest)
         TPoint p;
         int expected;
     } cases[] = {
-        {{0, 0}, 0},          {{1599, 899}, 0},    {{1600, 0}, 1},     // edges: left/top in, right/bottom out
-        {{1600, -100}, 1},    {{2879, 923}, 1},    {{1000, -50}, 0},    // above the left one: 50 to it, 600 to the right
-        {{1590, -95}, 1},     {{9000, 0}, 1},      {{-500, 5000}, 0},   // past every edge
-        {{1000, 2000}, 0},    {{1600, 2000}, 1},
+        {{0, 0}, 0},       {{1599, 899}, 0},  {{1600, 0}, 1},    // edges: left/top in, right/bottom out
+        {{1600, -100}, 1}, {{2879, 923}, 1},  {{1000, -50}, 0},  // above the left one: 50 to it, 600 to the right
+        {{1590, -95}, 1},  {{9000, 0}, 1},    {{-500, 5000}, 0}, // past every edge
+        {{1000, 2000}, 0}, {{1600, 2000}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.X << "," << c.p.Y);
@@ -34,13 +34,11 @@ TEST(WinMonitors, RectanglesGoToTheMonitorTheyOverlapMost)
         TRect r;
         int expected;
     } cases[] = {
-        {Rect(100, 100, 500, 400), 0},
-        {Rect(1500, 100, 1800, 400), 1},    // 100 wide on the left, 200 on the right
-        {Rect(1400, 100, 1800, 400), 0},    // equal overlap: the first
-        {Rect(1550, 850, 1700, 1000), 1},   // 50x50 on the left, 100x74 on the right
-        {Rect(3000, 0, 3100, 50), 1},       // no overlap: the nearest
-        {Rect(-300, -300, -200, -200), 0},
-        {Rect(700, 700, 700, 700), 0},      // empty: as its corner
+        {Rect(100, 100, 500, 400), 0},     {Rect(1500, 100, 1800, 400), 1}, // 100 wide on the left, 200 on the right
+        {Rect(1400, 100, 1800, 400), 0},                                    // equal overlap: the first
+        {Rect(1550, 850, 1700, 1000), 1},                                   // 50x50 on the left, 100x74 on the right
+        {Rect(3000, 0, 3100, 50), 1},                                       // no overlap: the nearest
+        {Rect(-300, -300, -200, -200), 0}, {Rect(700, 700, 700, 700), 0},   // empty: as its corner
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.r.Left << "," << c.r.Top << "," << c.r.Right << "," << c.r.Bottom);

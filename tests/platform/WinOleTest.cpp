@@ -33,8 +33,7 @@ TEST(WinOle, RegisteredFormatsAreMimeTypesOfTheProgram)
 
 TEST(WinOle, KeyStatesAndEffects)
 {
-    EXPECT_EQ(KeyStateOf(Qt::LeftButton | Qt::RightButton, Qt::ShiftModifier),
-              MK_LBUTTON | MK_RBUTTON | MK_SHIFT);
+    EXPECT_EQ(KeyStateOf(Qt::LeftButton | Qt::RightButton, Qt::ShiftModifier), MK_LBUTTON | MK_RBUTTON | MK_SHIFT);
     EXPECT_EQ(KeyStateOf(Qt::MiddleButton, Qt::ControlModifier | Qt::AltModifier), MK_MBUTTON | MK_CONTROL | MK_ALT);
     EXPECT_EQ(KeyStateOf(Qt::NoButton, Qt::NoModifier), 0);
     for (Integer effect = 0; effect < 8; ++effect)

@@ -12,10 +12,9 @@ namespace {
 
 constexpr DWORD Classes[] = {IDLE_PRIORITY_CLASS,         BELOW_NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
                              ABOVE_NORMAL_PRIORITY_CLASS, HIGH_PRIORITY_CLASS,         REALTIME_PRIORITY_CLASS};
-constexpr Integer Priorities[] = {THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,
-                                  THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
-                                  THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
-                                  THREAD_PRIORITY_TIME_CRITICAL};
+constexpr Integer Priorities[] = {
+    THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,  THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+    THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL};
 
 TSchedLevel LevelFor(DWORD priorityClass, Integer priority)
 {
@@ -89,8 +88,8 @@ TEST(WinProcess, LevelTableKeepsWithinLinuxRanges)
 TEST(WinProcess, LoweringCountsAsUndoableOnlyWhereTheKernelWouldAllowTheWayBack)
 {
     const TThreadSched other0{SCHED_OTHER, 0, 0}, other6{SCHED_OTHER, 6, 0}, rr9{SCHED_RR, 0, 9};
-    const TSchedLevel idle{TSchedLevel::skIdle, 0}, nice6{TSchedLevel::skNice, 6},
-        nice12{TSchedLevel::skNice, 12}, rr7{TSchedLevel::skRoundRobin, 7};
+    const TSchedLevel idle{TSchedLevel::skIdle, 0}, nice6{TSchedLevel::skNice, 6}, nice12{TSchedLevel::skNice, 12},
+        rr7{TSchedLevel::skRoundRobin, 7};
     const struct {
         const char *name;
         TThreadSched now;
@@ -163,8 +162,8 @@ TEST(WinProcess, ClassChangeReachesEveryThreadAtItsOwnPriority)
         });
         while (lowestTid == 0 || plainTid == 0)
             usleep(1000);
-        for (const DWORD priorityClass : {HIGH_PRIORITY_CLASS, REALTIME_PRIORITY_CLASS, IDLE_PRIORITY_CLASS,
-                                          NORMAL_PRIORITY_CLASS}) {
+        for (const DWORD priorityClass :
+             {HIGH_PRIORITY_CLASS, REALTIME_PRIORITY_CLASS, IDLE_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS}) {
             const std::string what = "class " + std::to_string(priorityClass);
             Check(report, SetPriorityClass(GetCurrentProcess(), priorityClass), what + " refused");
             CheckLevel(report, gettid(), LevelFor(priorityClass, THREAD_PRIORITY_NORMAL), what + ", caller");
@@ -208,7 +207,7 @@ TEST(WinProcess, WithoutTheRightToRaiseNothingIsLoweredForGood)
             bool isClass;
             Integer value;
         } steps[] = {
-            {false, THREAD_PRIORITY_LOWEST}, {false, THREAD_PRIORITY_IDLE},    {false, THREAD_PRIORITY_HIGHEST},
+            {false, THREAD_PRIORITY_LOWEST}, {false, THREAD_PRIORITY_IDLE},       {false, THREAD_PRIORITY_HIGHEST},
             {true, IDLE_PRIORITY_CLASS},     {true, BELOW_NORMAL_PRIORITY_CLASS}, {true, HIGH_PRIORITY_CLASS},
             {true, REALTIME_PRIORITY_CLASS},
         };
@@ -219,8 +218,7 @@ TEST(WinProcess, WithoutTheRightToRaiseNothingIsLoweredForGood)
             Check(report, !done, what + " was reported as done");
             CheckLevel(report, 0, NiceZero, what);
             Check(report, GetPriorityClass(GetCurrentProcess()) == NORMAL_PRIORITY_CLASS, what + ": class changed");
-            Check(report, GetThreadPriority(GetCurrentThread()) == THREAD_PRIORITY_NORMAL,
-                  what + ": priority changed");
+            Check(report, GetThreadPriority(GetCurrentThread()) == THREAD_PRIORITY_NORMAL, what + ": priority changed");
         }
         Check(report, SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL), "normal is always allowed");
     }));
@@ -314,9 +312,9 @@ TEST(WinProcess, OwnThreadsRunAheadAndComeBackToTheirRecordedLevels)
                 // A thread started meanwhile is not ahead and takes its own level.
                 TWaitingThread later(THREAD_PRIORITY_HIGHEST);
                 // Not the caller's nice -9 either: reset to normal as a new thread leaves real time.
-                Check(report, later.StartLevel() == NiceZero, "later thread starts at " + LevelText(later.StartLevel()));
-                CheckLevel(report, later.Tid(), LevelFor(HIGH_PRIORITY_CLASS, THREAD_PRIORITY_HIGHEST),
-                           "later thread");
+                Check(report, later.StartLevel() == NiceZero,
+                      "later thread starts at " + LevelText(later.StartLevel()));
+                CheckLevel(report, later.Tid(), LevelFor(HIGH_PRIORITY_CLASS, THREAD_PRIORITY_HIGHEST), "later thread");
                 Check(report, SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS), "class refused");
                 CheckLevel(report, later.Tid(), LevelFor(NORMAL_PRIORITY_CLASS, THREAD_PRIORITY_HIGHEST),
                            "later thread after the class change");

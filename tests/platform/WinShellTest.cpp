@@ -33,9 +33,13 @@ protected:
 TEST_F(WinShellTest, ArgumentsAndFolderArriveUnchanged)
 {
     const QString script = WriteScript(FOdd, QStringLiteral("rec 'it' \"now\".sh"));
-    const QStringList args = {QStringLiteral("plain"), QString(), QStringLiteral("two words"),
-                              QStringLiteral("$HOME `id` ;rm -rf x; | & > y"), QStringLiteral("\"quoted\" 'single'"),
-                              QStringLiteral("back\\slash"), QStringLiteral("ünï\tcode")};
+    const QStringList args = {QStringLiteral("plain"),
+                              QString(),
+                              QStringLiteral("two words"),
+                              QStringLiteral("$HOME `id` ;rm -rf x; | & > y"),
+                              QStringLiteral("\"quoted\" 'single'"),
+                              QStringLiteral("back\\slash"),
+                              QStringLiteral("ünï\tcode")};
     DWORD pid = 0;
     HANDLE handle = 0;
     ASSERT_EQ(ShellStartProgram(QStringList{script} + args, FOdd, &pid, &handle), ERROR_SUCCESS);

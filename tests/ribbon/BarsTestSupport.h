@@ -33,8 +33,7 @@ public:
     }
 
     // A bar with its name and source, and a tab on the tab control when there is one.
-    TBar *AddBar(const QString &Name, TRibAppearType Appear = ratFixTab, TBarTabType Kind = bttFix,
-                 int16_t Source = 0)
+    TBar *AddBar(const QString &Name, TRibAppearType Appear = ratFixTab, TBarTabType Kind = bttFix, int16_t Source = 0)
     {
         auto *B = static_cast<TBar *>(Add());
         B->BarNameW = Name;

@@ -20,7 +20,7 @@ struct TDropOutcome {
 
 // Enters W with Data at P, moves there and drops; what the window accepted and the action it chose.
 inline TDropOutcome DragAndDrop(QWidget *W, const QMimeData *Data, QPoint P, Qt::MouseButtons Buttons = Qt::LeftButton,
-                         Qt::KeyboardModifiers Keys = Qt::NoModifier)
+                                Qt::KeyboardModifiers Keys = Qt::NoModifier)
 {
     TDropOutcome Res;
     QDragEnterEvent Enter(P, AllActions, Data, Buttons, Keys);
@@ -47,4 +47,3 @@ inline auto LoopInto(TRibBack *Target, QPoint P, Qt::KeyboardModifiers Keys = Qt
         return R.Action == Qt::IgnoreAction ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
     };
 }
-

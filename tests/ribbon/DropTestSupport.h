@@ -7,7 +7,8 @@
 
 #include <functional>
 
-template <class TBase> class TDropHostOf : public TBase {
+template <class TBase>
+class TDropHostOf : public TBase {
 public:
     QString BarFileName = QStringLiteral("/bars/main.bar");
     Integer RefusedMessages = 0;

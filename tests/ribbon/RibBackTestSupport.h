@@ -19,7 +19,10 @@ public:
     TCanvas *RibCanvas(TRibBack *R) override { return TToolsHost::RibCanvas(R); }
     TFont RibFont(TRibBack *R) override { return TToolsHost::RibFont(R); }
     void SetRibFont(TRibBack *R, const TFont &F) override { TToolsHost::SetRibFont(R, F); }
-    void KillRenameMemo_AndDelMouseInControl(TRibBack *R) override { TToolsHost::KillRenameMemo_AndDelMouseInControl(R); }
+    void KillRenameMemo_AndDelMouseInControl(TRibBack *R) override
+    {
+        TToolsHost::KillRenameMemo_AndDelMouseInControl(R);
+    }
     void RenewRibShape(TRibBack *R) override { TToolsHost::RenewRibShape(R); }
     void BuildToolControls(TTool *T, bool iIsSelectedLook) override
     {

@@ -37,4 +37,3 @@ struct TDropRibbon : TRibbonOnHost {
         return R;
     }
 };
-

@@ -56,9 +56,7 @@ TEST_F(PagesClusters, DestroyingATabOrSheetRemovesItsClusterWithThePartner)
     } cases[] = {
         {0, false, {1, 2, 3}, 1}, // before the active page: the same page stays active
         {2, false, {0, 1, 3}, 2}, // the active cluster itself: the index stays
-        {3, false, {0, 1, 2}, 2},
-        {0, true, {1, 2, 3}, 1},
-        {2, true, {0, 1, 3}, 2},
+        {3, false, {0, 1, 2}, 2}, {0, true, {1, 2, 3}, 1}, {2, true, {0, 1, 3}, 2},
     };
     for (const auto &c : cases) {
         while (FPages->TabCount())

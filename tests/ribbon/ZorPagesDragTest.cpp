@@ -58,8 +58,7 @@ TTabDragLoop DropLoop(LoopRun &Run, TZorPages *Target, Integer X, std::function<
         TFileDropTarget *target = Target->TabsBackPanel->FDropTarget;
         const TPoint pt = StripScreen(Target, X);
         Effect = OKEffects;
-        if (!target || target->DragEnter(Data.get(), MK_LBUTTON, pt, Effect) != S_OK ||
-            Effect == DROPEFFECT_NONE) {
+        if (!target || target->DragEnter(Data.get(), MK_LBUTTON, pt, Effect) != S_OK || Effect == DROPEFFECT_NONE) {
             Effect = DROPEFFECT_NONE;
             return DRAGDROP_S_CANCEL;
         }
@@ -245,15 +244,9 @@ TEST_F(PagesDrag, MovePageKeepsTheActivePage)
         std::vector<Integer> tags;
         Integer activeAfter;
     } cases[] = {
-        {1, 3, 2, {0, 2, 3, 1}, 1},
-        {1, 3, 1, {0, 2, 3, 1}, 3},
-        {0, 2, 0, {1, 2, 0, 3}, 2},
-        {3, 0, 1, {3, 0, 1, 2}, 2},
-        {3, 1, 0, {0, 3, 1, 2}, 0},
-        {2, 0, 3, {2, 0, 1, 3}, 3},
-        {2, 2, 1, {0, 1, 2, 3}, 1},
-        {-1, 2, 1, {0, 1, 2, 3}, 1},
-        {0, 4, 1, {0, 1, 2, 3}, 1},
+        {1, 3, 2, {0, 2, 3, 1}, 1}, {1, 3, 1, {0, 2, 3, 1}, 3},  {0, 2, 0, {1, 2, 0, 3}, 2},
+        {3, 0, 1, {3, 0, 1, 2}, 2}, {3, 1, 0, {0, 3, 1, 2}, 0},  {2, 0, 3, {2, 0, 1, 3}, 3},
+        {2, 2, 1, {0, 1, 2, 3}, 1}, {-1, 2, 1, {0, 1, 2, 3}, 1}, {0, 4, 1, {0, 1, 2, 3}, 1},
     };
     Integer changes = 0;
     FPages->AfterChangeTab = [&](QObject *) { ++changes; };
@@ -348,19 +341,19 @@ TEST_F(PagesDrag, TheDragShowsTheTabsImageAndTheMarkerUntilItEnds)
     LoopRun run;
     bool checked = false;
     DragTab(1, DropLoop(run, FPages, 105, [&] {
-        checked = true;
-        TfmDrag *image = CurDragWindow();
-        ASSERT_TRUE(image);
-        EXPECT_EQ(image->FHotX, 7); // the press point's x, at the image's top
-        EXPECT_EQ(image->FHotY, 0);
-        EXPECT_EQ(image->size(), Tab(1)->size());
-        EXPECT_EQ(image->y(), FPages->mapToGlobal(QPoint(0, 0)).y());
-        ASSERT_TRUE(CurInserter);
-        EXPECT_EQ(CurInserter->parentWidget(), FPages->TabsBackPanel);
-        EXPECT_FALSE(CurInserter->isHidden());
-        EXPECT_EQ(CurInserter->x() + InserterWidth / 2, 3 * TabW); // after tab 2
-        EXPECT_EQ(CurInserter->height(), FPages->TabsBackPanel->height());
-    }));
+                checked = true;
+                TfmDrag *image = CurDragWindow();
+                ASSERT_TRUE(image);
+                EXPECT_EQ(image->FHotX, 7); // the press point's x, at the image's top
+                EXPECT_EQ(image->FHotY, 0);
+                EXPECT_EQ(image->size(), Tab(1)->size());
+                EXPECT_EQ(image->y(), FPages->mapToGlobal(QPoint(0, 0)).y());
+                ASSERT_TRUE(CurInserter);
+                EXPECT_EQ(CurInserter->parentWidget(), FPages->TabsBackPanel);
+                EXPECT_FALSE(CurInserter->isHidden());
+                EXPECT_EQ(CurInserter->x() + InserterWidth / 2, 3 * TabW); // after tab 2
+                EXPECT_EQ(CurInserter->height(), FPages->TabsBackPanel->height());
+            }));
     EXPECT_TRUE(checked);
     ExpectFeedbackEnded(FPages);
     EXPECT_EQ(FAfterDrops, 1);
@@ -374,8 +367,8 @@ TEST_F(PagesDrag, TheInsertPlaceFollowsThePointOnEverySide)
         Integer along; // x on the strip for top and bottom tabs, y for left and right ones
         Integer insertAfter, mark;
     } places[] = {
-        {-3, -1, 0}, {0, -1, 0}, {20, -1, 0}, {21, 0, TabW}, {39, 0, TabW}, {40, 0, TabW},
-        {61, 1, 2 * TabW}, {159, 3, 4 * TabW}, {300, 3, 4 * TabW},
+        {-3, -1, 0},   {0, -1, 0},        {20, -1, 0},        {21, 0, TabW},      {39, 0, TabW},
+        {40, 0, TabW}, {61, 1, 2 * TabW}, {159, 3, 4 * TabW}, {300, 3, 4 * TabW},
     };
     for (const TTabPosition pos : {pptpTop, pptpBottom, pptpLeft, pptpRight}) {
         FPages->SetTabPosition(pos);
@@ -448,13 +441,11 @@ TEST_F(PagesDrag, DroppingAnOwnTabMovesItUnlessItStaysWhereItWas)
         std::vector<Integer> tags;
         Integer activeAfter;
     } cases[] = {
-        {1, 150, 2, {0, 2, 3, 1}, 1}, // after the last
-        {0, 105, 0, {1, 2, 0, 3}, 2}, // the active tab to index 2
-        {2, 5, 1, {2, 0, 1, 3}, 2},   // before the first
-        {3, 45, 3, {0, 3, 1, 2}, 1},
-        {2, 75, 2, {0, 1, 2, 3}, 2}, // just before itself
-        {2, 85, 2, {0, 1, 2, 3}, 2},
-        {2, 110, 2, {0, 1, 2, 3}, 2}, // just after itself
+        {1, 150, 2, {0, 2, 3, 1}, 1},                               // after the last
+        {0, 105, 0, {1, 2, 0, 3}, 2},                               // the active tab to index 2
+        {2, 5, 1, {2, 0, 1, 3}, 2},                                 // before the first
+        {3, 45, 3, {0, 3, 1, 2}, 1},  {2, 75, 2, {0, 1, 2, 3}, 2},  // just before itself
+        {2, 85, 2, {0, 1, 2, 3}, 2},  {2, 110, 2, {0, 1, 2, 3}, 2}, // just after itself
         {3, 300, 0, {0, 1, 2, 3}, 0},
     };
     for (const auto &c : cases) {
@@ -487,7 +478,9 @@ TEST_F(PagesDrag, ATabGoesToAnotherControlOnlyUnderTheSameFormat)
     const struct {
         TDragTabsType source, target;
         bool reaches;
-    } cases[] = {{dttOuter, dttOuter, true}, {dttInner, dttInner, true}, {dttInner, dttOuter, false},
+    } cases[] = {{dttOuter, dttOuter, true},
+                 {dttInner, dttInner, true},
+                 {dttInner, dttOuter, false},
                  {dttOuter, dttInner, false}};
     for (const auto &c : cases) {
         FPages->SetDragTabsType(dttNone);
@@ -618,7 +611,10 @@ protected:
         FClock->Now += Ms;
     }
     // A shot that is due fires within a few of its 1 ms sleeps.
-    static void LetDueShotsFire() { ProcessEventsUntil([] { return false; }, 60); }
+    static void LetDueShotsFire()
+    {
+        ProcessEventsUntil([] { return false; }, 60);
+    }
 
     QMimeData FFiles;
     std::shared_ptr<ManualClock> FClock = std::make_shared<ManualClock>();
@@ -636,8 +632,7 @@ TEST_F(PagesOuterDrop, FilesDroppedOnATabReachTheHostWithoutTheMoveEffect)
         Integer effectSeen = -1;
         TPoint pointSeen;
         FPages->OnDropOuterDataOnTab = [&](Integer iTabInd, Word iFormatNum, std::unique_ptr<TDragDropInfo> &Info,
-                                           const QByteArray &Medium, TPoint DropPoint, bool IsLeft,
-                                           Integer &dwEffect) {
+                                           const QByteArray &Medium, TPoint DropPoint, bool IsLeft, Integer &dwEffect) {
             tabs.push_back(iTabInd);
             EXPECT_EQ(iFormatNum, CF_HDROP);
             ASSERT_TRUE(Info);
@@ -675,8 +670,8 @@ TEST_F(PagesOuterDrop, AHandlerOfTheDropMayFreeTheControl)
     const TFreeCase<TZorPages> cases[] = {
         {"the dropped data",
          [](TZorPages &p) {
-             p.OnDropOuterDataOnTab = [&p](Integer, Word, std::unique_ptr<TDragDropInfo> &, const QByteArray &,
-                                           TPoint, bool, Integer &) { delete &p; };
+             p.OnDropOuterDataOnTab = [&p](Integer, Word, std::unique_ptr<TDragDropInfo> &, const QByteArray &, TPoint,
+                                           bool, Integer &) { delete &p; };
          },
          drop},
         {"after the drop", [](TZorPages &p) { p.AfterTabDrop = FreeSender; }, drop},

@@ -19,14 +19,34 @@ TEST(ZorPagesWidthItems, SharesTheRoomByNaturalWidthWithinLimits)
     const TTabWidthLimits none{0, 200};
     const Case cases[] = {
         {"five of 100 in 400 shrink evenly", {100, 100, 100, 100, 100}, {5, none}, 400, 0, {80, 80, 80, 80, 80}, true},
-        {"a minimum of 90 holds every tab", {100, 100, 100, 100, 100}, {5, {90, 200}}, 400, 0, {90, 90, 90, 90, 90},
+        {"a minimum of 90 holds every tab",
+         {100, 100, 100, 100, 100},
+         {5, {90, 200}},
+         400,
+         0,
+         {90, 90, 90, 90, 90},
          true},
-        {"tabs held at their minimum leave the rest to the others", {200, 100, 100}, {3, {90, 200}}, 300, 0,
-         {120, 90, 90}, true},
-        {"spare room grows each by at most the added width", {100, 100, 100}, {3, none}, 400, 20, {120, 120, 120},
+        {"tabs held at their minimum leave the rest to the others",
+         {200, 100, 100},
+         {3, {90, 200}},
+         300,
+         0,
+         {120, 90, 90},
+         true},
+        {"spare room grows each by at most the added width",
+         {100, 100, 100},
+         {3, none},
+         400,
+         20,
+         {120, 120, 120},
          false},
-        {"a tab cut by its maximum hands its share on", {100, 100, 100}, {{0, 110}, {0, 0}, {0, 0}}, 400, 50,
-         {110, 145, 145}, false},
+        {"a tab cut by its maximum hands its share on",
+         {100, 100, 100},
+         {{0, 110}, {0, 0}, {0, 0}},
+         400,
+         50,
+         {110, 145, 145},
+         false},
         {"no added width keeps the natural widths", {50, 100}, {2, none}, 400, 0, {50, 100}, false},
         {"all widths 0 stay 0", {0, 0}, {2, none}, 100, 10, {0, 0}, false},
         {"no room at all", {40, 60}, {2, none}, 0, 0, {0, 0}, true},
@@ -179,8 +199,7 @@ TEST_F(PagesScroll, ScrollingMovesTheFirstShownTabAndKeepsTheStripFilled)
         Integer shift;
         std::vector<Integer> shown;
     } steps[] = {
-        {1, {1, 2, 3}}, {1, {2, 3, 4}},
-        {1, {2, 3, 4}}, // the last tab ends inside: earlier tabs are pulled back in
+        {1, {1, 2, 3}},  {1, {2, 3, 4}},  {1, {2, 3, 4}}, // the last tab ends inside: earlier tabs are pulled back in
         {-1, {1, 2, 3}}, {-1, {0, 1, 2}}, {-1, {0, 1, 2}},
     };
     for (const auto &s : steps) {
@@ -345,12 +364,10 @@ TEST_F(PagesLayout, SideStripWidthIsLimited)
         Integer expected;
     } cases[] = {
         {0, 200, 0, false, 200}, // cut to TabSizeMax
-        {0, 1000, 0, false, 301},
-        {0, 1000, 16, false, 317},
-        {0, -1, 0, false, 301}, // no maximum: at most the control's width (400)
-        {0, 0, 0, false, 301},  // 0 is no maximum either
-        {350, 1000, 0, false, 350},
-        {0, 1000, 0, true, 350}, // a fixed width stays as it was set
+        {0, 1000, 0, false, 301},   {0, 1000, 16, false, 317},
+        {0, -1, 0, false, 301},                              // no maximum: at most the control's width (400)
+        {0, 0, 0, false, 301},                               // 0 is no maximum either
+        {350, 1000, 0, false, 350}, {0, 1000, 0, true, 350}, // a fixed width stays as it was set
     };
     FPages->SetTabPosition(pptpLeft);
     for (const auto &c : cases) {
@@ -373,7 +390,7 @@ TEST_F(PagesLayout, SheetsStandInsideTheBorderByTabPosition)
     } cases[] = {
         {pptpTop, QRect(2, 1, 396, 200 - TabH - 3)},
         {pptpBottom, QRect(2, 2, 396, 200 - TabH - 3)},
-        {pptpLeft, QRect(1, 2, 400 - 6 - 3, 196)},  // strip 6 wide: caption 5 and separator
+        {pptpLeft, QRect(1, 2, 400 - 6 - 3, 196)}, // strip 6 wide: caption 5 and separator
         {pptpRight, QRect(2, 2, 400 - 6 - 3, 196)},
     };
     for (const auto &c : cases) {

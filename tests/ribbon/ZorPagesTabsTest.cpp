@@ -21,10 +21,8 @@ TEST_F(PagesColours, TabBrushFallsBackFromTheTabToTheControlToTheParent)
         bool active;
         TColor sepInAct, sepInPas, tabColor, tabColorPas, expected;
     } cases[] = {
-        {true, 0x000011, clNone, 0x000022, clNone, 0x000011},
-        {true, clNone, clNone, 0x000022, clNone, 0x000022},
-        {false, clNone, 0x000033, 0x000022, 0x000044, 0x000033},
-        {false, clNone, clNone, 0x000022, 0x000044, 0x000044},
+        {true, 0x000011, clNone, 0x000022, clNone, 0x000011},    {true, clNone, clNone, 0x000022, clNone, 0x000022},
+        {false, clNone, 0x000033, 0x000022, 0x000044, 0x000033}, {false, clNone, clNone, 0x000022, 0x000044, 0x000044},
         {false, clNone, clNone, 0x000022, clNone, 0x445566}, // the strip panel's colour
     };
     for (const auto &c : cases) {
@@ -86,9 +84,24 @@ struct TabCall {
 
 TabCall Record(const TDPData_Tab_Draw &D)
 {
-    return {D.tab, D.thisTabInd, D.tabCount, D.firstVisibleTabInd, D.isActiveTab, D.isLastVisibleTab, D.caption,
-            D.tabWidth, D.tabHeight, D.addedSpaceOfThisTab, D.addedSpaceOfNextTab, D.backColor, D.Font->Color(),
-            D.tabBrushLeft, D.tabBrushRight, D.tabOtherColorCategLeft, D.tabOtherColorCategRight, bool(D.onDraw)};
+    return {D.tab,
+            D.thisTabInd,
+            D.tabCount,
+            D.firstVisibleTabInd,
+            D.isActiveTab,
+            D.isLastVisibleTab,
+            D.caption,
+            D.tabWidth,
+            D.tabHeight,
+            D.addedSpaceOfThisTab,
+            D.addedSpaceOfNextTab,
+            D.backColor,
+            D.Font->Color(),
+            D.tabBrushLeft,
+            D.tabBrushRight,
+            D.tabOtherColorCategLeft,
+            D.tabOtherColorCategRight,
+            bool(D.onDraw)};
 }
 
 class PagesPainting : public PagesFixture {
@@ -226,11 +239,11 @@ TEST_F(PagesPainting, WithoutPaintersTheControlPaintsItsOwnLook)
     const QImage active = Tab(1)->grab().toImage();
     const QImage passive = Tab(0)->grab().toImage();
     const auto rgb = [](TColor C) { return QColor(qRgb(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF)); };
-    EXPECT_EQ(active.pixelColor(5, 1), rgb(clBlue));       // the strip margin above the body
+    EXPECT_EQ(active.pixelColor(5, 1), rgb(clBlue));                                // the strip margin above the body
     EXPECT_EQ(active.pixelColor(5, 3), rgb(ChangeColorLuminance(0x00FFFF, -2.0f))); // the frame's top
-    EXPECT_EQ(active.pixelColor(5, 4), rgb(FPages->D.common_calcSepColor2));         // the separator inside
-    EXPECT_EQ(active.pixelColor(5, active.height() - 1), rgb(0x00FFFF)); // open toward the sheet
-    EXPECT_EQ(passive.pixelColor(5, 4), rgb(clBlue)); // a passive tab stands lower
+    EXPECT_EQ(active.pixelColor(5, 4), rgb(FPages->D.common_calcSepColor2));        // the separator inside
+    EXPECT_EQ(active.pixelColor(5, active.height() - 1), rgb(0x00FFFF));            // open toward the sheet
+    EXPECT_EQ(passive.pixelColor(5, 4), rgb(clBlue));                               // a passive tab stands lower
     EXPECT_EQ(passive.pixelColor(5, 6), rgb(0x00C000));
     EXPECT_NE(passive.pixelColor(passive.width() - 1, 9), rgb(0x00C000)); // parted by a separator
 
@@ -340,9 +353,8 @@ TEST_F(PagesPainting, TheStripCornerFollowsTheLastTab)
     };
     std::vector<CornerCall> calls;
     DPTabsCorner = [&](TDPData_Tab_Draw &D, bool IsListButton, bool Third) {
-        calls.push_back({Bounds(D.tabLeft, D.tabTop, D.tabWidth, D.tabHeight), D.tabBrushLeft,
-                         D.tabOtherColorCategLeft, D.common_tabMarg, D.common_tabMarg_ForActTab, IsListButton,
-                         Third});
+        calls.push_back({Bounds(D.tabLeft, D.tabTop, D.tabWidth, D.tabHeight), D.tabBrushLeft, D.tabOtherColorCategLeft,
+                         D.common_tabMarg, D.common_tabMarg_ForActTab, IsListButton, Third});
     };
     Tab(2)->FTabPasGlass.Color2 = 0x000042;
     Tab(2)->ColorCateg = ccOrange;
@@ -388,10 +400,8 @@ TEST_F(PagesMouse, ALeftPressActivatesAndOtherButtonsDoNot)
         Integer pressOn, releaseOn; // tab index; -1: release outside every tab
         Integer expected;
     } cases[] = {
-        {Qt::LeftButton, false, true, 2, 2, 2},
-        {Qt::RightButton, false, true, 2, 2, 0},
-        {Qt::LeftButton, false, false, 2, 2, 0},
-        {Qt::LeftButton, true, true, 1, 1, 1},
+        {Qt::LeftButton, false, true, 2, 2, 2},  {Qt::RightButton, false, true, 2, 2, 0},
+        {Qt::LeftButton, false, false, 2, 2, 0}, {Qt::LeftButton, true, true, 1, 1, 1},
         {Qt::LeftButton, true, true, 1, -1, 0}, // released outside: nothing
         {Qt::LeftButton, true, false, 1, 1, 0},
     };
@@ -464,20 +474,19 @@ TEST_F(PagesMouse, TheCloseButtonSquareDependsOnThePosition)
         QPoint point;
         bool on;
     } cases[] = {
-        {pptpTop, true, QPoint(38, 5), true},     // the square is 38..44 x 5..11
-        {pptpTop, true, QPoint(36, 3), true},     // grown by 2 on every side
-        {pptpTop, true, QPoint(35, 5), false},
-        {pptpTop, true, QPoint(40, 14), false},
-        {pptpTop, false, QPoint(40, 7), false},   // hidden: never on it
-        {pptpBottom, true, QPoint(40, 0), true},  // bottom: a = 12 - 2 - 10 = 0
+        {pptpTop, true, QPoint(38, 5), true}, // the square is 38..44 x 5..11
+        {pptpTop, true, QPoint(36, 3), true}, // grown by 2 on every side
+        {pptpTop, true, QPoint(35, 5), false},     {pptpTop, true, QPoint(40, 14), false},
+        {pptpTop, false, QPoint(40, 7), false},  // hidden: never on it
+        {pptpBottom, true, QPoint(40, 0), true}, // bottom: a = 12 - 2 - 10 = 0
         {pptpBottom, true, QPoint(40, 10), false},
     };
     for (const auto &c : cases) {
         FPages->SetTabPosition(c.pos);
         tab->resize(50, 12);
         tab->SetShowCloseButton(c.show);
-        EXPECT_EQ(tab->IsOnCloseButton(c.point.x(), c.point.y()), c.on) << c.pos << " " << c.point.x() << ","
-                                                                         << c.point.y();
+        EXPECT_EQ(tab->IsOnCloseButton(c.point.x(), c.point.y()), c.on)
+            << c.pos << " " << c.point.x() << "," << c.point.y();
     }
 }
 
@@ -505,21 +514,21 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
         QTest::mouseRelease(FForm.windowHandle(), Qt::LeftButton, {}, at);
     };
     const auto click = [&](TZorPages *p) { clickAt(p, QPoint(7, 5)); };
-    const auto freeOnChange = [](TZorPages &p) {
-        return [&p](QObject *, Integer, bool &) { delete &p; };
-    };
+    const auto freeOnChange = [](TZorPages &p) { return [&p](QObject *, Integer, bool &) { delete &p; }; };
     const TFreeCase<TZorPages> cases[] = {
         {"before a click", [&](TZorPages &p) { p.BeforeClickTab = freeOnChange(p); }, click},
         {"before a change", [&](TZorPages &p) { p.BeforeChangeTab = freeOnChange(p); }, click},
         {"after a change", [](TZorPages &p) { p.AfterChangeTab = FreeSender; }, click},
-        {"after the release", [](TZorPages &p) {
+        {"after the release",
+         [](TZorPages &p) {
              p.IsTabOnClick_AfterMouseUp = true;
              p.AfterChangeTab = FreeSender;
-         }, click},
+         },
+         click},
         {"press before the activation",
          [](TZorPages &p) {
-             p.GetTabByInd(1)->OnMouseDown_BeforeActive = [&p](QObject *, TMouseButton, TShiftState, Integer,
-                                                                 Integer, bool &) { delete &p; };
+             p.GetTabByInd(1)->OnMouseDown_BeforeActive = [&p](QObject *, TMouseButton, TShiftState, Integer, Integer,
+                                                               bool &) { delete &p; };
          },
          click},
         {"close button",

@@ -133,9 +133,10 @@ TEST_F(PagesUpDown, TheButtonsShowWhatCanStillScroll)
         Integer first;
         bool backEnabled, forwardEnabled;
     } steps[] = {
-        {0, 0, false, true}, {1, 1, true, true}, {1, 2, true, true}, {1, 3, true, true},
-        {1, 4, true, false}, // tabs 4 to 6 end inside the room
-        {1, 4, true, false}, {-1, 3, true, true}, {-1, 2, true, true}, {-1, 1, true, true}, {-1, 0, false, true},
+        {0, 0, false, true}, {1, 1, true, true},   {1, 2, true, true},
+        {1, 3, true, true},  {1, 4, true, false}, // tabs 4 to 6 end inside the room
+        {1, 4, true, false}, {-1, 3, true, true},  {-1, 2, true, true},
+        {-1, 1, true, true}, {-1, 0, false, true},
     };
     for (const auto &s : steps) {
         FPages->SetTabSizesAndCoords(s.shift);
@@ -289,8 +290,8 @@ TEST_F(PagesUpDown, TheHostStylesTheThreeButtonsAfterEveryPlacing)
     AddTabs(std::vector<Integer>(5, 20));
     ASSERT_GE(seen.size(), 3u);
     const std::vector<std::pair<TButPagesType, TZorBut *>> last(seen.end() - 3, seen.end());
-    EXPECT_EQ(last, (std::vector<std::pair<TButPagesType, TZorBut *>>{
-                        {bpUp, Up()}, {bpDown, Down()}, {bpList, List()}}));
+    EXPECT_EQ(last,
+              (std::vector<std::pair<TButPagesType, TZorBut *>>{{bpUp, Up()}, {bpDown, Down()}, {bpList, List()}}));
     EXPECT_EQ(List()->Look().Color, TColor(0x123456));
     EXPECT_EQ(Up()->Look().Color, FPages->FUpDownPanel->Color());
     EXPECT_FALSE(List()->IsDrawTriangle());
@@ -318,7 +319,7 @@ TEST_F(PagesUpDown, TheButtonsPaintTheHostsSurfaceWithTheSignOnIt)
             for (Integer x = 0; x < image.width(); ++x)
                 ++counts[canvas.Pixels(x, y)];
         const auto most = std::max_element(counts.begin(), counts.end(),
-                                            [](const auto &a, const auto &b) { return a.second < b.second; });
+                                           [](const auto &a, const auto &b) { return a.second < b.second; });
         EXPECT_EQ(most->first, THostButtonPresets::Rest) << "the host's surface, never the zeroed black";
         EXPECT_EQ(counts.count(clBlack), 0u);
         if (but == Down())
@@ -599,9 +600,10 @@ TEST_F(PagesRename, AHostMayFreeTheControlWhenTheRenameEnds)
             FPages = nullptr;
             delete pages;
         };
-        FPages->OnUserEnterNewTabName = inNameCheck ? TOnUserEnterNewTabName([free](TTab *, QString &, bool &) { free(); })
-                                                    : nullptr;
-        FPages->OnAfterUserRenameTab = inNameCheck ? nullptr : TOnAfterUserRenameTab([free](TTab *, bool, bool) { free(); });
+        FPages->OnUserEnterNewTabName =
+            inNameCheck ? TOnUserEnterNewTabName([free](TTab *, QString &, bool &) { free(); }) : nullptr;
+        FPages->OnAfterUserRenameTab =
+            inNameCheck ? nullptr : TOnAfterUserRenameTab([free](TTab *, bool, bool) { free(); });
         Start();
         Type("New", Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !pages; }, 5000)) << inNameCheck;

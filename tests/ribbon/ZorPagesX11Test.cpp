@@ -76,7 +76,11 @@ protected:
         const QPoint g = W->mapToGlobal(Local);
         return {"mousemove", QString::number(g.x()), QString::number(g.y())};
     }
-    static void ClickOn(QWidget *W, QPoint Local) { Xdotool(MoveTo(W, Local) << "click" << "1"); }
+    static void ClickOn(QWidget *W, QPoint Local)
+    {
+        Xdotool(MoveTo(W, Local) << "click"
+                                 << "1");
+    }
     static bool WaitFor(const std::function<bool()> &Done) { return QTest::qWaitFor(Done, 10000); }
 
     Integer FirstShown() const { return Pages->GetFirstShownTabInd(); }
@@ -117,7 +121,8 @@ TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
 
     // Holding the forward button: one tab at once, more after the pause, none after the release.
     Steps.clear();
-    Xdotool(MoveTo(down, down->rect().center()) << "mousedown" << "1");
+    Xdotool(MoveTo(down, down->rect().center()) << "mousedown"
+                                                << "1");
     ASSERT_TRUE(WaitFor([this] { return FirstShown() >= 1; }));
     ASSERT_TRUE(WaitFor([this] { return FirstShown() >= 3; }));
     Xdotool({"mouseup", "1"});
@@ -153,7 +158,10 @@ TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
     Screenshot("tab-strip-ninth.png");
 
     // A double-click opens the editor over the tab; typing and Enter rename it.
-    Xdotool(MoveTo(ninth, ninth->rect().center()) << "click" << "--repeat" << "2" << "1");
+    Xdotool(MoveTo(ninth, ninth->rect().center()) << "click"
+                                                  << "--repeat"
+                                                  << "2"
+                                                  << "1");
     ASSERT_TRUE(WaitFor([this] { return Pages->FRenamingMemo && Pages->FRenamingMemo->isVisible(); }));
     EXPECT_EQ(Pages->FRenamingMemo->geometry(), ninth->geometry());
     EXPECT_EQ(Pages->FRenamingMemo->Text(), "Tab 9");

@@ -37,9 +37,9 @@ TEST(ToolControlRules, ButtonKinds)
         TGroupBrdType Border;
         Byte Kind;
     } Cases[] = {
-        {true, true, true, true, 66, gbtNone, 5},     {false, false, false, false, 66, gbtNone, 0},
+        {true, true, true, true, 66, gbtNone, 5},         {false, false, false, false, 66, gbtNone, 0},
         {false, false, false, false, 66, gbtEndGroup, 1}, {false, true, true, false, 66, gbtNone, 4},
-        {false, true, false, true, 66, gbtNone, 2},   {false, true, false, false, 22, gbtNone, 2},
+        {false, true, false, true, 66, gbtNone, 2},       {false, true, false, false, 22, gbtNone, 2},
         {false, true, false, false, 23, gbtNone, 3},
     };
     for (const auto &C : Cases) {
@@ -60,7 +60,7 @@ TEST(ToolControlRules, ButtonMarginsByJoinedBorder)
         TGroupBrdType Type;
         Integer AddDY;
         TRect Margs;
-    } Cases[] = {{gbtEndGroup, 2, Rect(0, 2, 1, 2)},  {gbtStartGroup, 0, Rect(1, 0, 0, 0)},
+    } Cases[] = {{gbtEndGroup, 2, Rect(0, 2, 1, 2)},   {gbtStartGroup, 0, Rect(1, 0, 0, 0)},
                  {gbtWholeGroup, 1, Rect(1, 1, 1, 1)}, {gbtNone, 0, Style},
                  {gbtNone, 3, Rect(3, 3, 5, 3)},       {gbtMiddleInGroup, 2, Rect(3, 2, 5, 2)}};
     for (const auto &C : Cases) {
@@ -74,8 +74,8 @@ TEST(ToolControlRules, SeparatorOffsets)
     const struct {
         TSepOrient Orient;
         Integer Width, Sep, DX;
-    } Cases[] = {{soToRight, 10, 6, 2}, {soToLeft, 10, 6, 2}, {soNone, 10, 6, 2}, {soToRight, 8, 5, 2},
-                 {soToLeft, 8, 5, 1},   {soToRight, 7, 5, 1}, {soToLeft, 6, 5, 0}, {soToRight, 5, 5, 0},
+    } Cases[] = {{soToRight, 10, 6, 2},  {soToLeft, 10, 6, 2}, {soNone, 10, 6, 2},  {soToRight, 8, 5, 2},
+                 {soToLeft, 8, 5, 1},    {soToRight, 7, 5, 1}, {soToLeft, 6, 5, 0}, {soToRight, 5, 5, 0},
                  {soToRight, 20, 6, 12}, {soNone, 9, 2, 3}};
     for (const auto &C : Cases)
         EXPECT_EQ(SeparatorControlDX(C.Orient, C.Width, C.Sep), C.DX) << int(C.Orient) << " " << C.Width;
@@ -112,7 +112,7 @@ TEST(ToolControls, EachToolGetsItsControlInItsParent)
     ASSERT_TRUE(R.Show(ThreeGroupsText));
     const struct {
         const char *Id;
-        const char *Class; // "but", "list", "sep", "box"
+        const char *Class;  // "but", "list", "sep", "box"
         const char *Parent; // a group's id, or "" for the ribbon
     } Cases[] = {{"g1", "box", ""},    {"open", "but", "g1"}, {"saveas", "but", "g1"}, {"zoom", "list", "g2"},
                  {"sep", "sep", "g2"}, {"s2", "but", "g3"},   {"alone", "but", ""}};
@@ -187,7 +187,8 @@ TEST(ToolControls, LaidOutPlacesMatchTheControlsAndFindTheirTools)
                                     T->D.ToolType == ttGroup ? Real.Bottom - 2 : Real.Top + Real.Height() / 2);
         EXPECT_EQ(R.L->FindToolByRibbonPoint(Centre, First), T);
         EXPECT_TRUE(First);
-        const TPoint S = T->GetScreenPoint_Real(true), O = Point(R.Rib->mapToGlobal(QPoint(0, 0)).x(), R.Rib->mapToGlobal(QPoint(0, 0)).y());
+        const TPoint S = T->GetScreenPoint_Real(true),
+                     O = Point(R.Rib->mapToGlobal(QPoint(0, 0)).x(), R.Rib->mapToGlobal(QPoint(0, 0)).y());
         EXPECT_EQ(S.X - O.X, Real.Left);
         const TPoint Local = T->GetToolPoint_ByRibbonPoint_Real(Real.Left + 3, Real.Top + 4, true);
         EXPECT_EQ(Local, Point(3, 4));
@@ -204,7 +205,8 @@ TEST(ToolControls, LaidOutPlacesMatchTheControlsAndFindTheirTools)
 TEST(ToolControls, GlassHeightOverAControl)
 {
     TRibbonOnHost R;
-    ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,low\r\nCaption=L\r\nSubLineTop=2\r\nSubLineCount=1\r\n"));
+    ASSERT_TRUE(
+        R.Show("Tool=0,Button,a\r\nCaption=A\r\nTool=0,Button,low\r\nCaption=L\r\nSubLineTop=2\r\nSubLineCount=1\r\n"));
     const Integer LineH = R.L->GetLineHeight(0);
     ASSERT_EQ(LineH, 66);
     const struct {
@@ -260,7 +262,8 @@ TEST(ToolControls, SpecialToolsFromTheHostsTables)
 TEST(ToolControls, SmallButtonsSitAtTheBottomRightOfTheControl)
 {
     TRibbonOnHost R;
-    ASSERT_TRUE(R.Show("Tool=0,Group,g\r\nCaption=Group\r\nWidth=120\r\nTool=0,Button,a\r\nCaption=A\r\nTool=0,EndGroup,e\r\n"));
+    ASSERT_TRUE(R.Show(
+        "Tool=0,Group,g\r\nCaption=Group\r\nWidth=120\r\nTool=0,Button,a\r\nCaption=A\r\nTool=0,EndGroup,e\r\n"));
     TTool *G = R.Tool("g");
     G->D.SmallButtons.resize(2);
     R.Rib->BuildToolControls(G, false);
@@ -651,7 +654,8 @@ TEST(RibEmptyTexts, AnEmptyRibbonShowsItsTexts)
     QPainter P(&Img);
     R.Rib->Paint(P, Img.rect());
     P.end();
-    const QImage Back = R.Rib->FBackBmp ? R.Rib->FBackBmp->Image() : BuildBackBitmap(R.Rib->BackParams(), *R.Rib->PPalette);
+    const QImage Back =
+        R.Rib->FBackBmp ? R.Rib->FBackBmp->Image() : BuildBackBitmap(R.Rib->BackParams(), *R.Rib->PPalette);
     Integer Differ = 0;
     for (Integer y = 0; y < Img.height(); ++y)
         for (Integer x = 0; x < Img.width(); ++x)

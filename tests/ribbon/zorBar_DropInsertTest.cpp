@@ -216,8 +216,8 @@ TEST_F(DropInsert, ProgressAndStops)
     EXPECT_EQ(L->Count(), 2);
     Host.OnPercent = nullptr;
     Integer Asks = 0;
-    EXPECT_FALSE(AddDroppedFiles(*L, Two, Place, false, QStringLiteral("/b"), nullptr,
-                                 [&] { return ++Asks < 3; }, nullptr));
+    EXPECT_FALSE(AddDroppedFiles(
+        *L, Two, Place, false, QStringLiteral("/b"), nullptr, [&] { return ++Asks < 3; }, nullptr));
     EXPECT_EQ(L->Count(), 3);
     EXPECT_EQ(Host.ProgressFinishes, 3);
 }

@@ -106,8 +106,13 @@ TEST_F(DropPlace, BesideATool)
         {"files, inside the left 2 px", wndFiles, {RD.Left + 1, 30}, true, D->Index(), RD.Left, D},
         {"files, just past the left 2 px", wndFiles, {RD.Left + 2, 30}, false, -1, 0, D},
         {"files, the right 2 px", wndFiles, {RD.Right - 2, 30}, true, D->Index() + 1, RD.Right, D},
-        {"files over a separator take the middle rule", wndFiles, {RS.Right - 3, 30}, true, S->Index() + 1,
-         RS.Right, S},
+        {"files over a separator take the middle rule",
+         wndFiles,
+         {RS.Right - 3, 30},
+         true,
+         S->Index() + 1,
+         RS.Right,
+         S},
         {"a point left of the margin counts at it", wndTools_NoGroup, {-50, 30}, true, 0, RA.Left, A},
     };
     for (const Case &X : Cases) {
@@ -137,7 +142,9 @@ TEST_F(DropPlace, NoGroupInsideAGroup)
         {"tools behind a member", wndTools_NoGroup, {RM.Right - 3, RM.Top + 5}, M->Index() + 1},
         {"a group behind a member", wndTools_WithGroup, {RM.Right - 3, RM.Top + 5}, -1},
         {"a group before the first member", wndTools_WithGroup, {RM.Left + 3, RM.Top + 5}, -1},
-        {"a group at the group's right edge goes behind its end", wndTools_WithGroup, {RG.Right - 1, 30},
+        {"a group at the group's right edge goes behind its end",
+         wndTools_WithGroup,
+         {RG.Right - 1, 30},
          E->Index() + 1},
         {"a group at the group's left edge goes before it", wndTools_WithGroup, {RG.Left, 30}, G->Index()},
     };

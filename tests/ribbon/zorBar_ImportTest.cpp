@@ -59,24 +59,32 @@ TEST(ImportClipboard, Entries)
     };
     const Case Cases[] = {
         {"two entries in order; an empty command is a separator",
-         "ignored line\r\nTOTALCMD#BAR#DATA\r\n  notepad.exe  \r\n-n file.txt\r\nC:\\icons.dll,5\r\nEdit it\r\nC:\\work\r\n"
+         "ignored line\r\nTOTALCMD#BAR#DATA\r\n  notepad.exe  \r\n-n file.txt\r\nC:\\icons.dll,5\r\nEdit "
+         "it\r\nC:\\work\r\n"
          "line beyond the fifth\r\ntotalcmd#bar#data\r\n\r\n\r\n\r\n\r\n\r\n",
          true,
          {{ttButton, "notepad.exe", "-n file.txt", "C:\\icons.dll", 5, "Edit it", "C:\\work"},
           {ttVerSeparator, "", "", "", 0, "", ""}}},
         {"a head as the very last line gives nothing", "TOTALCMD#BAR#DATA", false, {}},
         {"a head with only its break gives nothing", "TOTALCMD#BAR#DATA\r\n", false, {}},
-        {"a failed entry before a good one does not fail the text", "TOTALCMD#BAR#DATA\nTOTALCMD#BAR#DATA\ncmd\n", true,
+        {"a failed entry before a good one does not fail the text",
+         "TOTALCMD#BAR#DATA\nTOTALCMD#BAR#DATA\ncmd\n",
+         true,
          {{ttButton, "cmd", "", "", 0, "", ""}}},
         {"an entry cut short ends at the next head",
-         "TOTALCMD#BAR#DATA\ncmd1\np1\nTOTALCMD#BAR#DATA\ncmd2\np2\nico.ico\nhint\npath", true,
+         "TOTALCMD#BAR#DATA\ncmd1\np1\nTOTALCMD#BAR#DATA\ncmd2\np2\nico.ico\nhint\npath",
+         true,
          {{ttButton, "cmd1", "p1", "", 0, "", ""}, {ttButton, "cmd2", "p2", "ico.ico", 0, "hint", "path"}}},
         {"icon without comma, with a bad index, with a spaced index",
-         "TOTALCMD#BAR#DATA\na\n\nfile.ico\nTOTALCMD#BAR#DATA\nb\n\nx.dll,abc\nTOTALCMD#BAR#DATA\nc\n\ny.dll, 12\n", true,
+         "TOTALCMD#BAR#DATA\na\n\nfile.ico\nTOTALCMD#BAR#DATA\nb\n\nx.dll,abc\nTOTALCMD#BAR#DATA\nc\n\ny.dll, 12\n",
+         true,
          {{ttButton, "a", "", "file.ico", 0, "", ""},
           {ttButton, "b", "", "x.dll", 0, "", ""},
           {ttButton, "c", "", "y.dll", 12, "", ""}}},
-        {"a value with the UTF-8 mark is UTF-8", "TOTALCMD#BAR#DATA\n\xEF\xBB\xBF" "caf\xC3\xA9\n", true,
+        {"a value with the UTF-8 mark is UTF-8",
+         "TOTALCMD#BAR#DATA\n\xEF\xBB\xBF"
+         "caf\xC3\xA9\n",
+         true,
          {{ttButton, "caf\xC3\xA9", "", "", 0, "", ""}}},
         {"text without a head gives nothing and fails nothing", "cmd\nparams\n", true, {}},
     };
@@ -99,21 +107,31 @@ TEST(ImportBarFile, Entries)
     const Case Cases[] = {
         {"buttons, a separator and ignored lines",
          "[Buttonbar]\r\nButtoncount=3\r\nbutton1=%TOOLS%\\icons.dll,7\r\ncmd1=copy_files\r\nmenu1=\"Copy files\"\r\n"
-         "extra1=1\r\nbutton2=\r\ncmd2=never read\r\nBUTTON3=tool.exe\r\nparam3=-x\r\npath3=\"C:\\dir\"\r\ncmd3=tool.exe\r\n",
+         "extra1=1\r\nbutton2=\r\ncmd2=never "
+         "read\r\nBUTTON3=tool.exe\r\nparam3=-x\r\npath3=\"C:\\dir\"\r\ncmd3=tool.exe\r\n",
          true,
          {{ttButton, "copy_files", "", "%TOOLS%\\icons.dll", 7, "Copy files", ""},
           {ttVerSeparator, "", "", "", 0, "", ""},
           {ttButton, "tool.exe", "-x", "tool.exe", 0, "", "C:\\dir"}}},
         {"the number in a key is not compared; a later line overwrites",
-         "button1=a.ico\ncmd9=first\nCMD1=second\nmenu=no digit\nx=1\nmenu1=\"\nparam1=\"half", true,
+         "button1=a.ico\ncmd9=first\nCMD1=second\nmenu=no digit\nx=1\nmenu1=\"\nparam1=\"half",
+         true,
          {{ttButton, "second", "\"half", "a.ico", 0, "\"", ""}}},
-        {"a count line inside an entry is ignored", "button1=a.ico\ncmd1=x\nButtoncount=1", true,
+        {"a count line inside an entry is ignored",
+         "button1=a.ico\ncmd1=x\nButtoncount=1",
+         true,
          {{ttButton, "x", "", "a.ico", 0, "", ""}}},
-        {"a count line handled last fails the text", "button1=\nButtoncount=1\n", false,
+        {"a count line handled last fails the text",
+         "button1=\nButtoncount=1\n",
+         false,
          {{ttVerSeparator, "", "", "", 0, "", ""}}},
         {"entry lines without digits and \"=\" fail and add nothing",
-         "Buttoncount=2\nbutton=x\nbutton12\nbutton1x=y", false, {}},
-        {"a value with the UTF-8 mark is UTF-8", "button1=i.ico\nmenu1=\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\n", true,
+         "Buttoncount=2\nbutton=x\nbutton12\nbutton1x=y",
+         false,
+         {}},
+        {"a value with the UTF-8 mark is UTF-8",
+         "button1=i.ico\nmenu1=\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\n",
+         true,
          {{ttButton, "", "", "i.ico", 0, "\xC3\xA9t\xC3\xA9", ""}}},
     };
     for (const Case &C : Cases) {
@@ -141,9 +159,8 @@ TEST(Import, IconImagesComeFromTheIconFile)
     Img.fill(0xFF00AA00);
     ASSERT_TRUE(Img.save(Png));
     auto L = NewTools();
-    const QByteArray Text = "TOTALCMD#BAR#DATA\ncmd\n\n" + QDir::toNativeSeparators(Png).toUtf8() + "\n"
-                            + "TOTALCMD#BAR#DATA\nother\n\n" + Dir.filePath(QStringLiteral("none.png")).toUtf8()
-                            + "\n";
+    const QByteArray Text = "TOTALCMD#BAR#DATA\ncmd\n\n" + QDir::toNativeSeparators(Png).toUtf8() + "\n" +
+                            "TOTALCMD#BAR#DATA\nother\n\n" + Dir.filePath(QStringLiteral("none.png")).toUtf8() + "\n";
     ASSERT_TRUE(ReadOutside(*L, Text, ttfTotalClipboard));
     ASSERT_EQ(L->Count(), 2);
     const TTool *Found = L->GetItem(0);
@@ -196,8 +213,8 @@ TEST(Import, EntriesAreCopiedIntoTheParentBarOnce)
     auto L = NewTools(&Host);
     L->AddTool(ttButton, "a", -1, 0, 0);
     TTools *Shown = nullptr;
-    ASSERT_TRUE(L->InsertToolsFromText("TOTALCMD#BAR#DATA\ncmd\n", ttfTotalClipboard, false, -1, 1, 2, false, Shown,
-                                       nullptr));
+    ASSERT_TRUE(
+        L->InsertToolsFromText("TOTALCMD#BAR#DATA\ncmd\n", ttfTotalClipboard, false, -1, 1, 2, false, Shown, nullptr));
     ASSERT_EQ(L->Count(), 2);
     ASSERT_EQ(Parent->Count(), 2);
     const TToolData &Copy = Parent->GetItem(1)->D;

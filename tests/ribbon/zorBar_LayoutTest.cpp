@@ -66,7 +66,9 @@ TEST_F(Layout, SubLinesAreFittedAndStacked)
     };
     const Case Cases[] = {
         {"members stored at the caption band stack from the top", 3, true, {{2, 1, 0, 1}, {2, 1, 1, 1}}},
-        {"a third moved member finds no room below and starts again", 3, true,
+        {"a third moved member finds no room below and starts again",
+         3,
+         true,
          {{2, 1, 0, 1}, {2, 1, 1, 1}, {2, 1, 0, 1}}},
         {"outside a group the bottom sub-line is free", 3, false, {{2, 1, 2, 1}, {3, 1, 0, 1}}},
         {"too tall reaches down to the bottom", 3, false, {{1, 5, 1, 0}}},

@@ -96,16 +96,15 @@ TEST_F(RibbonMouseX11Child, CtrlClicksSelectTwoAndTheRubberBandThree)
     const TRect A = R.Tool("a")->GetRibbonRect_Virt(true);
     const TRect C = R.Tool("c")->GetRibbonRect_Virt(true);
     Drag(RibbonOnScreen(A.Left + 2, 0), RibbonOnScreen(C.Left + 6, std::max(A.Top, C.Top) + 12));
-    ASSERT_TRUE(WaitFor([this] { return SelectedCount() == 3 && !RibSelector; }))
-        << SelectedCount() << " selected";
+    ASSERT_TRUE(WaitFor([this] { return SelectedCount() == 3 && !RibSelector; })) << SelectedCount() << " selected";
     EXPECT_TRUE(R.Tool("a")->IsSelect() && R.Tool("b")->IsSelect() && R.Tool("c")->IsSelect());
     EXPECT_FALSE(R.Tool("d")->IsSelect());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 
     QImage Shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     QDir().mkpath(VORPLEX_BUILD_DIR "/artifacts");
-    Shot.copy(R.Parent.frameGeometry().adjusted(-10, -10, 10, 10)).save(VORPLEX_BUILD_DIR
-                                                                       "/artifacts/ribbon-selection.png");
+    Shot.copy(R.Parent.frameGeometry().adjusted(-10, -10, 10, 10))
+        .save(VORPLEX_BUILD_DIR "/artifacts/ribbon-selection.png");
 }
 
 TEST_F(RibbonMouseX11Child, DraggingAFrameEdgeSnapsToTheNextSubLine)

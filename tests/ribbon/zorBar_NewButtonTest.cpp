@@ -72,7 +72,12 @@ TEST_F(NewButton, CommandFolderAndHint)
     };
     const Case Cases[] = {
         {"a plain file", Plain, true, {}, Plain, Dir.path() + u'/', QStringLiteral("plain")},
-        {"a blank quotes the command", Blank, true, {}, u'"' + Blank + u'"', Dir.path() + u'/',
+        {"a blank quotes the command",
+         Blank,
+         true,
+         {},
+         u'"' + Blank + u'"',
+         Dir.path() + u'/',
          QStringLiteral("with blank")},
         {"a folder", Folder, false, {}, QStringLiteral("cd ") + Folder, {}, QStringLiteral("cd ") + Folder},
         {"a given hint, made safe for mark-up", Plain, true, QStringLiteral("see [this]"), Plain, Dir.path() + u'/',

@@ -138,9 +138,8 @@ TEST_F(Reshow, WidthByKindOfHost)
         Integer Wd;
     };
     const Case Cases[] = {
-        {rptStandard, 0, 0},      {rptStandardFix, 0, 0},    {rptFreezeTop, 0, 0},
-        {rptQuickAccess, 0, 92},  {rptButtonDropped, 0, 92}, {rptNotHitDropped, 0, 92},
-        {rptMenuDropped, 0, 92},  {rptMenuDropped, 120, 120},
+        {rptStandard, 0, 0},       {rptStandardFix, 0, 0},    {rptFreezeTop, 0, 0},    {rptQuickAccess, 0, 92},
+        {rptButtonDropped, 0, 92}, {rptNotHitDropped, 0, 92}, {rptMenuDropped, 0, 92}, {rptMenuDropped, 120, 120},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(int(C.Kind));
@@ -197,12 +196,9 @@ TEST_F(Reshow, ListDestroyedByWhatItCalls)
         {"by the reload", true, [](TTestHost &H, std::function<void()> Free) { H.OnBarReload = Free; }},
         {"while its controls are made", false,
          [](TTestHost &H, std::function<void()> Free) { H.OnBuild = [Free](TTool *) { Free(); }; }},
-        {"by the selection event", false,
-         [](TTestHost &H, std::function<void()> Free) { H.OnSelectionChange = Free; }},
+        {"by the selection event", false, [](TTestHost &H, std::function<void()> Free) { H.OnSelectionChange = Free; }},
         {"after the re-show", false,
-         [](TTestHost &H, std::function<void()> Free) {
-             H.Rib.AfterReshowTools = [Free](TTools *) { Free(); };
-         }},
+         [](TTestHost &H, std::function<void()> Free) { H.Rib.AfterReshowTools = [Free](TTools *) { Free(); }; }},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -128,12 +128,9 @@ TEST_F(ToolResize, NothingToStoreOnlyRefreshesTheSelection)
         Integer Top, Count, Width;
     };
     const Case cases[] = {
-        {"the same size", rtResized, 1, 2, 40},
-        {"not resized", rtNoResized, 0, 3, 50},
-        {"cancelled", rtCancelResize, 0, 3, 50},
-        {"past the most sub-lines", rtResized, 2, 3, 40},
-        {"a top beyond the most", rtResized, 4, 0, 40},
-        {"narrower than the least", rtResized, 1, 2, 12},
+        {"the same size", rtResized, 1, 2, 40},         {"not resized", rtNoResized, 0, 3, 50},
+        {"cancelled", rtCancelResize, 0, 3, 50},        {"past the most sub-lines", rtResized, 2, 3, 40},
+        {"a top beyond the most", rtResized, 4, 0, 40}, {"narrower than the least", rtResized, 1, 2, 12},
     };
     for (const Case &c : cases) {
         Window.Posted.clear();

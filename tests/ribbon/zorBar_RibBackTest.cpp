@@ -100,7 +100,8 @@ TEST(RibBackground, BorderLinesAndCorners)
     const TRibbonPalette Pal = TestPalette();
     const struct {
         bool Top, Left, Icon;
-    } Cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, false}, {true, true, true}};
+    } Cases[] = {
+        {false, false, false}, {true, false, false}, {false, true, false}, {true, true, false}, {true, true, true}};
     for (const auto &C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Top << C.Left << C.Icon);
         TRibBackParams P = OneLine(5);
@@ -109,7 +110,7 @@ TEST(RibBackground, BorderLinesAndCorners)
         P.HasRightBorderIcon = C.Icon;
         const QImage Img = BuildBackBitmap(P, Pal);
         EXPECT_EQ(At(Img, 150, 0) == Pal.BrdTop_, C.Top);
-        EXPECT_EQ(At(Img, 0, 0) == Pal.BrdTop_, C.Top || C.Left);   // the gradient starts in the top colour
+        EXPECT_EQ(At(Img, 0, 0) == Pal.BrdTop_, C.Top || C.Left); // the gradient starts in the top colour
         EXPECT_EQ(At(Img, 299, 30) != At(Img, 150, 30), C.Left && !C.Icon);
         const Integer y0 = 60 - 5 + 1;
         EXPECT_EQ(At(Img, 1, y0 - 1), C.Left ? Pal.BrdBot4_Brd_ : Pal.BrdBot5);
@@ -125,8 +126,10 @@ TEST(RibBackground, TopAndLeftLinesByPanelKind)
     const struct {
         TRibPanelType Kind;
         bool Full, Top, Left;
-    } Cases[] = {{rptQuickAccess, false, true, false}, {rptStandard, false, false, true},
-                 {rptQuickAccess, true, true, true},   {rptMenuDropped, false, true, true},
+    } Cases[] = {{rptQuickAccess, false, true, false},
+                 {rptStandard, false, false, true},
+                 {rptQuickAccess, true, true, true},
+                 {rptMenuDropped, false, true, true},
                  {rptFreezeBottom, false, false, true}};
     for (const auto &C : Cases) {
         SCOPED_TRACE(int(C.Kind));
@@ -186,7 +189,10 @@ TEmptyTextFit Fit(Integer W, Integer H, const QString &T1 = QStringLiteral("Drop
                   const QString &T2 = QStringLiteral("or tools from another bar"))
 {
     return FitEmptyTextSizes(
-        T1, T2, W, H, [](const QString &T, Integer S, bool) { return TSize{Integer(T.size()) * S / 2, S + 2}; },
+        T1, T2, W, H,
+        [](const QString &T, Integer S, bool) {
+            return TSize{Integer(T.size()) * S / 2, S + 2};
+        },
         [](Integer S, bool) { return S * 4 / 5; });
 }
 
@@ -232,9 +238,9 @@ TEST(RibMouse, ResizeCursorZones)
         TRibPanelType Kind;
         Integer Y;
         bool Split;
-    } Cases[] = {{rptStandard, 79, true},     {rptStandard, 76, true},       {rptStandard, 75, false},
-                 {rptStandard, 2, false},     {rptFreezeBottom, 3, true},    {rptFreezeBottom, 4, false},
-                 {rptFreezeBottom, 79, false}, {rptQuickAccess, 79, false},  {rptStandardFix, 79, false}};
+    } Cases[] = {{rptStandard, 79, true},      {rptStandard, 76, true},     {rptStandard, 75, false},
+                 {rptStandard, 2, false},      {rptFreezeBottom, 3, true},  {rptFreezeBottom, 4, false},
+                 {rptFreezeBottom, 79, false}, {rptQuickAccess, 79, false}, {rptStandardFix, 79, false}};
     TRibbonOnHost R;
     for (const auto &C : Cases) {
         SCOPED_TRACE(testing::Message() << int(C.Kind) << " y " << C.Y);

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 std::unique_ptr<THDropTool> ToolData(const QByteArray &Text, bool WithGroup = false,
@@ -37,10 +36,7 @@ QString NewFile(const QTemporaryDir &Dir, const QString &Name, QMimeData &Data)
 }
 
 // Selects a tool of a ribbon as a press would.
-void Select(TDropRibbon &R, const char *Id)
-{
-    R.DHost.CreateResizer_MouseInControlDirectly(R.Tool(Id), true, true);
-}
+void Select(TDropRibbon &R, const char *Id) { R.DHost.CreateResizer_MouseInControlDirectly(R.Tool(Id), true, true); }
 
 } // namespace
 
@@ -62,12 +58,33 @@ TEST(RibbonDrop, ToolEffectsAndTheInsertionPlace)
     };
     const Case Cases[] = {
         {"left button, right half of a", Qt::LeftButton, Qt::NoModifier, 0, false, {30, 20}, true, Qt::MoveAction, 1},
-        {"left button with Ctrl, left half of a", Qt::LeftButton, Qt::ControlModifier, 0, false, {10, 20}, true,
-         Qt::CopyAction, 0},
-        {"right button, the host's menu copies", Qt::RightButton, Qt::NoModifier, DROPEFFECT_COPY, false, {70, 20},
-         true, Qt::CopyAction, 2},
-        {"right button, the menu cancelled", Qt::RightButton, Qt::NoModifier, 0, false, {70, 20}, true,
-         Qt::IgnoreAction, -1},
+        {"left button with Ctrl, left half of a",
+         Qt::LeftButton,
+         Qt::ControlModifier,
+         0,
+         false,
+         {10, 20},
+         true,
+         Qt::CopyAction,
+         0},
+        {"right button, the host's menu copies",
+         Qt::RightButton,
+         Qt::NoModifier,
+         DROPEFFECT_COPY,
+         false,
+         {70, 20},
+         true,
+         Qt::CopyAction,
+         2},
+        {"right button, the menu cancelled",
+         Qt::RightButton,
+         Qt::NoModifier,
+         0,
+         false,
+         {70, 20},
+         true,
+         Qt::IgnoreAction,
+         -1},
         {"a read-only bar", Qt::LeftButton, Qt::NoModifier, 0, true, {30, 20}, false, Qt::IgnoreAction, -1},
     };
     for (const Case &X : Cases) {
@@ -275,7 +292,6 @@ TEST(RibbonDrag, DragImageCapture)
     }
 }
 
-
 // Something dragged over a drop-down button's drop part for 250 ms opens its list; moved off it, the open lists
 // close 750 ms later.
 TEST(RibbonDrop, DropDownOpensWhileDraggedOverItsDropPart)
@@ -346,7 +362,9 @@ TEST(RibbonDrag, WhatADragCarries)
     const Case Cases[] = {
         {"a group", {"g"}, true, {"TOOL=0,Group,g", "TOOL=0,Button,m", "TOOL=0,EndGroup,e"}},
         {"a button", {"b"}, false, {"TOOL=0,Button,b"}},
-        {"a group and a button", {"g", "b"}, true,
+        {"a group and a button",
+         {"g", "b"},
+         true,
          {"TOOL=0,Group,g", "TOOL=0,Button,m", "TOOL=0,EndGroup,e", "TOOL=0,Button,b"}},
     };
     for (const Case &X : Cases) {

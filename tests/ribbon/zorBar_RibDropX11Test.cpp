@@ -52,20 +52,36 @@ private:
     QString FFile;
 };
 
-QString Num(Integer V)
-{
-    return QString::number(V);
-}
+QString Num(Integer V) { return QString::number(V); }
 
 // The pointer's path: press on the source, move off it in steps, go over the ribbon and release there. xdotool
 // takes the steps in order; the short pauses let the drag loop see each position.
 void DragWithThePointer(QPoint From, QPoint To)
 {
-    QProcess::startDetached(
-        "xdotool",
-        {"mousemove", Num(From.x()), Num(From.y()), "mousedown", "1", "sleep", "0.2", "mousemove", Num(From.x() + 15),
-         Num(From.y() + 15), "sleep", "0.2", "mousemove", Num(To.x()), Num(To.y() - 10), "sleep", "0.3", "mousemove",
-         Num(To.x()), Num(To.y()), "sleep", "0.3", "mouseup", "1"});
+    QProcess::startDetached("xdotool", {"mousemove",
+                                        Num(From.x()),
+                                        Num(From.y()),
+                                        "mousedown",
+                                        "1",
+                                        "sleep",
+                                        "0.2",
+                                        "mousemove",
+                                        Num(From.x() + 15),
+                                        Num(From.y() + 15),
+                                        "sleep",
+                                        "0.2",
+                                        "mousemove",
+                                        Num(To.x()),
+                                        Num(To.y() - 10),
+                                        "sleep",
+                                        "0.3",
+                                        "mousemove",
+                                        Num(To.x()),
+                                        Num(To.y()),
+                                        "sleep",
+                                        "0.3",
+                                        "mouseup",
+                                        "1"});
 }
 
 void ClickAt(QPoint Global)
@@ -114,8 +130,12 @@ TEST(RibbonDropX11Child, FileBecomesAButtonThatRunsItAsAName)
     EXPECT_FALSE(New->IcoMems.isEmpty()) << "the button has the file's icon";
     EXPECT_EQ(New->D.WorkPathW, Dir.path() + u'/');
     // The refresh after the drop builds the new button's control; a click asks the host to run it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { New = R.L->GetItem(2); return New->D.Control && New->D.Control->isVisible(); },
-                                10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            New = R.L->GetItem(2);
+            return New->D.Control && New->D.Control->isVisible();
+        },
+        10000));
     const QPoint Centre = New->D.Control->mapToGlobal(New->D.Control->rect().center());
     ClickAt(Centre);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !R.DHost.Runs.isEmpty(); }, 10000)) << "the click ran nothing";
@@ -150,14 +170,23 @@ TEST(RibbonDropX11Child, ToolDraggedToAnotherWindowMovesOrCopies)
         PressPoint = {20, 20};
         const QPoint Start = From.Rib->mapToGlobal(QPoint(20, 20));
         const QPoint Drop = To.Rib->mapToGlobal(QPoint(300, 30));
-        QStringList Steps{"mousemove", Num(Start.x()), Num(Start.y()), "mousedown", "1", "sleep", "0.3", "mousemove",
-                          Num(Start.x() + 10), Num(Start.y() + 10), "sleep", "0.2", "mousemove", Num(Drop.x()),
-                          Num(Drop.y() - 10), "sleep", "0.3", "mousemove", Num(Drop.x()), Num(Drop.y())};
+        QStringList Steps{"mousemove", Num(Start.x()), Num(Start.y()), "mousedown",         "1",
+                          "sleep",     "0.3",          "mousemove",    Num(Start.x() + 10), Num(Start.y() + 10),
+                          "sleep",     "0.2",          "mousemove",    Num(Drop.x()),       Num(Drop.y() - 10),
+                          "sleep",     "0.3",          "mousemove",    Num(Drop.x()),       Num(Drop.y())};
         if (WithCtrl)
-            Steps << "keydown" << "ctrl" << "sleep" << "0.1" << "mousemove" << Num(Drop.x() + 2) << Num(Drop.y());
-        Steps << "sleep" << "0.3" << "mouseup" << "1";
+            Steps << "keydown"
+                  << "ctrl"
+                  << "sleep"
+                  << "0.1"
+                  << "mousemove" << Num(Drop.x() + 2) << Num(Drop.y());
+        Steps << "sleep"
+              << "0.3"
+              << "mouseup"
+              << "1";
         if (WithCtrl)
-            Steps << "keyup" << "ctrl";
+            Steps << "keyup"
+                  << "ctrl";
         QProcess::startDetached("xdotool", Steps);
         // The drag starts once the button is down, as the ribbon's own start would after the first 6 px.
         ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, 10000));

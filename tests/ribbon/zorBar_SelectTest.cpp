@@ -49,18 +49,38 @@ TEST(ToolResizeSnap, TheFrameSnapsToWholeSubLines)
     const TSubLineSnap ThreeFromOne{T, 66, 1, 3, 3, 4, 16};
     const TSubLineSnap FullHeight{T, 66, 0, 0, 3, 3, 16};
     const Case cases[] = {
-        {"top up 30 px: one step", ThreeFromOne, Rect(10, T - 30, 50, T + 66), true, Rect(10, T - 22, 50, T + 66),
+        {"top up 30 px: one step",
+         ThreeFromOne,
+         Rect(10, T - 30, 50, T + 66),
+         true,
+         Rect(10, T - 22, 50, T + 66),
          {0, 4, 40}},
-        {"top up past the first sub-line", ThreeFromOne, Rect(10, T - 80, 50, T + 66), true,
-         Rect(10, T - 22, 50, T + 66), {0, 4, 40}},
+        {"top up past the first sub-line",
+         ThreeFromOne,
+         Rect(10, T - 80, 50, T + 66),
+         true,
+         Rect(10, T - 22, 50, T + 66),
+         {0, 4, 40}},
         {"bottom up one sub-line", ThreeFromOne, Rect(10, T, 50, T + 44), true, Rect(10, T, 50, T + 44), {1, 2, 40}},
-        {"bottom down past the most", ThreeFromOne, Rect(10, T, 50, T + 66 + 60), true, Rect(10, T, 50, T + 66),
+        {"bottom down past the most",
+         ThreeFromOne,
+         Rect(10, T, 50, T + 66 + 60),
+         true,
+         Rect(10, T, 50, T + 66),
          {1, 3, 40}},
-        {"a few pixels snap back", ThreeFromOne, Rect(10, T + 10, 50, T + 60), true, Rect(10, T, 50, T + 66),
+        {"a few pixels snap back",
+         ThreeFromOne,
+         Rect(10, T + 10, 50, T + 60),
+         true,
+         Rect(10, T, 50, T + 66),
          {1, 3, 40}},
         {"top down to the bottom", ThreeFromOne, Rect(10, T + 66, 50, T + 66), false, {}, {}},
         {"full height, sideways", FullHeight, Rect(10, T, 70, T + 66), true, Rect(10, T, 70, T + 66), {0, 0, 60}},
-        {"full height, top down", FullHeight, Rect(10, T + 25, 50, T + 66), true, Rect(10, T + 22, 50, T + 66),
+        {"full height, top down",
+         FullHeight,
+         Rect(10, T + 25, 50, T + 66),
+         true,
+         Rect(10, T + 22, 50, T + 66),
          {1, 0, 40}},
         {"full height, bottom up", FullHeight, Rect(10, T, 50, T + 44), true, Rect(10, T, 50, T + 44), {0, 2, 40}},
         {"narrower than the least width", ThreeFromOne, Rect(10, T, 22, T + 66), false, Rect(10, T, 26, T + 66), {}},
@@ -90,7 +110,7 @@ TEST(ToolResizeSnap, SubLinesOutsideTheRibbonArePutRightAndRefused)
         Integer NewTop, NewCount;
     };
     const Case cases[] = {
-        {0, 3, 3, true, 0, 3},  {2, 0, 3, true, 2, 0},   {-1, 2, 3, false, 0, 2}, {1, -2, 3, false, 1, 0},
+        {0, 3, 3, true, 0, 3},  {2, 0, 3, true, 2, 0},  {-1, 2, 3, false, 0, 2}, {1, -2, 3, false, 1, 0},
         {3, 0, 3, false, 0, 0}, {1, 3, 3, false, 1, 0}, {0, 0, 0, false, 0, 0},
     };
     for (const Case &c : cases) {
@@ -107,11 +127,11 @@ TEST(RibbonHeightDrag, TheDistanceRoundsToWholeSubLinesWithinOneToEight)
         Integer Distance, SubLineHeight, Start, Expected;
     };
     const Case cases[] = {
-        {33, 22, 3, 5},   // 1.5 rounds to 2
-        {55, 22, 3, 5},   // 2.5 rounds to 2
-        {77, 22, 3, 7},   // 3.5 rounds to 4
-        {10, 22, 3, 3},   {12, 22, 3, 4},  {-33, 22, 3, 1}, {-11, 22, 3, 3}, // -0.5 rounds to 0
-        {500, 22, 3, 8},  {-500, 22, 3, 1}, {0, 22, 9, 8},  {40, 0, 3, 3},
+        {33, 22, 3, 5},                                                      // 1.5 rounds to 2
+        {55, 22, 3, 5},                                                      // 2.5 rounds to 2
+        {77, 22, 3, 7},                                                      // 3.5 rounds to 4
+        {10, 22, 3, 3},  {12, 22, 3, 4},   {-33, 22, 3, 1}, {-11, 22, 3, 3}, // -0.5 rounds to 0
+        {500, 22, 3, 8}, {-500, 22, 3, 1}, {0, 22, 9, 8},   {40, 0, 3, 3},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DraggedSubLineCount(c.Distance, c.SubLineHeight, c.Start), c.Expected)

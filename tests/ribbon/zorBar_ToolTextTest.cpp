@@ -17,10 +17,7 @@ bool ReadText(TTools &L, const QByteArray &Text, TStringArray *Ids = nullptr, bo
     return Res;
 }
 
-QByteArray WriteAll(TTools &L)
-{
-    return L.GetToolsString_ForSave(0, L.Count() - 1, -1);
-}
+QByteArray WriteAll(TTools &L) { return L.GetToolsString_ForSave(0, L.Count() - 1, -1); }
 
 TEST(ToolText, HeadLines)
 {
@@ -92,9 +89,12 @@ TEST(ToolText, ValuesOutsideTheirRangeGetDefaults)
     };
     const auto Type = [](const TToolData &D) { return Integer(D.VisibleType); };
     const Case Cases[] = {
-        {"CaptionIfLessHide=12", [](const TToolData &D) { return Integer(D.ToolCaption_Hide_IfSublines_EqualOrLess); }, 8},
-        {"CaptionIfLessHide=-3", [](const TToolData &D) { return Integer(D.ToolCaption_Hide_IfSublines_EqualOrLess); }, 0},
-        {"CaptionIfLessShort=x", [](const TToolData &D) { return Integer(D.ToolCaption_Short_IfSublines_EqualOrLess); }, 0},
+        {"CaptionIfLessHide=12", [](const TToolData &D) { return Integer(D.ToolCaption_Hide_IfSublines_EqualOrLess); },
+         8},
+        {"CaptionIfLessHide=-3", [](const TToolData &D) { return Integer(D.ToolCaption_Hide_IfSublines_EqualOrLess); },
+         0},
+        {"CaptionIfLessShort=x", [](const TToolData &D) { return Integer(D.ToolCaption_Short_IfSublines_EqualOrLess); },
+         0},
         {"Visible=0", Type, tvtHide},
         {"Visible=no", Type, tvtVisible},
         {"Visible=", Type, tvtVisible},
@@ -348,7 +348,8 @@ TEST(ToolText, WriterSpellsHeadsAndEscapes)
     EXPECT_TRUE(Text.startsWith("TOOL=0,Button,btn\r\n"));
     EXPECT_TRUE(Text.contains("\r\n\r\nTool=1,Button,item\r\n"));
     EXPECT_TRUE(Text.contains("\r\n\r\nTool=2,Separator,deep\r\n"));
-    EXPECT_TRUE(Text.contains("\r\nCaption=\xC3\x9Cn\xC3\xAF" "code caption#20\r\n"));
+    EXPECT_TRUE(Text.contains("\r\nCaption=\xC3\x9Cn\xC3\xAF"
+                              "code caption#20\r\n"));
     EXPECT_TRUE(Text.contains("\r\nCaptionShort=##short#09x\r\n"));
     EXPECT_TRUE(Text.contains("\r\nHint=Hint#0D#0Aline two\r\n"));
     EXPECT_TRUE(Text.contains("\r\nCaptionColor=A0B0C\r\n"));
@@ -475,14 +476,14 @@ TEST(ToolText, BadIconLinesAddNoImage)
         Integer Images;
     };
     const Case Cases[] = {
-        {"Icon=16x16<ABC>", 0},       // odd digit count
-        {"Icon=0x16<AB>", 0},         // no width
-        {"Icon=16X16<AB>", 0},        // the x is small
-        {"Icon=16x16<AG>", 0},        // no hex digit
+        {"Icon=16x16<ABC>", 0}, // odd digit count
+        {"Icon=0x16<AB>", 0},   // no width
+        {"Icon=16X16<AB>", 0},  // the x is small
+        {"Icon=16x16<AG>", 0},  // no hex digit
         {"Icon=16x16AB>", 0},
-        {"Icon=16x16<>", 1},          // an image without memory
-        {"Icon=16x16<AB", 0},         // cut off at the end of the text
-        {"Icon=16x16<AB\r\nCD>", 1},  // continued
+        {"Icon=16x16<>", 1},         // an image without memory
+        {"Icon=16x16<AB", 0},        // cut off at the end of the text
+        {"Icon=16x16<AB\r\nCD>", 1}, // continued
         {"Icon=16x16<AB\r\nTool=0,Button,next\r\nCaption=N", 0},
         {"Icon=16x16<AB\r\nCaption=C", 0}, // a key line is no continuation
     };
@@ -516,7 +517,7 @@ TEST(ToolText, ScanTextDeliversItsLines)
     };
     const Case Cases[] = {
         {"", {""}},
-        {"a", {"a", ""}},     // the end comes after one more, empty, reading
+        {"a", {"a", ""}}, // the end comes after one more, empty, reading
         {"a\r\nb", {"a", "b", ""}},
         {"a\r\n", {"a", ""}},
         {"a\r\rb\n", {"a", "", "b", ""}},
@@ -545,11 +546,9 @@ TEST(ToolText, FittingIntoSubLines)
         int NewTop, NewCount;
     };
     const Case Cases[] = {
-        {0, 2, 1, 0, 8, 1, 1}, // above the range: keeps its bottom
-        {0, 0, 1, 0, 8, 1, 0},
-        {2, 0, 1, 2, 8, 2, 1}, // to the bottom: cut at the range's end
-        {1, 5, 1, 2, 8, 1, 2},
-        {1, 1, 1, 2, 8, 1, 1},
+        {0, 2, 1, 0, 8, 1, 1},                        // above the range: keeps its bottom
+        {0, 0, 1, 0, 8, 1, 0}, {2, 0, 1, 2, 8, 2, 1}, // to the bottom: cut at the range's end
+        {1, 5, 1, 2, 8, 1, 2}, {1, 1, 1, 2, 8, 1, 1},
         {1, 3, 0, 5, 3, 1, 0}, // beyond the ribbon's sub-lines: down to the bottom
     };
     for (const Case &C : Cases) {

@@ -45,8 +45,8 @@ TEST(ToolsData, AddToolGivesTheDefaultsOfItsType)
         TToolType Type;
         bool BoldInMenu;
     };
-    for (const Case &C : {Case{ttButton, false}, Case{ttVerSeparator, true}, Case{ttGroup, true},
-                          Case{ttGroupEnd, false}}) {
+    for (const Case &C :
+         {Case{ttButton, false}, Case{ttVerSeparator, true}, Case{ttGroup, true}, Case{ttGroupEnd, false}}) {
         SCOPED_TRACE(C.Type);
         auto L = NewTools();
         TTool *T = L->AddTool(C.Type, "id", -1, 2, 3);
@@ -98,13 +98,11 @@ TEST(ToolsData, AddedToolTakesTheVisibilityOfItsGroup)
         TToolVisibleType Expected;
     };
     const Case Cases[] = {
-        {"G", 0, tvtHide, ttButton, tvtHide},
-        {"GB", 0, tvtTempHide, ttVerSeparator, tvtTempHide},
-        {"G", 0, tvtVisible, ttGroupEnd, tvtVisible},
-        {"GB", 0, tvtHide, ttGroupEnd, tvtHide},
-        {"GE", 0, tvtHide, ttButton, tvtVisible},     // after the group's end
-        {"G", 0, tvtHide, ttGroup, tvtVisible},       // a group opens its own range
-        {"GBGB", 0, tvtHide, ttButton, tvtVisible},   // the nearer group counts
+        {"G", 0, tvtHide, ttButton, tvtHide},         {"GB", 0, tvtTempHide, ttVerSeparator, tvtTempHide},
+        {"G", 0, tvtVisible, ttGroupEnd, tvtVisible}, {"GB", 0, tvtHide, ttGroupEnd, tvtHide},
+        {"GE", 0, tvtHide, ttButton, tvtVisible},   // after the group's end
+        {"G", 0, tvtHide, ttGroup, tvtVisible},     // a group opens its own range
+        {"GBGB", 0, tvtHide, ttButton, tvtVisible}, // the nearer group counts
         {"B", -1, tvtVisible, ttButton, tvtVisible},
     };
     for (const Case &C : Cases) {
@@ -161,7 +159,8 @@ TEST(ToolsData, AToolFreesItsResizeFrames)
 
     {
         QWidget Other;
-        L->GetItem(0)->Resizer = new TZorResizer(nullptr, nullptr, nullptr, nullptr, rtHandle, &Other, nullptr, nullptr);
+        L->GetItem(0)->Resizer =
+            new TZorResizer(nullptr, nullptr, nullptr, nullptr, rtHandle, &Other, nullptr, nullptr);
     }
     EXPECT_EQ(L->GetItem(0)->Resizer, nullptr);
     L.reset();
@@ -206,12 +205,11 @@ TEST(ToolsData, RangeEndOfAGroup)
         Integer EndDec;
     };
     const Case Cases[] = {
-        {"GBBEB", 0, 3, 2}, // up to its group end
-        {"GBGB", 0, 1, 1},  // up to the tool before the next group
-        {"GBB", 0, 2, 2},   // up to the last tool
-        {"G", 0, 0, 0},
-        {"BGBE", 0, 0, 0},  // not a group: the tool itself
-        {"GBE", 2, 2, 1},   // a group end itself
+        {"GBBEB", 0, 3, 2},                    // up to its group end
+        {"GBGB", 0, 1, 1},                     // up to the tool before the next group
+        {"GBB", 0, 2, 2},                      // up to the last tool
+        {"G", 0, 0, 0},     {"BGBE", 0, 0, 0}, // not a group: the tool itself
+        {"GBE", 2, 2, 1},                      // a group end itself
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Types);
@@ -346,11 +344,10 @@ TEST(ToolsIcons, CurrentIconComesFromTheNearestImage)
     };
     const Case Cases[] = {
         {{{16, 16}, {32, 32}}, 24, 24, 32, 32, 24, 24}, // a tie: the later image
-        {{{16, 16}, {32, 32}}, 20, 20, 16, 16, 20, 20},
-        {{{32, 32}, {16, 16}}, 16, 16, 16, 16, 16, 16},
-        {{{16, 32}}, 32, 32, 16, 32, 16, 32},           // narrow image narrows the wanted width
-        {{{32, 16}}, 32, 32, 32, 16, 32, 16},           // wide image lowers the wanted height
-        {{{48, 24}}, 20, 40, 48, 24, 40, 20},           // 2:1 stays 2:1 in the larger wanted side
+        {{{16, 16}, {32, 32}}, 20, 20, 16, 16, 20, 20}, {{{32, 32}, {16, 16}}, 16, 16, 16, 16, 16, 16},
+        {{{16, 32}}, 32, 32, 16, 32, 16, 32}, // narrow image narrows the wanted width
+        {{{32, 16}}, 32, 32, 32, 16, 32, 16}, // wide image lowers the wanted height
+        {{{48, 24}}, 20, 40, 48, 24, 40, 20}, // 2:1 stays 2:1 in the larger wanted side
         {{{24, 48}}, 40, 20, 24, 48, 20, 40},
     };
     for (const Case &C : Cases) {
@@ -458,17 +455,14 @@ TEST(ToolsCaption, CaptionForGivenSubLines)
         const char *Expected;
     };
     const Case Cases[] = {
-        {"S", 0, 0, 1, 1, 1, 3, "S"},    // default thresholds: short at one sub-line
-        {"S", 0, 0, 1, 1, 2, 3, "Full"}, // and the full caption at two
-        {"S", 0, 0, 1, 1, 2, 1, "S"},    // a one-sub-line line shortens too
-        {"S", 0, 0, 1, 0, 2, 1, "Full"}, // unless the line threshold is off
-        {"", 0, 0, 1, 1, 1, 1, "Full"},  // no short caption
-        {"S", 2, 0, 1, 1, 2, 3, ""},     // hidden at two sub-lines or fewer
-        {"S", 2, 0, 1, 1, 3, 3, "Full"},
-        {"S", 0, 3, 1, 1, 3, 3, ""},     // hidden by the line
-        {"S", 0, 3, 1, 1, 3, 4, "Full"},
-        {"S", 0, 0, 0, 0, 1, 1, "Full"},
-        {"S", 0, 0, 3, 0, 2, 5, "S"},
+        {"S", 0, 0, 1, 1, 1, 3, "S"},                                 // default thresholds: short at one sub-line
+        {"S", 0, 0, 1, 1, 2, 3, "Full"},                              // and the full caption at two
+        {"S", 0, 0, 1, 1, 2, 1, "S"},                                 // a one-sub-line line shortens too
+        {"S", 0, 0, 1, 0, 2, 1, "Full"},                              // unless the line threshold is off
+        {"", 0, 0, 1, 1, 1, 1, "Full"},                               // no short caption
+        {"S", 2, 0, 1, 1, 2, 3, ""},                                  // hidden at two sub-lines or fewer
+        {"S", 2, 0, 1, 1, 3, 3, "Full"}, {"S", 0, 3, 1, 1, 3, 3, ""}, // hidden by the line
+        {"S", 0, 3, 1, 1, 3, 4, "Full"}, {"S", 0, 0, 0, 0, 1, 1, "Full"}, {"S", 0, 0, 3, 0, 2, 5, "S"},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Short << " A=" << C.A << " B=" << C.B);
@@ -497,15 +491,12 @@ TEST(ToolsCaption, SubLinesWorkedOutFromTheRibbon)
     };
     // The short caption shows at 1 sub-line or fewer of the tool, or 2 or fewer of the line.
     const Case Cases[] = {
-        {3, 3, 0, 1, false, 0, 3, "S"},     // its own count
-        {3, 3, 0, 2, false, 0, 3, "Full"},
-        {3, 3, 2, 0, false, 0, 3, "S"},     // down to the bottom from sub-line 2
-        {3, 3, 1, 0, false, 0, 3, "Full"},
-        {3, 3, 1, 0, true, 0, 3, "S"},      // a group member loses the caption band
-        {2, 3, 0, 0, false, 0, 2, "S"},     // a line of two sub-lines
-        {1, 3, 0, 0, false, 44, 3, "Full"}, // min and max differ: the height gives two
-        {1, 3, 0, 0, false, 22, 3, "S"},
-        {2, 3, 0, 0, false, 22, 3, "Full"}, // the bound of two sub-lines
+        {3, 3, 0, 1, false, 0, 3, "S"},                                     // its own count
+        {3, 3, 0, 2, false, 0, 3, "Full"},  {3, 3, 2, 0, false, 0, 3, "S"}, // down to the bottom from sub-line 2
+        {3, 3, 1, 0, false, 0, 3, "Full"},  {3, 3, 1, 0, true, 0, 3, "S"},  // a group member loses the caption band
+        {2, 3, 0, 0, false, 0, 2, "S"},                                     // a line of two sub-lines
+        {1, 3, 0, 0, false, 44, 3, "Full"},                                 // min and max differ: the height gives two
+        {1, 3, 0, 0, false, 22, 3, "S"},    {2, 3, 0, 0, false, 22, 3, "Full"}, // the bound of two sub-lines
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(testing::Message() << C.SubMin << "/" << C.SubMax << " top " << C.SubLineTop << " count "

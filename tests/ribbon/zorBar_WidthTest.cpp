@@ -29,10 +29,7 @@ class ToolWidth : public testing::Test {
 protected:
     void SetUp() override { L = NewTools(&Host, 0, true); }
 
-    TTool *Button(Integer SubLineCount)
-    {
-        return L->AddNewTool(ttButton, -1, 0, SubLineCount);
-    }
+    TTool *Button(Integer SubLineCount) { return L->AddNewTool(ttButton, -1, 0, SubLineCount); }
     Caption Measure(const QString &Text)
     {
         Host.Canvas.Font = Host.RibbonFont;
@@ -66,40 +63,66 @@ TEST_F(ToolWidth, ContentWidthOfButtons)
     };
     const auto FromFile = [](TToolData &D, TTestHost &) { D.IconFromFileW = QStringLiteral("a.ico"); };
     const Case Cases[] = {
-        {"one sub-line: room 18 counts as 16", 1, 2, {}, [](Caption) { return Expect{22, 16}; }},
-        {"three sub-lines, built-in icon in steps of 16", 3, 2,
-         [](TToolData &D, TTestHost &) { D.SpecID = 5; }, [](Caption) { return Expect{54, 48}; }},
+        {"one sub-line: room 18 counts as 16",
+         1,
+         2,
+         {},
+         [](Caption) {
+             return Expect{22, 16};
+         }},
+        {"three sub-lines, built-in icon in steps of 16", 3, 2, [](TToolData &D, TTestHost &) { D.SpecID = 5; },
+         [](Caption) {
+             return Expect{54, 48};
+         }},
         {"three sub-lines, icon from a file in steps of 4", 3, 2, FromFile,
-         [](Caption) { return Expect{66, 60}; }},
-        {"a built-in icon with stored images steps by 4", 3, 2,
-         [](TToolData &D, TTestHost &) { D.SpecID = 5; }, [](Caption) { return Expect{66, 60}; }, true},
-        {"four sub-lines are capped at 64", 4, 3, FromFile, [](Caption) { return Expect{70, 64}; }},
+         [](Caption) {
+             return Expect{66, 60};
+         }},
+        {"a built-in icon with stored images steps by 4", 3, 2, [](TToolData &D, TTestHost &) { D.SpecID = 5; },
+         [](Caption) {
+             return Expect{66, 60};
+         },
+         true},
+        {"four sub-lines are capped at 64", 4, 3, FromFile,
+         [](Caption) {
+             return Expect{70, 64};
+         }},
         {"the bar's largest icon caps", 3, 2,
          [](TToolData &D, TTestHost &H) {
              D.IconFromFileW = QStringLiteral("a.ico");
              H.MaxIconSize = 40;
          },
-         [](Caption) { return Expect{46, 40}; }},
+         [](Caption) {
+             return Expect{46, 40};
+         }},
         {"a check box always shows 13", 3, 2,
          [](TToolData &D, TTestHost &H) {
              D.SpecID = 7;
              H.CheckBoxSpecIds = {7};
          },
-         [](Caption) { return Expect{19, 13}; }},
-        {"no icon and no caption: the least width", 1, 2,
-         [](TToolData &D, TTestHost &) { D.IsShowIcon = false; }, [](Caption) { return Expect{16, 0}; }},
+         [](Caption) {
+             return Expect{19, 13};
+         }},
+        {"no icon and no caption: the least width", 1, 2, [](TToolData &D, TTestHost &) { D.IsShowIcon = false; },
+         [](Caption) {
+             return Expect{16, 0};
+         }},
         {"caption at the right of a 32-px icon", 2, 2,
          [](TToolData &D, TTestHost &) {
              D.ToolCaptionW = Cap;
              D.CaptionPlaceAtBottom = false;
          },
-         [](Caption C) { return Expect{32 + 2 + C.W + 6, 32}; }},
+         [](Caption C) {
+             return Expect{32 + 2 + C.W + 6, 32};
+         }},
         {"caption only", 1, 2,
          [](TToolData &D, TTestHost &) {
              D.ToolCaptionW = Cap;
              D.IsShowIcon = false;
          },
-         [](Caption C) { return Expect{std::max(C.W + 6, 16), 0}; }},
+         [](Caption C) {
+             return Expect{std::max(C.W + 6, 16), 0};
+         }},
         {"caption below the icon takes its height from the room", 2, 2,
          [](TToolData &D, TTestHost &) {
              D.ToolCaptionW = Cap;
@@ -114,38 +137,49 @@ TEST_F(ToolWidth, ContentWidthOfButtons)
                                                              : 0;
              return Expect{std::max(Icon, C.W) + 6, Icon};
          }},
-        {"one sub-line puts the caption at the right", 1, 2,
-         [](TToolData &D, TTestHost &) { D.ToolCaptionW = Cap; }, [](Caption C) { return Expect{16 + 2 + C.W + 6, 16}; }},
+        {"one sub-line puts the caption at the right", 1, 2, [](TToolData &D, TTestHost &) { D.ToolCaptionW = Cap; },
+         [](Caption C) {
+             return Expect{16 + 2 + C.W + 6, 16};
+         }},
         {"a caption hidden at one sub-line is not measured", 1, 2,
          [](TToolData &D, TTestHost &) {
              D.ToolCaptionW = Cap;
              D.ToolCaption_Hide_IfSublines_EqualOrLess = 1;
          },
-         [](Caption) { return Expect{22, 16}; }},
-        {"drop zone at the right", 1, 2,
-         [](TToolData &D, TTestHost &) { D.IsWithDropList = true; },
+         [](Caption) {
+             return Expect{22, 16};
+         }},
+        {"drop zone at the right", 1, 2, [](TToolData &D, TTestHost &) { D.IsWithDropList = true; },
          // The empty zone holds its triangle (2 x 2 + 1) and 6 around it.
-         [](Caption) { return Expect{16 + 11 + 6, 16}; }},
+         [](Caption) {
+             return Expect{16 + 11 + 6, 16};
+         }},
         {"drop zone at the right with a caption", 1, 2,
          [](TToolData &D, TTestHost &) {
              D.IsWithDropList = true;
              D.ToolCaptionW = Cap;
          },
-         [](Caption C) { return Expect{16 + 2 + C.W + 3 + 11 + 6, 16}; }},
+         [](Caption C) {
+             return Expect{16 + 2 + C.W + 3 + 11 + 6, 16};
+         }},
         {"a fixed drop zone at the right", 1, 2,
          [](TToolData &D, TTestHost &) {
              D.IsWithDropList = true;
              D.IsTriangleZoneSizeAuto = false;
              D.TriangleZoneSize = 14;
          },
-         [](Caption) { return Expect{16 + 14 + 6, 16}; }},
+         [](Caption) {
+             return Expect{16 + 14 + 6, 16};
+         }},
         {"drop zone at the bottom leaves the rest of the room to the icon", 2, 2,
          [](TToolData &D, TTestHost &) {
              D.IsWithDropList = true;
              D.IsTriangleAtRight = false;
          },
          // Room 40 less the zone (2 + 1 + 4) is 33, which counts as 32.
-         [](Caption) { return Expect{32 + 6, 32}; }},
+         [](Caption) {
+             return Expect{32 + 6, 32};
+         }},
         {"a whole-button drop part measures its caption with the triangle", 2, 2,
          [](TToolData &D, TTestHost &) {
              D.IsWithDropList = true;
@@ -154,7 +188,9 @@ TEST_F(ToolWidth, ContentWidthOfButtons)
              D.CaptionPlaceAtBottom = false;
          },
          // The caption, the space of 4 and the triangle (2 x 2 + 1), and 2 more beside the triangle.
-         [](Caption C) { return Expect{32 + 2 + C.Ext + 4 + 5 + 2 + 6, 32}; }},
+         [](Caption C) {
+             return Expect{32 + 2 + C.Ext + 4 + 5 + 2 + 6, 32};
+         }},
         {"a caption in a bottom zone widens the button", 2, 2,
          [](TToolData &D, TTestHost &) {
              D.IsWithDropList = true;
@@ -164,7 +200,9 @@ TEST_F(ToolWidth, ContentWidthOfButtons)
              D.IsShowIcon = false;
              D.ToolCaptionW = QStringLiteral("A rather long caption");
          },
-         [](Caption C) { return Expect{C.W + 8, 0}; }},
+         [](Caption C) {
+             return Expect{C.W + 8, 0};
+         }},
         {"the tool reaches below the line: its height puts the caption below", 0, 2,
          [](TToolData &D, TTestHost &) {
              D.SubLineTop = 3;
@@ -172,7 +210,9 @@ TEST_F(ToolWidth, ContentWidthOfButtons)
              D.ToolCaptionW = Cap;
              D.IsShowIcon = false;
          },
-         [](Caption C) { return Expect{std::max(C.W, 0) + 6, 0}; }},
+         [](Caption C) {
+             return Expect{std::max(C.W, 0) + 6, 0};
+         }},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -207,8 +247,7 @@ TEST_F(ToolWidth, FixedWidthFitsIconAndZone)
     const QString Long = QStringLiteral("A caption wider than the button");
     const Case Cases[] = {
         {"room, not width, limits the icon", 40, 1, {}, 16, -1},
-        {"the width limits the icon", 40, 3, [](TToolData &D) { D.IconFromFileW = QStringLiteral("a.ico"); }, 32,
-         -1},
+        {"the width limits the icon", 40, 3, [](TToolData &D) { D.IconFromFileW = QStringLiteral("a.ico"); }, 32, -1},
         {"a caption wider than the button leaves no icon", 30, 2,
          [&Long](TToolData &D) {
              D.ToolCaptionW = Long;
@@ -257,7 +296,7 @@ TEST_F(ToolWidth, FixedWidthIsForcedByTheCaller)
     T->D.Width = 30;
     Integer Top = 0, Bot = 2;
     EXPECT_EQ(T->CalcButtonWidth(Top, Bot, true), 30);
-    EXPECT_EQ(T->D.DstIcoWidth, 24); // 30 less the inset of 6
+    EXPECT_EQ(T->D.DstIcoWidth, 24);                    // 30 less the inset of 6
     EXPECT_EQ(T->CalcButtonWidth(Top, Bot, false), 66); // the auto-width tool measures its content
 }
 

@@ -22,10 +22,8 @@ struct TOrderCase {
 TEST(BarsOrder, OrderStringsByKindOfHost)
 {
     const TOrderCase Cases[] = {
-        {rptStandard, "t1", "BMain"},
-        {rptNotHitDropped, "t1", "BMain/<NotHit>"},
-        {rptButtonDropped, "t1", "BMain/t1"},
-        {rptButtonDropped, "", "BMain"},
+        {rptStandard, "t1", "BMain"},         {rptNotHitDropped, "t1", "BMain/<NotHit>"},
+        {rptButtonDropped, "t1", "BMain/t1"}, {rptButtonDropped, "", "BMain"},
         {rptMenuDropped, "t1", "BMain"},
     };
     for (const TOrderCase &C : Cases) {
@@ -160,8 +158,8 @@ TEST(BarsRibProps, EachFieldTakesTheBarsThenTheHostsThenTheFallback)
         {"nothing set", "", false, "", false, false, 3, 8, 1, 2, 64},
         {"only SubMax", "SubMax=4", false, "", false, false, 3, 4, 1, 2, 64},
         {"SubMin above SubMax", "SubMin=6;SubMax=4", false, "", false, false, 4, 4, 1, 2, 64},
-        {"all of the bar", "Fit=1;Expand=1;SubMin=2;SubMax=5;LineMin=2;LineMax=3;IcoMax=32", false, "", true, true,
-         2, 5, 2, 3, 32},
+        {"all of the bar", "Fit=1;Expand=1;SubMin=2;SubMax=5;LineMin=2;LineMax=3;IcoMax=32", false, "", true, true, 2,
+         5, 2, 3, 32},
         {"bar off over host on", "Fit=0;Expand=0", true, "Fit=1;Expand=1;IcoMax=48", false, false, 3, 8, 1, 2, 48},
         {"host defaults", "", true, "Fit=1;SubMin=2;SubMax=6;LineMin=2;LineMax=4", true, false, 2, 6, 2, 4, 64},
         {"defaults ignored when the host has none", "", false, "SubMin=2;LineMax=4", false, false, 3, 8, 1, 2, 64},
@@ -296,7 +294,9 @@ TEST(BarsHost, RemovingAHostClearsTheParentOfEveryChild)
 
 TEST(BarsHost, DestructionTellsOnlyAnAssignedSelectionEvent)
 {
-    { TFakeBars Silent; } // no event assigned: nothing is called
+    {
+        TFakeBars Silent;
+    } // no event assigned: nothing is called
     QList<std::pair<TBar *, bool>> Heard;
     {
         TFakeBars Host;

@@ -300,10 +300,7 @@ struct TPanelWorld {
     QList<QByteArray> Deleted;
     std::unique_ptr<TFakeBars> Main = std::make_unique<TFakeBars>();
 
-    TPanelWorld()
-    {
-        Fill(*Main, 1);
-    }
+    TPanelWorld() { Fill(*Main, 1); }
     void Fill(TFakeBars &Host, Integer Level)
     {
         TBar *B = Host.AddBar(QStringLiteral("Main"));

@@ -66,7 +66,10 @@ public:
         ASSERT_TRUE(B->Tools->ShowNewTools(false, false));
         ASSERT_NE(B->Tools->ToolByUniqIdStr("a"), nullptr);
     }
-    void Select(const QByteArray &Id) { CreateResizer_MouseInControlDirectly(Shown()->ToolByUniqIdStr(Id), true, true); }
+    void Select(const QByteArray &Id)
+    {
+        CreateResizer_MouseInControlDirectly(Shown()->ToolByUniqIdStr(Id), true, true);
+    }
 };
 
 struct TMainBarsScope {

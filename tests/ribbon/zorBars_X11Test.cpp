@@ -53,7 +53,8 @@ struct TBarsWindow {
         Host->AddBar(QStringLiteral("Home"));
         Host->AddBar(QStringLiteral("Edit"));
         Host->BarTexts[QStringLiteral("Home")] = "Tool=0,Button,open\r\nCaption=Open\r\n";
-        Host->BarTexts[QStringLiteral("Edit")] = "Tool=0,Button,cut\r\nCaption=Cut\r\nTool=0,Button,copy\r\nCaption=Copy\r\n";
+        Host->BarTexts[QStringLiteral("Edit")] =
+            "Tool=0,Button,cut\r\nCaption=Cut\r\nTool=0,Button,copy\r\nCaption=Copy\r\n";
         Pages->SetTabSizesAndCoords(0);
         Host->ConnectTabHandlers();
         Host->Rib->setParent(Pages->SheetsBackPanel);
@@ -195,7 +196,10 @@ struct TPanelWindows {
         };
         T->D.Control = But;
     }
-    TDropBut *Button(TBars &Host) const { return static_cast<TDropBut *>(Host.GetItem(0)->Tools->GetItem(0)->D.Control); }
+    TDropBut *Button(TBars &Host) const
+    {
+        return static_cast<TDropBut *>(Host.GetItem(0)->Tools->GetItem(0)->D.Control);
+    }
 };
 
 TEST(BarsX11Child, AChainOfTwoDroppedPanelsIsSavedAndReopened)

@@ -18,7 +18,6 @@ namespace {
 // Opens the grips and the drag state to the tests.
 class Resizer : public TZorResizer {
 public:
-    using TZorResizer::TZorResizer;
     using TZorResizer::FDeltaCorner;
     using TZorResizer::FDeltaSide;
     using TZorResizer::FIsExistsLR;
@@ -32,18 +31,27 @@ public:
     using TZorResizer::FRRB;
     using TZorResizer::FRRT;
     using TZorResizer::FRT;
+    using TZorResizer::TZorResizer;
 
     const TRect &Grip(TWhatSide Side) const
     {
         switch (Side) {
-        case wsLT: return FRLT;
-        case wsT: return FRT;
-        case wsRT: return FRRT;
-        case wsR: return FRR;
-        case wsRB: return FRRB;
-        case wsB: return FRB;
-        case wsLB: return FRLB;
-        default: return FRL;
+        case wsLT:
+            return FRLT;
+        case wsT:
+            return FRT;
+        case wsRT:
+            return FRRT;
+        case wsR:
+            return FRR;
+        case wsRB:
+            return FRRB;
+        case wsB:
+            return FRB;
+        case wsLB:
+            return FRLB;
+        default:
+            return FRL;
         }
     }
     TRect Bounds() const { return TRect::fromQRect(geometry()); }
@@ -210,9 +218,9 @@ TEST_F(ResizerTest, EightGripsSitOnTheCornersAndTheMiddlesOfTheSides)
         TWhatSide Side;
     };
     const Hit hits[] = {
-        {0, 0, wsLT},   {7, 7, wsLT},   {8, 3, wsNoSize}, {99, 7, wsRT}, {106, 66, wsRB}, {0, 59, wsLB},
-        {1, 31, wsL},   {5, 35, wsL},   {6, 33, wsNoSize}, {104, 33, wsR}, {51, 1, wsT},   {55, 64, wsB},
-        {53, 33, wsNoSize}, {107, 3, wsNoSize},
+        {0, 0, wsLT},  {7, 7, wsLT},  {8, 3, wsNoSize},   {99, 7, wsRT},      {106, 66, wsRB},
+        {0, 59, wsLB}, {1, 31, wsL},  {5, 35, wsL},       {6, 33, wsNoSize},  {104, 33, wsR},
+        {51, 1, wsT},  {55, 64, wsB}, {53, 33, wsNoSize}, {107, 3, wsNoSize},
     };
     for (const Hit &h : hits)
         EXPECT_EQ(frame.GetWhatSideAt(h.X, h.Y), h.Side) << h.X << "," << h.Y;
@@ -227,11 +235,8 @@ TEST_F(ResizerTest, SideGripsNeedRoomAndTheirDirection)
     };
     const Case cases[] = {
         {40, 20, true, true, false, true}, // 20 - 14 - 5 < 2: no room beside the corners
-        {40, 21, true, true, true, true},
-        {20, 40, true, true, true, false},
-        {21, 40, true, true, true, true},
-        {40, 40, false, true, false, true},
-        {40, 40, true, false, true, false},
+        {40, 21, true, true, true, true},   {20, 40, true, true, true, false},  {21, 40, true, true, true, true},
+        {40, 40, false, true, false, true}, {40, 40, true, false, true, false},
     };
     Resizer &frame = *Make(rtAuto);
     for (const Case &c : cases) {
@@ -301,8 +306,8 @@ TEST_F(ResizerTest, EachGripMovesItsEdgesWithinTheLimits)
         const TRect r = c.Expected;
         EXPECT_EQ(frame.Bounds(), r) << c.Side << " " << c.DX << "," << c.DY;
         // The anchor follows at once, inside the frame's deltas.
-        EXPECT_EQ(FAnchor->geometry(), QRect(r.Left + 3, r.Top + 3, std::max(0, r.Width() - 6),
-                                             std::max(0, r.Height() - 6)))
+        EXPECT_EQ(FAnchor->geometry(),
+                  QRect(r.Left + 3, r.Top + 3, std::max(0, r.Width() - 6), std::max(0, r.Height() - 6)))
             << c.Side << " " << c.DX << "," << c.DY;
         Release();
         delete FFrame.data();
@@ -499,12 +504,12 @@ TEST_F(ResizerTest, TheCursorShowsTheGripUnderTheMouse)
         Qt::CursorShape Shape;
     };
     const Case cases[] = {
-        {wsLT, true, true, Qt::SizeFDiagCursor},  {wsRB, true, true, Qt::SizeFDiagCursor},
-        {wsRT, true, true, Qt::SizeBDiagCursor},  {wsLB, true, true, Qt::SizeBDiagCursor},
-        {wsT, true, true, Qt::SizeVerCursor},     {wsB, true, true, Qt::SizeVerCursor},
-        {wsL, true, true, Qt::SizeHorCursor},     {wsR, true, true, Qt::SizeHorCursor},
-        {wsLT, false, true, Qt::SizeVerCursor},   {wsRT, true, false, Qt::SizeHorCursor},
-        {wsNoSize, true, true, Qt::ArrowCursor},  {wsRB, false, false, Qt::ArrowCursor},
+        {wsLT, true, true, Qt::SizeFDiagCursor}, {wsRB, true, true, Qt::SizeFDiagCursor},
+        {wsRT, true, true, Qt::SizeBDiagCursor}, {wsLB, true, true, Qt::SizeBDiagCursor},
+        {wsT, true, true, Qt::SizeVerCursor},    {wsB, true, true, Qt::SizeVerCursor},
+        {wsL, true, true, Qt::SizeHorCursor},    {wsR, true, true, Qt::SizeHorCursor},
+        {wsLT, false, true, Qt::SizeVerCursor},  {wsRT, true, false, Qt::SizeHorCursor},
+        {wsNoSize, true, true, Qt::ArrowCursor}, {wsRB, false, false, Qt::ArrowCursor},
     };
     Resizer &frame = *Make(rtAuto);
     for (const Case &c : cases) {
@@ -561,8 +566,7 @@ TEST_F(ResizerTest, GripsArePaintedGreyAndWhiteOrInTheirGlass)
 TEST_F(ResizerTest, AnOwnerOtherThanTheParentFreesTheFrame)
 {
     auto *owner = new QObject;
-    QPointer<TZorResizer> frame =
-        new TZorResizer(owner, FAnchor, nullptr, nullptr, rtAuto, FHost, nullptr, nullptr);
+    QPointer<TZorResizer> frame = new TZorResizer(owner, FAnchor, nullptr, nullptr, rtAuto, FHost, nullptr, nullptr);
     delete owner;
     EXPECT_TRUE(frame.isNull());
 }

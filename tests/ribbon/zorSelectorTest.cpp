@@ -48,12 +48,12 @@ TEST_F(Selector, TheRectangleIsNormalisedInEveryDirection)
         TRect Expected;
     };
     const Case cases[] = {
-        {50, 40, Rect(50, 40, 51, 41)},    // the start point: 1 x 1
-        {80, 60, Rect(50, 40, 81, 61)},    // right, down
-        {20, 60, Rect(20, 40, 51, 61)},    // left of the start: the left edge at the mouse
-        {20, 10, Rect(20, 10, 51, 41)},    // left, up
-        {80, 10, Rect(50, 10, 81, 41)},    // right, up
-        {500, -30, Rect(50, 0, 200, 41)},  // outside: the corner stays on the client's last column and first row
+        {50, 40, Rect(50, 40, 51, 41)},   // the start point: 1 x 1
+        {80, 60, Rect(50, 40, 81, 61)},   // right, down
+        {20, 60, Rect(20, 40, 51, 61)},   // left of the start: the left edge at the mouse
+        {20, 10, Rect(20, 10, 51, 41)},   // left, up
+        {80, 10, Rect(50, 10, 81, 41)},   // right, up
+        {500, -30, Rect(50, 0, 200, 41)}, // outside: the corner stays on the client's last column and first row
         {-9, 250, Rect(0, 40, 51, 100)},
     };
     new TZorSelector(FParent, 50, 40, &FSel, nullptr, nullptr);

@@ -32,9 +32,15 @@ TEST(ToolsWinFading, DistanceFromTheWindowsRectangle)
         TPoint p;
         Integer h;
     } cases[] = {
-        {{150, 120}, 0}, {{199, 149}, 0}, {{200, 120}, 1}, {{249, 120}, 50}, {{50, 120}, 50},
-        {{150, 90}, 10}, {{150, 179}, 30}, {{40, 60}, 60},   // the larger of the two sides at a corner
-        {{-2000000000, 120}, 2000000100},                  // far away does not wrap
+        {{150, 120}, 0},
+        {{199, 149}, 0},
+        {{200, 120}, 1},
+        {{249, 120}, 50},
+        {{50, 120}, 50},
+        {{150, 90}, 10},
+        {{150, 179}, 30},
+        {{40, 60}, 60},                   // the larger of the two sides at a corner
+        {{-2000000000, 120}, 2000000100}, // far away does not wrap
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.X << "," << c.p.Y);
@@ -49,10 +55,10 @@ TEST(ToolsWinFading, AlphaByDistance)
         Byte minAlpha;
         Integer alpha;
     } cases[] = {
-        {0, 100, 0, 255},  {50, 100, 0, 127},  // 127.5 rounds to the even 128
-        {99, 100, 0, 3},   {100, 100, 0, 0},   // below 1: the window closes
-        {250, 100, 0, 0}, {100, 100, 40, 40}, {5000, 100, 40, 40}, // MinAlpha keeps it from closing
-        {50, 0, 0, 255},   {50, -10, 0, 255},  // no hide distance: no distance fading, no division
+        {0, 100, 0, 255},      {50, 100, 0, 127},                       // 127.5 rounds to the even 128
+        {99, 100, 0, 3},       {100, 100, 0, 0},                        // below 1: the window closes
+        {250, 100, 0, 0},      {100, 100, 40, 40}, {5000, 100, 40, 40}, // MinAlpha keeps it from closing
+        {50, 0, 0, 255},       {50, -10, 0, 255}, // no hide distance: no distance fading, no division
         {2000000000, 1, 0, 0},
     };
     for (const auto &c : cases) {
@@ -92,16 +98,16 @@ TEST(ToolsWinSlide, EasedTimeByDensity)
     const struct {
         Integer t, total, density, eased;
     } cases[] = {
-        {100, 200, 0, 100},   {100, 200, 50, 100},  // linear
-        {100, 200, 25, 50},   {140, 200, 25, 98},   // slow start: exponent 2, a quarter of the way at half time
-        {100, 200, 10, 6},                           // exponent 5
-        {100, 200, 75, 150},  {60, 200, 75, 102},   // slow end: exponent 2
-        {0, 200, 25, 0},      {200, 200, 25, 200},  {0, 200, 75, 0}, {200, 200, 75, 200},
-        {1, 1000, 1, 0},                             // exponent 50: a tiny value, not a failure
+        {100, 200, 0, 100},   {100, 200, 50, 100}, // linear
+        {100, 200, 25, 50},   {140, 200, 25, 98},  // slow start: exponent 2, a quarter of the way at half time
+        {100, 200, 10, 6},                         // exponent 5
+        {100, 200, 75, 150},  {60, 200, 75, 102},  // slow end: exponent 2
+        {0, 200, 25, 0},      {200, 200, 25, 200},  {0, 200, 75, 0},
+        {200, 200, 75, 200},  {1, 1000, 1, 0},      // exponent 50: a tiny value, not a failure
         {100, 200, 100, 200}, {100, 200, 150, 200}, // no power: at the end at once
-        {100, 200, -5, 100},                         // taken as 0
-        {300, 200, 0, 200},   {-5, 200, 0, 0},       // kept within the slide
-        {20, 0, 25, 0},       {20, -4, 25, -4},      // no slide time: no division
+        {100, 200, -5, 100},                        // taken as 0
+        {300, 200, 0, 200},   {-5, 200, 0, 0},      // kept within the slide
+        {20, 0, 25, 0},       {20, -4, 25, -4},     // no slide time: no division
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.t << " of " << c.total << " at " << c.density);
@@ -118,10 +124,8 @@ TEST(ToolsWinSlide, FrameMovesAndFadesFromTheStart)
         TPoint pos;
         Integer alpha;
     } cases[] = {
-        {0, 200, 55, 0, start, 55},
-        {100, 200, 55, 0, {100, 210}, 155},
-        {200, 200, 55, 0, end, 255},
-        {0, 200, 0, 40, start, 40},
+        {0, 200, 55, 0, start, 55},  {100, 200, 55, 0, {100, 210}, 155},
+        {200, 200, 55, 0, end, 255}, {0, 200, 0, 40, start, 40},
         {50, 0, 0, 0, end, 255}, // no slide time: at the end
     };
     for (const auto &c : cases) {
@@ -154,20 +158,45 @@ TEST(ToolsWinPlace, NearTheRectangleAwayFromTheMenuInsideTheWorkArea)
         TPoint pos;
     } cases[] = {
         {"below, left-aligned", Rect(100, 100, 160, 120), none, false, ToolsWinNoPos, ToolsWinNoPos, {100, 120}},
-        {"above where there is no room below", Rect(100, 700, 160, 720), none, false, ToolsWinNoPos, ToolsWinNoPos,
+        {"above where there is no room below",
+         Rect(100, 700, 160, 720),
+         none,
+         false,
+         ToolsWinNoPos,
+         ToolsWinNoPos,
          {100, 650}},
         {"inside the right edge", Rect(950, 100, 990, 120), none, false, ToolsWinNoPos, ToolsWinNoPos, {880, 120}},
         {"recommended", Rect(100, 100, 160, 120), none, false, 300, 400, {300, 400}},
         {"only the recommended x", Rect(100, 100, 160, 120), none, false, 300, ToolsWinNoPos, {300, 120}},
         {"recommended, kept inside", Rect(100, 100, 160, 120), none, false, -50, 900, {0, 710}},
-        {"the menu is left alone when not checked", Rect(100, 100, 160, 120), Rect(90, 130, 300, 400), false,
-         ToolsWinNoPos, ToolsWinNoPos, {100, 120}},
-        {"above the menu", Rect(100, 200, 160, 220), Rect(90, 230, 300, 400), true, ToolsWinNoPos, ToolsWinNoPos,
+        {"the menu is left alone when not checked",
+         Rect(100, 100, 160, 120),
+         Rect(90, 130, 300, 400),
+         false,
+         ToolsWinNoPos,
+         ToolsWinNoPos,
+         {100, 120}},
+        {"above the menu",
+         Rect(100, 200, 160, 220),
+         Rect(90, 230, 300, 400),
+         true,
+         ToolsWinNoPos,
+         ToolsWinNoPos,
          {100, 180}},
-        {"below the menu without room above", Rect(100, 10, 160, 30), Rect(90, 40, 300, 100), true, ToolsWinNoPos,
-         ToolsWinNoPos, {100, 100}},
-        {"a menu beside it does not move it", Rect(100, 100, 160, 120), Rect(400, 100, 500, 400), true,
-         ToolsWinNoPos, ToolsWinNoPos, {100, 120}},
+        {"below the menu without room above",
+         Rect(100, 10, 160, 30),
+         Rect(90, 40, 300, 100),
+         true,
+         ToolsWinNoPos,
+         ToolsWinNoPos,
+         {100, 100}},
+        {"a menu beside it does not move it",
+         Rect(100, 100, 160, 120),
+         Rect(400, 100, 500, 400),
+         true,
+         ToolsWinNoPos,
+         ToolsWinNoPos,
+         {100, 120}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,13 +233,14 @@ protected:
     // A window that records its callbacks; a callback that closes frees it with delete, as an owner may.
     TfmToolsWin *Make(Integer HideDistance = 100, bool CheckFocus = false, TSubscribeToAppMesProc Subscribe = nullptr)
     {
-        new TfmToolsWin(&FWin, nullptr, &FHost, &FBack, Border, LightSep, ShadowSep, 24, 22, 2, HideDistance, true,
-                        [this](QObject *Sender, Integer ComNum, bool IsClose) {
-                            Calls.push_back({Sender, ComNum, IsClose});
-                            if (IsClose && FreeOnClose)
-                                delete Sender;
-                        },
-                        std::move(Subscribe), CheckFocus, 3);
+        new TfmToolsWin(
+            &FWin, nullptr, &FHost, &FBack, Border, LightSep, ShadowSep, 24, 22, 2, HideDistance, true,
+            [this](QObject *Sender, Integer ComNum, bool IsClose) {
+                Calls.push_back({Sender, ComNum, IsClose});
+                if (IsClose && FreeOnClose)
+                    delete Sender;
+            },
+            std::move(Subscribe), CheckFocus, 3);
         return FWin;
     }
     // Shown with its top-left at (200, 200).
@@ -228,8 +258,7 @@ protected:
     }
     TZorBut *AddPlain(TfmToolsWin *w, Integer ComNum, bool CloseOnClick = false)
     {
-        return w->AddButton(nullptr, 0, 0, 0, nullptr, ComNum, QString(), 0, true, false, nullptr, CloseOnClick,
-                            false);
+        return w->AddButton(nullptr, 0, 0, 0, nullptr, ComNum, QString(), 0, true, false, nullptr, CloseOnClick, false);
     }
 
     static constexpr TColor Border = 0x203040;
@@ -456,8 +485,9 @@ TEST_F(ToolsWin, ButtonClicksReachTheOwnerAfterTheButtonsHandler)
     TfmToolsWin *w = Make();
     TZorBut *tell = AddPlain(w, 7);
     QObject *procSender = nullptr;
-    TZorBut *own = w->AddButton(nullptr, 0, 0, 0, [&](QObject *Sender) { procSender = Sender; }, 8, QString(), 0,
-                                true, false, nullptr, false, false);
+    TZorBut *own = w->AddButton(
+        nullptr, 0, 0, 0, [&](QObject *Sender) { procSender = Sender; }, 8, QString(), 0, true, false, nullptr, false,
+        false);
     TZorBut *close = AddPlain(w, 9, true);
     ShowAt200(w);
 
@@ -502,8 +532,8 @@ TEST_F(ToolsWin, APressOnItTellsThatAPopupWindowShowsUntilItGoes)
 TEST_F(ToolsWin, AnOwnHandlerThatFreesTheWindowBeforeTheCloseIsSafe)
 {
     TfmToolsWin *w = Make();
-    TZorBut *b = w->AddButton(nullptr, 0, 0, 0, [&](QObject *) { delete FWin.data(); }, 3, QString(), 0, true, false,
-                              nullptr, true, false);
+    TZorBut *b = w->AddButton(
+        nullptr, 0, 0, 0, [&](QObject *) { delete FWin.data(); }, 3, QString(), 0, true, false, nullptr, true, false);
     ShowAt200(w);
     b->OnClick(b); // as the button raises it; the handler goes with the button
     EXPECT_TRUE(FWin.isNull());
@@ -626,8 +656,8 @@ TEST_F(ToolsWin, AHostsSubscriptionCarriesTheKeysAndIsUndoneWithTheWindow)
 TEST_F(ToolsWin, TheOwnersVariableAndAnOwnerThatGoes)
 {
     QPointer<TfmToolsWin> var;
-    auto *w = new TfmToolsWin(&var, nullptr, &FHost, nullptr, Border, LightSep, ShadowSep, 24, 22, 2, 0, false,
-                              nullptr, nullptr, false, 2);
+    auto *w = new TfmToolsWin(&var, nullptr, &FHost, nullptr, Border, LightSep, ShadowSep, 24, 22, 2, 0, false, nullptr,
+                              nullptr, false, 2);
     EXPECT_EQ(var, w);
     ShowAt200(w);
     w->MouseMove(0, -2, 5); // closes and frees itself, without a callback

@@ -98,7 +98,7 @@ TEST(ToolsWinX11Child, CutCornersOutlineAndButtonsUnderTheItem)
     EXPECT_EQ(shot.pixel(g.topLeft() + QPoint(0, 12)), TCanvas::OpaquePixel(border)); // the outline
     EXPECT_EQ(shot.pixel(g.topLeft() + QPoint(1, 12)), TCanvas::OpaquePixel(back));   // the margin
     const QPoint icon = first->mapToGlobal(first->rect().center());
-    EXPECT_EQ(shot.pixel(icon) & 0xFFFFFF, qRgb(0xD0, 0x20, 0x20) & 0xFFFFFF);       // the first picture
+    EXPECT_EQ(shot.pixel(icon) & 0xFFFFFF, qRgb(0xD0, 0x20, 0x20) & 0xFFFFFF); // the first picture
     delete win.data();
 }
 
