@@ -92,21 +92,12 @@ std::array<TMesString, 97> MesTable = {
     /* 77 */ Mes(306, "Emergency closing"),
     /* 78 */ Mes(500, "About"),
     /* 79 */ Mes(501, "build"),
-    /* 80 */ Reserved(),
-    Reserved(),
-    Reserved(),
-    Reserved(),
-    Reserved(),
-    /* 85 */ Reserved(),
-    Reserved(),
-    Reserved(),
-    Reserved(),
-    Reserved(),
-    /* 90 */ Reserved(),
-    Reserved(),
-    Reserved(),
-    Reserved(),
-    Reserved(),
+    // Five reserved rows a line keep their numbers readable.
+    // clang-format off
+    /* 80 */ Reserved(), Reserved(), Reserved(), Reserved(), Reserved(),
+    /* 85 */ Reserved(), Reserved(), Reserved(), Reserved(), Reserved(),
+    /* 90 */ Reserved(), Reserved(), Reserved(), Reserved(), Reserved(),
+    // clang-format on
     /* 95 */ Mes(700, "%s License"),
     /* 96 */ Mes(800, "Save error!"),
 };

@@ -1181,6 +1181,8 @@ extern Integer DroppedRibbonCount;
 extern QPointer<TZorFreqHintWindow> ToolHintWindow;
 // The rubber band in progress (nil: none).
 extern QPointer<TZorSelector> RibSelector;
+// Ends the rubber band in progress: hidden now, freed from the event loop.
+void FreeRibSelector();
 // The group pressed when the band started (nil: none); checked against the list before use.
 extern TTool *SelectStartTool;
 extern bool SelectShiftAtStart;

@@ -54,14 +54,17 @@ TTool *MemberUnderPoint(TTool *Group, QWidget *&Sender, bool &IsFirstLine, Integ
 
 } // namespace
 
-void TToolsHost::DestroyRibSelector()
+void FreeRibSelector()
 {
     if (TZorSelector *S = RibSelector) {
         RibSelector = nullptr;
+        // Its own mouse handler may be running.
         S->hide();
         S->deleteLater();
     }
 }
+
+void TToolsHost::DestroyRibSelector() { FreeRibSelector(); }
 
 // ---- The controls' events ----
 

@@ -478,7 +478,7 @@ void TRibBack::StartRubberBand(Integer iStartX, Integer iStartY, bool iIsClearSe
 {
     SelectStartTool = iTool;
     if (RibSelector) {
-        delete RibSelector.data();
+        FreeRibSelector();
         return;
     }
     if (!CurTools || !CurTools->Bar || !ABars)

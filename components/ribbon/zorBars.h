@@ -270,7 +270,6 @@ public:
     virtual TBar *AddNewRibbon(bool iIsAskRename, bool iIsForAllUsers) = 0;
     virtual void ProcChange_TabsFrame_Height_ByRoll() = 0;
     // Frees the ribbon's rubber band.
-    virtual void DestroyRibSelector();
     void ReadToolsFromFile(TBar *iBar) override = 0;
     virtual void DropToolsMenu(const TRect &iR, TNotifyEvent iOnClosePopup, bool iIsEnabled) = 0;
     virtual void DoSetNewRibbonWidthHeight(Integer iWidth, Integer iHeight) = 0;

@@ -399,16 +399,6 @@ void TBars::FreeAllReadedTools_ExcludeW(TTools *iTools1, TTools *iTools2, const 
     }
 }
 
-void TBars::DestroyRibSelector()
-{
-    if (TZorSelector *S = RibSelector) {
-        RibSelector = nullptr;
-        // Its own mouse handler may be running.
-        S->hide();
-        S->deleteLater();
-    }
-}
-
 // ---- What the tools ask ----
 
 bool TBars::IsReadOnlyBar(TBar *iBar) { return iBar && iBar->IsReadOnlyBar; }

@@ -1,10 +1,13 @@
 #pragma once
 // A bars host that records what the tools ask of it, and small icons, for the tool tests.
+#include "ScopedOverride.h"
 #include "ZorBut.h"
 #include "zorBar.h"
 #include "zorResizer.h"
 
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -239,3 +242,39 @@ inline HICON TestIcon(Integer W, Integer H, QRgb Colour = 0xFF336699)
     Info.hbmMask.fill(0);
     return CreateIconIndirect(&Info);
 }
+
+// A headless list of tools on a 400-px test ribbon with 16-px group captions, laid out by the engine.
+class THeadlessTools : public testing::Test {
+protected:
+    THeadlessTools(Integer SubMin, Integer SubMax, Integer LineMax)
+    {
+        Host.SubMin = SubMin;
+        Host.SubMax = SubMax;
+        Host.Rib.Self_RibLineMinCount = 1;
+        Host.Rib.Self_RibLineMaxCount = LineMax;
+        Host.Rib.Width = 400;
+        L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, TestRibbon(), TestBar(), QByteArray(), &Host);
+    }
+
+    // A tool of a stored width (0: measured); groups and group ends always take theirs.
+    TTool *Add(TToolType Type, Integer Width = 0, Integer Top = 0, Integer Count = 0)
+    {
+        TTool *T = L->AddNewTool(Type, -1, Top, Count);
+        if (Width > 0) {
+            T->D.IsAutoWidth = false;
+            T->D.Width = Width;
+        }
+        return T;
+    }
+    // Lays the tools out; True when some did not fit.
+    bool Place()
+    {
+        bool NotHit = false;
+        L->SetToolsPlaces(NotHit);
+        return NotHit;
+    }
+
+    ScopedValue<Integer> CapHeight{GroupCapHeight, 16};
+    TTestHost Host;
+    std::unique_ptr<TTools> L;
+};

@@ -8,35 +8,9 @@
 
 namespace {
 
-class DropPlace : public testing::Test {
+class DropPlace : public THeadlessTools {
 protected:
-    void SetUp() override
-    {
-        SavedCapHeight = GroupCapHeight;
-        GroupCapHeight = 16;
-        Host.SubMin = 3;
-        Host.SubMax = 3;
-        Host.Rib.Self_RibLineMinCount = 1;
-        Host.Rib.Self_RibLineMaxCount = 1;
-        Host.Rib.Width = 400;
-        L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, TestRibbon(), TestBar(), QByteArray(), &Host);
-    }
-    void TearDown() override { GroupCapHeight = SavedCapHeight; }
-
-    TTool *Add(TToolType Type, Integer Width, Integer Top = 0, Integer Count = 0)
-    {
-        TTool *T = L->AddNewTool(Type, -1, Top, Count);
-        if (Width > 0) {
-            T->D.IsAutoWidth = false;
-            T->D.Width = Width;
-        }
-        return T;
-    }
-    void Place()
-    {
-        bool NotHit = false;
-        L->SetToolsPlaces(NotHit);
-    }
+    DropPlace() : THeadlessTools(3, 3, 1) {}
     // A: a whole-height button, then B over C in a column, a separator, a group of one member, D.
     void StandardRow()
     {
@@ -53,9 +27,6 @@ protected:
     TRect Box(const TTool *T) const { return T->GetRibbonRect_Virt(true); }
     static TPoint Mid(const TRect &R) { return {R.Left + R.Width() / 2, R.Top + R.Height() / 2}; }
 
-    TTestHost Host;
-    std::unique_ptr<TTools> L;
-    Integer SavedCapHeight = 0;
     TTool *A = nullptr, *B = nullptr, *C = nullptr, *S = nullptr, *G = nullptr, *M = nullptr, *E = nullptr,
           *D = nullptr;
 };

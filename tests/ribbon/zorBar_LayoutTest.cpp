@@ -10,46 +10,14 @@
 
 namespace {
 
-class Layout : public testing::Test {
+class Layout : public THeadlessTools {
 protected:
-    void SetUp() override
-    {
-        SavedCapHeight = GroupCapHeight;
-        GroupCapHeight = 16;
-        Host.SubMin = 1;
-        Host.SubMax = 3;
-        Host.Rib.Self_RibLineMinCount = 1;
-        Host.Rib.Self_RibLineMaxCount = 3;
-        Host.Rib.Width = 400;
-        L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, TestRibbon(), TestBar(), QByteArray(), &Host);
-    }
-    void TearDown() override { GroupCapHeight = SavedCapHeight; }
-
-    // A tool of a stored width (0: measured); groups and group ends always take theirs.
-    TTool *Add(TToolType Type, Integer Width = 0, Integer Top = 0, Integer Count = 0)
-    {
-        TTool *T = L->AddNewTool(Type, -1, Top, Count);
-        if (Width > 0) {
-            T->D.IsAutoWidth = false;
-            T->D.Width = Width;
-        }
-        return T;
-    }
-    bool Place()
-    {
-        bool NotHit = false;
-        L->SetToolsPlaces(NotHit);
-        return NotHit;
-    }
+    Layout() : THeadlessTools(1, 3, 3) {}
     Integer CaptionWidth(const QString &Text)
     {
         Host.Canvas.Font = Host.RibbonFont;
         return CalcTextRectWidth(Host.Canvas, Text);
     }
-
-    TTestHost Host;
-    std::unique_ptr<TTools> L;
-    Integer SavedCapHeight = 0;
 };
 
 // Tools whose sub-lines lie beyond the ribbon's move up, and tools moved up stack under each other.
