@@ -3,7 +3,7 @@
 #include "BarsTestSupport.h"
 
 #include "../core/EventLoopWait.h"
-#include "ZorPagesTestSupport.h"
+#include "../tabs/ZorPagesTestSupport.h"
 
 #include <QCoreApplication>
 

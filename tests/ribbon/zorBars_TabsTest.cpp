@@ -6,7 +6,7 @@
 #include "WinHandle.h"
 #include "WinKeys.h"
 #include "ShotClock.h"
-#include "ZorPagesTestSupport.h"
+#include "../tabs/ZorPagesTestSupport.h"
 #include "zorSelector.h"
 #include "zorUni_LibControls_TimerThread.h"
 
