@@ -432,7 +432,7 @@ private:
     bool FShowHint = false;
     QString FHint;
     TWindowTimers *FTimers;
-    TDeferredEnter FDeferredEnter;
+    TDeferredHover FDeferredHover;
     int FAccelShortcutId = 0;
 };
 

@@ -23,13 +23,13 @@ void TZorBut::paintEvent(QPaintEvent *)
 void TZorBut::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    FDeferredEnter.Post(this, [this] { CMMouseEnter(); });
+    FDeferredHover.PostEnter(this, [this] { CMMouseEnter(); });
 }
 
 void TZorBut::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    CMMouseLeave();
+    FDeferredHover.PostLeave(this, [this] { CMMouseLeave(); });
 }
 
 void TZorBut::mousePressEvent(QMouseEvent *Event)

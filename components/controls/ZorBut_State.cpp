@@ -322,7 +322,7 @@ DWORD TZorBut::ButTick() const { return GetTickCount(); }
 
 void TZorBut::CMMouseEnter()
 {
-    FDeferredEnter.Forget();
+    FDeferredHover.Forget();
     if (FState.FMouseInControl)
         return;
     FState.FMouseInControl = true;
@@ -340,7 +340,7 @@ void TZorBut::CMMouseEnter()
 
 void TZorBut::CMMouseLeave()
 {
-    FDeferredEnter.Forget();
+    FDeferredHover.Forget();
     FTimers->KillTimer(ButLeaveWatchTimer);
     FState.FIsMouseOnMainPart_BeforeLeave = FState.FIsMouseOnMainPart;
     FState.FMainPartDrawState_BeforeLeave = FState.FMainPartDrawState;

@@ -443,11 +443,7 @@ void TCustomZorEdit::SetEmptyFont(const TFont *Value)
     update();
 }
 
-void TCustomZorEdit::Change()
-{
-    if (OnChange)
-        OnChange(this);
-}
+void TCustomZorEdit::Change() { CallOut(this, OnChange, this); }
 
 void TCustomZorEdit::SetTextLimit(Integer Limit) { FWindow->SetTextLimit(Limit); }
 
@@ -586,18 +582,13 @@ void TCustomZorEdit::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
     // After the enter: a host may free the control from its enter handler.
-    FDeferredEnter.Post(this, [this] {
-        if (OnMouseEnter)
-            OnMouseEnter(this);
-    });
+    FDeferredHover.PostEnter(this, [this] { CallOut(this, OnMouseEnter, this); });
 }
 
 void TCustomZorEdit::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    FDeferredEnter.Forget();
-    if (OnMouseLeave)
-        OnMouseLeave(this);
+    FDeferredHover.PostLeave(this, [this] { CallOut(this, OnMouseLeave, this); });
 }
 
 bool TCustomZorEdit::event(QEvent *Event)
@@ -605,8 +596,7 @@ bool TCustomZorEdit::event(QEvent *Event)
     if (FDestroying)
         return false;
     if (TMessageEvent *Message = AsMessage(Event); Message && Message->Msg() == EditCommandMessage) {
-        if (OnMyCommand)
-            OnMyCommand(this, Message->WParam, Message->LParam);
+        CallOut(this, OnMyCommand, this, Message->WParam, Message->LParam);
         return true;
     }
     return QWidget::event(Event);
@@ -747,8 +737,7 @@ bool TCustomZorEdit::EditKeyRelease(QKeyEvent *Event)
     Word Key = Word(QtKeyToVirtualKey(Event->key(), Event->modifiers()));
     if (Key == 0 || !OnKeyUp)
         return false;
-    OnKeyUp(this, Key, KeyShiftState(Event->modifiers()));
-    return Key == 0;
+    return !CallOut(this, OnKeyUp, this, Key, KeyShiftState(Event->modifiers())) || Key == 0;
 }
 
 void TCustomZorEdit::EditMouse(QMouseEvent *Event)
@@ -775,8 +764,7 @@ void TCustomZorEdit::EditMouse(QMouseEvent *Event)
             CallOut(this, OnCaptureChanged, this);
         break;
     case QEvent::MouseMove:
-        if (OnMouseMove)
-            OnMouseMove(this, Shift, P.x(), P.y());
+        CallOut(this, OnMouseMove, this, Shift, P.x(), P.y());
         break;
     default:
         break;
@@ -786,6 +774,11 @@ void TCustomZorEdit::EditMouse(QMouseEvent *Event)
 bool TCustomZorEdit::eventFilter(QObject *Watched, QEvent *Event)
 {
     const TWidgetCall Call(this);
+    // A handler freed the control: the event is taken, and the widget, kept until the event loop, sees nothing.
+    const auto gone = [Event] {
+        Event->accept();
+        return true;
+    };
     if (Watched == FWindow->MouseWidget()) {
         switch (Event->type()) {
         case QEvent::MouseButtonPress:
@@ -794,7 +787,7 @@ bool TCustomZorEdit::eventFilter(QObject *Watched, QEvent *Event)
         case QEvent::MouseMove:
             EditMouse(static_cast<QMouseEvent *>(Event));
             if (!Call.Alive())
-                return false;
+                return gone();
             break;
         default:
             break;
@@ -803,10 +796,14 @@ bool TCustomZorEdit::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched != EditWidget())
         return QWidget::eventFilter(Watched, Event);
     switch (Event->type()) {
-    case QEvent::KeyPress:
-        return EditKeyPress(static_cast<QKeyEvent *>(Event));
-    case QEvent::KeyRelease:
-        return EditKeyRelease(static_cast<QKeyEvent *>(Event));
+    case QEvent::KeyPress: {
+        const bool taken = EditKeyPress(static_cast<QKeyEvent *>(Event));
+        return Call.Alive() ? taken : gone();
+    }
+    case QEvent::KeyRelease: {
+        const bool taken = EditKeyRelease(static_cast<QKeyEvent *>(Event));
+        return Call.Alive() ? taken : gone();
+    }
     case QEvent::FocusIn:
         // A popup menu takes the focus only for a while; the field is not left.
         if (static_cast<QFocusEvent *>(Event)->reason() != Qt::PopupFocusReason) {
@@ -825,5 +822,5 @@ bool TCustomZorEdit::eventFilter(QObject *Watched, QEvent *Event)
     default:
         break;
     }
-    return Call.Alive() && QWidget::eventFilter(Watched, Event);
+    return Call.Alive() ? QWidget::eventFilter(Watched, Event) : gone();
 }

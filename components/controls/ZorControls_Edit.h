@@ -254,7 +254,7 @@ private:
     int FInWidgetCall = 0;
     bool FDestroying = false;
     class TWidgetCall;
-    TDeferredEnter FDeferredEnter;
+    TDeferredHover FDeferredHover;
     HICON FEmptyIcon = 0;
     Byte FEmptyIcon_Width = 0;
     Byte FEmptyIcon_Height = 0;

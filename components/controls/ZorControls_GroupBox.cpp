@@ -477,7 +477,7 @@ void TCustomZorGroupBox::KillAllTimers()
 
 void TCustomZorGroupBox::CMMouseEnter()
 {
-    FDeferredEnter.Forget();
+    FDeferredHover.Forget();
     if (!CallOut(this, OnMouseEnter, this) || !FLook.PPOffice2007Colors_Arr)
         return;
     if (StartAnimation(+1) && !IsAnimationOff())
@@ -486,7 +486,7 @@ void TCustomZorGroupBox::CMMouseEnter()
 
 void TCustomZorGroupBox::CMMouseLeave()
 {
-    FDeferredEnter.Forget();
+    FDeferredHover.Forget();
     // Qt reports a leave also when the mouse moves onto a child, which is still inside the box.
     bool alive;
     if (!IsMouseIn(alive) && alive)
@@ -628,13 +628,13 @@ bool TCustomZorGroupBox::event(QEvent *Event)
 void TCustomZorGroupBox::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    FDeferredEnter.Post(this, [this] { CMMouseEnter(); });
+    FDeferredHover.PostEnter(this, [this] { CMMouseEnter(); });
 }
 
 void TCustomZorGroupBox::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    CMMouseLeave();
+    FDeferredHover.PostLeave(this, [this] { CMMouseLeave(); });
 }
 
 void TCustomZorGroupBox::mousePressEvent(QMouseEvent *Event) { FClick.MousePress(*Event); }

@@ -298,7 +298,7 @@ private:
     const TTextDevice *FDevice = &DefaultTextDevice();
     int FAccelShortcutId = 0;
     TControlClick FClick;
-    TDeferredEnter FDeferredEnter;
+    TDeferredHover FDeferredHover;
 };
 
 class TZorGroupBox : public TCustomZorGroupBox {

@@ -342,7 +342,7 @@ protected:
     TPoint FOldMovePoint; // screen coordinates
     Integer FOldMoveTopIndex = -2;
     Integer FOldMoveItemCount = 0;
-    TDeferredEnter FDeferredEnter;
+    TDeferredHover FDeferredHover;
     QString FFilter;
     DWORD FLastTime = 0;
     bool FIsInKeyDown = false;

@@ -1065,12 +1065,11 @@ void TZorCustomListBox::enterEvent(QEnterEvent *e)
 {
     QWidget::enterEvent(e);
     // After the enter: a host may free the list from its enter handler.
-    FDeferredEnter.Post(this, [this] { Perform(CM_MOUSEENTER); });
+    FDeferredHover.PostEnter(this, [this] { Perform(CM_MOUSEENTER); });
 }
 
 void TZorCustomListBox::leaveEvent(QEvent *e)
 {
     QWidget::leaveEvent(e);
-    FDeferredEnter.Forget();
-    Perform(CM_MOUSELEAVE);
+    FDeferredHover.PostLeave(this, [this] { Perform(CM_MOUSELEAVE); });
 }

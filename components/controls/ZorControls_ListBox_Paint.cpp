@@ -211,7 +211,7 @@ bool TZorCustomListBox::event(QEvent *e)
             PostMessage(this, WM_DelayedRepaint, M->WParam - 1);
         return true;
     }
-    return QWidget::event(e);
+    return DeliverEvent(this, e, [this](QEvent *E) { return QWidget::event(E); });
 }
 
 // ---- Item pictures ----

@@ -165,11 +165,7 @@ TCustomZorMemo::TCustomZorMemo(QWidget *AOwner)
     FEditor->setLineWrapMode(FWordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-TCustomZorMemo::~TCustomZorMemo()
-{
-    if (OnDestroy)
-        OnDestroy(this);
-}
+TCustomZorMemo::~TCustomZorMemo() { CallOut(this, OnDestroy, this); }
 
 void TCustomZorMemo::SetLines(const TStrings &Value) { FLines->Assign(&Value); }
 

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -185,14 +186,22 @@ void TDropWin::keyPressEvent(QKeyEvent *e)
 {
     auto Key = Word(QtKeyToVirtualKey(e->key(), e->modifiers()));
     if (Key != 0)
-        KeyDown(Key, KeyShiftState(e->modifiers()));
+        CallOutInEvent(e, this, [&] { KeyDown(Key, KeyShiftState(e->modifiers())); });
 }
 
+// The handler runs right after the press, outside Qt's delivery of it: Qt goes on with a top-level window
+// after its press (QWidgetWindow reads it for the context menu of a right press), so a handler that frees
+// the window must not run inside.
 void TDropWin::mousePressEvent(QMouseEvent *e)
 {
+    e->accept();
     TMouseButton Button;
-    if (OnMouseDown && MouseButtonOf(*e, Button))
-        OnMouseDown(this, Button, MouseShiftState(*e), Integer(e->position().x()), Integer(e->position().y()));
+    if (!OnMouseDown || !MouseButtonOf(*e, Button))
+        return;
+    const TShiftState Shift = MouseShiftState(*e);
+    const QPoint P = e->position().toPoint();
+    QTimer::singleShot(0, this,
+                       [this, Button, Shift, P] { CallOut(this, OnMouseDown, this, Button, Shift, P.x(), P.y()); });
 }
 
 void TDropWin::SetKeyPreview(QWidget *Control) { Control->installEventFilter(this); }
@@ -205,18 +214,16 @@ bool TDropWin::eventFilter(QObject *Watched, QEvent *e)
     auto Key = Word(QtKeyToVirtualKey(K->key(), K->modifiers()));
     if (Key == 0)
         return false;
-    KeyDown(Key, KeyShiftState(K->modifiers()));
+    // The control watched is the window's: when the key freed the window, it is gone too.
+    if (!CallOutInEvent(e, this, [&] { KeyDown(Key, KeyShiftState(K->modifiers())); }))
+        return true;
     return Key == 0;
 }
 
 void TDropWin::KeyDown(Word &Key, TShiftState Shift)
 {
-    if (!FWPopup)
-        return;
-    // The popup may free this window on the key.
-    const QPointer<TDropWin> Self(this);
-    FWPopup->PopupKeyDown(Key, Shift);
-    if (Self && FWPopup && Key == VK_ESCAPE)
+    // The popup tells its host of the key, which may free the popup and this window with it.
+    if (FWPopup && CallOut(this, [&] { FWPopup->PopupKeyDown(Key, Shift); }) && FWPopup && Key == VK_ESCAPE)
         FWPopup->CloseNewestList();
 }
 

@@ -180,17 +180,15 @@ void TZorSep::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
     UpdateWindowShape();
-    if (OnResize)
-        OnResize(this);
+    FDeferredResize.Post(this, [this] { CallOut(this, OnResize, this); });
 }
 
+// The base handling first, so that nothing follows a handler that frees the separator.
 void TZorSep::mouseMoveEvent(QMouseEvent *Event)
 {
     const QPoint pos = Event->position().toPoint();
-    // The base handling first: a handler may free the separator.
     QWidget::mouseMoveEvent(Event);
-    if (OnMouseMove)
-        OnMouseMove(this, MouseShiftState(*Event), pos.x(), pos.y());
+    CallOutInEvent(Event, this, OnMouseMove, this, MouseShiftState(*Event), pos.x(), pos.y());
 }
 
 void TZorSep::mouseReleaseEvent(QMouseEvent *Event)
@@ -198,13 +196,13 @@ void TZorSep::mouseReleaseEvent(QMouseEvent *Event)
     const QPoint pos = Event->position().toPoint();
     TMouseButton button;
     QWidget::mouseReleaseEvent(Event);
-    if (OnMouseUp && MouseButtonOf(*Event, button))
-        OnMouseUp(this, button, MouseShiftState(*Event), pos.x(), pos.y());
+    if (MouseButtonOf(*Event, button))
+        CallOutInEvent(Event, this, OnMouseUp, this, button, MouseShiftState(*Event), pos.x(), pos.y());
 }
 
 void TZorSep::mouseDoubleClickEvent(QMouseEvent *Event)
 {
     QWidget::mouseDoubleClickEvent(Event);
-    if (Event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
+    if (Event->button() == Qt::LeftButton)
+        CallOutInEvent(Event, this, OnDblClick, this);
 }

@@ -8,6 +8,7 @@
 #include "Graphics.h"
 #include "WinTypes.h"
 #include "zorButLib.h"
+#include "zorControlsLib.h"
 #include "zorUtilsLib_Bitmaps.h"
 
 #include <QImage>
@@ -66,7 +67,7 @@ public:
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TNotifyEvent OnDblClick;
-    TNotifyEvent OnResize;
+    TNotifyEvent OnResize; // right after a resize, not inside it
     // The platform's mouse-down event of the separator.
     void SetOnMouseDown(TMouseEvent Handler);
 
@@ -88,4 +89,5 @@ private:
     TVerTextOrient FCapTextOrient = voDownToUp;
     TSepOrient FSepOrient = soNone;
     TFont FFont;
+    TDeferredResize FDeferredResize;
 };

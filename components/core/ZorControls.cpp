@@ -1,5 +1,6 @@
 #include "ZorControls.h"
 
+#include "zorControlsLib.h"
 #include "zorUni_Lib_Strings.h"
 #include "zorUtilsLib_Colors.h"
 #include "zorUtilsLib_Url.h"
@@ -170,7 +171,7 @@ bool TCustomZorLabel::DialogChar(QChar Key)
     if (!(FFocusControl || FOnAccelChar) || !isEnabled() || !FShowAccelChar || !IsAccelKey(Key, FCaption))
         return false;
     if (FOnAccelChar) {
-        FOnAccelChar(this);
+        CallOut(this, FOnAccelChar, this);
         return false;
     }
     if (!CanFocusControl(FFocusControl, true))
@@ -278,15 +279,13 @@ void TCustomZorLabel::paintEvent(QPaintEvent *)
 void TCustomZorLabel::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    if (OnMouseEnter)
-        OnMouseEnter(this);
+    FDeferredHover.PostEnter(this, [this] { CallOut(this, OnMouseEnter, this); });
 }
 
 void TCustomZorLabel::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    if (OnMouseLeave)
-        OnMouseLeave(this);
+    FDeferredHover.PostLeave(this, [this] { CallOut(this, OnMouseLeave, this); });
 }
 
 void TCustomZorLabel::mousePressEvent(QMouseEvent *Event)
@@ -300,15 +299,15 @@ void TCustomZorLabel::mouseReleaseEvent(QMouseEvent *Event)
     const bool click = FPressed && Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint());
     FPressed = false;
     QWidget::mouseReleaseEvent(Event);
-    if (click && OnClick)
-        OnClick(this);
+    if (click)
+        CallOutInEvent(Event, this, OnClick, this);
 }
 
 void TCustomZorLabel::mouseDoubleClickEvent(QMouseEvent *Event)
 {
     QWidget::mouseDoubleClickEvent(Event);
-    if (Event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
+    if (Event->button() == Qt::LeftButton)
+        CallOutInEvent(Event, this, OnDblClick, this);
 }
 
 void TCustomZorLabel::changeEvent(QEvent *Event)

@@ -7,6 +7,7 @@
 #include "WinGeometry.h"
 #include "WinTypes.h"
 #include "zorColorText.h"
+#include "zorControlsLib.h"
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_TextDevice.h"
 
@@ -119,6 +120,7 @@ private:
     const TTextDevice *FDevice = &DefaultTextDevice();
     int FAccelShortcutId = 0;
     bool FPressed = false;
+    TDeferredHover FDeferredHover;
 };
 
 class TZorLabel : public TCustomZorLabel {

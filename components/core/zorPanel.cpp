@@ -291,26 +291,30 @@ void TZorPanel::StartBlending(Integer From, Integer Step)
     FTimers->SetTimer(PanelBlendTimer, PanelBlendInterval);
 }
 
-void TZorPanel::DoMouseEnter()
+bool TZorPanel::DoMouseEnter()
 {
-    FDeferredEnter.Forget();
+    FDeferredHover.Forget();
     const QWidget *capture = QWidget::mouseGrabber();
     bool allow = isEnabled() && IsHotTracking() && (!capture || capture == this);
     if (!CallOut(this, OnHot, this, htEnter, allow))
-        return;
+        return false;
     FState.MouseInControl = true;
     if (allow) {
         FState.FDrawState = dsMouseEnter;
         StartBlending(0, PanelBlendStep);
         update();
     } else if (IsCheckLeave) {
+        // The check may find the mouse gone and tell the host of the leave.
+        const QPointer<TZorPanel> self(this);
         CheckMouseInControl();
+        return !self.isNull();
     }
+    return true;
 }
 
 void TZorPanel::DoMouseLeave()
 {
-    FDeferredEnter.Forget();
+    FDeferredHover.Forget();
     bool allow = isEnabled() && IsHotTracking();
     FState.MouseInControl = false;
     if (!CallOut(this, OnHot, this, htLeave, allow))
@@ -358,26 +362,22 @@ void TZorPanel::CheckMouseInControl()
 void TZorPanel::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    FDeferredEnter.Post(this, [this] { DoMouseEnter(); });
+    FDeferredHover.PostEnter(this, [this] { DoMouseEnter(); });
 }
 
 void TZorPanel::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    DoMouseLeave();
+    FDeferredHover.PostLeave(this, [this] { DoMouseLeave(); });
 }
 
 void TZorPanel::mouseMoveEvent(QMouseEvent *Event)
 {
     const QPoint pos = Event->position().toPoint();
-    const QPointer<TZorPanel> self(this);
-    if (!FState.MouseInControl && rect().contains(pos)) {
-        DoMouseEnter();
-        if (!self)
-            return;
-    }
-    CallOut(this, OnMouseMove, this, MouseShiftState(*Event), pos.x(), pos.y());
     Event->accept();
+    if (!FState.MouseInControl && rect().contains(pos) && !DoMouseEnter())
+        return;
+    CallOut(this, OnMouseMove, this, MouseShiftState(*Event), pos.x(), pos.y());
 }
 
 void TZorPanel::mousePressEvent(QMouseEvent *Event) { FClick.MousePress(*Event); }
@@ -389,5 +389,5 @@ void TZorPanel::mouseDoubleClickEvent(QMouseEvent *Event) { FClick.MouseDoubleCl
 void TZorPanel::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
-    CallOut(this, OnResize, this);
+    FDeferredResize.Post(this, [this] { CallOut(this, OnResize, this); });
 }

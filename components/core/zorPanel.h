@@ -173,7 +173,7 @@ public:
     TMouseMoveEvent OnMouseMove;
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
-    TNotifyEvent OnResize;
+    TNotifyEvent OnResize; // right after a resize, not inside it
     // The platform's mouse-down event of the panel (the handler SetChildrenOnMouseDown also sets).
     void SetOnMouseDown(TMouseEvent Handler);
 
@@ -195,7 +195,8 @@ public:
     void WMTimer(Integer TimerId);
     const TWindowTimers &Timers() const { return *FTimers; }
 
-    virtual void DoMouseEnter();
+    // The hot look starts or ends and the host is told; False when a handler freed the panel.
+    virtual bool DoMouseEnter();
     virtual void DoMouseLeave();
 
 protected:
@@ -227,7 +228,8 @@ private:
     TFont FFont;
     bool FParentFont = true;
     TControlClick FClick;
-    TDeferredEnter FDeferredEnter;
+    TDeferredHover FDeferredHover;
+    TDeferredResize FDeferredResize;
 };
 
 // The panel with the style that keeps children out of its painting; Qt always does, so it is the same panel.

@@ -197,9 +197,20 @@ TEST(DropWin, AHandlerOrThePopupMayFreeTheWindow)
              QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(w->mapToGlobal(QPoint(20, 20))),
                                Qt::LeftButton, Qt::LeftButton, {});
              QApplication::sendEvent(w, &press);
+             QCoreApplication::processEvents(); // the handler runs right after the press
          }},
+        {"right press", [](TDropWin &w) { w.OnMouseDown = FreeMouseSender; },
+         [](TDropWin *w) {
+             QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, QPoint(20, 20));
+             QCoreApplication::processEvents();
+         }},
+        // Qt's paint goes on with the widget after its paint event, so a drawing handler frees it only with
+        // deleteLater; the window's own paint touches nothing after the handler.
         {"painting", [](TDropWin &w) { w.FOnDrawDropWin = [](TDropWin *s, TCanvas &) { delete s; }; },
-         [](TDropWin *w) { w->grab(); }},
+         [](TDropWin *w) {
+             QPaintEvent paint(w->rect());
+             QApplication::sendEvent(w, &paint);
+         }},
         {"the popup on Escape", [&](TDropWin &w) { Popup.OnKey = [&w] { delete &w; }; },
          [](TDropWin *w) { QTest::keyClick(w, Qt::Key_Escape); }},
     };

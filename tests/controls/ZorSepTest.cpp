@@ -276,7 +276,11 @@ TEST(Separator, AHandlerMayFreeItsSeparator)
         {"mouse move", [](TZorSep &s) { s.OnMouseMove = [](QWidget *w, TShiftState, Integer, Integer) { delete w; }; },
          [&](TZorSep *) { in.Drag(); }},
         {"double click", [](TZorSep &s) { s.OnDblClick = FreeSender; }, [&](TZorSep *) { in.DoubleClick(); }},
-        {"resize", [](TZorSep &s) { s.OnResize = FreeSender; }, [](TZorSep *s) { s->resize(90, 30); }},
+        {"resize", [](TZorSep &s) { s.OnResize = FreeSender; },
+         [](TZorSep *s) {
+             s->resize(90, 30);
+             QCoreApplication::processEvents(); // the host hears of the size right after the resize
+         }},
     };
     ExpectEachHandlerMayFree<TZorSep>(
         cases, [&] { return in.Place(new TZorSep(&in.Form)); }, [&] { in.To(in.Away); });

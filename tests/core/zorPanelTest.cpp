@@ -571,6 +571,8 @@ TEST_F(PanelHot, EnterAndLeaveEventsDriveTheHotLook)
     EXPECT_EQ(panel->State().FDrawState, dsMouseEnter);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(panel, &leave);
+    EXPECT_EQ(leaves, 0) << "the leave's steps run right after the leave";
+    QCoreApplication::sendPostedEvents(panel, QEvent::MetaCall);
     EXPECT_EQ(panel->State().FDrawState, dsMouseLeave);
     EXPECT_EQ(leaves, 1);
 }
