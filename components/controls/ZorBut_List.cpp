@@ -152,10 +152,12 @@ void TZorButList::ListClosed()
 {
     if (!FState.FDownListExist)
         return;
-    if (!CallOut(this, OnCloseList, this))
-        return;
+    // Closed before the host hears of it: a host that drops a list again from its handler opens a new one
+    // instead of closing this one again, and the rest of this close is then the new list's business.
     FState.FDownListExist = false;
     SetShowHint(FSaveShowHint);
+    if (!CallOut(this, OnCloseList, this) || FState.FDownListExist)
+        return;
     const QPointer<TZorButList> Self(this);
     TPoint Cursor;
     const bool Over = GetCursorPos(Cursor) && QApplication::widgetAt(Cursor.toQPoint()) == this;

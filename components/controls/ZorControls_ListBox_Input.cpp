@@ -372,15 +372,18 @@ bool TZorCustomListBox::ApplyQuickSearch(TPListDescription pLD, const QString &C
     const TItemDescription *Current = GetItemDescription_ForListDesc(pLD, OldIndex);
     const Integer Unfiltered = Current && Current->Tag > 0 ? Integer(Current->Tag - 1) : OldIndex;
     const bool Restoring = QuickSearchText.isEmpty();
-    if (!Restoring) {
-        if (!pLD->OnQuickSearchFilter ||
-            !pLD->OnQuickSearchFilter(this, pLD, FSavedQuickSearchItemDescs, QuickSearchText, Char))
-            return false;
-    } else {
+    bool Filtered = false;
+    if (Restoring)
         RestoreQuickSearchItems(pLD);
-        if (pLD->OnQuickSearchFilter)
-            pLD->OnQuickSearchFilter(this, pLD, FSavedQuickSearchItemDescs, QString(), Char);
-    }
+    else if (!pLD->OnQuickSearchFilter)
+        return false;
+    const TOnQuickSearchFilter Filter = pLD->OnQuickSearchFilter;
+    const auto Search = [&] {
+        Filtered = Filter(this, pLD, FSavedQuickSearchItemDescs, Restoring ? QString() : QuickSearchText, Char);
+    };
+    // The filter may free the list's popup and its owner, and the description with them.
+    if ((Filter && !CallOut(this, Search)) || GetListDescription() != pLD || (!Restoring && !Filtered))
+        return false;
     const auto N = Integer(pLD->ItemDescs.size());
     SetItemsCount(N);
     Integer NewIndex = N - 1;

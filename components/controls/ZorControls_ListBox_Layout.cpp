@@ -330,7 +330,7 @@ Integer TZorCustomListBox::GetItemWidth(TCanvas &iCanvas, Integer iInd)
 {
     if (OnMeasureWidth) {
         Integer Width = 0;
-        OnMeasureWidth(this, iInd, Width);
+        CallOut(this, OnMeasureWidth, this, iInd, Width);
         return Width;
     }
     TItemDescription *ID = GetListItemDescription(iInd);
@@ -346,7 +346,7 @@ Integer TZorCustomListBox::GetWrapItemHeight(Integer iIndex, Integer iDefHeight)
         return iDefHeight;
     if (OnMeasureHeight) {
         Integer Height = iDefHeight;
-        OnMeasureHeight(this, iIndex, Height);
+        CallOut(this, OnMeasureHeight, this, iIndex, Height);
         return Height;
     }
     const TItemDescription *ID = GetItemDescription_ForListDesc(LD, iIndex);
@@ -396,6 +396,9 @@ TSize TZorCustomListBox::GetListSize(Integer iListWidth, Integer iListHeight, In
         Width += iListAddWidth + VerticalScrollBarWidth();
         if (Height <= 0)
             Height = GetNeedListHeight(LD, 0) + 2;
+        // The measuring handlers may have freed the popup and its owner, cutting this list off its lister.
+        if (GetListDescription() != LD)
+            return {Width, Height};
         if (!LD->Cap.isEmpty()) {
             if (!LD->CapFontName.isEmpty())
                 C.Font.SetName(LD->CapFontName);

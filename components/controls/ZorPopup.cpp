@@ -355,11 +355,9 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
 
     if (IsMain) {
         IsShowForm_AfterOnShowList = true;
-        if (OnShowList) {
-            OnShowList(this);
-            if (!Self)
-                return false;
-        }
+        // A host that drops a new list from here cuts this popup off from the lister.
+        if (!CallOut(this, OnShowList, this) || !PLister)
+            return false;
         if (!IsShowForm_AfterOnShowList) {
             CutListStack(0);
             return false;
@@ -367,8 +365,7 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
     }
     TPListDescription LD = L.ListAt(ListInd);
     if (LD && LD->ItemDescs.empty() && L.OnShowDynamicList) {
-        L.OnShowDynamicList(L, ListInd, PrevListInd, PrevItemInd);
-        if (!EntryLives())
+        if (!CallOut(this, L.OnShowDynamicList, L, ListInd, PrevListInd, PrevItemInd) || !EntryLives())
             return false;
         LD = L.ListAt(ListInd);
     }
@@ -436,11 +433,9 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
         AssignListAccelerators(*LD);
 
     QWidget *Own = nullptr;
-    if (LD && LD->OnCreateSelfForm) {
-        LD->OnCreateSelfForm(this, ListInd, E.TheForm, Own);
-        if (!Self || Pos >= StackSize())
-            return false;
-    }
+    if (LD && LD->OnCreateSelfForm &&
+        (!CallOut(this, LD->OnCreateSelfForm, this, ListInd, E.TheForm, Own) || Pos >= StackSize()))
+        return false;
     TListControls &Entry = PLister->FListStack[size_t(Pos)];
     if (Own) {
         if (Entry.List && Entry.List != Own)
@@ -522,15 +517,19 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
                 Items->Add(QString());
             Items->EndUpdate();
         }
+        // The list measures its items through the host's handler, which may free the popup or its owner.
+        if (!Self || !L || !L->PLister)
+            return false;
 
         L->Ring = ListRing;
         Integer Default = -1;
         if (OnListDefaultItem) {
-            OnListDefaultItem(this, Default);
+            if (!CallOut(this, OnListDefaultItem, this, Default))
+                return false;
         } else if (LD) {
             Default = LD->DefaultItem;
-            if (LD->OnDefaultItem)
-                LD->OnDefaultItem(L, Default);
+            if (!CallOut(L, LD->OnDefaultItem, L, Default))
+                return false;
         }
         if (!Self || !L)
             return false;
@@ -546,6 +545,8 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
         L->FWorkAreaRect = WorkArea;
 
         Size = CalcListSize(*L, LD);
+        if (!Self || !L || !L->PLister)
+            return false;
         if (IsSetSizes)
             L->resize(Size.cx - 2, L->height());
         CapHeight = 0;
@@ -758,7 +759,10 @@ void TZorPopup::DisposeListWindow(QWidget *W)
         L->OnEnterItem = nullptr;
         L->PLister = nullptr;
     }
+    // Without a parent the window lives on until the event loop frees it, also when the popup's owner goes
+    // now: a list's handler may have freed it, and the list's own code still runs.
     W->hide();
+    W->setParent(nullptr, W->windowFlags());
     W->deleteLater();
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -258,6 +259,69 @@ TEST_F(ListButton, TheHostMayFreeTheButtonWhileItsListIsShownOrClosed)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(but);
     }
+}
+
+// The button goes while its list is measured for its size or filtered by a typed character; the lists live
+// on, cut off, until the event loop frees them.
+TEST_F(ListButton, TheHostMayFreeTheButtonWhileItsListIsMeasuredOrSearched)
+{
+    enum Where { InHeight, InWidth, InSearch };
+    for (const Where W : {InHeight, InWidth, InSearch}) {
+        SCOPED_TRACE(W);
+        if (!but) {
+            but = new TClockedList<TZorButList>(&form);
+            but->setGeometry(10, 10, 60, 24);
+            but->show();
+        }
+        const auto Free = [this](auto &&...) {
+            delete but;
+            return true;
+        };
+        but->OnShowList = [this, W, Free](QObject *) {
+            FillLists(but->Lister);
+            if (W == InSearch)
+                but->Lister.Lists[0].OnQuickSearchFilter = Free;
+        };
+        if (W == InHeight)
+            but->OnListMeasureHeight = Free;
+        if (W == InWidth)
+            but->OnListMeasureWidth = Free;
+        but->DropList(true);
+        if (W == InSearch) {
+            ASSERT_TRUE(but && IsOpen());
+            QTest::keyClick(MainList(), Qt::Key_O);
+        }
+        EXPECT_FALSE(but);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A host that drops the list again from its close or show handler gets one new open list.
+TEST_F(ListButton, TheHostMayDropTheListAgainWhileItClosesOrIsShown)
+{
+    int Drops = 0;
+    but->OnCloseList = [&](QObject *) {
+        ++Drops;
+        but->DropList(true);
+    };
+    but->DropList(true);
+    ASSERT_TRUE(IsOpen());
+    but->Popup()->CloseLists_Immediate();
+    EXPECT_EQ(Drops, 1);
+    EXPECT_TRUE(IsOpen());
+    but->OnCloseList = nullptr;
+    but->Popup()->CloseLists_Immediate();
+
+    bool Nested = false;
+    but->OnShowList = [&](QObject *) {
+        FillLists(but->Lister);
+        if (!std::exchange(Nested, true))
+            but->DropList(true);
+    };
+    but->DropList(true);
+    ASSERT_TRUE(IsOpen());
+    EXPECT_EQ(but->Lister.FListStack.size(), 1u);
+    EXPECT_EQ(MainList()->Count(), 2);
 }
 
 TEST_F(ListButton, HandedOverListWindowsOutliveTheButton)

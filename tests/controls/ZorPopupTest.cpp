@@ -487,6 +487,40 @@ TEST_F(PopupLists, FreeingThePopupFromAnyEventOfAChoiceIsSafe)
     }
 }
 
+// The popup goes while it prepares its list (measuring the items' heights), sizes it (their widths) or while
+// a typed character filters it.
+TEST_F(PopupLists, TheHostMayFreeThePopupWhileItsListIsMeasuredOrSearched)
+{
+    enum Where { InHeight, InWidth, InSearch };
+    for (const Where W : {InHeight, InWidth, InSearch}) {
+        SCOPED_TRACE(W);
+        if (!Popup)
+            Popup = new TZorPopup(&Host, &Lister);
+        if (Lister.Lists.empty()) { // a freed popup takes its lists along
+            Lister.Lists.resize(1);
+            AddItem(0, "One");
+            AddItem(0, "Two");
+        }
+        const auto Free = [this](auto &&...) {
+            delete Popup;
+            return true;
+        };
+        Lister.Lists[0].OnQuickSearchFilter = W == InSearch ? TOnQuickSearchFilter(Free) : nullptr;
+        if (W == InHeight)
+            Popup->OnListMeasureHeight = Free;
+        if (W == InWidth)
+            Popup->OnListMeasureWidth = Free;
+        if (W == InSearch) {
+            ASSERT_TRUE(Show());
+            QTest::keyClick(ListAt(0), Qt::Key_T);
+        } else {
+            EXPECT_FALSE(Show());
+        }
+        EXPECT_FALSE(Popup);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(PopupLists, HandedOverFormsStayAndForgetThePopup)
 {
     ASSERT_TRUE(Show());
