@@ -7,6 +7,7 @@
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_Colors.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -90,15 +91,27 @@ void PaintDropWinFrame(TCanvas &Canvas, const TDropWinFrame &Frame)
 
 // ---- The drop window ----
 
+namespace {
+
+// How long a deactivation of the application may last before it counts.
+constexpr int DeactivationSettleMs = 250;
+
+} // namespace
+
 TDropWin::TDropWin(QWidget *AOwner, TListsPopupLink *iWPopup, Integer iListInd)
     : QWidget(iWPopup && iWPopup->GetCurParentHandle() ? iWPopup->GetCurParentHandle() : AOwner,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       ListInd(iListInd), FWPopup(iWPopup)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // A window manager may take the activation from every window for a moment when it moves it from one of
+    // the popup's windows to another: the lists close only when no window of the application took it back.
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState State) {
         if (State != Qt::ApplicationActive)
-            AppDeactivated();
+            QTimer::singleShot(DeactivationSettleMs, this, [this] {
+                if (!QApplication::activeWindow())
+                    AppDeactivated();
+            });
     });
 }
 

@@ -174,9 +174,23 @@ TEST(DropWin, DeactivatingTheApplicationClosesTheListsUnlessKept)
         Popup.LockAutoClose = C.LockAutoClose;
         Lister.IsInDownFormShowing = C.DownFormShowing;
         TDropWin Win(nullptr, &Popup, 0);
-        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        Win.AppDeactivated();
         EXPECT_EQ(Popup.Calls, C.Closes ? std::vector<QString>{"close all"} : std::vector<QString>{});
     }
+}
+
+// The lists close once the deactivation lasted and no window of the application is active.
+TEST(DropWin, ALastingDeactivationOfTheApplicationClosesTheLists)
+{
+    TListsDescription Lister;
+    FakePopup Popup;
+    Popup.Lister = &Lister;
+    TDropWin Win(nullptr, &Popup, 0);
+    QApplication::setActiveWindow(nullptr);
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(Popup.Calls.empty()) << "not inside the change";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Popup.Calls.empty(); }, 5000));
+    EXPECT_EQ(Popup.Calls, std::vector<QString>{"close all"});
 }
 
 TEST(DropWin, EscapeClosesTheNewestList)
