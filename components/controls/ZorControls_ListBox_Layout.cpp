@@ -369,7 +369,8 @@ Integer TZorCustomListBox::GetNeedListHeight(TPListDescription pLD, Integer iFro
         return (Count - iFromInd) * ItemHeight();
     Integer Sum = 0;
     const Integer Def = ItemHeight();
-    for (Integer I = iFromInd; I < Count; ++I)
+    // The measuring handler may free the popup and its owner, cutting this list off its lister.
+    for (Integer I = iFromInd; I < Count && GetListDescription() == pLD; ++I)
         Sum += GetWrapItemHeight(I, Def);
     return Sum;
 }
@@ -389,14 +390,14 @@ TSize TZorCustomListBox::GetListSize(Integer iListWidth, Integer iListHeight, In
             AssignFontRec(C.Font, PLister->DefListsFont);
         if (Width <= 0) {
             Integer Widest = 0;
-            for (Integer I = 0; I < Count(); ++I)
+            for (Integer I = 0; I < Count() && GetListDescription() == LD; ++I)
                 Widest = std::max(Widest, GetItemWidth(C, I));
             Width = Widest + 6;
         }
         Width += iListAddWidth + VerticalScrollBarWidth();
-        if (Height <= 0)
-            Height = GetNeedListHeight(LD, 0) + 2;
         // The measuring handlers may have freed the popup and its owner, cutting this list off its lister.
+        if (Height <= 0 && GetListDescription() == LD)
+            Height = GetNeedListHeight(LD, 0) + 2;
         if (GetListDescription() != LD)
             return {Width, Height};
         if (!LD->Cap.isEmpty()) {

@@ -579,11 +579,13 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
 
 TSize TZorPopup::CalcListSize(TDropList &L, TPListDescription LD)
 {
-    if (IsShow_HourGlass_OnMaybe_LongOperations)
+    const bool HourGlass = IsShow_HourGlass_OnMaybe_LongOperations;
+    if (HourGlass)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const Integer MaxHeight = LD && LD->ListMaxHeight == -2 ? -2 : ListMaxHeight;
+    // The measuring handlers may free this popup: nothing of it is read after them.
     TSize S = L.GetListSize(ListWidth, ListHeight, ListMinWidth, ListMaxWidth, MaxHeight, ListAddWidth, L.FNearRect);
-    if (IsShow_HourGlass_OnMaybe_LongOperations)
+    if (HourGlass)
         QGuiApplication::restoreOverrideCursor();
     S.cx = std::max(S.cx, 10);
     S.cy = std::max(S.cy, 10);
