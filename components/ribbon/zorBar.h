@@ -580,10 +580,13 @@ extern Integer DefLine_MinCount;
 extern Integer DefLine_MaxCount;
 
 // What a tool text may set or build, whoever wrote it: its drop-down lists nest at most MaxToolLevel deep
-// (level 0 is the bar's own list), it holds at most MaxToolsInText tools, and its ribbon properties ask for at
-// most MaxRibLines lines and icons of at most MaxRibIconSize pixels. Sub-lines run 0 .. 7 anyway.
+// (level 0 is the bar's own list), it holds at most MaxToolsInText tools, a fixed width is at most
+// MaxToolWidth pixels (wider than any screen, and small enough that the widths of a whole bar add up in 32
+// bits), and its ribbon properties ask for at most MaxRibLines lines and icons of at most MaxRibIconSize
+// pixels. Sub-lines run 0 .. 7 anyway.
 inline constexpr Integer MaxToolLevel = 32;
 inline constexpr Integer MaxToolsInText = 10000;
+inline constexpr Integer MaxToolWidth = 16384;
 inline constexpr Integer MaxRibLines = 16;
 inline constexpr Integer MaxRibIconSize = 256;
 
