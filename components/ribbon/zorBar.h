@@ -343,6 +343,8 @@ public:
 
     // The bars host.
     virtual QString ReplaceVariablesInStringW(const QString &S) { return S; }
+    // The text that ReplaceVariablesInStringW turns back into S: S as data, nothing in it replaced.
+    virtual QString EscapeVariablesInStringW(const QString &S) { return S; }
     // Has the host read the drop-down list of iTool (whose list has ParentToolUniqId set).
     virtual bool ReloadRibbon(TBar *, TTool *) { return true; }
     // Has the host read the list of the bar.
