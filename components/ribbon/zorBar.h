@@ -788,8 +788,9 @@ public:
     void OnToolShowList(QObject *Sender);
     // Starts renaming a group in place over the caption of the box Sender (its second box or the first).
     void DoRenameGroupTool(QObject *Sender);
-    // Writes the changed tool (or copies it up in designer mode) and shows its list again.
-    void SaveChangedTool_AndReshow();
+    // Writes the changed tool (or copies it up in designer mode) and shows its list again: the list shown, nil when
+    // none was.
+    TTools *SaveChangedTool_AndReshow();
     // The controls' mouse events; the second control is told by Sender.
     void OnToolMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void OnToolMouseUp(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
@@ -1208,7 +1209,9 @@ extern Word ToolFormat2;
 // The sub-line height that the ribbon-height drag steps by, set at start from the screen's resolution.
 extern Integer DefaultSubLineHeight;
 Integer DefaultSubLineHeightForDpi(Integer iPixelsPerInch);
-// The in-place rename of a group's caption (at most one).
+// The in-place rename of a group's caption (at most one). It takes at most MaxGroupCaptionLength characters:
+// more than any ribbon can show, few enough to measure at every key.
+inline constexpr Integer MaxGroupCaptionLength = 1024;
 extern QPointer<TZorMemo> RenameMemo;
 extern QByteArray RenameToolUniqId;
 extern Integer RenameMemoCenterX;

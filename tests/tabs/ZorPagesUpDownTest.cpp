@@ -7,6 +7,8 @@
 #include "zorUni_Lib_TextMeasure.h"
 #include "zorUtilsLib_Colors.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
@@ -573,6 +575,17 @@ TEST_F(PagesRename, ALayoutFromTheEditorsOwnHandlerLeavesItUntilLater)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(memo.isNull());
     EXPECT_EQ(Tab(1)->Caption(), "Old");
+}
+
+TEST_F(PagesRename, APastedNameIsCutToTheLongestCaption)
+{
+    Start();
+    QApplication::clipboard()->setText(QString(3 * MaxTabCaptionLength, u'n'));
+    QTest::keyClick(Memo()->EditWidget(), Qt::Key_V, Qt::ControlModifier); // over the whole old name
+    EXPECT_EQ(Memo()->Text().size(), MaxTabCaptionLength);
+    QTest::keyClick(Memo()->EditWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Ends.empty(); }, 5000));
+    EXPECT_EQ(Tab(1)->Caption(), QString(MaxTabCaptionLength, u'n'));
 }
 
 TEST_F(PagesRename, WithoutTheHostsEndTheTabsAreLaidOutForTheNewCaption)
