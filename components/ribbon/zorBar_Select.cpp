@@ -257,7 +257,7 @@ void TTool::CreateResizer(const TRibbonPalette *iPPalette)
             TTool *T = Ref.Get();
             if (!T || T->D.ToolType == ttGroup)
                 return;
-            ResizePressLow = Y > Sender->height() / 2 - 4;
+            ResizePressLow = Y > T->D.Height / 2 - 4; // by the tool's height: the frame is taller
             ShowSizeHint(T, static_cast<TZorResizer *>(Sender), T->D.IsAutoWidth, T->D.Width, T->D.SubLineTop,
                          T->D.SubLineCount);
         };

@@ -232,6 +232,28 @@ TEST_F(RibbonMouse, DraggingTheFramesTopUpSnapsToTheNextSubLine)
     EXPECT_EQ(R.Host.Saved, QList<TTool *>{A});
 }
 
+// The size hint goes above the tool for a press below the middle of the tool (not of its taller frame).
+TEST_F(RibbonMouse, APressBelowTheToolsMiddleShowsTheSizeHintAbove)
+{
+    Select("a");
+    TTool *A = R.Tool("a");
+    ASSERT_EQ(A->D.Height, 66); // the middle less 4: 29
+    QPointer<TZorResizer> F = A->Resizer;
+    ASSERT_TRUE(F);
+    ASSERT_EQ(F->height() / 2 - 4, 31);
+    const struct {
+        Integer Y;
+        bool Low;
+    } Cases[] = {{29, false}, {30, true}, {31, true}, {32, true}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Y);
+        const QPoint At(F->width() / 2, C.Y);
+        QTest::mousePress(F, Qt::LeftButton, {}, At);
+        EXPECT_EQ(ResizePressLow, C.Low);
+        QTest::mouseRelease(F, Qt::LeftButton, {}, At);
+    }
+}
+
 TEST_F(RibbonMouse, ARubberBandFromTheEmptyRibbonHoldsTheCaptureUntilTheRelease)
 {
     const QPoint Empty(390, 10);
