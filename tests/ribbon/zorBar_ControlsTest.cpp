@@ -279,19 +279,34 @@ TEST(ToolControls, SmallButtonsSitAtTheBottomRightOfTheControl)
     }
 }
 
+// The full caption while it is narrower than the group less 4 px, else the short one when there is one.
 TEST(ToolControls, GroupCaptionFallsBackToTheShortOneWhenTooWide)
 {
     TRibbonOnHost R;
-    ASSERT_TRUE(R.Show("Tool=0,Group,g\r\nCaption=A very long group caption\r\nCaptionShort=Short\r\nWidth=60\r\n"
+    ASSERT_TRUE(R.Show("Tool=0,Group,g\r\nCaption=A very long group caption\r\nCaptionShort=Short\r\n"
                        "Tool=0,Button,a\r\nCaption=A\r\nTool=0,EndGroup,e\r\n"
-                       "Tool=0,Group,h\r\nCaption=Hi\r\nCaptionShort=H\r\nWidth=60\r\n"
+                       "Tool=0,Group,h\r\nCaption=A very long group caption\r\n"
                        "Tool=0,Button,b\r\nCaption=B\r\nTool=0,EndGroup,f\r\n"));
-    for (const char *Id : {"g", "h"}) {
-        R.Tool(Id)->D.Width = 60;
-        R.Rib->BuildToolControls(R.Tool(Id), false);
+    const QString Full = QStringLiteral("A very long group caption");
+    const Integer W = R.Tool("g")->GetCaptionTextWidth(Full);
+    ASSERT_GT(W, 0);
+    const struct {
+        const char *Id;
+        Integer Width;
+        QString Caption;
+    } Cases[] = {
+        {"g", W + 3, QStringLiteral("Short")},
+        {"g", W + 4, QStringLiteral("Short")},
+        {"g", W + 5, Full},
+        {"h", W, Full}, // no short caption
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Width - W);
+        TTool *G = R.Tool(C.Id);
+        G->D.Width = C.Width;
+        R.Rib->BuildToolControls(G, false);
+        EXPECT_EQ(static_cast<TZorGroupBox *>(G->D.Control)->Caption(), C.Caption);
     }
-    EXPECT_EQ(static_cast<TZorGroupBox *>(R.Tool("g")->D.Control)->Caption(), QStringLiteral("Short"));
-    EXPECT_EQ(static_cast<TZorGroupBox *>(R.Tool("h")->D.Control)->Caption(), QStringLiteral("Hi"));
 }
 
 TEST(ToolControls, AGroupBoxPaintStartsNoFurtherPaints)

@@ -217,6 +217,7 @@ TEST_F(PagesUpDown, APanelAtTheStartLeavesTheTabsTheWholeRoomAfterIt)
     EXPECT_FALSE(Down()->Enabled());
 }
 
+// One step at once, the next after 500 ms, then one every 200 ms.
 TEST_F(PagesUpDown, HoldingAScrollButtonStepsAtOnceThenAfterAPauseThenFaster)
 {
     AddTabs(std::vector<Integer>(8, 20));
@@ -224,11 +225,11 @@ TEST_F(PagesUpDown, HoldingAScrollButtonStepsAtOnceThenAfterAPauseThenFaster)
     EXPECT_EQ(FirstShown(), 0) << "the press only posts the step";
     RunPosted();
     EXPECT_EQ(FirstShown(), 1);
-    EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), ScrollHoldFirstPause);
+    EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), 500);
     for (const Integer first : {2, 3, 4}) {
         FPages->WMTimer(PagesScrollForwardTimer);
         EXPECT_EQ(FirstShown(), first);
-        EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), ScrollHoldRepeatPause);
+        EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), 200);
     }
     // At the end the forward button is disabled and the repeat stops.
     FPages->WMTimer(PagesScrollForwardTimer);
@@ -241,10 +242,10 @@ TEST_F(PagesUpDown, HoldingAScrollButtonStepsAtOnceThenAfterAPauseThenFaster)
     QTest::mousePress(Up(), Qt::LeftButton, {}, Up()->rect().center());
     RunPosted();
     EXPECT_EQ(FirstShown(), 4);
-    EXPECT_EQ(FPages->Timers().Interval(PagesScrollBackTimer), ScrollHoldFirstPause);
+    EXPECT_EQ(FPages->Timers().Interval(PagesScrollBackTimer), 500);
     FPages->WMTimer(PagesScrollBackTimer);
     EXPECT_EQ(FirstShown(), 3);
-    EXPECT_EQ(FPages->Timers().Interval(PagesScrollBackTimer), ScrollHoldRepeatPause);
+    EXPECT_EQ(FPages->Timers().Interval(PagesScrollBackTimer), 200);
     QTest::mouseRelease(Up(), Qt::LeftButton, {}, Up()->rect().center());
     EXPECT_FALSE(FPages->Timers().IsActive(PagesScrollBackTimer));
 }
@@ -274,7 +275,7 @@ TEST_F(PagesUpDown, AHeldScrollAndAPendingActivationLeaveEachOtherBe)
     FPages->ActiveTabAfterPause(2, 1000);
     FPages->WMTimer(PagesActivateAfterPauseTimer);
     EXPECT_EQ(FPages->ActivePageIndex(), 2);
-    EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), ScrollHoldFirstPause);
+    EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), 500);
     // A back tick ends its partner, the forward repeat.
     FPages->WMTimer(PagesScrollBackTimer);
     EXPECT_FALSE(FPages->Timers().IsActive(PagesScrollForwardTimer));
