@@ -185,6 +185,7 @@ void ShowSizeHint(const TTool *T, TZorResizer *F, bool iIsAutoWidth, Integer iWi
     else
         ShowFreqHint(Text, Point(R.Left, R.Bottom + 3), 0, 0, 10, F, Color, 500, ToolHintWindow, 0, 0, NoScreenPoint,
                      NoScreenPoint, 0, 0, false);
+    Rib->HintForTool = nullptr; // the shared hint window shows the size now: leaving a tool leaves it
 }
 
 void ShowRecordedSizeHint(const TTool *T, TZorResizer *F)
