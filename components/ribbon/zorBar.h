@@ -343,6 +343,8 @@ public:
 
     // The bars host.
     virtual QString ReplaceVariablesInStringW(const QString &S) { return S; }
+    // The text that ReplaceVariablesInStringW turns back into S: S as data, nothing in it replaced.
+    virtual QString EscapeVariablesInStringW(const QString &S) { return S; }
     // Has the host read the drop-down list of iTool (whose list has ParentToolUniqId set).
     virtual bool ReloadRibbon(TBar *, TTool *) { return true; }
     // Has the host read the list of the bar.
@@ -580,10 +582,13 @@ extern Integer DefLine_MinCount;
 extern Integer DefLine_MaxCount;
 
 // What a tool text may set or build, whoever wrote it: its drop-down lists nest at most MaxToolLevel deep
-// (level 0 is the bar's own list), it holds at most MaxToolsInText tools, and its ribbon properties ask for at
-// most MaxRibLines lines and icons of at most MaxRibIconSize pixels. Sub-lines run 0 .. 7 anyway.
+// (level 0 is the bar's own list), it holds at most MaxToolsInText tools, a fixed width is at most
+// MaxToolWidth pixels (wider than any screen, and small enough that the widths of a whole bar add up in 32
+// bits), and its ribbon properties ask for at most MaxRibLines lines and icons of at most MaxRibIconSize
+// pixels. Sub-lines run 0 .. 7 anyway.
 inline constexpr Integer MaxToolLevel = 32;
 inline constexpr Integer MaxToolsInText = 10000;
+inline constexpr Integer MaxToolWidth = 16384;
 inline constexpr Integer MaxRibLines = 16;
 inline constexpr Integer MaxRibIconSize = 256;
 
@@ -783,8 +788,9 @@ public:
     void OnToolShowList(QObject *Sender);
     // Starts renaming a group in place over the caption of the box Sender (its second box or the first).
     void DoRenameGroupTool(QObject *Sender);
-    // Writes the changed tool (or copies it up in designer mode) and shows its list again.
-    void SaveChangedTool_AndReshow();
+    // Writes the changed tool (or copies it up in designer mode) and shows its list again: the list shown, nil when
+    // none was.
+    TTools *SaveChangedTool_AndReshow();
     // The controls' mouse events; the second control is told by Sender.
     void OnToolMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void OnToolMouseUp(QWidget *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
@@ -1203,7 +1209,9 @@ extern Word ToolFormat2;
 // The sub-line height that the ribbon-height drag steps by, set at start from the screen's resolution.
 extern Integer DefaultSubLineHeight;
 Integer DefaultSubLineHeightForDpi(Integer iPixelsPerInch);
-// The in-place rename of a group's caption (at most one).
+// The in-place rename of a group's caption (at most one). It takes at most MaxGroupCaptionLength characters:
+// more than any ribbon can show, few enough to measure at every key.
+inline constexpr Integer MaxGroupCaptionLength = 1024;
 extern QPointer<TZorMemo> RenameMemo;
 extern QByteArray RenameToolUniqId;
 extern Integer RenameMemoCenterX;

@@ -130,9 +130,9 @@ struct TToolDropResult {
     bool IsIntoSourcePanel = false;
 };
 // Inserts the tools of a dropped block; iEffect is the effect chosen. A block that does not decode, a text that the
-// reader cannot take whole (nested deeper than a bar may be) or that CheckCanInsertDroppedW refuses (dropped into
-// its own drop-down list: the host says so) inserts nothing. iSaveAddedTools receives the new tools' ids. After an
-// insertion the main bars host reads its other bars again.
+// reader cannot take whole (nested deeper than a bar may be, or more tools than a bar may hold) or that
+// CheckCanInsertDroppedW refuses (dropped into its own drop-down list: the host says so) inserts nothing.
+// iSaveAddedTools receives the new tools' ids. After an insertion the main bars host reads its other bars again.
 TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TInsertPlace &Place, Integer iEffect,
                                    TStringArray *iSaveAddedTools);
 
@@ -150,8 +150,13 @@ bool AddDroppedFiles(TTools &L, const QList<TDroppedItem> &iItems, const TInsert
                      const QString &iDirectlyFileName, const TMessageFunc &iMessageFunc,
                      const std::function<bool()> &iIsTargetAlive, TStringArray *iSaveAddedTools);
 
-// The longest nesting of drop-down lists in a tool text, by its head lines as they stand (no cap).
-Integer ToolTextDepth(const QByteArray &iText);
+// A tool text by its head lines as they stand (no cap): how many there are, and the longest nesting of drop-down
+// lists.
+struct TToolTextShape {
+    Integer Heads = 0;
+    Integer Depth = 0;
+};
+TToolTextShape ToolTextShape(const QByteArray &iText);
 
 // ---- The state of a tool drag in this process ----
 

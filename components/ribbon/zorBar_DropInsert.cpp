@@ -11,9 +11,10 @@
 QString DragSourceBarOrderName;
 quint64 ToolDropsTakenHere = 0;
 
-Integer ToolTextDepth(const QByteArray &iText)
+TToolTextShape ToolTextShape(const QByteArray &iText)
 {
     static const QByteArray HeadKey = QByteArrayLiteral("tool=");
+    TToolTextShape Shape;
     Int64 Min = LLONG_MAX, Max = -1;
     qsizetype Pos = 0;
     while (Pos < iText.size()) {
@@ -29,10 +30,12 @@ Integer ToolTextDepth(const QByteArray &iText)
         const Int64 Level = Line.mid(HeadKey.size(), Comma < 0 ? -1 : Comma - HeadKey.size()).trimmed().toLongLong(&Ok);
         if (!Ok || Level < 0)
             continue;
+        ++Shape.Heads;
         Min = std::min(Min, Level);
         Max = std::max(Max, Level);
     }
-    return Max < 0 ? 0 : Integer(std::min<Int64>(Max - Min, INT_MAX));
+    Shape.Depth = Max < 0 ? 0 : Integer(std::min<Int64>(Max - Min, INT_MAX));
+    return Shape;
 }
 
 TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TInsertPlace &Place, Integer iEffect,
@@ -63,8 +66,10 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
         Res.Effect &= ~DROPEFFECT_MOVE;
         return Res;
     }
-    // The reader would flatten deeper lists into the deepest a bar may have: such a text is not taken at all.
-    if (ToolTextDepth(Block.ToolsText) > MaxToolLevel) {
+    // The reader would flatten deeper lists into the deepest a bar may have, and stop at the most tools a bar may
+    // hold: such a text is not taken at all, so that a move leaves its source whole.
+    const TToolTextShape Shape = ToolTextShape(Block.ToolsText);
+    if (Shape.Depth > MaxToolLevel || Shape.Heads > MaxToolsInText) {
         Res.Effect &= ~DROPEFFECT_MOVE;
         return Res;
     }

@@ -667,6 +667,8 @@ Integer TTools::CalcAndSetLineInds_AndX_CreateSecondGroupBox(bool &iIsExistNotHi
     }
     iIsExistNotHit = false;
     TWrapScan W(*this);
+    if (W.First() >= N)
+        return 1; // nothing to show (no tools, or all hidden by the user): one empty line, nothing left out
     Integer LineEnd = R.Width - R.RibMargs.Right;
     Integer Shift = 0;
     Integer LineStart = R.RibMargs.Left;
@@ -777,6 +779,7 @@ Integer TTools::CalcAndSetLineInds_AndX_CreateSecondGroupBox(bool &iIsExistNotHi
                 if (Right > Avail - 3) {
                     D.VisibleType = tvtTempHide;
                     G->D.IsAllInclude = false;
+                    iIsExistNotHit = true; // reachable through the not-fitting-tools button only
                     continue;
                 }
                 Lines = I + 1;

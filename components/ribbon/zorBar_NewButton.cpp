@@ -171,7 +171,8 @@ bool TTools::AutoLoadIconFileW(QWidget *iParentForm, TTool *iTool, bool iIsFile,
     }
     if (!Found)
         return false;
-    iTool->D.IconFromFileW = Source;
+    // A shell item's source is the tool's own, as stored; any other is a path or address found now, taken as data.
+    iTool->D.IconFromFileW = iIconFromPidl.isEmpty() && Host ? Host->EscapeVariablesInStringW(Source) : Source;
     iTool->D.IconInFileIndex = Fetched ? 0 : IconIndex;
     iTool->SetIconImages(Small, Large);
     return true;
@@ -189,15 +190,19 @@ TTool *TTools::AddTool_Button_AndSaveW(Integer iInsInd, Integer iSubLineTop, Int
         return nullptr;
     TTool *T = AddNewTool(ttButton, iInsInd, iSubLineTop, iSubLineHeight);
     TToolData &D = T->D;
+    // The host replaces its variables in these texts when the button runs or shows its hint: the path is data.
+    const auto Data = [this](const QString &S) { return Host ? Host->EscapeVariablesInStringW(S) : S; };
+    const QString Cd = QStringLiteral("cd ");
     if (iIsFile) {
-        D.CmdW = FileCommand(iFullFilePathW);
-        D.WorkPathW = GetPathFolder(iFullFilePathW);
-        D.ToolHintW = Escaped(iHintW.isEmpty() ? GetPathFileTitle(iFullFilePathW) : iHintW);
+        D.CmdW = FileCommand(Data(iFullFilePathW));
+        D.WorkPathW = Data(GetPathFolder(iFullFilePathW));
     } else {
-        D.CmdW = QStringLiteral("cd ") + iFullFilePathW;
+        D.CmdW = Cd + Data(iFullFilePathW);
         D.WorkPathW.clear();
-        D.ToolHintW = Escaped(iHintW.isEmpty() ? D.CmdW : iHintW);
     }
+    D.ToolHintW = Data(Escaped(!iHintW.isEmpty() ? iHintW
+                               : iIsFile         ? GetPathFileTitle(iFullFilePathW)
+                                                 : Cd + iFullFilePathW));
     D.CDCmdW.clear();
     D.ParamsW.clear();
     if (iIsAutoSetCaptions) {

@@ -123,6 +123,7 @@ void TTool::DoRenameGroupTool(QObject *Sender)
     M->SetFont(F);
     M->SetColor(Back);
     M->SetWordWrap(false);
+    M->SetMaxLength(MaxGroupCaptionLength);
     M->SetText(D.ToolCaptionW);
     const auto PostEnd = [RibGuard](WPARAM W, LPARAM Lp) {
         if (RibGuard)
@@ -177,21 +178,25 @@ void TRibBack::DoEndRename(WPARAM wParam, LPARAM lParam)
                 Text.chop(1);
             if (Text != T->D.ToolCaptionW) {
                 T->D.ToolCaptionW = Text;
-                T->SaveChangedTool_AndReshow();
+                Result = T->SaveChangedTool_AndReshow();
                 if (!Self)
                     return;
-                Result = CurTools;
             }
         }
-    if (!Result)
+    if (!Result) {
+        KillRenameMemo_AndDelMouseInControl(); // no list was shown, so no host to tell; the editor goes all the same
         return;
+    }
+    // The list shown may lie on another ribbon (a panel dropped from this one): that ribbon ends the rename and
+    // tells its host.
     TRibBack *R = Result->FRibBack && Result->Host ? Result->FRibBack : this;
+    const QPointer<TRibBack> Target(R == this ? this : dynamic_cast<TRibBack *>(Result->Host->RibWidget(R)));
     if (R != this && Result->Host)
         Result->Host->KillRenameMemo_AndDelMouseInControl(R);
     else
         KillRenameMemo_AndDelMouseInControl();
-    if (Self && MessageFunc)
-        MessageFunc(mnAfterCloseRenameCell, QString(), lParam, 0, 0, 0);
+    if (Target)
+        CallOut(Target, Target->MessageFunc, mnAfterCloseRenameCell, QString(), lParam, 0, 0, 0);
 }
 
 bool TRibBack::DelMouseInControl_ForRenameMemo()
@@ -226,12 +231,12 @@ bool TRibBack::KillRenameMemo_AndDelMouseInControl()
 
 // ---- Storing and showing again ----
 
-void TTool::SaveChangedTool_AndReshow()
+TTools *TTool::SaveChangedTool_AndReshow()
 {
     TTools *L = Tools();
     TToolsHost *H = Host();
     if (!L)
-        return;
+        return nullptr;
     const std::weak_ptr<char> Life = L->LifeToken();
     if (RibbonDesignerMode) {
         CheckDuplicate_ChangeTool_ToParent_ForDesigner();
@@ -240,8 +245,9 @@ void TTool::SaveChangedTool_AndReshow()
         if (H->CheckForDuplicateBarAndSave(L->Bar, File) && !Life.expired() && L->FindToolByPtr(this) == this)
             ReSaveTool(File);
     }
-    if (!Life.expired())
-        L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, L->IsNotHitTools(), false);
+    if (Life.expired())
+        return nullptr;
+    return L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, L->IsNotHitTools(), false);
 }
 
 TTools *TTools::ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload, bool iIsRefreshManyLevels,

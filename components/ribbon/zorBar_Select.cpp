@@ -185,6 +185,7 @@ void ShowSizeHint(const TTool *T, TZorResizer *F, bool iIsAutoWidth, Integer iWi
     else
         ShowFreqHint(Text, Point(R.Left, R.Bottom + 3), 0, 0, 10, F, Color, 500, ToolHintWindow, 0, 0, NoScreenPoint,
                      NoScreenPoint, 0, 0, false);
+    Rib->HintForTool = nullptr; // the shared hint window shows the size now: leaving a tool leaves it
 }
 
 void ShowRecordedSizeHint(const TTool *T, TZorResizer *F)
@@ -257,7 +258,7 @@ void TTool::CreateResizer(const TRibbonPalette *iPPalette)
             TTool *T = Ref.Get();
             if (!T || T->D.ToolType == ttGroup)
                 return;
-            ResizePressLow = Y > Sender->height() / 2 - 4;
+            ResizePressLow = Y > T->D.Height / 2 - 4; // by the tool's height: the frame is taller
             ShowSizeHint(T, static_cast<TZorResizer *>(Sender), T->D.IsAutoWidth, T->D.Width, T->D.SubLineTop,
                          T->D.SubLineCount);
         };

@@ -242,7 +242,7 @@ private:
     bool ReadPlace()
     {
         if (Key("Width=")) {
-            D.Width = IntDefA(FValue, -1);
+            D.Width = std::min(IntDefA(FValue, -1), MaxToolWidth);
             D.IsAutoWidth = D.Width < 1;
         } else if (Key("SubLineTop="))
             D.SubLineTop = D.SubLineTop_Start = SubLineValue(FValue);

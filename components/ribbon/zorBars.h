@@ -299,6 +299,7 @@ public:
     virtual void Proc_OnChangeToolsSelection(TBar *iBar, bool iIsDestroyingBar) = 0;
     HWND GetExcludeHandleForSelector() override = 0;
     QString ReplaceVariablesInStringW(const QString &iHint) override = 0;
+    QString EscapeVariablesInStringW(const QString &S) override = 0;
     virtual void KillAllRenames() = 0;
     virtual void OnShowDropDownToolsForm() = 0;
     virtual void ProcKeyDown_OnDropDownToolsForm(Word &Key, TShiftState Shift) = 0;

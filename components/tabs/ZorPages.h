@@ -192,6 +192,9 @@ inline Integer TabListButtonIconHeight = 0;
 inline constexpr UINT PagesMsg_ScrollButtonPressed = WM_USER + 3; // wParam 0: back, 1: forward
 inline constexpr UINT TabMsg_RenameEnd = WM_USER + 1; // wParam != 0: take the text; lParam > 0: left to another form
 inline constexpr UINT TabMsg_RenameFocusLost = WM_USER + 2; // the editor lost the focus to another form
+// The rename editor takes at most this many characters: more than any strip can show, few enough to lay out at
+// every key.
+inline constexpr Integer MaxTabCaptionLength = 1024;
 
 // The strip's scroll panel: a back button and a forward button (a third of the panel each along a side strip,
 // half of its height above the list button on a top or bottom strip) and the list button.

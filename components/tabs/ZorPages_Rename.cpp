@@ -37,6 +37,7 @@ void TZorPages::StartRenameTab(TTab *iTab)
         edit->document()->setDocumentMargin(0);
     memo->SetWordWrap(IsCanTabDoubleLine_WhileRenaming);
     memo->SetWantReturns(false);
+    memo->SetMaxLength(MaxTabCaptionLength);
     memo->SetText(text);
     memo->setGeometry(r.Left, r.Top, std::max(r.Width(), 1), std::max(r.Height(), 1));
     memo->OnKeyDown = [tab](QObject *, Word &Key, TShiftState) {

@@ -176,6 +176,7 @@ public:
     void Proc_OnChangeToolsSelection(TBar *, bool) override {}
     HWND GetExcludeHandleForSelector() override { return nullptr; }
     QString ReplaceVariablesInStringW(const QString &S) override { return S; }
+    QString EscapeVariablesInStringW(const QString &S) override { return S; }
     void KillAllRenames() override {}
     bool InsertInRibFile_Tools(TTools *, Integer, Integer) override { return false; }
     void SetMenuItemProps_BySpecId(TTool *, TPItemDescription, Integer, QObject *) override {}

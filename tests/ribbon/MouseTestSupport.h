@@ -42,6 +42,10 @@ public:
     {
         return QStringLiteral("sub-lines %1+%2").arg(iTop).arg(iCount);
     }
+    QString GetRibbonHeightHint(Integer iMin, Integer iMax) override
+    {
+        return QStringLiteral("sub-lines %1 to %2").arg(iMin).arg(iMax);
+    }
     QString GetToolResizerHint(bool iIsHorAndFixed, bool iIsVerAndCount) override
     {
         return QStringLiteral("%1 %2").arg(iIsHorAndFixed).arg(iIsVerAndCount);
@@ -68,6 +72,9 @@ struct TMouseRibbon : TRibbonOn<TMouseHost> {
     bool ShowActive(const QByteArray &Text)
     {
         ReleaseTestButtons(); // whatever tests ran before
+        // Nor is the pointer left where the tools will appear: a tool shown under it would be entered.
+        QCursor::setPos(Parent.frameGeometry().bottomRight() + QPoint(50, 50));
+        QCoreApplication::processEvents();
         if (!Show(Text))
             return false;
         Parent.show();

@@ -87,10 +87,28 @@ public:
     QString BarOrderNameW(TBar *) override { return QStringLiteral("A#0023B"); }
     void SetRibPropReaded(TBar *) override { ++RibPropReaded; }
     void ApplyProp_To_RibBack(TBar *) override { ++Applied; }
+    // One variable, %HOME%; "%%" stands for "%".
     QString ReplaceVariablesInStringW(const QString &S) override
     {
+        static const QString Home = QStringLiteral("%HOME%");
+        QString R;
+        for (qsizetype I = 0; I < S.size();) {
+            if (S.mid(I, 2) == QStringLiteral("%%")) {
+                R += u'%';
+                I += 2;
+            } else if (S.mid(I, Home.size()) == Home) {
+                R += QStringLiteral("/home/u");
+                I += Home.size();
+            } else {
+                R += S[I++];
+            }
+        }
+        return R;
+    }
+    QString EscapeVariablesInStringW(const QString &S) override
+    {
         QString R = S;
-        return R.replace(QStringLiteral("%HOME%"), QStringLiteral("/home/u"));
+        return R.replace(u'%', QStringLiteral("%%"));
     }
     bool ReloadRibbon(TBar *, TTool *T) override
     {

@@ -11,6 +11,7 @@
 #include "zorSelector.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -278,19 +279,34 @@ TEST(ToolControls, SmallButtonsSitAtTheBottomRightOfTheControl)
     }
 }
 
+// The full caption while it is narrower than the group less 4 px, else the short one when there is one.
 TEST(ToolControls, GroupCaptionFallsBackToTheShortOneWhenTooWide)
 {
     TRibbonOnHost R;
-    ASSERT_TRUE(R.Show("Tool=0,Group,g\r\nCaption=A very long group caption\r\nCaptionShort=Short\r\nWidth=60\r\n"
+    ASSERT_TRUE(R.Show("Tool=0,Group,g\r\nCaption=A very long group caption\r\nCaptionShort=Short\r\n"
                        "Tool=0,Button,a\r\nCaption=A\r\nTool=0,EndGroup,e\r\n"
-                       "Tool=0,Group,h\r\nCaption=Hi\r\nCaptionShort=H\r\nWidth=60\r\n"
+                       "Tool=0,Group,h\r\nCaption=A very long group caption\r\n"
                        "Tool=0,Button,b\r\nCaption=B\r\nTool=0,EndGroup,f\r\n"));
-    for (const char *Id : {"g", "h"}) {
-        R.Tool(Id)->D.Width = 60;
-        R.Rib->BuildToolControls(R.Tool(Id), false);
+    const QString Full = QStringLiteral("A very long group caption");
+    const Integer W = R.Tool("g")->GetCaptionTextWidth(Full);
+    ASSERT_GT(W, 0);
+    const struct {
+        const char *Id;
+        Integer Width;
+        QString Caption;
+    } Cases[] = {
+        {"g", W + 3, QStringLiteral("Short")},
+        {"g", W + 4, QStringLiteral("Short")},
+        {"g", W + 5, Full},
+        {"h", W, Full}, // no short caption
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Width - W);
+        TTool *G = R.Tool(C.Id);
+        G->D.Width = C.Width;
+        R.Rib->BuildToolControls(G, false);
+        EXPECT_EQ(static_cast<TZorGroupBox *>(G->D.Control)->Caption(), C.Caption);
     }
-    EXPECT_EQ(static_cast<TZorGroupBox *>(R.Tool("g")->D.Control)->Caption(), QStringLiteral("Short"));
-    EXPECT_EQ(static_cast<TZorGroupBox *>(R.Tool("h")->D.Control)->Caption(), QStringLiteral("Hi"));
 }
 
 TEST(ToolControls, AGroupBoxPaintStartsNoFurtherPaints)
@@ -408,21 +424,23 @@ TEST(ToolList, TheHostFillsTheListOfADropDownButton)
 }
 
 // A rename in progress on group g1 of the three groups.
-struct TRenaming : TRibbonOnHost {
-    TRenaming()
+template <class THost>
+struct TRenamingOn : TRibbonOn<THost> {
+    TRenamingOn()
     {
-        EXPECT_TRUE(Show(ThreeGroupsText));
-        Parent.show();
-        Parent.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Parent));
-        Tool("g1")->DoRenameGroupTool(Tool("g1")->D.Control);
+        EXPECT_TRUE(this->Show(ThreeGroupsText));
+        this->Parent.show();
+        this->Parent.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&this->Parent));
+        this->Tool("g1")->DoRenameGroupTool(this->Tool("g1")->D.Control);
     }
     void End(WPARAM W)
     {
-        PostMessage(Rib, WM_RibEndRename, W, 0);
-        QApplication::sendPostedEvents(Rib);
+        PostMessage(this->Rib, WM_RibEndRename, W, 0);
+        QApplication::sendPostedEvents(this->Rib);
     }
 };
+using TRenaming = TRenamingOn<TRibTestHost>;
 
 TEST(ToolRename, EnterStoresTheTrimmedTextOnlyWhenItDiffers)
 {
@@ -487,6 +505,60 @@ TEST(ToolRename, EscapeAndTheLossOfTheToolCancel)
         EXPECT_FALSE(RenameMemo);
         EXPECT_TRUE(R.Host.Saved.isEmpty());
     }
+}
+
+TEST(ToolRename, APastedNameIsCutToTheLongestCaption)
+{
+    TRenaming R;
+    ASSERT_TRUE(RenameMemo);
+    QCoreApplication::processEvents(); // the selection of the whole old name
+    QApplication::clipboard()->setText(QString(3 * MaxGroupCaptionLength, u'n'));
+    QTest::keyClick(RenameMemo->EditWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(RenameMemo->Text().size(), MaxGroupCaptionLength);
+    R.End(1);
+    EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, QString(MaxGroupCaptionLength, u'n'));
+}
+
+// The list that the stored rename was shown in may lie on another ribbon (a chain of lists shown again): that
+// ribbon ends the rename and tells its host, this one does not.
+TEST(ToolRename, TheRibbonThatShowsTheRenamedListTellsItsHost)
+{
+    struct THost : TRibTestHost {
+        TTools *ShownInstead = nullptr;
+        TTools *ReshowChainOfLists(TTools *, bool, bool, bool &iIsDone) override
+        {
+            iIsDone = true;
+            return ShownInstead;
+        }
+    };
+    TRenamingOn<THost> R;
+    ASSERT_TRUE(RenameMemo);
+    R.L->AfterTool_UniqId = "alone"; // a list of tools that did not fit: shown again with its chain
+    auto *Other = new TRibBack(&R.Parent, false, false, nullptr, nullptr, 22);
+    Other->ABars = &R.Host;
+    auto OtherList = std::make_unique<TTools>(ItemClassOf<TTool>, 0, Other, TestBar(), QByteArray(), &R.Host);
+    Other->CurTools = OtherList.get();
+    R.Host.ShownInstead = OtherList.get();
+    QList<std::pair<const char *, intptr_t>> Told;
+    R.Rib->MessageFunc = [&Told](TMesNum Num, const QString &, intptr_t P1, Integer, Integer, Integer) {
+        if (Num == mnAfterCloseRenameCell)
+            Told.append({"this", P1});
+        return uaOk;
+    };
+    Other->MessageFunc = [&Told](TMesNum Num, const QString &, intptr_t P1, Integer, Integer, Integer) {
+        if (Num == mnAfterCloseRenameCell)
+            Told.append({"other", P1});
+        return uaOk;
+    };
+    RenameMemo->SetText(QStringLiteral("Documents"));
+    PostMessage(R.Rib, WM_RibEndRename, 1, 7);
+    QApplication::sendPostedEvents(R.Rib);
+    EXPECT_FALSE(RenameMemo);
+    EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, QStringLiteral("Documents"));
+    ASSERT_EQ(Told.size(), 1);
+    EXPECT_STREQ(Told[0].first, "other");
+    EXPECT_EQ(Told[0].second, 7);
+    Other->CurTools = nullptr;
 }
 
 TEST(ToolRename, TypingWidensTheMemoUpTo400)

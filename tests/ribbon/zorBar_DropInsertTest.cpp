@@ -91,9 +91,11 @@ TEST_F(DropInsert, MoveFlagOnlyWhenInserted)
 // Lists as deep as a bar may have come in whole; one level more is refused rather than flattened.
 TEST_F(DropInsert, NestingUpToTheDeepestList)
 {
-    EXPECT_EQ(ToolTextDepth(NestedText(MaxToolLevel)), MaxToolLevel);
-    EXPECT_EQ(ToolTextDepth("TOOL=3,Button,a\r\nTool=4,Button,b\r\nTool=99999999999,Button,c\r\nTool=x,Button,d"),
-              std::numeric_limits<Integer>::max()); // beyond any cap, and no wrap
+    EXPECT_EQ(ToolTextShape(NestedText(MaxToolLevel)).Depth, MaxToolLevel);
+    const TToolTextShape Wide =
+        ToolTextShape("TOOL=3,Button,a\r\nTool=4,Button,b\r\nTool=99999999999,Button,c\r\nTool=x,Button,d");
+    EXPECT_EQ(Wide.Depth, std::numeric_limits<Integer>::max()); // beyond any cap, and no wrap
+    EXPECT_EQ(Wide.Heads, 3);
     const TToolDropResult R =
         InsertDroppedTools(*L, OwnBlock(NestedText(MaxToolLevel)), Place, DROPEFFECT_MOVE, nullptr);
     ASSERT_TRUE(R.IsInserted);
@@ -103,6 +105,30 @@ TEST_F(DropInsert, NestingUpToTheDeepestList)
          T = T->D.ListItems->GetItem(0))
         ++Depth;
     EXPECT_EQ(Depth, MaxToolLevel);
+}
+
+// A drop of more tools than a bar may hold is refused whole, so that a move takes nothing from its source; as many
+// as a bar holds come in and move.
+TEST_F(DropInsert, NoMoreToolsThanABarHolds)
+{
+    struct Case {
+        Integer Tools;
+        bool Inserted;
+    };
+    const Case Cases[] = {{MaxToolsInText, true}, {MaxToolsInText + 1, false}, {2 * MaxToolsInText, false}};
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Tools);
+        SetUp();
+        Host.Saved.clear();
+        QByteArray Text;
+        for (Integer I = 0; I < X.Tools; ++I)
+            Text += "Tool=0,Button,t" + QByteArray::number(I) + "\r\n";
+        const TToolDropResult R = InsertDroppedTools(*L, OwnBlock(Text), Place, DROPEFFECT_MOVE, nullptr);
+        EXPECT_EQ(R.IsInserted, X.Inserted);
+        EXPECT_EQ(R.Effect, X.Inserted ? DROPEFFECT_MOVE : 0);
+        EXPECT_EQ(L->Count(), X.Inserted ? 1 + X.Tools : 1);
+        EXPECT_EQ(Host.Saved.size(), X.Inserted ? X.Tools : 0);
+    }
 }
 
 // Tools dropped into the drop-down list of one of themselves: the host says so, nothing moves.

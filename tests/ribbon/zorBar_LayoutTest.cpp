@@ -131,6 +131,8 @@ TEST_F(Layout, GroupAtTheLineEnd)
     };
     const Case Cases[] = {
         {"20 px before the end: next line", 176, 10, 1, 28},
+        {"27 px before the end: next line", 169, 20, 1, 29},
+        {"28 px before the end, its member fits: the box is cut", 168, 20, 0, 28},
         {"30 px before the end, its member fits: the box is cut", 166, 26, 0, 30},
         {"its one member crosses the end: next line", 120, 80, 1, 89},
         {"first on its line and wider than it: stays", 0, 250, 0, 196},
@@ -163,7 +165,7 @@ TEST_F(Layout, GroupContinuesInASecondBox)
     TTool *M4 = Add(ttButton, 151); // 203 .. 354: no room in the second box
     Add(ttGroupEnd);
     TTool *T = Add(ttButton, 30); // after the box (360 wide) at x 362
-    EXPECT_FALSE(Place());
+    EXPECT_TRUE(Place());         // M4 is left out
 
     EXPECT_EQ(G->D.LineInd, 0);
     EXPECT_EQ(M1->D.LineInd, 0);
@@ -233,6 +235,30 @@ TEST_F(Layout, ToolsBeyondTheLastLineAreHidden)
     EXPECT_EQ(L->LineHeights.size(), 1);
 }
 
+// A bar with nothing to show leaves nothing out: no button for tools that did not fit.
+TEST_F(Layout, NothingToShowLeavesNothingOut)
+{
+    struct Case {
+        const char *Name;
+        std::vector<TToolType> Hidden; // tools the user hid
+    };
+    const Case Cases[] = {
+        {"an empty bar", {}},
+        {"a hidden button", {ttButton}},
+        {"a hidden group with its member", {ttGroup, ttButton, ttGroupEnd, ttVerSeparator}},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        L->Clear();
+        for (const TToolType Type : C.Hidden)
+            Add(Type, 30)->D.VisibleType = tvtHide;
+        EXPECT_FALSE(Place());
+        EXPECT_EQ(L->LineHeights.size(), 1);
+        for (Integer I = 0; I < L->Count(); ++I)
+            EXPECT_EQ(L->GetItem(I)->D.VisibleType, tvtHide);
+    }
+}
+
 // Lines beyond 127 keep their numbers and tops.
 TEST_F(Layout, ManyLines)
 {
@@ -260,6 +286,21 @@ TEST_F(Layout, HugeLineCountsAreBounded)
     Host.Rib.Width = 0;
     EXPECT_TRUE(Place());
     EXPECT_EQ(L->LineHeights.size(), 1);
+}
+
+// A fixed width read from a text is capped, so that the places of the tools after it add up in 32 bits.
+TEST_F(Layout, AWidthFromATextLeavesRoomForTheToolsAfterIt)
+{
+    TTools *Shown = nullptr;
+    ASSERT_TRUE(L->InsertToolsFromText("Tool=0,Button,a\r\nWidth=2147483647\r\nTool=0,Button,b\r\nWidth=20\r\n", ttfRyn,
+                                       false, -1, 0, 0, false, Shown, nullptr));
+    ASSERT_EQ(L->Count(), 2);
+    TTool *B = L->GetItem(1);
+    L->CalcPlacesForOneLineRibbon(false, false);
+    EXPECT_EQ(B->D.Left, 2 + 16384);
+    EXPECT_FALSE(Place());
+    EXPECT_EQ(B->D.LineInd, 1);
+    EXPECT_EQ(B->D.Left, 2);
 }
 
 TEST_F(Layout, HeightsAndTops)

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,6 +234,28 @@ TEST_F(RibbonMouse, DraggingTheFramesTopUpSnapsToTheNextSubLine)
     EXPECT_EQ(R.Host.Saved, QList<TTool *>{A});
 }
 
+// The size hint goes above the tool for a press below the middle of the tool (not of its taller frame).
+TEST_F(RibbonMouse, APressBelowTheToolsMiddleShowsTheSizeHintAbove)
+{
+    Select("a");
+    TTool *A = R.Tool("a");
+    ASSERT_EQ(A->D.Height, 66); // the middle less 4: 29
+    QPointer<TZorResizer> F = A->Resizer;
+    ASSERT_TRUE(F);
+    ASSERT_EQ(F->height() / 2 - 4, 31);
+    const struct {
+        Integer Y;
+        bool Low;
+    } Cases[] = {{29, false}, {30, true}, {31, true}, {32, true}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Y);
+        const QPoint At(F->width() / 2, C.Y);
+        QTest::mousePress(F, Qt::LeftButton, {}, At);
+        EXPECT_EQ(ResizePressLow, C.Low);
+        QTest::mouseRelease(F, Qt::LeftButton, {}, At);
+    }
+}
+
 TEST_F(RibbonMouse, ARubberBandFromTheEmptyRibbonHoldsTheCaptureUntilTheRelease)
 {
     const QPoint Empty(390, 10);
@@ -267,6 +291,47 @@ TEST_F(RibbonMouse, TheLowerEdgeDragsTheHeightInWholeSubLines)
     QTest::mouseRelease(R.Rib, Qt::LeftButton, {}, Edge + QPoint(0, 33));
     EXPECT_FALSE(HeightDragActive);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// The hint window that showed a tool's hint shows a frame's size or the ribbon's height once pressed: leaving that
+// tool leaves the new hint alone.
+TEST_F(RibbonMouse, LeavingAToolKeepsTheSizeAndTheHeightHints)
+{
+    TTool *A = R.Tool("a");
+    A->D.IsShowToolHint = true;
+    const struct {
+        const char *Name;
+        std::function<void()> Press, Release;
+        const char *Hint;
+    } Cases[] = {
+        {"a frame's size",
+         [&] {
+             Select("a");
+             QTest::mousePress(A->Resizer, Qt::LeftButton, {}, QPoint(A->Resizer->width() / 2, 2));
+         },
+         [&] { QTest::mouseRelease(A->Resizer, Qt::LeftButton, {}, QPoint(A->Resizer->width() / 2, 2)); },
+         "width 40\rsub-lines 1+3"},
+        {"the ribbon's height",
+         [&] {
+             const QPoint Edge(390, R.Rib->height() - 2);
+             R.Rib->MouseMove(0, Edge.x(), Edge.y());
+             QTest::mousePress(R.Rib, Qt::LeftButton, {}, Edge);
+         },
+         [&] { QTest::mouseRelease(R.Rib, Qt::LeftButton, {}, QPoint(390, R.Rib->height() - 2)); }, "sub-lines 1 to 4"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        R.Rib->OnToolMouseEnter(Control("a"));
+        ASSERT_EQ(R.Rib->HintForTool, A);
+        C.Press();
+        ASSERT_TRUE(ToolHintWindow);
+        EXPECT_EQ(ToolHintWindow->Caption().toStdString(), C.Hint);
+        R.Rib->OnToolMouseLeave(Control("a"));
+        ASSERT_TRUE(ToolHintWindow);
+        EXPECT_FALSE(ToolHintWindow->IsFreeing());
+        C.Release();
+        ResetMouseState();
+    }
 }
 
 TEST_F(RibbonMouse, InDesignerModeAClickSelectsTheToolAlone)

@@ -190,13 +190,14 @@ TEST_F(NewButton, FetchedPictureIsDeletedOnlyWhenTheHookMadeIt)
     }
 }
 
-// A command is data: shell characters in a dropped name reach the host as one argument, never a shell.
+// A command is data: shell characters and host variables in a dropped path reach the host as they are, as one
+// argument, never a shell; its hint and its icon's file keep the host's variables too.
 TEST_F(NewButton, CommandsReachTheHostAsArgumentVectors)
 {
-    const QString Odd = MakeFile(QStringLiteral("a;rm -rf x $(y).txt"));
-    const QString Victim = MakeFile(QStringLiteral("x"));
-    const QString Folder = Dir.filePath(QStringLiteral(" spaced $(HOME) "));
+    const QString Folder = Dir.filePath(QStringLiteral(" spaced $(HOME) %HOME% "));
     QDir().mkdir(Folder);
+    const QString Odd = MakeFile(QStringLiteral(" spaced $(HOME) %HOME% /a;rm -rf x $(y) %HOME%.txt"));
+    const QString Victim = MakeFile(QStringLiteral("x"));
     TTool *File = Drop(Odd, true);
     TTool *Cd = Drop(Folder, false);
     ASSERT_TRUE(File && Cd);
@@ -204,9 +205,14 @@ TEST_F(NewButton, CommandsReachTheHostAsArgumentVectors)
     EXPECT_TRUE(RunToolCommand(Cd));
     ASSERT_EQ(Host.Runs.size(), 2);
     EXPECT_EQ(Host.Runs[0], QStringList{Odd});
-    EXPECT_EQ(Host.RunFolders[0], Dir.path() + u'/');
+    EXPECT_EQ(Host.RunFolders[0], Folder + u'/');
     EXPECT_EQ(Host.Runs[1], (QStringList{QStringLiteral("cd"), Folder}));
     EXPECT_TRUE(QFileInfo::exists(Victim));
+    EXPECT_EQ(File->GetHintW(false), QStringLiteral("a^;rm -rf x $(y) %HOME%")); // made safe for mark-up only
+    EXPECT_EQ(File->GetHintW(true), Odd);
+    EXPECT_EQ(Cd->GetHintW(false), QStringLiteral("cd ") + Folder);
+    const QString Picture = MakePng(QStringLiteral("%HOME%.png"), 20);
+    EXPECT_EQ(Host.ReplaceVariablesInStringW(Drop(Picture, true)->D.IconFromFileW), Picture);
 
     struct Case {
         const char *Name;

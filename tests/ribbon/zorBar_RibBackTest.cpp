@@ -71,15 +71,27 @@ TEST(RibBackground, BandsAndBottomRowsOfOneLine)
         EXPECT_EQ(At(Img, 150, R.Row), R.Colour) << R.Row;
 }
 
-TEST(RibBackground, ANarrowBottomBorderAndTheDropDownColours)
+// The three outer bottom rows come with a bottom border of more than 3 px; the two inner ones always, in the
+// drop-down colours for a dropped ribbon.
+TEST(RibBackground, BottomRowsByTheBorderAndTheDropDownColours)
 {
     const TRibbonPalette Pal = TestPalette();
-    TRibBackParams P = OneLine(2);
-    P.Dropped = true;
-    const QImage Img = BuildBackBitmap(P, Pal);
-    EXPECT_EQ(At(Img, 150, 59), Pal.BrdBot4_Brd_ForDropDown);
-    EXPECT_EQ(At(Img, 150, 58), Pal.BrdBot5);
-    EXPECT_NE(At(Img, 150, 57), Pal.BrdBot3);
+    const struct {
+        Integer Bottom;
+        bool Outer;
+    } Cases[] = {{2, false}, {3, false}, {4, true}, {5, true}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Bottom);
+        TRibBackParams P = OneLine(C.Bottom);
+        P.Dropped = true;
+        const QImage Img = BuildBackBitmap(P, Pal);
+        const Integer Inner = C.Outer ? 56 : 59;
+        EXPECT_EQ(At(Img, 150, Inner), Pal.BrdBot4_Brd_ForDropDown);
+        EXPECT_EQ(At(Img, 150, Inner - 1), Pal.BrdBot5);
+        EXPECT_EQ(At(Img, 150, 59) == Pal.BrdBot1, C.Outer);
+        EXPECT_EQ(At(Img, 150, 58) == Pal.BrdBot2, C.Outer);
+        EXPECT_EQ(At(Img, 150, 57) == Pal.BrdBot3, C.Outer);
+    }
 }
 
 TEST(RibBackground, SeparatorRowsBetweenTwoLines)
@@ -196,20 +208,32 @@ TEmptyTextFit Fit(Integer W, Integer H, const QString &T1 = QStringLiteral("Drop
         [](Integer S, bool) { return S * 4 / 5; });
 }
 
+// Stacked while both texts fit (heights at most the height, the wider text + 4 at most the width); else in one row
+// while text 1 fits the height and both texts + 12 stay below the width; else nothing. Text 1 has 15 characters,
+// text 2 25, and the second size is half the first from 16 on, else 8.
 TEST(RibEmptyTexts, StackedThenOneRowThenNothing)
 {
-    // 396 x 54: stacked, sizes grow while s + 2 + s2 + 2 <= 54 and 25 * s2 / 2 + 4 <= 396.
-    const TEmptyTextFit A = Fit(396, 54);
-    EXPECT_EQ(A.OneLineDY, INT_MAX);
-    EXPECT_EQ(A.Size1, 33); // 35 + 18 = 53; at 34: 36 + 19 = 55
-    EXPECT_EQ(A.Size2, 16);
-    // Too low for two texts of size 8 stacked (10 + 10 > 19), high enough for one row.
-    const TEmptyTextFit B = Fit(396, 19);
-    EXPECT_EQ(B.Size1, 17);
-    EXPECT_EQ(B.Size2, 8);
-    EXPECT_EQ(B.OneLineDY, 17 * 4 / 5 - 8 * 4 / 5);
-    // Nothing fits.
-    EXPECT_EQ(Fit(100, 9).Size1, 0);
+    const struct {
+        const char *Name;
+        Integer W, H, Size1, Size2, OneLineDY;
+    } Cases[] = {
+        {"stacked", 396, 54, 33, 16, INT_MAX}, // 35 + 18 = 53; at 34: 36 + 19 = 55
+        {"stacked, the heights at the height", 396, 53, 33, 16, INT_MAX},
+        {"stacked, a pixel lower", 396, 52, 32, 16, INT_MAX},
+        {"stacked, the wider text at the width", 251, 54, 33, 16, INT_MAX}, // 15 x 33 / 2 + 4 = 251
+        {"stacked, a pixel narrower", 250, 54, 32, 16, INT_MAX},
+        {"one row: too low for two of size 8 stacked", 396, 19, 17, 8, 17 * 4 / 5 - 8 * 4 / 5}, // 10 + 10 > 19
+        {"one row, both texts reach the width", 187, 19, 9, 8, 9 * 4 / 5 - 8 * 4 / 5},          // at 10: 75 + 100 + 12
+        {"one row, a pixel wider", 188, 19, 10, 8, 10 * 4 / 5 - 8 * 4 / 5},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TEmptyTextFit F = Fit(C.W, C.H);
+        EXPECT_EQ(F.Size1, C.Size1);
+        EXPECT_EQ(F.Size2, C.Size2);
+        EXPECT_EQ(F.OneLineDY, C.OneLineDY);
+    }
+    EXPECT_EQ(Fit(100, 9).Size1, 0); // nothing fits
 }
 
 TEST(RibPaint, DesignerGridWithoutSubLineHeightEndsAndWithOneDraws)

@@ -7,6 +7,8 @@
 #include "zorUni_Lib_TextMeasure.h"
 #include "zorUtilsLib_Colors.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
@@ -215,6 +217,7 @@ TEST_F(PagesUpDown, APanelAtTheStartLeavesTheTabsTheWholeRoomAfterIt)
     EXPECT_FALSE(Down()->Enabled());
 }
 
+// One step at once, the next after 500 ms, then one every 200 ms.
 TEST_F(PagesUpDown, HoldingAScrollButtonStepsAtOnceThenAfterAPauseThenFaster)
 {
     AddTabs(std::vector<Integer>(8, 20));
@@ -222,11 +225,11 @@ TEST_F(PagesUpDown, HoldingAScrollButtonStepsAtOnceThenAfterAPauseThenFaster)
     EXPECT_EQ(FirstShown(), 0) << "the press only posts the step";
     RunPosted();
     EXPECT_EQ(FirstShown(), 1);
-    EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), ScrollHoldFirstPause);
+    EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), 500);
     for (const Integer first : {2, 3, 4}) {
         FPages->WMTimer(PagesScrollForwardTimer);
         EXPECT_EQ(FirstShown(), first);
-        EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), ScrollHoldRepeatPause);
+        EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), 200);
     }
     // At the end the forward button is disabled and the repeat stops.
     FPages->WMTimer(PagesScrollForwardTimer);
@@ -239,10 +242,10 @@ TEST_F(PagesUpDown, HoldingAScrollButtonStepsAtOnceThenAfterAPauseThenFaster)
     QTest::mousePress(Up(), Qt::LeftButton, {}, Up()->rect().center());
     RunPosted();
     EXPECT_EQ(FirstShown(), 4);
-    EXPECT_EQ(FPages->Timers().Interval(PagesScrollBackTimer), ScrollHoldFirstPause);
+    EXPECT_EQ(FPages->Timers().Interval(PagesScrollBackTimer), 500);
     FPages->WMTimer(PagesScrollBackTimer);
     EXPECT_EQ(FirstShown(), 3);
-    EXPECT_EQ(FPages->Timers().Interval(PagesScrollBackTimer), ScrollHoldRepeatPause);
+    EXPECT_EQ(FPages->Timers().Interval(PagesScrollBackTimer), 200);
     QTest::mouseRelease(Up(), Qt::LeftButton, {}, Up()->rect().center());
     EXPECT_FALSE(FPages->Timers().IsActive(PagesScrollBackTimer));
 }
@@ -272,7 +275,7 @@ TEST_F(PagesUpDown, AHeldScrollAndAPendingActivationLeaveEachOtherBe)
     FPages->ActiveTabAfterPause(2, 1000);
     FPages->WMTimer(PagesActivateAfterPauseTimer);
     EXPECT_EQ(FPages->ActivePageIndex(), 2);
-    EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), ScrollHoldFirstPause);
+    EXPECT_EQ(FPages->Timers().Interval(PagesScrollForwardTimer), 500);
     // A back tick ends its partner, the forward repeat.
     FPages->WMTimer(PagesScrollBackTimer);
     EXPECT_FALSE(FPages->Timers().IsActive(PagesScrollForwardTimer));
@@ -573,6 +576,17 @@ TEST_F(PagesRename, ALayoutFromTheEditorsOwnHandlerLeavesItUntilLater)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(memo.isNull());
     EXPECT_EQ(Tab(1)->Caption(), "Old");
+}
+
+TEST_F(PagesRename, APastedNameIsCutToTheLongestCaption)
+{
+    Start();
+    QApplication::clipboard()->setText(QString(3 * MaxTabCaptionLength, u'n'));
+    QTest::keyClick(Memo()->EditWidget(), Qt::Key_V, Qt::ControlModifier); // over the whole old name
+    EXPECT_EQ(Memo()->Text().size(), MaxTabCaptionLength);
+    QTest::keyClick(Memo()->EditWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Ends.empty(); }, 5000));
+    EXPECT_EQ(Tab(1)->Caption(), QString(MaxTabCaptionLength, u'n'));
 }
 
 TEST_F(PagesRename, WithoutTheHostsEndTheTabsAreLaidOutForTheNewCaption)

@@ -128,8 +128,8 @@ TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
     Xdotool({"mouseup", "1"});
     ASSERT_TRUE(WaitFor([this] { return !Pages->Timers().IsActive(PagesScrollForwardTimer); }));
     ASSERT_GE(Steps.size(), 3u);
-    EXPECT_GE(Steps[1] - Steps[0], DWORD(ScrollHoldFirstPause) - 20) << "the first repeat waits for the pause";
-    EXPECT_GE(Steps[2] - Steps[1], DWORD(ScrollHoldRepeatPause) - 20);
+    EXPECT_GE(Steps[1] - Steps[0], DWORD(500 - 20)) << "the first repeat waits for the pause";
+    EXPECT_GE(Steps[2] - Steps[1], DWORD(200 - 20));
     const Integer afterRelease = FirstShown();
     EXPECT_TRUE(Pages->UpButton()->Enabled());
 
