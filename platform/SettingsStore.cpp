@@ -18,9 +18,6 @@
 
 namespace {
 
-// Larger files were not written by the store; they are left alone rather than read into memory.
-constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
-
 const QByteArray HeaderLines[] = {
     "# Vorplex settings. One entry a line: key \"PATH\" | int \"PATH\" \"NAME\" NUMBER | str \"PATH\" \"NAME\" "
     "\"TEXT\"",
@@ -57,7 +54,8 @@ bool SameValue(const Value &a, const Value &b)
 }
 
 // One leading and one trailing backslash are allowed; an empty name between two backslashes makes the
-// path invalid rather than quietly meaning another key.
+// path invalid rather than quietly meaning another key, and so does a path deeper or longer than a key path
+// may be.
 std::optional<QStringList> SplitKeyPath(QStringView path)
 {
     if (path.startsWith(u'\\'))
@@ -66,6 +64,8 @@ std::optional<QStringList> SplitKeyPath(QStringView path)
         path.chop(1);
     if (path.isEmpty())
         return QStringList();
+    if (path.size() > SettingsStore::MaxKeyPathLength || path.count(u'\\') >= SettingsStore::MaxKeyDepth)
+        return std::nullopt;
     const QStringList names = path.toString().split(u'\\');
     for (const QString &name : names)
         if (name.isEmpty())
@@ -78,57 +78,78 @@ struct NamedValue {
     Value Data;
 };
 
+// A key holds only its own name, so the tree takes space in proportion to the paths it was read from.
 struct KeyNode {
-    QStringList Names;                    // the path as first written, from the root
-    std::map<QString, NamedValue> Values; // by case-folded name
+    QString Name;                                         // as first written
+    std::map<QString, NamedValue> Values;                 // by case-folded name
+    std::map<QString, std::unique_ptr<KeyNode>> Children; // by case-folded name
 };
 
-// All keys in one map by their case-folded path ("\"-joined, which no key name contains), so a key's
-// descendants are the entries that start with its path and a backslash.
+// Printable text stays readable; what an editor would mangle or a decoder would drop is escaped.
+void AppendEscaped(QString &out, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool pairedSurrogate = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (c == u'\\')
+            out += u"\\\\";
+        else if (c == u'"')
+            out += u"\\\"";
+        else if (c == u'\n')
+            out += u"\\n";
+        else if (c == u'\r')
+            out += u"\\r";
+        else if (c == u'\t')
+            out += u"\\t";
+        else if (pairedSurrogate) {
+            out += text[i];
+            out += text[++i];
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF || QChar::isSurrogate(c))
+            out += QStringLiteral("\\u%1").arg(unsigned(c), 4, 16, QChar(u'0'));
+        else
+            out += text[i];
+    }
+}
+
+QString Quoted(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    AppendEscaped(out, text);
+    out += u'"';
+    return out;
+}
+
 class KeyTree {
 public:
-    KeyTree() { FKeys.emplace(QString(), KeyNode{}); }
-
-    const KeyNode *Find(const QStringList &names) const
-    {
-        const auto it = FKeys.find(FoldedPath(names));
-        return it == FKeys.end() ? nullptr : &it->second;
-    }
+    const KeyNode *Find(const QStringList &names) const { return Walk(&FRoot, names); }
 
     KeyNode &Ensure(const QStringList &names)
     {
-        KeyNode *node = &FKeys.find(QString())->second;
-        QString folded;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (i > 0)
-                folded += u'\\';
-            folded += Folded(names[i]);
-            auto it = FKeys.find(folded);
-            if (it == FKeys.end())
-                it = FKeys.emplace(folded, KeyNode{node->Names + QStringList{names[i]}, {}}).first;
-            node = &it->second;
+        KeyNode *node = &FRoot;
+        for (const QString &name : names) {
+            std::unique_ptr<KeyNode> &child = node->Children[Folded(name)];
+            if (!child)
+                child = std::make_unique<KeyNode>(KeyNode{name, {}, {}});
+            node = child.get();
         }
         return *node;
     }
 
-    QStringList ChildNames(const QStringList &names) const
+    QStringList ChildNames(const KeyNode &node) const
     {
         QStringList children;
-        const QString prefix = DescendantPrefix(FoldedPath(names));
-        for (auto it = FirstDescendant(prefix); IsDescendant(it, prefix); ++it)
-            if (it->second.Names.size() == names.size() + 1)
-                children.append(it->second.Names.last());
+        for (const auto &[folded, child] : node.Children)
+            children.append(child->Name);
         return children;
     }
 
-    void Erase(const QStringList &names)
+    // False when there is no such key; the root is never erased.
+    bool Erase(const QStringList &names)
     {
-        const QString folded = FoldedPath(names);
-        const QString prefix = DescendantPrefix(folded);
-        auto it = FKeys.lower_bound(prefix);
-        while (IsDescendant(it, prefix))
-            it = FKeys.erase(it);
-        FKeys.erase(folded);
+        KeyNode *parent = names.isEmpty() ? nullptr : Walk(&FRoot, names.first(names.size() - 1));
+        return parent && parent->Children.erase(Folded(names.last())) > 0;
     }
 
     QByteArray Serialise(const QList<QByteArray> &keptLines) const
@@ -137,18 +158,9 @@ public:
         for (const QByteArray &line : HeaderLines)
             out += line + '\n';
         QString entries;
-        for (const auto &[folded, node] : FKeys) {
-            const QString path = Quoted(node.Names.join(u'\\'));
-            const QString prefix = DescendantPrefix(folded);
-            if (node.Values.empty() && !folded.isEmpty() && !IsDescendant(FirstDescendant(prefix), prefix))
-                entries += QStringLiteral("key ") + path + u'\n';
-            for (const auto &[foldedName, value] : node.Values) {
-                const bool isInteger = value.Data.Type == ValueType::Integer;
-                entries += (isInteger ? QStringLiteral("int ") : QStringLiteral("str ")) + path + u' ' +
-                           Quoted(value.Name) + u' ' +
-                           (isInteger ? QString::number(value.Data.Number) : Quoted(value.Data.Text)) + u'\n';
-            }
-        }
+        QString path; // the escaped path of the key being written, without its quotes
+        for (const auto &[folded, child] : FRoot.Children)
+            SerialiseKey(*child, path, entries);
         out += entries.toUtf8();
         for (const QByteArray &line : keptLines)
             out += line + '\n';
@@ -156,55 +168,39 @@ public:
     }
 
 private:
-    static QString FoldedPath(const QStringList &names) { return Folded(names.join(u'\\')); }
-
-    // What the paths of a key's descendants start with; every key but the root itself is below the root.
-    static QString DescendantPrefix(const QString &folded) { return folded.isEmpty() ? QString() : folded + u'\\'; }
-
-    std::map<QString, KeyNode>::const_iterator FirstDescendant(const QString &prefix) const
+    template <typename Node>
+    static Node *Walk(Node *node, const QStringList &names)
     {
-        return prefix.isEmpty() ? std::next(FKeys.begin()) : FKeys.lower_bound(prefix);
-    }
-
-    template <typename Iterator>
-    bool IsDescendant(Iterator it, const QString &prefix) const
-    {
-        return it != FKeys.end() && !it->first.isEmpty() && it->first.startsWith(prefix);
-    }
-
-    // Printable text stays readable; what an editor would mangle or a decoder would drop is escaped.
-    static QString Quoted(QStringView text)
-    {
-        QString out;
-        out.reserve(text.size() + 2);
-        out += u'"';
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            const bool pairedSurrogate =
-                QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-            if (c == u'\\')
-                out += u"\\\\";
-            else if (c == u'"')
-                out += u"\\\"";
-            else if (c == u'\n')
-                out += u"\\n";
-            else if (c == u'\r')
-                out += u"\\r";
-            else if (c == u'\t')
-                out += u"\\t";
-            else if (pairedSurrogate) {
-                out += text[i];
-                out += text[++i];
-            } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF || QChar::isSurrogate(c))
-                out += QStringLiteral("\\u%1").arg(unsigned(c), 4, 16, QChar(u'0'));
-            else
-                out += text[i];
+        for (const QString &name : names) {
+            const auto it = node->Children.find(Folded(name));
+            if (it == node->Children.end())
+                return nullptr;
+            node = it->second.get();
         }
-        out += u'"';
-        return out;
+        return node;
     }
 
-    std::map<QString, KeyNode> FKeys;
+    // Depth-first: a key's path grows by its own name only, so writing costs what the paths written cost.
+    static void SerialiseKey(const KeyNode &node, QString &path, QString &entries)
+    {
+        const qsizetype parentLength = path.size();
+        if (parentLength > 0)
+            path += u"\\\\";
+        AppendEscaped(path, node.Name);
+        if (node.Values.empty() && node.Children.empty())
+            entries += QStringLiteral("key \"") + path + QStringLiteral("\"\n");
+        for (const auto &[foldedName, value] : node.Values) {
+            const bool isInteger = value.Data.Type == ValueType::Integer;
+            entries += (isInteger ? QStringLiteral("int \"") : QStringLiteral("str \"")) + path +
+                       QStringLiteral("\" ") + Quoted(value.Name) + u' ' +
+                       (isInteger ? QString::number(value.Data.Number) : Quoted(value.Data.Text)) + u'\n';
+        }
+        for (const auto &[folded, child] : node.Children)
+            SerialiseKey(*child, path, entries);
+        path.truncate(parentLength);
+    }
+
+    KeyNode FRoot;
 };
 
 struct Field {
@@ -403,8 +399,9 @@ Integer RegistryError(int error)
     case EROFS:
     case EISDIR:
     case ENOTDIR:
-    case EFBIG:
         return ERROR_ACCESS_DENIED;
+    case EFBIG:
+        return ERROR_FILE_TOO_LARGE;
     default:
         return ERROR_WRITE_FAULT;
     }
@@ -461,7 +458,10 @@ Integer ModifyFile(const QString &filePath, Changer change)
     while (::flock(lock.Get(), LOCK_EX) != 0)
         if (errno != EINTR)
             return RegistryError(errno);
-    const FileContents contents = ReadWholeFile(path, MaxFileSize);
+    // A file the user made read-only is left as it is, whoever may write it.
+    if (IsReadOnlyFile(path))
+        return ERROR_ACCESS_DENIED;
+    const FileContents contents = ReadWholeFile(path, SettingsStore::MaxFileSize);
     if (contents.State == FileState::Unreadable)
         return RegistryError(contents.Error); // never replace what could not be read
     ParsedFile parsed = Parse(contents.Bytes);
@@ -473,7 +473,12 @@ Integer ModifyFile(const QString &filePath, Changer change)
     case Change::Made:
         break;
     }
-    if (const int error = ReplaceFileDurably(path, parsed.Tree.Serialise(parsed.KeptLines), path + ".tmp", 0600))
+    // Escapes can make a file longer than it was read (a raw control character comes back as six bytes): a
+    // file that no later read would take is not written.
+    const QByteArray bytes = parsed.Tree.Serialise(parsed.KeptLines);
+    if (bytes.size() > SettingsStore::MaxFileSize)
+        return ERROR_FILE_TOO_LARGE;
+    if (const int error = ReplaceFileDurably(path, bytes, path + ".tmp", 0600))
         return RegistryError(error);
     return ERROR_SUCCESS;
 }
@@ -487,7 +492,7 @@ std::shared_ptr<const KeyTree> ReadTree(const QString &filePath)
     static QByteArray cachedBytes;
     static std::shared_ptr<const KeyTree> cachedTree;
 
-    const FileContents contents = ReadWholeFile(QFile::encodeName(filePath), MaxFileSize);
+    const FileContents contents = ReadWholeFile(QFile::encodeName(filePath), SettingsStore::MaxFileSize);
     if (contents.State != FileState::Read)
         return std::make_shared<const KeyTree>();
     const QMutexLocker locker(&cacheLock);
@@ -550,9 +555,10 @@ std::optional<QStringList> SettingsStore::SubKeyNames(const QString &keyPath) co
     if (!names)
         return std::nullopt;
     const std::shared_ptr<const KeyTree> tree = ReadTree(FFilePath);
-    if (!tree->Find(*names))
+    const KeyNode *node = tree->Find(*names);
+    if (!node)
         return std::nullopt;
-    return tree->ChildNames(*names);
+    return tree->ChildNames(*node);
 }
 
 Integer SettingsStore::WriteString(const QString &keyPath, const QString &valueName, const QString &text)
@@ -595,10 +601,5 @@ Integer SettingsStore::DeleteKeyTree(const QString &keyPath)
         return ERROR_INVALID_PARAMETER;
     if (names->isEmpty())
         return ERROR_ACCESS_DENIED;
-    return ModifyFile(FFilePath, [&](KeyTree &tree) {
-        if (!tree.Find(*names))
-            return Change::KeyMissing;
-        tree.Erase(*names);
-        return Change::Made;
-    });
+    return ModifyFile(FFilePath, [&](KeyTree &tree) { return tree.Erase(*names) ? Change::Made : Change::KeyMissing; });
 }
