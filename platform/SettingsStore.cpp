@@ -121,20 +121,39 @@ QString Quoted(QStringView text)
     return out;
 }
 
+// Keys and values count against MaxEntries, so that a file costs memory in proportion to what the store holds.
 class KeyTree {
 public:
     const KeyNode *Find(const QStringList &names) const { return Walk(&FRoot, names); }
 
-    KeyNode &Ensure(const QStringList &names)
+    // Makes the key and its parents as needed; false, with nothing made, when that would pass MaxEntries.
+    bool AddKey(const QStringList &names)
     {
-        KeyNode *node = &FRoot;
-        for (const QString &name : names) {
-            std::unique_ptr<KeyNode> &child = node->Children[Folded(name)];
-            if (!child)
-                child = std::make_unique<KeyNode>(KeyNode{name, {}, {}});
-            node = child.get();
+        if (FEntries + NewEntries(names, nullptr) > SettingsStore::MaxEntries)
+            return false;
+        Ensure(names);
+        return true;
+    }
+
+    enum class Setting { Changed, Unchanged, Full };
+    // Sets a value in the key, made as needed, keeping the name's first case; nothing changes when the value
+    // was there already or when it would pass MaxEntries.
+    Setting SetValue(const QStringList &names, const QString &name, const Value &value)
+    {
+        if (FEntries + NewEntries(names, &name) > SettingsStore::MaxEntries)
+            return Setting::Full;
+        KeyNode &node = Ensure(names);
+        const QString folded = Folded(name);
+        const auto it = node.Values.find(folded);
+        if (it == node.Values.end()) {
+            node.Values.emplace(folded, NamedValue{name, value});
+            ++FEntries;
+            return Setting::Changed;
         }
-        return *node;
+        if (SameValue(it->second.Data, value))
+            return Setting::Unchanged;
+        it->second.Data = value;
+        return Setting::Changed;
     }
 
     QStringList ChildNames(const KeyNode &node) const
@@ -149,7 +168,14 @@ public:
     bool Erase(const QStringList &names)
     {
         KeyNode *parent = names.isEmpty() ? nullptr : Walk(&FRoot, names.first(names.size() - 1));
-        return parent && parent->Children.erase(Folded(names.last())) > 0;
+        if (!parent)
+            return false;
+        const auto it = parent->Children.find(Folded(names.last()));
+        if (it == parent->Children.end())
+            return false;
+        FEntries -= EntriesIn(*it->second);
+        parent->Children.erase(it);
+        return true;
     }
 
     QByteArray Serialise(const QList<QByteArray> &keptLines) const
@@ -168,6 +194,46 @@ public:
     }
 
 private:
+    KeyNode &Ensure(const QStringList &names)
+    {
+        KeyNode *node = &FRoot;
+        for (const QString &name : names) {
+            std::unique_ptr<KeyNode> &child = node->Children[Folded(name)];
+            if (!child) {
+                child = std::make_unique<KeyNode>(KeyNode{name, {}, {}});
+                ++FEntries;
+            }
+            node = child.get();
+        }
+        return *node;
+    }
+
+    // The entries that a key (with a value of that name, when one is given) would add: its missing keys, and
+    // the value unless it is there.
+    qsizetype NewEntries(const QStringList &names, const QString *valueName) const
+    {
+        const KeyNode *node = &FRoot;
+        qsizetype found = 0;
+        for (; found < names.size(); ++found) {
+            const auto it = node->Children.find(Folded(names[found]));
+            if (it == node->Children.end())
+                break;
+            node = it->second.get();
+        }
+        const qsizetype missing = names.size() - found;
+        const bool newValue = valueName && (missing > 0 || !node->Values.contains(Folded(*valueName)));
+        return missing + (newValue ? 1 : 0);
+    }
+
+    // The key itself, its values and everything below it.
+    static qsizetype EntriesIn(const KeyNode &node)
+    {
+        qsizetype count = 1 + qsizetype(node.Values.size());
+        for (const auto &[folded, child] : node.Children)
+            count += EntriesIn(*child);
+        return count;
+    }
+
     template <typename Node>
     static Node *Walk(Node *node, const QStringList &names)
     {
@@ -201,6 +267,7 @@ private:
     }
 
     KeyNode FRoot;
+    qsizetype FEntries = 0;
 };
 
 struct Field {
@@ -295,21 +362,6 @@ std::optional<QList<Field>> SplitFields(QStringView line)
     }
 }
 
-// Sets a value, keeping the name's first case; false when it already held exactly that.
-bool SetValue(KeyNode &node, const QString &name, const Value &value)
-{
-    const QString folded = Folded(name);
-    const auto it = node.Values.find(folded);
-    if (it == node.Values.end()) {
-        node.Values.emplace(folded, NamedValue{name, value});
-        return true;
-    }
-    if (SameValue(it->second.Data, value))
-        return false;
-    it->second.Data = value;
-    return true;
-}
-
 bool ParseEntry(QByteArrayView line, KeyTree &tree)
 {
     // A line that does not start with a tag is passed over before the costly decoding.
@@ -330,10 +382,8 @@ bool ParseEntry(QByteArrayView line, KeyTree &tree)
     const std::optional<QStringList> path = SplitKeyPath(fields->at(1).Text);
     if (!path)
         return false;
-    if (tag == u"key" && fields->size() == 2) {
-        tree.Ensure(*path);
-        return true;
-    }
+    if (tag == u"key" && fields->size() == 2)
+        return tree.AddKey(*path);
     if (fields->size() != 4 || !fields->at(2).Quoted)
         return false;
     Value value;
@@ -349,8 +399,7 @@ bool ParseEntry(QByteArrayView line, KeyTree &tree)
         value.Text = fields->at(3).Text;
     } else
         return false;
-    SetValue(tree.Ensure(*path), fields->at(2).Text, value);
-    return true;
+    return tree.SetValue(*path, fields->at(2).Text, value) != KeyTree::Setting::Full;
 }
 
 struct ParsedFile {
@@ -440,7 +489,7 @@ int WriteTarget(const QByteArray &path, QByteArray &target)
     return ELOOP;
 }
 
-enum class Change { Made, NotNeeded, KeyMissing };
+enum class Change { Made, NotNeeded, KeyMissing, TooLarge };
 
 // One read-modify-write under an exclusive lock on the file's folder (the file itself is replaced by each
 // write, so it cannot carry the lock, and a lock file would stay behind).
@@ -470,6 +519,8 @@ Integer ModifyFile(const QString &filePath, Changer change)
         return ERROR_SUCCESS;
     case Change::KeyMissing:
         return ERROR_FILE_NOT_FOUND;
+    case Change::TooLarge:
+        return ERROR_FILE_TOO_LARGE;
     case Change::Made:
         break;
     }
@@ -582,8 +633,12 @@ Integer SettingsStore::WriteValues(const QList<Write> &writes)
     }
     return ModifyFile(FFilePath, [&](KeyTree &tree) {
         bool changed = false;
-        for (qsizetype i = 0; i < writes.size(); ++i)
-            changed = SetValue(tree.Ensure(paths[i]), writes[i].ValueName, writes[i].Data) || changed;
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            const KeyTree::Setting setting = tree.SetValue(paths[i], writes[i].ValueName, writes[i].Data);
+            if (setting == KeyTree::Setting::Full)
+                return Change::TooLarge; // nothing of the write is written
+            changed = changed || setting == KeyTree::Setting::Changed;
+        }
         return changed ? Change::Made : Change::NotNeeded;
     });
 }

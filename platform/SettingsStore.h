@@ -51,6 +51,8 @@ public:
     // A key path of more keys or characters is invalid, also on a line of the file, which is then damaged.
     static constexpr qsizetype MaxKeyDepth = 64;
     static constexpr qsizetype MaxKeyPathLength = 8192;
+    // Keys and values in all: a line of the file past them is damaged, and a write past them fails.
+    static constexpr qsizetype MaxEntries = 65536;
 
     explicit SettingsStore(QString filePath);
 
@@ -68,7 +70,8 @@ public:
 
     // Writes create the key and its parents as needed and return ERROR_SUCCESS or a registry error code:
     // ERROR_ACCESS_DENIED for a file that cannot be read or is read-only, ERROR_FILE_TOO_LARGE for one that is
-    // or would become larger than MaxFileSize, ERROR_DISK_FULL when the disk or the user's quota is full.
+    // or would become larger than MaxFileSize or hold more than MaxEntries, ERROR_DISK_FULL when the disk or the
+    // user's quota is full.
     // A name keeps the case it was first written with.
     Integer WriteString(const QString &keyPath, const QString &valueName, const QString &text);
     Integer WriteInteger(const QString &keyPath, const QString &valueName, Integer number);

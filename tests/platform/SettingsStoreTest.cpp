@@ -482,6 +482,33 @@ TEST_F(SettingsStoreTest, KeyPathsPastTheirDepthOrLengthAreDamagedLines)
     EXPECT_EQ(ReadInt("K", "V"), 2);
 }
 
+// A file holds at most so many keys and values, so that one of many small lines costs memory in proportion to what
+// the store may hold: the lines past them are damaged lines, and a write past them fails and changes nothing.
+TEST_F(SettingsStoreTest, KeysAndValuesPastTheirNumberAreDamagedLinesAndRefusedWrites)
+{
+    QByteArray file;
+    for (qsizetype i = 0; i < SettingsStore::MaxEntries - 2; ++i)
+        file += "int \"K\" \"v" + QByteArray::number(i) + "\" 1\n";
+    file += "int \"K\" \"last\" 2\n" // the key and this value: the last two entries
+            "int \"K\" \"past\" 3\n" // one too many
+            "key \"Other\"\n"        // and so is this key
+            "int \"K\" \"v0\" 4\n";  // a value that is there already is no new entry
+    WriteBytes(StorePath(), file);
+    SettingsStore store = Store();
+    EXPECT_EQ(ReadInt("K", "last"), 2);
+    EXPECT_EQ(ReadInt("K", "past"), std::nullopt);
+    EXPECT_FALSE(store.KeyExists("Other"));
+    EXPECT_EQ(ReadInt("K", "v0"), 4);
+    EXPECT_EQ(store.WriteInteger("K", "new", 5), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(store.WriteValues({{"K", "v1", {ValueType::Integer, {}, 6}}, {"New", "V", {ValueType::Integer, {}, 7}}}),
+              ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(ReadBytes(StorePath()), file) << "a refused write changes nothing";
+    ASSERT_EQ(store.WriteInteger("K", "v1", 8), ERROR_SUCCESS) << "a value that is there may change";
+    EXPECT_EQ(DamagedLineCount(ReadBytes(StorePath())), 2);
+    ASSERT_EQ(store.DeleteKeyTree("K"), ERROR_SUCCESS);
+    EXPECT_EQ(store.WriteInteger("K", "new", 5), ERROR_SUCCESS) << "room again";
+}
+
 // Escapes make a file longer than it was read: raw control characters come back as six bytes each. A write whose
 // file no later read would take fails and leaves the file as it was, still readable.
 TEST_F(SettingsStoreTest, AWriteThatWouldPassTheReadLimitLeavesTheFileAsItWas)
