@@ -3,6 +3,7 @@
 // build folder.
 #include "ChildTests.h"
 #include "MainWindowFixture.h"
+#include "MessageReader.h"
 #include "ScopedOverride.h"
 #include "ThreadLimit.h"
 #include "VorplexLngs.h"
@@ -220,19 +221,12 @@ TEST_F(MainWindowX11Child, ASaveThatFailsIsSaidOnceWhereTheUserSeesIt)
 
     Main = std::make_unique<TfmMain>();
     ShowExposed();
-    QStringList Messages;
-    QTimer Reader;
-    QObject::connect(&Reader, &QTimer::timeout, [&] {
-        if (auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            if (Messages.isEmpty() && QTest::qWaitForWindowExposed(Box))
-                Screenshot("save-error-at-close.png");
-            Messages << Box->text();
-            Box->close();
-        }
+    const TMessageReader Reader([](QMessageBox *Box) {
+        if (QTest::qWaitForWindowExposed(Box))
+            Screenshot("save-error-at-close.png");
     });
-    Reader.start(20);
     Main->close();
-    EXPECT_EQ(Messages, QStringList{GetMes(96) + "\n" + Store().FilePath()});
+    EXPECT_EQ(Reader.Messages, QStringList{GetMes(96) + "\n" + Store().FilePath()});
     ASSERT_EQ(chmod(File.constData(), 0600), 0);
     EXPECT_EQ(Stored("Time")->Number, 9);
 }

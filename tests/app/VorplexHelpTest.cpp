@@ -1,5 +1,6 @@
 #include "VorplexMain.h"
 
+#include "MessageReader.h"
 #include "ScopedOverride.h"
 #include "TestProgramFiles.h"
 #include "VorplexLng.h"
@@ -111,20 +112,10 @@ protected:
     // The message that the item shows, once the desktop has answered.
     static QString MessageOf(QAction *Item)
     {
-        QString Text;
-        bool Seen = false;
-        QTimer Reader;
-        QObject::connect(&Reader, &QTimer::timeout, [&] {
-            if (auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                Text = Box->text();
-                Seen = true;
-                Box->close();
-            }
-        });
-        Reader.start(5);
+        const TMessageReader Reader;
         Item->trigger();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Seen; }, 60000));
-        return Text;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Reader.Messages.isEmpty(); }, 60000));
+        return Reader.Messages.value(0);
     }
 };
 

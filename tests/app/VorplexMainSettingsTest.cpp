@@ -1,5 +1,6 @@
 #include "ChildTests.h"
 #include "MainWindowFixture.h"
+#include "MessageReader.h"
 #include "ScopedOverride.h"
 #include "VorplexLngs.h"
 #include "VorplexTempl.h"
@@ -614,18 +615,10 @@ TEST_F(MainSettings, AReadOnlySettingsFileIsLeftAloneAndSaidOnce)
     EXPECT_EQ(Main->lbState->toolTip(), Store().FilePath());
     Main->lbState->setText(QStringLiteral("later"));
     Main->SaveSettings(QString());
-    int Boxes = 0;
-    QTimer Closer;
-    QObject::connect(&Closer, &QTimer::timeout, [&] {
-        if (QWidget *Modal = QApplication::activeModalWidget()) {
-            ++Boxes;
-            Modal->close();
-        }
-    });
-    Closer.start(5);
+    const TMessageReader Reader;
     Main->close();
     Main.reset();
-    EXPECT_EQ(Boxes, 0) << "said once only";
+    EXPECT_EQ(Reader.Messages, QStringList()) << "said once only";
     QFile After(Store().FilePath());
     ASSERT_TRUE(After.open(QIODevice::ReadOnly));
     EXPECT_EQ(After.readAll(), Before);
@@ -641,19 +634,11 @@ TEST_F(MainSettings, ASaveThatFailsAtTheCloseIsSaidBeforeTheWindowGoes)
     ShowAsAfterStart();
     StoreInt("Time", 9);
     ASSERT_EQ(chmod(QFile::encodeName(Store().FilePath()).constData(), 0444), 0);
-    QStringList Messages;
-    QTimer Reader;
-    QObject::connect(&Reader, &QTimer::timeout, [&] {
-        if (auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            Messages << Box->text();
-            Box->close();
-        }
-    });
-    Reader.start(5);
+    const TMessageReader Reader;
     Main->close();
-    EXPECT_EQ(Messages, QStringList{GetMes(96) + "\n" + Store().FilePath()});
+    EXPECT_EQ(Reader.Messages, QStringList{GetMes(96) + "\n" + Store().FilePath()});
     Main.reset();
-    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Reader.Messages.size(), 1);
     EXPECT_EQ(Stored("Time")->Number, 9);
 }
 
@@ -709,23 +694,15 @@ TEST(MainSettingsOnAFullDiskChild, TheSaveFails)
     EXPECT_EQ(Main.lbState->text(), GetMes(96));
     Main.lbState->setText("later");
     Main.SavePosition();
-    QStringList Messages;
-    QTimer Reader;
-    QObject::connect(&Reader, &QTimer::timeout, [&] {
-        if (auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            Messages << Box->text();
-            Box->close();
-        }
-    });
-    Reader.start(5);
+    const TMessageReader Reader;
     Main.close();
     EXPECT_EQ(Main.lbState->text(), "later");
-    EXPECT_TRUE(Messages.isEmpty()) << "said once only";
+    EXPECT_TRUE(Reader.Messages.isEmpty()) << "said once only";
     // A window whose first failed save is the close's says so before it goes.
     TfmMain Next;
     Next.show();
     Next.close();
-    EXPECT_EQ(Messages, QStringList{GetMes(96) + "\n" + Store.FilePath()});
+    EXPECT_EQ(Reader.Messages, QStringList{GetMes(96) + "\n" + Store.FilePath()});
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     EXPECT_EQ(File.readAll(), Before);
     EXPECT_FALSE(QFile::exists(Store.FilePath() + ".tmp"));
