@@ -1,5 +1,6 @@
 #include "DesktopApps.h"
 
+#include <QCoreApplication>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QTimer>
@@ -20,7 +21,7 @@ void AskDesktopHasApplicationFor(const QString &FileName, QObject *Context, std:
         lookup->disconnect();
         limit->disconnect();
         // Whatever the answer does, even to the context, the lookup goes on its own.
-        lookup->setParent(nullptr);
+        lookup->setParent(QCoreApplication::instance());
         lookup->kill();
         lookup->deleteLater();
         Answer(hasApplication);

@@ -4,6 +4,7 @@
 #include "WholeFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 // The end of a thread: set by the thread itself as its very last step, after a self-freeing thread has been
@@ -97,6 +99,9 @@ void TThread::Resume()
 DWORD TThread::WaitFor()
 {
     FEnd->Wait(INFINITE);
+    // The system takes the thread down right after its last step: a matter of microseconds for one thread.
+    while (StillInProcess(*FEnd))
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     return FEnd->ExitCode.load();
 }
 

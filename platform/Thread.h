@@ -62,8 +62,8 @@ public:
     // Opens the start gate; later calls do nothing.
     void Resume();
     void Terminate() { FTerminated.store(true, std::memory_order_relaxed); }
-    // Waits until Execute has returned (and a self-freeing thread has been destroyed); the exit code. The
-    // system may still be taking the thread down.
+    // Waits until Execute has returned (and a self-freeing thread has been destroyed) and the system has taken
+    // the thread down; the exit code.
     DWORD WaitFor();
 
     // The thread's handle, valid while the object lives. Duplicate it to read the exit status after a
