@@ -43,7 +43,7 @@ bool IsNumberAt(const QString &Text, qsizetype i)
 // True when a cut before position i would split a number or a character.
 bool SplitsAt(const QString &Text, qsizetype i)
 {
-    return (IsNumberAt(Text, i - 1) && IsNumberAt(Text, i)) || (i > 0 && i < Text.size() && Text[i].isLowSurrogate());
+    return (IsNumberAt(Text, i - 1) && IsNumberAt(Text, i)) || (i < Text.size() && Text[i].isLowSurrogate());
 }
 
 // Words are cut where they must be; a cut near the end of a word moves to that end, so that the text reads.
@@ -103,7 +103,8 @@ QString TfmMain::ElidedStatus(const QString &Text, const QFontMetrics &Metrics, 
             return Joined(WordEndNear(Text, Head), Tail);
     // A start that fits no other way keeps the whole room, even at the cost of a number.
     qsizetype Head = Text.size();
-    while (Head > 1 && (Text[Head].isLowSurrogate() || Metrics.horizontalAdvance(Joined(Head, Text.size())) > Room))
+    const auto SplitsCharacter = [&](qsizetype i) { return i < Text.size() && Text[i].isLowSurrogate(); };
+    while (Head > 1 && (SplitsCharacter(Head) || Metrics.horizontalAdvance(Joined(Head, Text.size())) > Room))
         --Head;
     return Joined(Head, Text.size());
 }
