@@ -113,7 +113,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 
 TfmMain::~TfmMain()
 {
-    SaveAllSettings();
+    if (!FSavedAtClose)
+        SaveAllSettings();
     qApp->removeEventFilter(this);
 }
 
@@ -249,6 +250,8 @@ void TfmMain::showEvent(QShowEvent *e)
 
 bool TfmMain::event(QEvent *e)
 {
+    if (e->type() == QEvent::Move || e->type() == QEvent::Show)
+        KeepPlaceOnWorkArea();
     if (TMessageEvent *m = AsMessage(e)) {
         if (m->Msg() == WM_LOADSETTINGS) {
             PostMessage(this, WM_CHECKTHREADSMAX);
@@ -277,5 +280,6 @@ void TfmMain::closeEvent(QCloseEvent *e)
     // Closing during a run ends the process at once; the load threads die with it and nothing is saved.
     if (FCurState == scsDoing)
         TerminateProcess(GetCurrentProcess(), 1);
+    SaveAtClose();
     e->accept();
 }

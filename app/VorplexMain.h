@@ -12,6 +12,7 @@
 #include "zorHintApp.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QMargins>
 #include <QPointer>
 #include <QStringList>
@@ -21,6 +22,7 @@
 
 class QAction;
 class QComboBox;
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -56,6 +58,10 @@ public:
     static constexpr int WM_CHECKTHREADSMAX = 0x0403;
 
     TStressCurState CurState() const { return FCurState; }
+    // Text as the status line shows it in Room pixels: a text too wide keeps its start, which says what it is
+    // about, and its last number (often the point) whole, and gives up what lies between them, cutting no
+    // number.
+    static QString ElidedStatus(const QString &Text, const QFontMetrics &Metrics, int Room);
 
     // --- Controls (public so that tests can drive the window as a user would) ---
     QWidget *pnBg, *pnPrg, *pnButs, *pnClose;
@@ -156,6 +162,10 @@ private:
     Integer FPercentsCount = 0;
     QString FPercNowStr, FPercAvgStr;
     double FCurCircleDiagPaintKoef = 0;
+    // The pie's side, and its steps: one a pixel of its rim, the smallest change that shows.
+    static constexpr Integer PausePieSide = 17;
+    static constexpr Integer PausePieSteps = Integer(3.14159265 * PausePieSide);
+    Integer FPausePieStep = -1; // the step drawn; -1 for none
     Integer FDiagWidth = 0;
     Integer FDiagLabelsWidth = 0;
     TRect FDiagRect;
@@ -178,7 +188,8 @@ public:
     bool SaveSettingsTo(const QString &SubKey);
     // The run values to the settings key and, with a name, to that template; marks it latest.
     void SaveSettings(const QString &TemplName);
-    void SaveAllSettings();
+    // The run values and the position in one write; False when it failed.
+    bool SaveAllSettings();
     void SavePosition();
     void RestorePosition();
     void miRestoreClick();
@@ -199,7 +210,13 @@ public:
     static constexpr int MaxNameCaptionWidth = 400;
     static void SetNameCaption(QAction *Item, const QString &Name);
 
+    // Place moved as little as needed for Size to lie wholly inside WorkArea (at its top-left when larger).
+    static QPoint OnWorkArea(const QPoint &Place, const QSize &Size, const QRect &WorkArea);
+
 private:
+    // The work area that a restored place must keep the window in, until its frame is known.
+    QRect FPlaceWorkArea;
+    void KeepPlaceOnWorkArea();
     // The window's place, unless it is compact; False when there is none to write.
     bool AddPosition(TSettingsWrites &Writes);
     // A failure to read or write the settings is said in the status line, the first time only.
@@ -207,6 +224,9 @@ private:
     void CheckSettingsWritten(bool Written);
     void ReportSettingsFailure(const QString &Text);
     bool FSettingsFailureShown = false;
+    // The close saves while the window still shows, and its destruction then saves no more.
+    void SaveAtClose();
+    bool FSavedAtClose = false;
     void AddTemplateItems(const QString &LatestName);
     QStringList FTemplNames;
     bool FTemplatesBuilt = false;
@@ -325,9 +345,20 @@ private:
     void miAboutClick();
     void miUpdatesClick();
     // Docs/ beside the program: "Vorplex (<code>).chm", "Vorplex (en).chm", "Vorplex.chm", then the HTML help
-    // "Vorplex (<code>)/index.html" and so on; the first that opens ends the search, and none opening is no error.
+    // "Vorplex (<code>)/index.html" and so on; the first that an application of the desktop shows opens. The
+    // desktop is asked while the window goes on; when nothing can show the help, a message names the file
+    // to open by hand.
     void OpenHelp(const QString &iDefPage);
+    struct THelpSearch {
+        QString Page;
+        QStringList Files;         // the help files there are, in the order to try them
+        QStringList Asking;        // one file of each type, whose type the desktop is asked about
+        QMap<QString, bool> Shown; // by type: whether an application shows such files
+    };
+    void FinishHelpSearch(const THelpSearch &Search);
+    static QString FileTypeOf(const QString &File);
     bool TryOpenHelp(const QString &iFileName, const QString &iDefPage);
+    std::shared_ptr<THelpSearch> FHelpSearch; // while the desktop is asked
 
     // --- Hints ---
 public:

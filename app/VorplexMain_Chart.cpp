@@ -194,7 +194,13 @@ void TfmMain::DrawBar(TCanvas &Canvas, Integer X, const TCPUPercent &Sample)
 
 void TfmMain::SetPauseFraction(double Fraction)
 {
-    FCurCircleDiagPaintKoef = Fraction;
+    // The pie is drawn only when it has grown by a step that shows: finer steps would repaint the chart every
+    // tick of the pause for nothing.
+    const Integer Step = Integer(std::clamp(Fraction, 0.0, 1.0) * PausePieSteps);
+    if (Step == FPausePieStep)
+        return;
+    FPausePieStep = Step;
+    FCurCircleDiagPaintKoef = double(Step) / PausePieSteps;
     PaintPausePie();
 }
 
@@ -207,12 +213,14 @@ void TfmMain::PaintPausePie()
 void TfmMain::DrawPausePie(TCanvas &Canvas, const TRect &)
 {
     const TPoint Centre{FDiagRect.Left + FDiagRect.Width() / 2, FDiagRect.Top + FDiagRect.Height() / 2};
-    const TRect R = Rect(Centre.X - 9, Centre.Y - 9, Centre.X + 8, Centre.Y + 8);
+    const TRect R = Rect(Centre.X - 9, Centre.Y - 9, Centre.X - 9 + PausePieSide, Centre.Y - 9 + PausePieSide);
     DrawProgressPie(Canvas, R, ColorToRGB(clDiagPlot), 0xFFFFFF, 0x808000, 0x55552B, FCurCircleDiagPaintKoef);
 }
 
 void TfmMain::ClearPauseView()
 {
+    FPausePieStep = -1;
+    FCurCircleDiagPaintKoef = 0;
     if (pnDiag)
         pnDiag->repaint();
 }

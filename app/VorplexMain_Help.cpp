@@ -17,6 +17,8 @@
 #include "zorUni_Lib_Strings.h"
 #include "zorUtilsLib_Url.h"
 
+#include <QMimeDatabase>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -78,30 +80,63 @@ void TfmMain::miCautionsClick() { OpenHelp(QStringLiteral("cautions")); }
 
 void TfmMain::OpenHelp(const QString &iDefPage)
 {
+    // One search at a time: a second F1 meanwhile would only open the help twice.
+    if (FHelpSearch)
+        return;
     const QString Base = GetDataFolder() + QStringLiteral("Docs/Vorplex");
-    QString Unopened; // the first help file found that nothing on this desktop shows
-    for (const QString &Tail : {QStringLiteral(".chm"), HtmlHelpTail}) {
-        for (const QString &File : LanguageFileNames(Base, Tail)) {
-            if (TryOpenHelp(File, iDefPage))
-                return;
-            if (Unopened.isEmpty() && IsFileExist(File))
-                Unopened = File;
+    auto Search = std::make_shared<THelpSearch>();
+    Search->Page = iDefPage;
+    for (const QString &Tail : {QStringLiteral(".chm"), HtmlHelpTail})
+        for (const QString &File : LanguageFileNames(Base, Tail))
+            if (IsFileExist(File))
+                Search->Files << File;
+    if (Search->Files.isEmpty()) {
+        // F1 that does nothing would leave the user guessing.
+        ShowMessage(
+            EFOpenError(Base + QStringLiteral(" (en)") + HtmlHelpTail, QString::fromLocal8Bit(std::strerror(ENOENT)))
+                .Message());
+        return;
+    }
+    // The desktop is asked once per type of file, and the window goes on meanwhile.
+    QStringList Types;
+    for (const QString &File : Search->Files) {
+        const QString Type = FileTypeOf(File);
+        if (!Types.contains(Type)) {
+            Types << Type;
+            Search->Asking << File;
         }
     }
-    // F1 that does nothing would leave the user guessing.
-    const EFOpenError Failure =
-        Unopened.isEmpty()
-            ? EFOpenError(Base + QStringLiteral(" (en)") + HtmlHelpTail, QString::fromLocal8Bit(std::strerror(ENOENT)))
-            : EFOpenError(Unopened, QStringLiteral("No application on this desktop shows such a file."));
-    ShowMessage(Failure.Message());
+    FHelpSearch = Search;
+    for (const QString &File : Search->Asking)
+        AskDesktopHasApplicationFor(File, this, [this, Search, Type = FileTypeOf(File)](bool HasApplication) {
+            Search->Shown.insert(Type, HasApplication);
+            if (Search->Shown.size() == Search->Asking.size())
+                FinishHelpSearch(*Search);
+        });
 }
+
+void TfmMain::FinishHelpSearch(const THelpSearch &Search)
+{
+    FHelpSearch.reset();
+    for (const QString &File : Search.Files)
+        if (Search.Shown.value(FileTypeOf(File)) && TryOpenHelp(File, Search.Page))
+            return;
+    // Named is a file that the user can open: the pages in any web browser, before the compiled help.
+    QString Named = Search.Files.first();
+    for (const QString &File : Search.Files)
+        if (File.endsWith(HtmlHelpTail)) {
+            Named = File;
+            break;
+        }
+    ShowMessage(EFOpenError(Named, QStringLiteral("No application on this desktop shows such a file.")).Message());
+}
+
+QString TfmMain::FileTypeOf(const QString &File) { return QMimeDatabase().mimeTypeForFile(File).name(); }
 
 bool TfmMain::TryOpenHelp(const QString &iFileName, const QString &iDefPage)
 {
-    // A help file that no application on this desktop opens counts as missing, so that the next one is tried.
-    if (!IsFileExist(iFileName) || !DesktopHasApplicationFor(iFileName))
-        return false;
-    return ShellOpenDocument(HelpTopicFile(iFileName, iDefPage), GetPathFolder(iFileName)) == ERROR_SUCCESS;
+    return IsFileExist(iFileName) &&
+           ShellOpenDocument(HelpTopicFile(iFileName, iDefPage), GetPathFolder(iFileName)) == ERROR_SUCCESS;
 }
 
 void TfmMain::miLicClick()

@@ -47,28 +47,26 @@ void SetBold(QAction *Item, bool Bold)
     Item->setFont(f);
 }
 
-// A place that leaves no work area enough of the window's top to take it by its title (a monitor that has gone,
-// a hand-edited value) is moved into the nearest work area, just far enough.
-QPoint OnAWorkArea(const QPoint &Place, const QSize &Size)
+} // namespace
+
+QPoint TfmMain::OnWorkArea(const QPoint &Place, const QSize &Size, const QRect &WorkArea)
 {
-    constexpr int TitleHeight = 20, TitleGrip = 40;
-    const QRect Frame(Place, Size);
-    const QRect Title(Frame.topLeft(), QSize(Frame.width(), TitleHeight));
-    for (const QScreen *Screen : QGuiApplication::screens()) {
-        const QRect Seen = Title & Screen->availableGeometry();
-        const bool Grippable = Seen.width() >= std::min(TitleGrip, Frame.width()) &&
-                               Seen.height() >= std::min(TitleHeight, Frame.height());
-        if (Grippable)
-            return Frame.topLeft();
-    }
-    const TRect Work = MonitorWorkareaRect(MonitorFromRect(TRect::fromQRect(Frame)));
-    if (Work.Width() <= 0 || Work.Height() <= 0)
-        return Frame.topLeft();
-    return QPoint(std::max(Work.Left, std::min(Frame.left(), Work.Right - Frame.width())),
-                  std::max(Work.Top, std::min(Frame.top(), Work.Bottom - Frame.height())));
+    return QPoint(std::max(WorkArea.left(), std::min(Place.x(), WorkArea.right() + 1 - Size.width())),
+                  std::max(WorkArea.top(), std::min(Place.y(), WorkArea.bottom() + 1 - Size.height())));
 }
 
-} // namespace
+void TfmMain::KeepPlaceOnWorkArea()
+{
+    // The window manager's frame comes only after the first show: once it is there, the whole window is
+    // brought onto the work area, once.
+    if (FPlaceWorkArea.isEmpty() || FrameMargins().isNull())
+        return;
+    const QRect Frame = frameGeometry();
+    const QPoint Place = OnWorkArea(Frame.topLeft(), Frame.size(), FPlaceWorkArea);
+    FPlaceWorkArea = QRect();
+    if (Place != Frame.topLeft())
+        move(Place);
+}
 
 void TfmMain::LoadSettings(const QString &SubKey)
 {
@@ -97,13 +95,23 @@ void TfmMain::SaveSettings(const QString &TemplName)
     RebuildTemplatesMenu();
 }
 
-void TfmMain::SaveAllSettings()
+bool TfmMain::SaveAllSettings()
 {
     // One write, so that a process ended during it keeps either the old values or the new ones.
     TSettingsWrites Writes;
     AddRunSettings(Writes, RunSettingsFromControls(), QString());
     AddPosition(Writes);
-    Writes.Commit();
+    return Writes.Commit();
+}
+
+void TfmMain::SaveAtClose()
+{
+    FSavedAtClose = true;
+    // The window is still there to say it, the first time only: the status line is gone with it.
+    if (!SaveAllSettings() && !FSettingsFailureShown) {
+        FSettingsFailureShown = true;
+        ShowMessage(GetMes(96) + u'\n' + SettingsFile());
+    }
 }
 
 void TfmMain::miRestoreClick()
@@ -143,6 +151,9 @@ void TfmMain::RestorePosition()
     TRunSettings Clone;
     if (ParseCloneParams(Clone)) {
         move(Clone.X, Clone.Y);
+        // Pinned before its first show, the clone of a pinned window comes up at the top of the pinned ones,
+        // above its original; pinned only later, it would join them at their bottom.
+        SetPinDown(Clone.Pin);
         return;
     }
     const QString Stored = ReadSettingStr(QStringLiteral("Place"), QString());
@@ -160,9 +171,14 @@ void TfmMain::RestorePosition()
     const TRect Bounds = MonitorBoundsRect(Monitor);
     bool IsMaximized;
     Integer Left, Top, Width, Height;
-    if (FindPlaceEntry(Places, Bounds.Width(), Bounds.Height(), Number, IsMaximized, Left, Top, Width, Height) &&
-        !IsMaximized)
-        move(OnAWorkArea(QPoint(Left, Top), frameGeometry().size())); // the window keeps its own size
+    if (!FindPlaceEntry(Places, Bounds.Width(), Bounds.Height(), Number, IsMaximized, Left, Top, Width, Height) ||
+        IsMaximized)
+        return;
+    // The window keeps its own size, and all of it comes onto the work area of the place's monitor (a place
+    // left by another layout of the monitors, or edited by hand, could hold it out of reach).
+    FPlaceWorkArea = Monitor->availableGeometry();
+    move(OnWorkArea(QPoint(Left, Top), frameGeometry().size(), FPlaceWorkArea));
+    KeepPlaceOnWorkArea();
 }
 
 void TfmMain::CheckSettingsReadable()
@@ -274,8 +290,9 @@ void TfmMain::SetLatestTempl(const QString &Name)
 void TfmMain::DeleteTemplate(const QString &Name)
 {
     QString SubKey;
+    // A template that is already gone is no failure; one still there after the deletion is.
     if (TemplSubKey(Name, SubKey))
-        DeleteSettingsKey(SubKey);
+        CheckSettingsWritten(DeleteSettingsKey(SubKey) || !GetSettingsSubKeyNames(SubKey));
     RebuildTemplatesMenu();
 }
 

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +28,86 @@
 namespace {
 constexpr int TimerPause = 1;
 constexpr int TimerMouseUp = 3;
+
+// A digit, or a separator between two digits ("25,364", "1.5").
+bool IsNumberAt(const QString &Text, qsizetype i)
+{
+    if (i < 0 || i >= Text.size())
+        return false;
+    if (Text[i].isDigit())
+        return true;
+    const bool Separator = Text[i].isPunct() || Text[i].isSpace();
+    return Separator && i > 0 && i + 1 < Text.size() && Text[i - 1].isDigit() && Text[i + 1].isDigit();
+}
+
+// True when a cut before position i would split a number or a character.
+bool SplitsAt(const QString &Text, qsizetype i)
+{
+    return (IsNumberAt(Text, i - 1) && IsNumberAt(Text, i)) || (i < Text.size() && Text[i].isLowSurrogate());
+}
+
+// Words are cut where they must be; a cut near the end of a word moves to that end, so that the text reads.
+constexpr qsizetype WordReach = 12;
+
+bool InWord(const QString &Text, qsizetype i)
+{
+    return i > 0 && i < Text.size() && !Text[i - 1].isSpace() && !Text[i].isSpace();
+}
+
+qsizetype WordEndNear(const QString &Text, qsizetype Head)
+{
+    for (qsizetype i = Head; InWord(Text, Head) && i > 0 && Head - i < WordReach; --i)
+        if (Text[i - 1].isSpace() && i > 1)
+            return i - 1;
+    return Head;
+}
+
+qsizetype WordStartNear(const QString &Text, qsizetype Tail)
+{
+    for (qsizetype i = Tail; InWord(Text, Tail) && i < Text.size() && i - Tail < WordReach; ++i)
+        if (Text[i].isSpace() && i + 1 < Text.size())
+            return i + 1;
+    return Tail;
+}
+
 } // namespace
+
+QString TfmMain::ElidedStatus(const QString &Text, const QFontMetrics &Metrics, int Room)
+{
+    if (Metrics.horizontalAdvance(Text) <= Room)
+        return Text;
+    const QString Ellipsis(QChar(0x2026));
+    const int Half = (Room - Metrics.horizontalAdvance(Ellipsis)) / 2;
+    // The tail: from the last number on when that is short, else what fits half the room.
+    qsizetype LastNumber = Text.size();
+    while (LastNumber > 0 && !Text[LastNumber - 1].isDigit())
+        --LastNumber;
+    while (LastNumber > 0 && IsNumberAt(Text, LastNumber - 1))
+        --LastNumber;
+    qsizetype Tail = Text.size();
+    if (LastNumber > 0 && Metrics.horizontalAdvance(Text.mid(LastNumber)) <= Half) {
+        Tail = LastNumber;
+    } else {
+        while (Tail > 0 && Metrics.horizontalAdvance(Text.mid(Tail - 1)) <= Half)
+            --Tail;
+        while (Tail < Text.size() && SplitsAt(Text, Tail))
+            ++Tail;
+        Tail = WordStartNear(Text, Tail);
+    }
+    // The head: the longest start that fits beside the tail and ends outside a number.
+    const auto Joined = [&](qsizetype Head, qsizetype From) {
+        return Text.left(Head).trimmed() + Ellipsis + Text.mid(From).trimmed();
+    };
+    for (qsizetype Head = Tail; Head > 0; --Head)
+        if (!SplitsAt(Text, Head) && Metrics.horizontalAdvance(Joined(Head, Tail)) <= Room)
+            return Joined(WordEndNear(Text, Head), Tail);
+    // A start that fits no other way keeps the whole room, even at the cost of a number.
+    qsizetype Head = Text.size();
+    const auto SplitsCharacter = [&](qsizetype i) { return i < Text.size() && Text[i].isLowSurrogate(); };
+    while (Head > 1 && (SplitsCharacter(Head) || Metrics.horizontalAdvance(Joined(Head, Text.size())) > Room))
+        --Head;
+    return Joined(Head, Text.size());
+}
 
 void TfmMain::OnTimer(int id)
 {
@@ -119,9 +199,14 @@ void TfmMain::DoRun(const TRunSettings &S)
 void TfmMain::bGoButClick_Stop()
 {
     FTimers->KillTimer(TimerCompact);
-    SetState(scsNone);
     FTimers->KillTimer(TimerPause);
     FTimers->KillTimer(TimerMouseUp);
+    // A run goes idle at its end, once its threads are gone from the process: until then the window says how
+    // many are left.
+    if (FRun.InRun())
+        FRun.SetRunFlag(false);
+    else
+        SetState(scsNone);
 }
 
 void TfmMain::SetBDoStart(bool isStart)
@@ -132,10 +217,9 @@ void TfmMain::SetBDoStart(bool isStart)
 
 void TfmMain::ShowState(const QString &text)
 {
-    // A text wider than the status line loses its start, never its end, where the counts stand; the whole
-    // text is the line's hint.
+    // The whole of a text that does not fit is the line's hint.
     const int Room = lbState->parentWidget()->width() - lbState->x();
-    const QString Shown = lbState->fontMetrics().elidedText(text, Qt::ElideLeft, Room);
+    const QString Shown = ElidedStatus(text, lbState->fontMetrics(), Room);
     lbState->setText(Shown);
     lbState->setToolTip(Shown == text ? QString() : text);
     lbState->adjustSize();
@@ -157,12 +241,8 @@ void TfmMain::SetState(TStressCurState NewState)
     switch (NewState) {
     case scsNone:
         FRun.SetRunFlag(false);
-        // A Stop during a run leaves the priorities to the run's end, which comes back here once the load
-        // threads are gone: changing the class now would walk every one of them first.
-        if (!FRun.InRun()) {
-            SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
-            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-        }
+        SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         SetBDoStart(true);
         ShowState(FTotalThreadsRunedCount >= 0 ? FormatMes(13, Thousands(FTotalThreadsRunedCount)) : QString());
         lbState->move(pbTime->x(), lbState->y());

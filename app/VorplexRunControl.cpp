@@ -6,6 +6,7 @@
 #include "zorUni_Lib_Strings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,74 +36,103 @@ void TRunControl::RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer P
 {
     const TFlagScope InRun(FInRun);
     FAppEnding = false;
+    FError.clear();
+    FForeignError = nullptr;
+    FStressThreads.clear();
+    FRealThreadsCount = 0;
+    FReleasedCount = 0;
+    ReleasedCount = 0;
     PriorityIndex = std::clamp(PriorityIndex, 0, ThreadPriorityCount - 1);
     FUP.ProcessHandle = GetCurrentProcess();
     const DWORD StartTick = GetTickCount();
-    FReleasedCount = 0;
-    ReleasedCount = 0;
-    FView.BeginRunProgress(TimeMs);
-    FView.InitUsage(FUP);
-    SetPriorityClass(GetCurrentProcess(), PriorityClass);
-    SetThreadPriority(GetCurrentThread(), ThreadPriorityTable[PriorityIndex]);
     // Without this the window and Stop would wait seconds for a turn among thousands of load threads.
     const TOwnThreadsAhead WindowAheadOfLoad;
-    SetRunFlag(true);
-    FRealThreadsCount = ThreadsCount;
-    const TCreateResult Created =
-        CreateStressThreads(ThreadPriorityTable[PriorityIndex], PriorityIndex, Style, StartTick, TimeMs, ErrorText);
-    try {
+    // Whatever fails from here on, the threads made so far are stopped and waited for before the run returns.
+    Guarded([&] {
+        FView.BeginRunProgress(TimeMs);
+        FView.InitUsage(FUP);
+        SetPriorityClass(GetCurrentProcess(), PriorityClass);
+        SetThreadPriority(GetCurrentThread(), ThreadPriorityTable[PriorityIndex]);
+        SetRunFlag(true);
+        FRealThreadsCount = ThreadsCount;
+        const TCreateResult Created =
+            CreateStressThreads(ThreadPriorityTable[PriorityIndex], PriorityIndex, Style, StartTick, TimeMs, ErrorText);
         if (Created == crAll)
             WaitStress(StartTick, TimeMs, true);
-        SetRunFlag(false);
-    } catch (const Exception &e) {
-        SetRunFlag(false);
-        if (ErrorText.isEmpty())
-            ErrorText = e.Message();
-    }
+    });
+    SetRunFlag(false);
     StopStressThreads(FReleasedCount);
     ReleasedCount = FReleasedCount;
+    if (ErrorText.isEmpty())
+        ErrorText = FError;
     if (!ErrorText.isEmpty()) {
         ReplaceAllW(ErrorText, ErrorText, QStringLiteral("\r\n"), QStringLiteral(" "));
         ReplaceAllW(ErrorText, ErrorText, QStringLiteral("\r"), QStringLiteral(" "));
         ReplaceAllW(ErrorText, ErrorText, QStringLiteral("\n"), QStringLiteral(" "));
         FView.ShowRunError(ErrorText);
     }
+    if (FForeignError)
+        std::rethrow_exception(std::exchange(FForeignError, nullptr));
+}
+
+template <typename Call>
+void TRunControl::Guarded(Call ViewCall)
+{
+    try {
+        ViewCall();
+    } catch (...) {
+        NoteError(std::current_exception());
+    }
+}
+
+void TRunControl::NoteError(std::exception_ptr Error)
+{
+    SetRunFlag(false);
+    try {
+        std::rethrow_exception(Error);
+    } catch (const Exception &e) {
+        if (FError.isEmpty())
+            FError = e.Message();
+    } catch (const std::exception &e) {
+        if (FError.isEmpty())
+            FError = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        // Not ours to show: it goes on once every thread is stopped.
+        if (!FForeignError)
+            FForeignError = Error;
+    }
 }
 
 // A refused thread ends the creation with the threads made so far; the caller releases them only so that
-// they end, and nothing of the window is touched before they have.
+// they end, and nothing of the window is touched before they have. The array holds only threads that exist,
+// whatever ends the creation.
 TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Priority, Integer PriorityIndex, TStressStyle Style,
                                                             DWORD StartTick, DWORD TimeMs, QString &ErrorText)
 {
     ErrorText.clear();
     FReleasedCount = 0;
-    Integer Created = 0;
     FLastPumpTick = FLastShowTick = GetTickCount();
     FStressThreads.clear();
     try {
-        FStressThreads.resize(size_t(FRealThreadsCount));
+        FStressThreads.reserve(size_t(FRealThreadsCount));
     } catch (const std::exception &) {
-        FStressThreads.clear();
         FRealThreadsCount = 0;
         SetRunFlag(false);
         return crStopped;
     }
     FView.RunPhase(rpCreating);
-    for (size_t i = 0; i < FStressThreads.size(); ++i) {
+    for (Integer i = 0; i < FRealThreadsCount; ++i) {
         try {
             auto *Thread = new TStressThread(&FIsRunEmulation, Priority, PriorityIndex, Style, StartTick, TimeMs);
-            ++Created;
-            FStressThreads[i] = {Thread, TThreadEndWatch(*Thread)};
+            FStressThreads.push_back({Thread, TThreadEndWatch(*Thread)});
         } catch (const Exception &) {
-            FRealThreadsCount = Created;
-            FStressThreads.resize(size_t(Created));
-            ErrorText = FormatMes(12, Created);
+            FRealThreadsCount = Integer(FStressThreads.size());
+            ErrorText = FormatMes(12, FRealThreadsCount);
             SetRunFlag(false);
             return crRefused;
         }
-        if (!PumpWhileBusy(9, Integer(i + 1))) {
-            FRealThreadsCount = Created;
-            FStressThreads.resize(size_t(Created));
+        if (!PumpWhileBusy(9, i + 1)) {
+            FRealThreadsCount = Integer(FStressThreads.size());
             return crStopped;
         }
     }
@@ -111,8 +141,11 @@ TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Priority, In
 
 bool TRunControl::Pump()
 {
-    if (!FView.PumpEvents())
-        FAppEnding = true;
+    // A failure of the events run here stops the run as the user's Stop would, and is shown at its end.
+    Guarded([&] {
+        if (!FView.PumpEvents())
+            FAppEnding = true;
+    });
     return !FAppEnding;
 }
 
@@ -203,11 +236,15 @@ void TRunControl::WaitStress(DWORD StartTick, DWORD TimeMs, bool Continue)
 void TRunControl::StopStressThreads(Integer FromIndex)
 {
     const TFlagScope InStopPoll(FInStopPoll);
-    FView.RunPhase(rpStopping);
-    Integer Left = FRealThreadsCount;
-    FView.ShowRunState(FormatMes(11, Thousands(Left)));
+    // The never-released threads first: nothing that could fail may keep them waiting at their start.
     for (size_t i = size_t(FromIndex); i < FStressThreads.size(); ++i)
         FStressThreads[i].Thread->Resume();
+    FRealThreadsCount = Integer(FStressThreads.size());
+    Integer Left = FRealThreadsCount;
+    Guarded([&] {
+        FView.RunPhase(rpStopping);
+        FView.ShowRunState(FormatMes(11, Thousands(Left)));
+    });
     const DWORD StopStart = GetTickCount();
     for (;;) {
         bool AnyAlive = false;
@@ -222,15 +259,15 @@ void TRunControl::StopStressThreads(Integer FromIndex)
                 --Left;
             }
             if (GetTickCount() - StopStart > 1000 && !Pump()) {
-                FView.RunPhase(rpEnded);
+                Guarded([&] { FView.RunPhase(rpEnded); });
                 return;
             }
         }
-        FView.ShowRunState(FormatMes(11, Thousands(Left)));
+        Guarded([&] { FView.ShowRunState(FormatMes(11, Thousands(Left))); });
         if (!AnyAlive)
             break;
         Sleep(50);
     }
     FStressThreads.clear();
-    FView.RunPhase(rpEnded);
+    Guarded([&] { FView.RunPhase(rpEnded); });
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <atomic>
+#include <exception>
 #include <vector>
 
 // Process times of one measurement: 100-ns units, ticks in ms.
@@ -70,9 +71,10 @@ public:
     bool Stopping() const { return FInStopPoll; }
 
     // One whole run: PriorityClass for the process, ThreadPriorityTable[PriorityIndex] for this thread and the
-    // load, ThreadsCount threads of Style for TimeMs. Returns once every thread has ended (or the application
-    // is ending); ErrorText is empty or one line of error text, already shown, and ReleasedCount the number
-    // of threads released.
+    // load, ThreadsCount threads of Style for TimeMs. Returns once every thread has ended and is gone from the
+    // process (or the application is ending); ErrorText is empty or one line of error text, already shown, and
+    // ReleasedCount the number of threads released. An exception of the view, its event pump included, ends
+    // the run like a Stop and becomes the error text; one of no standard kind is thrown on after the stop.
     void RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer PriorityIndex, DWORD TimeMs, TStressStyle Style,
                    QString &ErrorText, Integer &ReleasedCount);
 
@@ -85,6 +87,12 @@ private:
     void StopStressThreads(Integer FromIndex);
     bool PumpWhileBusy(int Row, Integer Number);
     bool Pump();
+    // Stops the run for an exception of its view or its threads' creation: an Exception's or a standard
+    // exception's message becomes the run's error text, any other exception is thrown on at the run's end.
+    void NoteError(std::exception_ptr Error);
+    // Runs a call of the view whose failure must not keep the stop from going on.
+    template <typename Call>
+    void Guarded(Call ViewCall);
     void ShowThreadNumber(int Row, Integer Number);
     void ShowThreadNumberIfChanged(int Row, Integer Number);
 
@@ -100,5 +108,7 @@ private:
     bool FInRun = false;
     bool FInStopPoll = false;
     bool FAppEnding = false;
+    QString FError;
+    std::exception_ptr FForeignError;
     TUsagePercent FUP;
 };

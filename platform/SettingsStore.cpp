@@ -18,9 +18,6 @@
 
 namespace {
 
-// Larger files were not written by the store; they are left alone rather than read into memory.
-constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
-
 const QByteArray HeaderLines[] = {
     "# Vorplex settings. One entry a line: key \"PATH\" | int \"PATH\" \"NAME\" NUMBER | str \"PATH\" \"NAME\" "
     "\"TEXT\"",
@@ -57,7 +54,8 @@ bool SameValue(const Value &a, const Value &b)
 }
 
 // One leading and one trailing backslash are allowed; an empty name between two backslashes makes the
-// path invalid rather than quietly meaning another key.
+// path invalid rather than quietly meaning another key, and so does a path deeper or longer than a key path
+// may be.
 std::optional<QStringList> SplitKeyPath(QStringView path)
 {
     if (path.startsWith(u'\\'))
@@ -66,6 +64,8 @@ std::optional<QStringList> SplitKeyPath(QStringView path)
         path.chop(1);
     if (path.isEmpty())
         return QStringList();
+    if (path.size() > SettingsStore::MaxKeyPathLength || path.count(u'\\') >= SettingsStore::MaxKeyDepth)
+        return std::nullopt;
     const QStringList names = path.toString().split(u'\\');
     for (const QString &name : names)
         if (name.isEmpty())
@@ -78,57 +78,104 @@ struct NamedValue {
     Value Data;
 };
 
+// A key holds only its own name, so the tree takes space in proportion to the paths it was read from.
 struct KeyNode {
-    QStringList Names;                    // the path as first written, from the root
-    std::map<QString, NamedValue> Values; // by case-folded name
+    QString Name;                                         // as first written
+    std::map<QString, NamedValue> Values;                 // by case-folded name
+    std::map<QString, std::unique_ptr<KeyNode>> Children; // by case-folded name
 };
 
-// All keys in one map by their case-folded path ("\"-joined, which no key name contains), so a key's
-// descendants are the entries that start with its path and a backslash.
+// Printable text stays readable; what an editor would mangle or a decoder would drop is escaped.
+void AppendEscaped(QString &out, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool pairedSurrogate = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (c == u'\\')
+            out += u"\\\\";
+        else if (c == u'"')
+            out += u"\\\"";
+        else if (c == u'\n')
+            out += u"\\n";
+        else if (c == u'\r')
+            out += u"\\r";
+        else if (c == u'\t')
+            out += u"\\t";
+        else if (pairedSurrogate) {
+            out += text[i];
+            out += text[++i];
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF || QChar::isSurrogate(c))
+            out += QStringLiteral("\\u%1").arg(unsigned(c), 4, 16, QChar(u'0'));
+        else
+            out += text[i];
+    }
+}
+
+QString Quoted(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    AppendEscaped(out, text);
+    out += u'"';
+    return out;
+}
+
+// Keys and values count against MaxEntries, so that a file costs memory in proportion to what the store holds.
 class KeyTree {
 public:
-    KeyTree() { FKeys.emplace(QString(), KeyNode{}); }
+    const KeyNode *Find(const QStringList &names) const { return Walk(&FRoot, names); }
 
-    const KeyNode *Find(const QStringList &names) const
+    // Makes the key and its parents as needed; false, with nothing made, when that would pass MaxEntries.
+    bool AddKey(const QStringList &names)
     {
-        const auto it = FKeys.find(FoldedPath(names));
-        return it == FKeys.end() ? nullptr : &it->second;
+        if (FEntries + NewEntries(names, nullptr) > SettingsStore::MaxEntries)
+            return false;
+        Ensure(names);
+        return true;
     }
 
-    KeyNode &Ensure(const QStringList &names)
+    enum class Setting { Changed, Unchanged, Full };
+    // Sets a value in the key, made as needed, keeping the name's first case; nothing changes when the value
+    // was there already or when it would pass MaxEntries.
+    Setting SetValue(const QStringList &names, const QString &name, const Value &value)
     {
-        KeyNode *node = &FKeys.find(QString())->second;
-        QString folded;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (i > 0)
-                folded += u'\\';
-            folded += Folded(names[i]);
-            auto it = FKeys.find(folded);
-            if (it == FKeys.end())
-                it = FKeys.emplace(folded, KeyNode{node->Names + QStringList{names[i]}, {}}).first;
-            node = &it->second;
+        if (FEntries + NewEntries(names, &name) > SettingsStore::MaxEntries)
+            return Setting::Full;
+        KeyNode &node = Ensure(names);
+        const QString folded = Folded(name);
+        const auto it = node.Values.find(folded);
+        if (it == node.Values.end()) {
+            node.Values.emplace(folded, NamedValue{name, value});
+            ++FEntries;
+            return Setting::Changed;
         }
-        return *node;
+        if (SameValue(it->second.Data, value))
+            return Setting::Unchanged;
+        it->second.Data = value;
+        return Setting::Changed;
     }
 
-    QStringList ChildNames(const QStringList &names) const
+    QStringList ChildNames(const KeyNode &node) const
     {
         QStringList children;
-        const QString prefix = DescendantPrefix(FoldedPath(names));
-        for (auto it = FirstDescendant(prefix); IsDescendant(it, prefix); ++it)
-            if (it->second.Names.size() == names.size() + 1)
-                children.append(it->second.Names.last());
+        for (const auto &[folded, child] : node.Children)
+            children.append(child->Name);
         return children;
     }
 
-    void Erase(const QStringList &names)
+    // False when there is no such key; the root is never erased.
+    bool Erase(const QStringList &names)
     {
-        const QString folded = FoldedPath(names);
-        const QString prefix = DescendantPrefix(folded);
-        auto it = FKeys.lower_bound(prefix);
-        while (IsDescendant(it, prefix))
-            it = FKeys.erase(it);
-        FKeys.erase(folded);
+        KeyNode *parent = names.isEmpty() ? nullptr : Walk(&FRoot, names.first(names.size() - 1));
+        if (!parent)
+            return false;
+        const auto it = parent->Children.find(Folded(names.last()));
+        if (it == parent->Children.end())
+            return false;
+        FEntries -= EntriesIn(*it->second);
+        parent->Children.erase(it);
+        return true;
     }
 
     QByteArray Serialise(const QList<QByteArray> &keptLines) const
@@ -137,18 +184,9 @@ public:
         for (const QByteArray &line : HeaderLines)
             out += line + '\n';
         QString entries;
-        for (const auto &[folded, node] : FKeys) {
-            const QString path = Quoted(node.Names.join(u'\\'));
-            const QString prefix = DescendantPrefix(folded);
-            if (node.Values.empty() && !folded.isEmpty() && !IsDescendant(FirstDescendant(prefix), prefix))
-                entries += QStringLiteral("key ") + path + u'\n';
-            for (const auto &[foldedName, value] : node.Values) {
-                const bool isInteger = value.Data.Type == ValueType::Integer;
-                entries += (isInteger ? QStringLiteral("int ") : QStringLiteral("str ")) + path + u' ' +
-                           Quoted(value.Name) + u' ' +
-                           (isInteger ? QString::number(value.Data.Number) : Quoted(value.Data.Text)) + u'\n';
-            }
-        }
+        QString path; // the escaped path of the key being written, without its quotes
+        for (const auto &[folded, child] : FRoot.Children)
+            SerialiseKey(*child, path, entries);
         out += entries.toUtf8();
         for (const QByteArray &line : keptLines)
             out += line + '\n';
@@ -156,55 +194,80 @@ public:
     }
 
 private:
-    static QString FoldedPath(const QStringList &names) { return Folded(names.join(u'\\')); }
-
-    // What the paths of a key's descendants start with; every key but the root itself is below the root.
-    static QString DescendantPrefix(const QString &folded) { return folded.isEmpty() ? QString() : folded + u'\\'; }
-
-    std::map<QString, KeyNode>::const_iterator FirstDescendant(const QString &prefix) const
+    KeyNode &Ensure(const QStringList &names)
     {
-        return prefix.isEmpty() ? std::next(FKeys.begin()) : FKeys.lower_bound(prefix);
-    }
-
-    template <typename Iterator>
-    bool IsDescendant(Iterator it, const QString &prefix) const
-    {
-        return it != FKeys.end() && !it->first.isEmpty() && it->first.startsWith(prefix);
-    }
-
-    // Printable text stays readable; what an editor would mangle or a decoder would drop is escaped.
-    static QString Quoted(QStringView text)
-    {
-        QString out;
-        out.reserve(text.size() + 2);
-        out += u'"';
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            const bool pairedSurrogate =
-                QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-            if (c == u'\\')
-                out += u"\\\\";
-            else if (c == u'"')
-                out += u"\\\"";
-            else if (c == u'\n')
-                out += u"\\n";
-            else if (c == u'\r')
-                out += u"\\r";
-            else if (c == u'\t')
-                out += u"\\t";
-            else if (pairedSurrogate) {
-                out += text[i];
-                out += text[++i];
-            } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF || QChar::isSurrogate(c))
-                out += QStringLiteral("\\u%1").arg(unsigned(c), 4, 16, QChar(u'0'));
-            else
-                out += text[i];
+        KeyNode *node = &FRoot;
+        for (const QString &name : names) {
+            std::unique_ptr<KeyNode> &child = node->Children[Folded(name)];
+            if (!child) {
+                child = std::make_unique<KeyNode>(KeyNode{name, {}, {}});
+                ++FEntries;
+            }
+            node = child.get();
         }
-        out += u'"';
-        return out;
+        return *node;
     }
 
-    std::map<QString, KeyNode> FKeys;
+    // The entries that a key (with a value of that name, when one is given) would add: its missing keys, and
+    // the value unless it is there.
+    qsizetype NewEntries(const QStringList &names, const QString *valueName) const
+    {
+        const KeyNode *node = &FRoot;
+        qsizetype found = 0;
+        for (; found < names.size(); ++found) {
+            const auto it = node->Children.find(Folded(names[found]));
+            if (it == node->Children.end())
+                break;
+            node = it->second.get();
+        }
+        const qsizetype missing = names.size() - found;
+        const bool newValue = valueName && (missing > 0 || !node->Values.contains(Folded(*valueName)));
+        return missing + (newValue ? 1 : 0);
+    }
+
+    // The key itself, its values and everything below it.
+    static qsizetype EntriesIn(const KeyNode &node)
+    {
+        qsizetype count = 1 + qsizetype(node.Values.size());
+        for (const auto &[folded, child] : node.Children)
+            count += EntriesIn(*child);
+        return count;
+    }
+
+    template <typename Node>
+    static Node *Walk(Node *node, const QStringList &names)
+    {
+        for (const QString &name : names) {
+            const auto it = node->Children.find(Folded(name));
+            if (it == node->Children.end())
+                return nullptr;
+            node = it->second.get();
+        }
+        return node;
+    }
+
+    // Depth-first: a key's path grows by its own name only, so writing costs what the paths written cost.
+    static void SerialiseKey(const KeyNode &node, QString &path, QString &entries)
+    {
+        const qsizetype parentLength = path.size();
+        if (parentLength > 0)
+            path += u"\\\\";
+        AppendEscaped(path, node.Name);
+        if (node.Values.empty() && node.Children.empty())
+            entries += QStringLiteral("key \"") + path + QStringLiteral("\"\n");
+        for (const auto &[foldedName, value] : node.Values) {
+            const bool isInteger = value.Data.Type == ValueType::Integer;
+            entries += (isInteger ? QStringLiteral("int \"") : QStringLiteral("str \"")) + path +
+                       QStringLiteral("\" ") + Quoted(value.Name) + u' ' +
+                       (isInteger ? QString::number(value.Data.Number) : Quoted(value.Data.Text)) + u'\n';
+        }
+        for (const auto &[folded, child] : node.Children)
+            SerialiseKey(*child, path, entries);
+        path.truncate(parentLength);
+    }
+
+    KeyNode FRoot;
+    qsizetype FEntries = 0;
 };
 
 struct Field {
@@ -299,21 +362,6 @@ std::optional<QList<Field>> SplitFields(QStringView line)
     }
 }
 
-// Sets a value, keeping the name's first case; false when it already held exactly that.
-bool SetValue(KeyNode &node, const QString &name, const Value &value)
-{
-    const QString folded = Folded(name);
-    const auto it = node.Values.find(folded);
-    if (it == node.Values.end()) {
-        node.Values.emplace(folded, NamedValue{name, value});
-        return true;
-    }
-    if (SameValue(it->second.Data, value))
-        return false;
-    it->second.Data = value;
-    return true;
-}
-
 bool ParseEntry(QByteArrayView line, KeyTree &tree)
 {
     // A line that does not start with a tag is passed over before the costly decoding.
@@ -334,10 +382,8 @@ bool ParseEntry(QByteArrayView line, KeyTree &tree)
     const std::optional<QStringList> path = SplitKeyPath(fields->at(1).Text);
     if (!path)
         return false;
-    if (tag == u"key" && fields->size() == 2) {
-        tree.Ensure(*path);
-        return true;
-    }
+    if (tag == u"key" && fields->size() == 2)
+        return tree.AddKey(*path);
     if (fields->size() != 4 || !fields->at(2).Quoted)
         return false;
     Value value;
@@ -353,8 +399,7 @@ bool ParseEntry(QByteArrayView line, KeyTree &tree)
         value.Text = fields->at(3).Text;
     } else
         return false;
-    SetValue(tree.Ensure(*path), fields->at(2).Text, value);
-    return true;
+    return tree.SetValue(*path, fields->at(2).Text, value) != KeyTree::Setting::Full;
 }
 
 struct ParsedFile {
@@ -403,8 +448,9 @@ Integer RegistryError(int error)
     case EROFS:
     case EISDIR:
     case ENOTDIR:
-    case EFBIG:
         return ERROR_ACCESS_DENIED;
+    case EFBIG:
+        return ERROR_FILE_TOO_LARGE;
     default:
         return ERROR_WRITE_FAULT;
     }
@@ -443,7 +489,7 @@ int WriteTarget(const QByteArray &path, QByteArray &target)
     return ELOOP;
 }
 
-enum class Change { Made, NotNeeded, KeyMissing };
+enum class Change { Made, NotNeeded, KeyMissing, TooLarge };
 
 // One read-modify-write under an exclusive lock on the file's folder (the file itself is replaced by each
 // write, so it cannot carry the lock, and a lock file would stay behind).
@@ -461,7 +507,10 @@ Integer ModifyFile(const QString &filePath, Changer change)
     while (::flock(lock.Get(), LOCK_EX) != 0)
         if (errno != EINTR)
             return RegistryError(errno);
-    const FileContents contents = ReadWholeFile(path, MaxFileSize);
+    // A file the user made read-only is left as it is, whoever may write it.
+    if (IsReadOnlyFile(path))
+        return ERROR_ACCESS_DENIED;
+    const FileContents contents = ReadWholeFile(path, SettingsStore::MaxFileSize);
     if (contents.State == FileState::Unreadable)
         return RegistryError(contents.Error); // never replace what could not be read
     ParsedFile parsed = Parse(contents.Bytes);
@@ -470,10 +519,17 @@ Integer ModifyFile(const QString &filePath, Changer change)
         return ERROR_SUCCESS;
     case Change::KeyMissing:
         return ERROR_FILE_NOT_FOUND;
+    case Change::TooLarge:
+        return ERROR_FILE_TOO_LARGE;
     case Change::Made:
         break;
     }
-    if (const int error = ReplaceFileDurably(path, parsed.Tree.Serialise(parsed.KeptLines), path + ".tmp", 0600))
+    // Escapes can make a file longer than it was read (a raw control character comes back as six bytes): a
+    // file that no later read would take is not written.
+    const QByteArray bytes = parsed.Tree.Serialise(parsed.KeptLines);
+    if (bytes.size() > SettingsStore::MaxFileSize)
+        return ERROR_FILE_TOO_LARGE;
+    if (const int error = ReplaceFileDurably(path, bytes, path + ".tmp", 0600))
         return RegistryError(error);
     return ERROR_SUCCESS;
 }
@@ -487,7 +543,7 @@ std::shared_ptr<const KeyTree> ReadTree(const QString &filePath)
     static QByteArray cachedBytes;
     static std::shared_ptr<const KeyTree> cachedTree;
 
-    const FileContents contents = ReadWholeFile(QFile::encodeName(filePath), MaxFileSize);
+    const FileContents contents = ReadWholeFile(QFile::encodeName(filePath), SettingsStore::MaxFileSize);
     if (contents.State != FileState::Read)
         return std::make_shared<const KeyTree>();
     const QMutexLocker locker(&cacheLock);
@@ -550,9 +606,10 @@ std::optional<QStringList> SettingsStore::SubKeyNames(const QString &keyPath) co
     if (!names)
         return std::nullopt;
     const std::shared_ptr<const KeyTree> tree = ReadTree(FFilePath);
-    if (!tree->Find(*names))
+    const KeyNode *node = tree->Find(*names);
+    if (!node)
         return std::nullopt;
-    return tree->ChildNames(*names);
+    return tree->ChildNames(*node);
 }
 
 Integer SettingsStore::WriteString(const QString &keyPath, const QString &valueName, const QString &text)
@@ -576,8 +633,12 @@ Integer SettingsStore::WriteValues(const QList<Write> &writes)
     }
     return ModifyFile(FFilePath, [&](KeyTree &tree) {
         bool changed = false;
-        for (qsizetype i = 0; i < writes.size(); ++i)
-            changed = SetValue(tree.Ensure(paths[i]), writes[i].ValueName, writes[i].Data) || changed;
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            const KeyTree::Setting setting = tree.SetValue(paths[i], writes[i].ValueName, writes[i].Data);
+            if (setting == KeyTree::Setting::Full)
+                return Change::TooLarge; // nothing of the write is written
+            changed = changed || setting == KeyTree::Setting::Changed;
+        }
         return changed ? Change::Made : Change::NotNeeded;
     });
 }
@@ -595,10 +656,5 @@ Integer SettingsStore::DeleteKeyTree(const QString &keyPath)
         return ERROR_INVALID_PARAMETER;
     if (names->isEmpty())
         return ERROR_ACCESS_DENIED;
-    return ModifyFile(FFilePath, [&](KeyTree &tree) {
-        if (!tree.Find(*names))
-            return Change::KeyMissing;
-        tree.Erase(*names);
-        return Change::Made;
-    });
+    return ModifyFile(FFilePath, [&](KeyTree &tree) { return tree.Erase(*names) ? Change::Made : Change::KeyMissing; });
 }

@@ -13,12 +13,15 @@
 //     int "PATH" "NAME" -12           a 32-bit integer value
 //     str "PATH" "NAME" "TEXT"        a string value
 // Inside quotes \\ \" \n \r \t and \uXXXX (one UTF-16 code unit) are escapes; a PATH separates its keys with
-// \\ (a key name never holds a backslash, a value name may). Lines starting with # are comments.
+// \\ (a key name never holds a backslash, a value name may) and holds at most MaxKeyDepth keys and
+// MaxKeyPathLength characters. Lines starting with # are comments.
 // A last line without its newline (as some editors save) is read like any other. A damaged file keeps every
 // line that can still be read; a line that cannot is ignored and carried into the next write as a "#? "
 // comment, so what a person typed is not thrown away; comments and such lines are carried only up to
-// MaxKeptBytes, so a file of rubbish cannot grow with each write. A file that cannot be read at all makes reads
-// give defaults and writes fail, so it is never replaced.
+// MaxKeptBytes, so a file of rubbish cannot grow with each write. A file that cannot be read at all (also one
+// larger than MaxFileSize) makes reads give defaults and writes fail, so it is never replaced; a write whose file
+// would be larger than that fails too, and so does every write to a file the user made read-only (no write
+// permission for anyone), as for the INI files.
 #include "WinTypes.h"
 
 #include <QString>
@@ -43,6 +46,13 @@ public:
 
     // Comments and unreadable lines beyond this many bytes are dropped at the next write.
     static constexpr qsizetype MaxKeptBytes = 64 * 1024;
+    // Larger files were not written by the store; they are left alone rather than read into memory.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    // A key path of more keys or characters is invalid, also on a line of the file, which is then damaged.
+    static constexpr qsizetype MaxKeyDepth = 64;
+    static constexpr qsizetype MaxKeyPathLength = 8192;
+    // Keys and values in all: a line of the file past them is damaged, and a write past them fails.
+    static constexpr qsizetype MaxEntries = 65536;
 
     explicit SettingsStore(QString filePath);
 
@@ -58,7 +68,10 @@ public:
     // The names of the key's direct subkeys, ordered without case; nothing when the key is missing.
     std::optional<QStringList> SubKeyNames(const QString &keyPath) const;
 
-    // Writes create the key and its parents as needed and return ERROR_SUCCESS or a registry error code.
+    // Writes create the key and its parents as needed and return ERROR_SUCCESS or a registry error code:
+    // ERROR_ACCESS_DENIED for a file that cannot be read or is read-only, ERROR_FILE_TOO_LARGE for one that is
+    // or would become larger than MaxFileSize or hold more than MaxEntries, ERROR_DISK_FULL when the disk or the
+    // user's quota is full.
     // A name keeps the case it was first written with.
     Integer WriteString(const QString &keyPath, const QString &valueName, const QString &text);
     Integer WriteInteger(const QString &keyPath, const QString &valueName, Integer number);

@@ -1,21 +1,61 @@
 #include "Thread.h"
 
 #include "SysUtils.h"
+#include "WholeFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <string_view>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <system_error>
+#include <thread>
+#include <unistd.h>
 
 // The end of a thread: set by the thread itself as its very last step, after a self-freeing thread has been
-// destroyed, so whoever holds the handle learns of the end only once nothing of the object is left.
+// destroyed, so whoever holds the handle learns of the end only once nothing of the object is left. The system
+// takes the thread down after that, which takes seconds when thousands end at once; only then is its slot free
+// for a new thread. Until then the kernel lists it in /proc/self/task under its id and the name it gave itself;
+// the name tells it from a new thread that got the id after it.
 class TThreadEnd : public TWaitableObject {
 public:
     std::atomic<DWORD> ExitCode{STILL_ACTIVE};
+    std::atomic<pid_t> Tid{0};
+    char Name[16] = {}; // as the kernel keeps it: at most 15 characters
 };
+
+namespace {
+
+std::atomic<uint32_t> ThreadSerial{0};
+
+// True while the system still has the thread of an end that is set.
+bool StillInProcess(const TThreadEnd &End)
+{
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", int(End.Tid.load(std::memory_order_acquire)));
+    FileDescriptor comm(::open(path, O_RDONLY | O_CLOEXEC));
+    if (comm.Get() < 0)
+        return false;                    // gone (or no /proc to ask: then the end of the body counts)
+    char name[sizeof End.Name + 1] = {}; // the name and its line's end
+    ssize_t got = ::read(comm.Get(), name, sizeof name - 1);
+    if (got > 0 && name[got - 1] == '\n')
+        --got;
+    return got > 0 && std::string_view(name, size_t(got)) == End.Name;
+}
+
+DWORD ExitCodeOf(const TThreadEnd &End)
+{
+    return End.IsSet() && !StillInProcess(End) ? End.ExitCode.load() : STILL_ACTIVE;
+}
+
+} // namespace
 
 TThread::TThread(TThreadStack Stack) : FEnd(std::allocate_shared<TThreadEnd>(TThreadHeapAllocator<TThreadEnd>()))
 {
+    std::snprintf(FEnd->Name, sizeof FEnd->Name, "vorplex #%06x", ThreadSerial.fetch_add(1) & 0xFFFFFFu);
     FHandle = RegisterHandle(FEnd);
 
     // Detached in every case: an owned thread is waited for through its end, a self-freeing one by nobody.
@@ -59,6 +99,9 @@ void TThread::Resume()
 DWORD TThread::WaitFor()
 {
     FEnd->Wait(INFINITE);
+    // The system takes the thread down right after its last step: a matter of microseconds for one thread.
+    while (StillInProcess(*FEnd))
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     return FEnd->ExitCode.load();
 }
 
@@ -66,6 +109,8 @@ void *TThread::ThreadProc(void *arg)
 {
     TThread *self = static_cast<TThread *>(arg);
     const std::shared_ptr<TThreadEnd> end = self->FEnd;
+    end->Tid.store(gettid(), std::memory_order_release);
+    prctl(PR_SET_NAME, end->Name);
     uint32_t gate;
     while ((gate = self->FGate.load(std::memory_order_acquire)) == gClosed)
         self->FGate.wait(gClosed, std::memory_order_acquire);
@@ -91,7 +136,7 @@ bool TThreadEndWatch::GetExitCode(DWORD &Code) const
 {
     if (!FEnd)
         return false;
-    Code = FEnd->IsSet() ? FEnd->ExitCode.load() : STILL_ACTIVE;
+    Code = ExitCodeOf(*FEnd);
     return true;
 }
 
@@ -100,6 +145,6 @@ BOOL GetExitCodeThread(HANDLE thread, DWORD *exitCode)
     const std::shared_ptr<TThreadEnd> end = ObjectOfHandleAs<TThreadEnd>(thread);
     if (!end || !exitCode)
         return false;
-    *exitCode = end->IsSet() ? end->ExitCode.load() : STILL_ACTIVE;
+    *exitCode = ExitCodeOf(*end);
     return true;
 }

@@ -30,7 +30,8 @@ class TThreadEndWatch {
 public:
     TThreadEndWatch() = default;
     explicit TThreadEndWatch(const TThread &Thread);
-    // STILL_ACTIVE while the thread has not ended, else its exit code; False for an empty watch.
+    // STILL_ACTIVE until the thread has ended and the system has taken it down (its slot counts against the
+    // thread limits until then), else its exit code; False for an empty watch.
     bool GetExitCode(DWORD &Code) const;
     void Close() { FEnd.reset(); }
     explicit operator bool() const { return FEnd != nullptr; }
@@ -42,8 +43,8 @@ private:
 class TThread {
 public:
     // The operating-system thread is made here and waits at a start gate until Resume: a constructor
-    // cannot start a body that a subclass has not finished building. Raises EThread when the system
-    // refuses the thread; nothing is left behind then.
+    // cannot start a body that a subclass has not finished building. It is named "vorplex #" and a serial
+    // number. Raises EThread when the system refuses the thread; nothing is left behind then.
     explicit TThread(TThreadStack Stack = DefaultThreadStack);
     TThread(const TThread &) = delete;
     TThread &operator=(const TThread &) = delete;
@@ -61,7 +62,8 @@ public:
     // Opens the start gate; later calls do nothing.
     void Resume();
     void Terminate() { FTerminated.store(true, std::memory_order_relaxed); }
-    // Waits until Execute has returned (and a self-freeing thread has been destroyed); the exit code.
+    // Waits until Execute has returned (and a self-freeing thread has been destroyed) and the system has taken
+    // the thread down; the exit code.
     DWORD WaitFor();
 
     // The thread's handle, valid while the object lives. Duplicate it to read the exit status after a
@@ -88,6 +90,6 @@ private:
     HANDLE FHandle = 0;
 };
 
-// STILL_ACTIVE while the thread has not ended, else its exit code (0). False for a handle that is closed,
-// unknown or not a thread's.
+// STILL_ACTIVE until the thread has ended and the system has taken it down, else its exit code (0). False for
+// a handle that is closed, unknown or not a thread's.
 BOOL GetExitCodeThread(HANDLE thread, DWORD *exitCode);

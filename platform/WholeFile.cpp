@@ -61,6 +61,14 @@ FileContents ReadWholeFile(const QByteArray &path, qint64 maxSize)
     return contents;
 }
 
+bool IsReadOnlyFile(const QByteArray &path)
+{
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return false;
+    return (info.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0;
+}
+
 QByteArray FolderOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');

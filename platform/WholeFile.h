@@ -30,6 +30,10 @@ struct FileContents {
 // bytes is Unreadable, and is never waited on.
 FileContents ReadWholeFile(const QByteArray &path, qint64 maxSize);
 
+// A file the user has made read-only: no write permission for anyone, which holds also for a user (root) whom
+// the system would let write, or none for this process. False for a file that does not exist.
+bool IsReadOnlyFile(const QByteArray &path);
+
 // The folder part of a path: "." when it has none, "/" for a file in the root.
 QByteArray FolderOf(const QByteArray &path);
 

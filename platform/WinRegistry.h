@@ -19,3 +19,4 @@ inline constexpr Integer ERROR_INVALID_HANDLE = 6;
 inline constexpr Integer ERROR_WRITE_FAULT = 29;
 inline constexpr Integer ERROR_INVALID_PARAMETER = 87;
 inline constexpr Integer ERROR_DISK_FULL = 112;
+inline constexpr Integer ERROR_FILE_TOO_LARGE = 223;

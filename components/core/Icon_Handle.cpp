@@ -109,12 +109,13 @@ HICON TProcIcon::LoadFromFile_WithDesirableSize(const QString &Filename, Integer
     fImages.SetCapacity(entries);
 
     std::unique_ptr<TIconImage> best;
-    // Real files never share image data between entries: reading more than the file holds is a forged directory.
+    // Real files never share image data between entries: a directory that would have more data read than the
+    // file holds is forged, and its reading ends at the entry that would pass it. So a file costs at most twice
+    // its size to read, its directory and its data once each.
     qint64 dataLeft = file.size();
     for (Word i = 0; i < entries; ++i) {
-        auto candidate = std::make_unique<TFileIconImage>(file);
-        dataLeft -= candidate->IconData().size();
-        if (dataLeft < 0)
+        auto candidate = std::make_unique<TFileIconImage>(file, &dataLeft);
+        if (candidate->BeyondBudget())
             break;
         if (!candidate->GetHandle())
             continue;

@@ -45,8 +45,9 @@ public:
 
     // A new icon handle (the caller destroys it) of the image of the icon file that best fits
     // iDesirableSize, and that image's size; 0 and the sizes unchanged for a file that is no icon file or holds
-    // no image that decodes. Images whose data lies outside the file or does not decode are passed over.
-    // EFOpenError when the file cannot be opened.
+    // no image that decodes. Images whose data lies outside the file or does not decode are passed over; no
+    // more image data is read than the file holds (a directory may name one image many times), and the images
+    // read before the entry that would pass that are chosen from. EFOpenError when the file cannot be opened.
     HICON LoadFromFile_WithDesirableSize(const QString &Filename, Integer iDesirableSize, Integer &iWidth,
                                          Integer &iHeight);
 

@@ -87,7 +87,7 @@ void TIconImage::TakeSizeFromData()
     fInfo.Height = size;
 }
 
-TFileIconImage::TFileIconImage(QIODevice &Stream)
+TFileIconImage::TFileIconImage(QIODevice &Stream, qint64 *DataBudget)
 {
     char entry[IconDirEntrySize];
     if (Stream.read(entry, IconDirEntrySize) != IconDirEntrySize)
@@ -104,8 +104,12 @@ TFileIconImage::TFileIconImage(QIODevice &Stream)
 
     const qint64 afterEntry = Stream.pos();
     const qint64 streamSize = Stream.size();
-    if (!Stream.isSequential() && imageOffset <= streamSize && fInfo.BytesInRes <= streamSize - imageOffset &&
-        fInfo.BytesInRes <= MaxIconImageBytes) {
+    const bool inStream = !Stream.isSequential() && imageOffset <= streamSize &&
+                          fInfo.BytesInRes <= streamSize - imageOffset && fInfo.BytesInRes <= MaxIconImageBytes;
+    fBeyondBudget = inStream && DataBudget && fInfo.BytesInRes > *DataBudget;
+    if (inStream && !fBeyondBudget) {
+        if (DataBudget)
+            *DataBudget -= fInfo.BytesInRes;
         if (Stream.seek(imageOffset)) {
             QByteArray data = Stream.read(fInfo.BytesInRes);
             if (data.size() == qsizetype(fInfo.BytesInRes) && DeclaresIconSides(data))

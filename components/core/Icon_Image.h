@@ -52,6 +52,12 @@ class TFileIconImage : public TIconImage {
 public:
     // Reads the directory entry at the stream's position and its image data; the stream ends up right after
     // the entry. Data that does not lie wholly inside the stream, is larger than MaxIconImageBytes or declares
-    // a side above MaxIconFileSide is not kept (the image has no data then).
-    explicit TFileIconImage(QIODevice &Stream);
+    // a side above MaxIconFileSide is not kept (the image has no data then). With a budget, data is read only
+    // when it fits what is left of it, and what is read is taken from it, whether kept or not; data that does
+    // not fit is not read, and BeyondBudget tells so.
+    explicit TFileIconImage(QIODevice &Stream, qint64 *DataBudget = nullptr);
+    bool BeyondBudget() const { return fBeyondBudget; }
+
+private:
+    bool fBeyondBudget = false;
 };

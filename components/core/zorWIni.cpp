@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -250,16 +248,6 @@ bool IsWritableKey(const QString &Ident)
            !HasLineBreak(Name);
 }
 
-// Read-only in the Windows sense: no write permission for anyone counts even for a user (root) whom the
-// system would let write.
-bool IsReadOnly(const QByteArray &Path)
-{
-    struct stat Info {};
-    if (::stat(Path.constData(), &Info) != 0)
-        return false;
-    return (Info.st_mode & 0222) == 0 || ::access(Path.constData(), W_OK) != 0;
-}
-
 QByteArray TemporaryPathFor(const QByteArray &Path)
 {
     const QByteArray Folder = FolderOf(Path);
@@ -276,7 +264,7 @@ bool ModifyIni(const QString &FileName, Changer Change)
     const std::lock_guard Lock(WriteLock);
     const QString Target = QFileInfo(FileName).canonicalFilePath(); // the file a symbolic link names
     const QByteArray Path = EncodedPath(Target.isEmpty() ? FileName : Target);
-    if (IsReadOnly(Path))
+    if (IsReadOnlyFile(Path))
         return false;
     const FileContents Contents = ReadWholeFile(Path, MaxIniFileSize);
     if (Contents.State == FileState::Unreadable)

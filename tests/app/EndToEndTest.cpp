@@ -12,9 +12,15 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +126,50 @@ protected:
         Run("xdotool", {"key", key});
     }
     void Screenshot(const QString &name) { Run("import", {"-window", "root", ArtifactDir() + "/" + name}); }
+
+    // The program's main windows (by their idle title), whichever instance shows them.
+    QStringList IdleWindows()
+    {
+        return Run("xdotool", {"search", "--name", "^" + QRegularExpression::escape(IdleTitle) + "$"})
+            .split('\n', Qt::SkipEmptyParts);
+    }
+    // The root's list of the managed windows from the bottom of the stack to its top, as decimal ids.
+    QStringList Stacking()
+    {
+        QStringList ids;
+        const QString list = Run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).section('#', 1);
+        for (const QString &id : list.split(',', Qt::SkipEmptyParts))
+            ids << QString::number(id.trimmed().toULongLong(nullptr, 16));
+        return ids;
+    }
+    bool IsPinned(const QString &window)
+    {
+        return Run("xprop", {"-id", window, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
+    }
+    // Waits until the condition holds; false after the time is up.
+    static bool WaitFor(const std::function<bool()> &condition, int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+    // Closes the program as the user would and answers a message that the close shows; its exit code.
+    int CloseNormally()
+    {
+        WindowManagerKey("alt+F4");
+        QDeadlineTimer deadline(20000);
+        while (!FApp.waitForFinished(200) && !deadline.hasExpired()) {
+            const QString box =
+                Run("xdotool", {"search", "--all", "--pid", QString::number(FApp.processId()), "--name", "^Vorplex$"});
+            if (!box.isEmpty())
+                Run("xdotool", {"key", "--window", box.section('\n', 0, 0), "Return"});
+        }
+        return FApp.state() == QProcess::NotRunning ? FApp.exitCode() : -1;
+    }
 
     // Waits until the title is the one wanted; false after the time is up.
     bool WaitForTitle(const QString &title, int ms)
@@ -306,4 +356,127 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
     QThread::msleep(300);
     Screenshot("about.png");
     Run("xdotool", {"key", "Escape"});
+}
+
+// A stored place that would leave part of the window off the screen (a place of another layout, edited by hand)
+// brings the whole window, its frame included, onto the work area.
+TEST_F(EndToEndTest, AStoredPlaceBringsTheWholeWindowOntoTheScreen)
+{
+    SettingsStore store(FConfig.path() + "/vorplex/settings.txt");
+    ASSERT_EQ(store.WriteString(SettingsKey, "Place", "1024x768=Nl900t700w493h320"), ERROR_SUCCESS);
+    store.WriteInteger(SettingsKey, "Compact", 0);
+    StartProgram({});
+    const QRect screen(0, 0, 1024, 768);
+    EXPECT_TRUE(WaitFor([&] { return screen.contains(FrameGeometry()); }, 10000))
+        << "the frame at " << FrameGeometry().x() << "," << FrameGeometry().y() << " " << FrameGeometry().width() << "x"
+        << FrameGeometry().height();
+    Screenshot("stored-place.png");
+}
+
+// F5 in a pinned window starts its clone, pinned too, and the clone comes up above its original.
+TEST_F(EndToEndTest, TheCloneOfAPinnedWindowComesUpAboveIt)
+{
+    QStringList params = CloneParams(3, 20, 1);
+    params[8] = "1"; // pinned
+    StartProgram(params);
+    ASSERT_TRUE(WaitFor([&] { return IsPinned(FWindow); }, 10000));
+    Key("F5");
+    QString clone;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const QString &id : IdleWindows())
+                if (id != FWindow)
+                    clone = id;
+            return !clone.isEmpty();
+        },
+        30000))
+        << "no clone";
+    const pid_t clonePid = pid_t(Run("xdotool", {"getwindowpid", clone}).toInt());
+    EXPECT_TRUE(WaitFor([&] { return IsPinned(clone); }, 10000)) << "the clone is not pinned";
+    // Both are in the band of pinned windows; the stack says which is above the other.
+    const QStringList stack = Stacking();
+    EXPECT_GT(stack.indexOf(clone), stack.indexOf(FWindow))
+        << Run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).toStdString();
+    Screenshot("clone-above.png");
+    if (clonePid > 0)
+        kill(clonePid, SIGKILL);
+}
+
+// Whatever the settings file holds, the program starts with its window and closes normally, saying at the close
+// when it could not save; a file it must leave alone (one it cannot read, one made read-only, one that its save
+// would make too large) is left as it was.
+TEST_F(EndToEndTest, TheProgramStartsWhateverItsSettingsFileHolds)
+{
+    const QString file = FConfig.path() + "/vorplex/settings.txt";
+    const auto write = [&](const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    const auto deepPath = [](int levels) {
+        QByteArray path = "a";
+        for (int i = 1; i < levels; ++i)
+            path += "\\\\a";
+        return path;
+    };
+    QRandomGenerator random(2501);
+    QByteArray noise(1 << 20, '\0');
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    QByteArray manyKeys;
+    for (int i = 0; manyKeys.size() < 15 * 1024 * 1024; ++i)
+        manyKeys += "key \"k" + QByteArray::number(i) + "\\\\" + deepPath(63) + "\"\n";
+    struct Case {
+        const char *What;
+        std::function<void()> Make;
+        bool LeftAlone;
+    };
+    const Case cases[] = {
+        {"one key path 32,000 levels deep", [&] { write("int \"" + deepPath(32000) + "\" \"v\" 1\n"); }, false},
+        // Written back, each would pass what the store reads, so the close's save leaves them as they are.
+        {"4 MB of raw control characters in a value",
+         [&] { write("str \"K\" \"V\" \"" + QByteArray(4 << 20, '\x01') + "\"\n"); }, true},
+        {"15 MB of deep keys", [&] { write(manyKeys); }, true},
+        {"random bytes", [&] { write(noise); }, false},
+        {"a file too large to be a store", [&] { write(QByteArray(17 << 20, '#')); }, true},
+        {"a folder", [&] { QDir().mkpath(file); }, true},
+        {"a loop of links",
+         [&] {
+             QDir().mkpath(QFileInfo(file).path());
+             symlink(QFile::encodeName(file).constData(), QFile::encodeName(file).constData());
+         },
+         true},
+        {"a file made read-only",
+         [&] {
+             write("int \"Software\\\\Zorvane\\\\Vorplex\" \"Time\" 7\n");
+             chmod(QFile::encodeName(file).constData(), 0444);
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        QDir(FConfig.path()).removeRecursively();
+        c.Make();
+        const QFileInfo before(file);
+        const QByteArray bytes = before.isFile() ? [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }()
+                                                 : QByteArray();
+        FWindow.clear();
+        StartProgram({});
+        ASSERT_FALSE(FWindow.isEmpty());
+        EXPECT_EQ(CloseNormally(), 0);
+        if (c.LeftAlone && before.isFile()) {
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == bytes);
+        } else if (c.LeftAlone) {
+            EXPECT_EQ(QFileInfo(file).isDir(), before.isDir());
+            EXPECT_EQ(QFileInfo(file).isSymLink(), before.isSymLink());
+        } else {
+            // The next start finds the settings of the close.
+            EXPECT_TRUE(SettingsStore(file).ReadValue(SettingsKey, "Time")) << "nothing saved at the close";
+        }
+        chmod(QFile::encodeName(file).constData(), 0600);
+    }
 }

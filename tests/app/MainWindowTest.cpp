@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScreen>
@@ -190,26 +191,87 @@ TEST_F(MainWindowTest, BadNumbersInTheEditsAreHeldToSaneValues)
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 1");
 }
 
-// A status text wider than the line (a long translation, a large count) loses its start, so the count at its end
-// stays readable; the whole text is the line's hint.
-TEST_F(MainWindowTest, ALongStatusTextKeepsItsEnd)
+// A status text wider than the line (a long translation, a large count, an error of the system) keeps its start,
+// which says what it is about, and its last number whole; what lies between gives way. The whole text is the
+// line's hint.
+TEST_F(MainWindowTest, ALongStatusTextKeepsItsStartAndItsNumber)
 {
-    std::optional<ScopedValue<QString>> Long;
-    Long.emplace(MesTable[13].NewText, QStringLiteral("Threads that were fulfilled in this run of the program: %s"));
-    SetRun("5", "1", "1");
-    PressEnter();
-    QTest::keyClick(Main.get(), Qt::Key_Escape);
-    const QString Text = Main->lbState->text();
-    EXPECT_TRUE(Text.startsWith(QChar(0x2026))) << Text.toStdString();
-    EXPECT_TRUE(Text.endsWith(": 0")) << Text.toStdString();
-    EXPECT_LE(Main->lbState->geometry().right(), Main->pbTime->geometry().right() + 8);
-    EXPECT_EQ(Main->lbState->toolTip(), "Threads that were fulfilled in this run of the program: 0");
-    Long.reset();
+    struct Case {
+        QString Row;   // row 13, "Fulfilled threads: %s"
+        QString Start; // what the line shows first
+        QString Ends;  // ... and last
+    };
+    const Case Cases[] = {
+        {"Threads that were fulfilled in this run of the program: %s", "Threads that", "…0"},
+        {"Too many threads! Created: %s. No more could be made by the system at this time.", "Too many", ""},
+        {"settings.txt: Too many levels of symbolic links %s", "settings.txt: Too", "…0"},
+    };
+    for (const Case &C : Cases) {
+        std::optional<ScopedValue<QString>> Long;
+        Long.emplace(MesTable[13].NewText, C.Row);
+        SetRun("5", "1", "1");
+        PressEnter();
+        QTest::keyClick(Main.get(), Qt::Key_Escape);
+        const QString Whole = QString(C.Row).replace("%s", "0");
+        const QString Text = Main->lbState->text();
+        EXPECT_TRUE(Text.startsWith(C.Start)) << Text.toStdString();
+        EXPECT_TRUE(Text.endsWith(C.Ends)) << Text.toStdString();
+        EXPECT_TRUE(Text.contains(QChar(0x2026))) << Text.toStdString();
+        EXPECT_LE(Main->lbState->geometry().right(), Main->pbTime->geometry().right() + 8) << Text.toStdString();
+        EXPECT_EQ(Main->lbState->toolTip(), Whole);
+    }
     SetRun("5", "1", "1");
     PressEnter();
     QTest::keyClick(Main.get(), Qt::Key_Escape);
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 0");
     EXPECT_EQ(Main->lbState->toolTip(), QString());
+}
+
+namespace {
+// The whole numbers of a text: runs of digits with the separators between them.
+QStringList NumbersOf(const QString &Text)
+{
+    static const QRegularExpression Number(QStringLiteral("\\d+(?:[,.\\x{a0}\\x{202f} ]\\d+)*"));
+    QStringList Numbers;
+    for (auto It = Number.globalMatch(Text); It.hasNext();)
+        Numbers << It.next().captured();
+    return Numbers;
+}
+} // namespace
+
+// However narrow the line, a text keeps its start and cuts no number: the numbers shown are numbers of the text,
+// and its last one is shown whole where the room allows.
+TEST_F(MainWindowTest, TheStatusLineKeepsAStartAndWholeNumbers)
+{
+    const QFontMetrics Metrics(Main->lbState->font());
+    const QString Texts[] = {
+        "Too many threads! Created: 25364.",
+        "Threads left stop: 24,736",
+        "settings.txt: Too many levels of symbolic links",
+        "Fulfilled threads: 1,234,567 of 2,000,000 asked for by the user",
+        "Gestartete Threads: 100.000",
+        "Threads started: 12,345,678",
+    };
+    for (const QString &Text : Texts) {
+        for (int Room = 60; Room <= 200; Room += 7) {
+            const QString Shown = TfmMain::ElidedStatus(Text, Metrics, Room);
+            SCOPED_TRACE(Shown.toStdString() + " in " + std::to_string(Room));
+            EXPECT_LE(Metrics.horizontalAdvance(Shown), Room);
+            if (Shown == Text)
+                continue;
+            const QString Head = Shown.section(QChar(0x2026), 0, 0);
+            EXPECT_FALSE(Head.isEmpty());
+            EXPECT_TRUE(Text.startsWith(Head));
+            const QStringList Whole = NumbersOf(Text);
+            for (const QString &Number : NumbersOf(Shown))
+                EXPECT_TRUE(Whole.contains(Number)) << Number.toStdString();
+            // The last number stays where it and what follows it take at most half the room.
+            const QString FromLast = Whole.isEmpty() ? QString() : Text.mid(Text.lastIndexOf(Whole.last()));
+            if (!Whole.isEmpty() && Metrics.horizontalAdvance(FromLast + QChar(0x2026)) <= Room / 2) {
+                EXPECT_TRUE(Shown.endsWith(FromLast));
+            }
+        }
+    }
 }
 
 // The scale labels' small face has a line lower than its digits: their boxes hold the whole ink, inside the chart.

@@ -73,6 +73,22 @@ protected:
                     "case \"$3\" in\n" + Cases.toUtf8() + "  *) echo viewer.desktop ;;\nesac\n");
     }
 
+    // The desktop's type lookup holds its answer (that an application opens the type) until ReleaseLookup; each
+    // start writes its process id to Lookup().pid first.
+    void HoldLookup()
+    {
+        WriteScript(LookupPath(),
+                    "echo $$ > \"$0.pid\"\n"
+                    "i=0; while [ ! -e \"$0.go\" ] && [ $i -lt 6000 ]; do /bin/sleep 0.01; i=$((i+1)); done\n"
+                    "echo viewer.desktop\n");
+    }
+    void ReleaseLookup() const
+    {
+        QFile Go(LookupPath() + QStringLiteral(".go"));
+        ASSERT_TRUE(Go.open(QIODevice::WriteOnly));
+    }
+    QString LookupPath() const { return FDesktop.filePath(QStringLiteral("xdg-mime")); }
+
     // What the opener was given so far, one entry per start.
     QStringList Opened() const
     {
@@ -84,13 +100,16 @@ protected:
         Lines.removeLast(); // behind the last line's end, or an unfinished line
         return Lines;
     }
-    // Waits until the opener has been started Count times in all; the wait only guards against a hang.
+    // Waits, running the event loop, until the opener has been started Count times in all; the wait only guards
+    // against a hang.
     QStringList WaitOpened(qsizetype Count) const
     {
         QElapsedTimer Timer;
         Timer.start();
-        while (Opened().size() < Count && Timer.elapsed() < 60000)
+        while (Opened().size() < Count && Timer.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(5);
+        }
         return Opened();
     }
 

@@ -1,5 +1,6 @@
 #include "VorplexMain.h"
 
+#include "MessageReader.h"
 #include "ScopedOverride.h"
 #include "TestProgramFiles.h"
 #include "VorplexLng.h"
@@ -8,9 +9,12 @@
 #include <QAction>
 #include <QFile>
 #include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -81,20 +85,37 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{
             "the compiled help opens at its start for a page", "", AllChm + Html, {}, true, "Docs/Vorplex (en).chm"}));
 
+using HelpLookup = ProgramFilesTest;
+
+// The desktop's type lookup may take seconds: the window goes on meanwhile, and the help opens once it answers.
+TEST_F(HelpLookup, TheDesktopIsAskedWhileTheWindowGoesOn)
+{
+    WriteFile("Docs/Vorplex (en).chm");
+    HoldLookup();
+    TfmMain Window;
+    Window.miHelpHelp->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(LookupPath() + ".pid"); }, 20000));
+    QFile Pid(LookupPath() + ".pid");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Pid.open(QIODevice::ReadOnly) && Pid.size() > 0; }, 20000));
+    const pid_t Lookup = pid_t(Pid.readAll().trimmed().toInt());
+    ASSERT_GT(Lookup, 0);
+    EXPECT_EQ(kill(Lookup, 0), 0) << "the window waited for the lookup, which was given up";
+    EXPECT_TRUE(Opened().isEmpty());
+    ReleaseLookup();
+    EXPECT_EQ(Joined(WaitOpened(1)), (GetExeFolder() + "Docs/Vorplex (en).chm").toStdString());
+}
+
 // When no help opens, a message says why: the files that are there have no application to show them, or there
 // is no help file at all.
 class HelpMissing : public ProgramFilesTest {
 protected:
-    // The message that the item shows.
+    // The message that the item shows, once the desktop has answered.
     static QString MessageOf(QAction *Item)
     {
-        QString Text;
-        OnModalWindow([&](QWidget *Modal) {
-            if (auto *Box = qobject_cast<QMessageBox *>(Modal))
-                Text = Box->text();
-        });
+        const TMessageReader Reader;
         Item->trigger();
-        return Text;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Reader.Messages.isEmpty(); }, 60000));
+        return Reader.Messages.value(0);
     }
 };
 
@@ -113,6 +134,20 @@ TEST_F(HelpMissing, FilesThatNothingShowsAreNamed)
     // The opener is started once more on purpose: a start for the help would have come first.
     ASSERT_EQ(ShellStartProgram({"xdg-open", "marker"}, QString()), 0u);
     EXPECT_EQ(Joined(WaitOpened(1)), "marker");
+}
+
+// With no application for either kind of help, the message names the pages, which any web browser shows once
+// there is one, or which the user opens by hand.
+TEST_F(HelpMissing, TheMessageNamesThePagesBeforeTheCompiledHelp)
+{
+    WriteFile("Docs/Vorplex (en).chm");
+    WriteFile("Docs/Vorplex (en)/index.html");
+    SetNoViewerFor({Chm, "text/html"});
+    TfmMain Window;
+    EXPECT_EQ(MessageOf(Window.miHelpHelp), "Cannot open file \"" + GetExeFolder() +
+                                                "Docs/Vorplex (en)/index.html\". No application on this desktop "
+                                                "shows such a file.");
+    EXPECT_TRUE(Opened().isEmpty());
 }
 
 TEST_F(HelpMissing, WithoutAnOpenerOrAFileTheMessageSaysSo)

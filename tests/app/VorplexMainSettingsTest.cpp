@@ -1,4 +1,6 @@
+#include "ChildTests.h"
 #include "MainWindowFixture.h"
+#include "MessageReader.h"
 #include "ScopedOverride.h"
 #include "VorplexLngs.h"
 #include "VorplexTempl.h"
@@ -16,7 +18,13 @@
 #include <QScreen>
 #include <QTest>
 
+#include <QProcessEnvironment>
+#include <QTimer>
+
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -487,22 +495,25 @@ TEST_F(MainSettings, PlacesWithoutAUsableEntryKeepTheWindowWhereItIs)
     EXPECT_EQ(Main->pos(), QPoint(120, 90));
 }
 
-// A stored place from which the window could not be taken by its title comes back into the nearest work area,
-// just far enough; one that leaves enough of the title on the screen is kept.
-TEST_F(MainSettings, APlaceOffTheScreensComesBackOntoTheNearestWorkArea)
+// A stored place comes back with the whole window on the work area of its monitor, moved just far enough: a place
+// left by another layout of the monitors, or edited by hand, would otherwise hold part of the window out of reach.
+TEST_F(MainSettings, AStoredPlaceBringsTheWholeWindowOntoTheWorkArea)
 {
     const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize Size = Main->frameGeometry().size();
+    const int Right = Work.right() + 1 - Size.width(), Bottom = Work.bottom() + 1 - Size.height();
     struct Case {
         QPoint Stored, Expected;
     };
     const Case Cases[] = {
         {{-5000, -5000}, Work.topLeft()},
-        {{Work.right() + 300, 100}, {Work.right() + 1 - Size.width(), 100}},
-        {{100, Work.bottom() + 50}, {100, Work.bottom() + 1 - Size.height()}},
-        {{100, Work.top() - 30}, {100, Work.top()}}, // the title above the screen
-        {{Work.right() - 60, Work.bottom() - 30}, {Work.right() - 60, Work.bottom() - 30}}, // half off: kept
-        {{-Size.width() + 50, 40}, {-Size.width() + 50, 40}},
+        {{Work.right() + 300, 100}, {Right, 100}},
+        {{100, Work.bottom() + 50}, {100, Bottom}},
+        {{100, Work.top() - 30}, {100, Work.top()}},
+        {{Work.right() - 60, Work.bottom() - 30}, {Right, Bottom}}, // mostly off the screen
+        {{-Size.width() + 50, 40}, {Work.left(), 40}},
+        {{Right, Bottom}, {Right, Bottom}}, // just inside
+        {{Work.left() + 10, Work.top() + 20}, {Work.left() + 10, Work.top() + 20}},
     };
     for (const Case &C : Cases) {
         StoreStr("Place", ScreenKey() + QStringLiteral("Nl%1t%2w10h10").arg(C.Stored.x()).arg(C.Stored.y()));
@@ -584,6 +595,117 @@ TEST_F(MainSettings, AFailureOfTheSettingsFileIsSaidOnceInTheStatusLine)
         Main.reset();
         EXPECT_TRUE(QFileInfo(C.Blocked).isDir());
     }
+}
+
+// A settings file that the user made read-only is left as it is, for root too; the first save that it refuses says
+// so in the status line, and nothing says it again, not the close either.
+TEST_F(MainSettings, AReadOnlySettingsFileIsLeftAloneAndSaidOnce)
+{
+    StoreInt("Time", 9);
+    const QByteArray File = QFile::encodeName(Store().FilePath());
+    ASSERT_EQ(chmod(File.constData(), 0444), 0);
+    const QByteArray Before = [&] {
+        QFile F(Store().FilePath());
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }();
+    ShowAsAfterStart();
+    EXPECT_EQ(Main->lbState->text(), QString()) << "reading works";
+    Main->miCompact->trigger();
+    EXPECT_EQ(Main->lbState->text(), GetMes(96));
+    EXPECT_EQ(Main->lbState->toolTip(), Store().FilePath());
+    Main->lbState->setText(QStringLiteral("later"));
+    Main->SaveSettings(QString());
+    const TMessageReader Reader;
+    Main->close();
+    Main.reset();
+    EXPECT_EQ(Reader.Messages, QStringList()) << "said once only";
+    QFile After(Store().FilePath());
+    ASSERT_TRUE(After.open(QIODevice::ReadOnly));
+    EXPECT_EQ(After.readAll(), Before);
+    struct stat Info {};
+    ASSERT_EQ(stat(File.constData(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, 0444u);
+}
+
+// The close saves while the window still shows, so that a save that fails there, the first to fail, is said in a
+// message that names the file; the window's destruction then writes nothing more.
+TEST_F(MainSettings, ASaveThatFailsAtTheCloseIsSaidBeforeTheWindowGoes)
+{
+    ShowAsAfterStart();
+    StoreInt("Time", 9);
+    ASSERT_EQ(chmod(QFile::encodeName(Store().FilePath()).constData(), 0444), 0);
+    const TMessageReader Reader;
+    Main->close();
+    EXPECT_EQ(Reader.Messages, QStringList{GetMes(96) + "\n" + Store().FilePath()});
+    Main.reset();
+    EXPECT_EQ(Reader.Messages.size(), 1);
+    EXPECT_EQ(Stored("Time")->Number, 9);
+}
+
+// A template that cannot be deleted is a failed save as well; one that is already gone is not.
+TEST_F(MainSettings, ATemplateThatStaysAfterItsDeletionIsAFailedSave)
+{
+    ShowAsAfterStart();
+    Main->SaveSettings(QStringLiteral("kept"));
+    Main->DeleteTemplate(QStringLiteral("none such"));
+    EXPECT_EQ(Main->lbState->text(), QString());
+    ASSERT_EQ(chmod(QFile::encodeName(Store().FilePath()).constData(), 0444), 0);
+    Main->DeleteTemplate(QStringLiteral("kept"));
+    EXPECT_EQ(Main->lbState->text(), GetMes(96));
+    EXPECT_EQ(Main->TemplNames(), QStringList{"kept"});
+    ASSERT_EQ(chmod(QFile::encodeName(Store().FilePath()).constData(), 0600), 0);
+}
+
+// A full disk, as a limit on the size of the files this process writes stands for it (which holds for root too): the
+// save fails, the file stays whole, and the status line says so once.
+TEST(MainSettingsOnAFullDisk, ASaveThatCannotBeWrittenIsSaidOnce)
+{
+    if (IsChildRun())
+        GTEST_SKIP() << "the parent of the MainSettingsOnAFullDiskChild test";
+    QTemporaryDir Config;
+    ASSERT_TRUE(Config.isValid());
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("QT_QPA_PLATFORM", "offscreen");
+    Env.insert("XDG_CONFIG_HOME", Config.path());
+    ExpectChildTestsPass(RunChildTests("MainSettingsOnAFullDiskChild.*", Env));
+}
+
+TEST(MainSettingsOnAFullDiskChild, TheSaveFails)
+{
+    if (!IsChildRun())
+        GTEST_SKIP() << "runs inside MainSettingsOnAFullDisk";
+    SettingsStore Store = SettingsStore::CurrentUser();
+    ASSERT_EQ(Store.WriteInteger(SettingsKey, "Time", 9), ERROR_SUCCESS);
+    QFile File(Store.FilePath());
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Before = File.readAll();
+    File.close();
+    // No file of this process may grow past the settings file's size now.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit Full{rlim_t(Before.size()), RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Full), 0);
+    RegisterFormFont();
+    TfmMain Main;
+    Main.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    Main.edThreads->setText("12345");
+    Main.SaveSettings(QString());
+    EXPECT_EQ(Main.lbState->text(), GetMes(96));
+    Main.lbState->setText("later");
+    Main.SavePosition();
+    const TMessageReader Reader;
+    Main.close();
+    EXPECT_EQ(Main.lbState->text(), "later");
+    EXPECT_TRUE(Reader.Messages.isEmpty()) << "said once only";
+    // A window whose first failed save is the close's says so before it goes.
+    TfmMain Next;
+    Next.show();
+    Next.close();
+    EXPECT_EQ(Reader.Messages, QStringList{GetMes(96) + "\n" + Store.FilePath()});
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    EXPECT_EQ(File.readAll(), Before);
+    EXPECT_FALSE(QFile::exists(Store.FilePath() + ".tmp"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 void PrintTo(TRunPhase Phase, std::ostream *os)
 {
@@ -57,6 +58,16 @@ public:
     }
     void ShowRunError(const QString &Text) override { Errors << Text; }
 };
+
+// The number in a status text, whatever separates its thousands.
+int ShownNumber(const QString &Text)
+{
+    QString Digits;
+    for (const QChar C : Text)
+        if (C.isDigit())
+            Digits += C;
+    return Digits.toInt();
+}
 
 struct TRunResult {
     QString ErrorText;
@@ -170,6 +181,89 @@ TEST_F(RunControl, AnExceptionDuringTheWaitBecomesTheErrorText)
     EXPECT_EQ(R.ErrorText, "lost the chart at once");
     EXPECT_EQ(View.Errors, QStringList{"lost the chart at once"});
     EXPECT_EQ(R.Released, 2);
+    ExpectAllReaped();
+}
+
+// Whatever the pump throws, and wherever in the run (creating, waiting or polling the stop), the run stops what it
+// made, waits until every thread is gone and shows the error; an exception of no standard kind goes on after that.
+struct PumpFailureCase {
+    const char *What;
+    TRunPhase Phase;    // the pump throws in this phase
+    TStressStyle Style; // the long comb keeps the stop poll pumping
+    std::function<void()> Throw;
+    const char *Expected; // the error text; null: the exception goes on
+    Phases Seen;
+};
+
+void PrintTo(const PumpFailureCase &C, std::ostream *os) { *os << C.What; }
+
+class PumpFailures : public RunControl, public testing::WithParamInterface<PumpFailureCase> {};
+
+TEST_P(PumpFailures, StopWhatWasMadeAndAreShown)
+{
+    const PumpFailureCase &C = GetParam();
+    const int TasksBefore = TaskCount();
+    // A slow start lets the first pump of the creation fall due after its first thread.
+    View.OnPhase = [](TRunPhase Phase) {
+        if (Phase == rpCreating)
+            Sleep(180);
+    };
+    View.OnPump = [&] {
+        if (View.Phases.back() == rpWaiting && C.Phase == rpStopping)
+            Run.SetRunFlag(false); // the user stops; the poll waits for the comb's sleep
+        if (View.Phases.back() == C.Phase)
+            C.Throw();
+        return true;
+    };
+    TRunResult R;
+    if (C.Expected) {
+        R = RunFor(C.Phase == rpCreating ? 100000 : 2, 60000, C.Style);
+        EXPECT_EQ(R.ErrorText, C.Expected);
+        EXPECT_EQ(View.Errors, QStringList{C.Expected});
+    } else {
+        EXPECT_THROW(RunFor(100000, 60000, C.Style), int);
+        EXPECT_TRUE(View.Errors.isEmpty());
+    }
+    EXPECT_EQ(View.Phases, C.Seen);
+    EXPECT_EQ(View.States.last(), "Threads left stop: 0");
+    EXPECT_LE(TaskCount(), TasksBefore);
+    ExpectAllReaped();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunControl, PumpFailures,
+    testing::Values(PumpFailureCase{"an Exception while creating", rpCreating, ssMono,
+                                    [] { throw Exception("no more\nwindow"); }, "no more window",
+                                    Phases{rpCreating, rpStopping, rpEnded}},
+                    PumpFailureCase{"a standard exception while creating", rpCreating, ssMono,
+                                    [] { throw std::runtime_error("out of luck"); }, "out of luck",
+                                    Phases{rpCreating, rpStopping, rpEnded}},
+                    PumpFailureCase{"an Exception in the stop poll", rpStopping, ssLongCombRhythm,
+                                    [] { throw Exception("chart gone"); }, "chart gone",
+                                    Phases{rpCreating, rpReleasing, rpWaiting, rpStopping, rpEnded}},
+                    PumpFailureCase{"something else while creating", rpCreating, ssMono, [] { throw 42; }, nullptr,
+                                    Phases{rpCreating, rpStopping, rpEnded}}));
+
+// A thread counts as left until it is gone from the process, not merely once its body has returned: until then it
+// fills a slot that a new run needs. The count shown never says fewer, and the run ends only at none.
+TEST_F(RunControl, CountsAThreadAsLeftUntilItIsGoneFromTheProcess)
+{
+    const int TasksBefore = TaskCount();
+    int MostUnder = 0; // how many more threads there were than the count shown said, at most
+    View.OnState = [&](const QString &Text) {
+        if (Text.startsWith("Threads left stop: "))
+            MostUnder = std::max(MostUnder, TaskCount() - TasksBefore - ShownNumber(Text));
+    };
+    int TasksAtTheEnd = -1;
+    View.OnPhase = [&](TRunPhase Phase) {
+        if (Phase == rpEnded)
+            TasksAtTheEnd = TaskCount();
+    };
+    const TRunResult R = RunFor(2000, 0);
+    EXPECT_LE(MostUnder, 0);
+    EXPECT_LE(TasksAtTheEnd, TasksBefore);
+    EXPECT_EQ(R.Released, 2000);
+    EXPECT_EQ(View.States.last(), "Threads left stop: 0");
     ExpectAllReaped();
 }
 

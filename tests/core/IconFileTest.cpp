@@ -201,6 +201,48 @@ TEST_F(IconFile_, EntriesSharingTheirDataAreReadOnlyAsFarAsTheFileGoes)
     DestroyIcon(plain);
 }
 
+// Bytes this process has read so far, by any means.
+qint64 BytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Every entry of a forged directory may name the same large image that does not decode: the reading ends once it
+// would have read more image data than the file holds, and chooses from what it read before.
+TEST_F(IconFile_, AForgedDirectoryIsReadNoFurtherThanTheFileHolds)
+{
+    Entry good;
+    good.Data = SolidDib(16, 32, 0xFF00FF00);
+    std::vector<Entry> entries{good};
+    Entry blob; // a mebibyte that no icon decodes from, named by every other entry
+    blob.Data = QByteArray(1 << 20, '\0');
+    entries.push_back(blob);
+    const QByteArray once = IconFile(entries);
+    Entry again;
+    again.BytesInRes = uint32_t(blob.Data.size());
+    again.ImageOffset = uint32_t(once.size() - blob.Data.size() + 16 * 1000); // the blob, behind the longer directory
+    entries.insert(entries.end(), 1000, again);
+    const QByteArray bytes = IconFile(entries);
+    ASSERT_EQ(bytes.size(), once.size() + 16 * 1000);
+    const QString path = Write(bytes);
+    const qint64 before = BytesRead();
+    ASSERT_GE(before, 0);
+    Integer width = 0;
+    Integer height = 0;
+    const HICON icon = Proc.LoadFromFile_WithDesirableSize(path, 48, width, height);
+    const qint64 read = BytesRead() - before;
+    EXPECT_LE(read, 2 * bytes.size() + 65536) << "the file is " << bytes.size() << " bytes";
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(width, 16);
+    DestroyIcon(icon);
+}
+
 TEST_F(IconFile_, NoIconLeavesTheSizesAlone)
 {
     const QByteArray valid = IconFile(EntriesOf({{16, 32}, {32, 32}}));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,14 @@ TEST_P(DesktopLookup, OnlyAnEmptyAnswerMeansNoApplication)
     if (C.Then)
         Lookup = ProgramRecorder::WriteScript(Bin.path(), QStringLiteral("xdg-mime"), QString::fromUtf8(C.Then));
     const EnvOverride Path("PATH", QFile::encodeName(Bin.path()));
-    EXPECT_EQ(DesktopHasApplicationFor(QStringLiteral("/nowhere/Help (en).chm")), C.HasApplication);
+    QObject Context;
+    std::vector<bool> Answers;
+    AskDesktopHasApplicationFor(QStringLiteral("/nowhere/Help (en).chm"), &Context,
+                                [&](bool Has) { Answers.push_back(Has); });
+    EXPECT_TRUE(Answers.empty()) << "answered from the event loop only";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Answers.empty(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Answers, std::vector<bool>{C.HasApplication});
     if (C.Then) {
         EXPECT_EQ(ProgramRecorder::RecordedArgs(Lookup),
                   QStringList({QStringLiteral("query"), QStringLiteral("default"),

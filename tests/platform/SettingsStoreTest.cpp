@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "ChildProcess.h"
 #include "ScopedOverride.h"
 #include "WinRegistry.h"
 
@@ -12,6 +13,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -433,6 +436,156 @@ TEST_F(SettingsStoreTest, RubbishIsCarriedOnlyUpToABound)
     EXPECT_EQ(ReadInt("K", "W"), 2);
 }
 
+// A key path deeper or longer than a key path may be is a damaged line, kept as such lines are; the lines beside
+// it read as written. One such line used to cost memory with the square of its depth.
+TEST_F(SettingsStoreTest, KeyPathsPastTheirDepthOrLengthAreDamagedLines)
+{
+    const auto path = [](qsizetype levels, qsizetype nameLength = 1) {
+        QStringList names;
+        for (qsizetype i = 0; i < levels; ++i)
+            names << QString(nameLength, QChar(char16_t(u'a' + i % 26)));
+        return names.join('\\');
+    };
+    const auto line = [](const QString &keyPath) {
+        QString escaped = keyPath;
+        return "int \"" + escaped.replace("\\", "\\\\").toUtf8() + "\" \"V\" 7";
+    };
+    const qsizetype depth = SettingsStore::MaxKeyDepth, length = SettingsStore::MaxKeyPathLength;
+    const QString deepest = path(depth);
+    const QString longest = path(1, length - 2) + "\\z";
+    const QString tooDeep = path(depth + 1), tooLong = longest + "z", thousands = path(2000);
+    WriteBytes(StorePath(), line(deepest) + "\n" + line(longest) + "\n" + line(tooDeep) + "\n" + line(tooLong) + "\n" +
+                                line(thousands) + "\n");
+    SettingsStore store = Store();
+    EXPECT_EQ(ReadInt(deepest, "V"), 7);
+    EXPECT_EQ(ReadInt(longest, "V"), 7);
+    for (const QString &bad : {tooDeep, tooLong, thousands}) {
+        EXPECT_FALSE(store.ReadValue(bad, "V")) << bad.size();
+        EXPECT_FALSE(store.KeyExists(bad)) << bad.size();
+        EXPECT_EQ(store.WriteInteger(bad, "V", 1), ERROR_INVALID_PARAMETER) << bad.size();
+    }
+    EXPECT_EQ(store.SubKeyNames(path(depth - 1)), QStringList{path(depth).section('\\', -1)});
+
+    ASSERT_EQ(store.WriteInteger("K", "V", 1), ERROR_SUCCESS);
+    const QByteArray file = ReadBytes(StorePath());
+    EXPECT_EQ(DamagedLineCount(file), 3);
+    for (const QString &bad : {tooDeep, tooLong, thousands})
+        EXPECT_TRUE(file.contains("#? " + line(bad) + "\n")) << bad.size();
+    EXPECT_EQ(ReadInt(deepest, "V"), 7);
+    EXPECT_EQ(ReadInt(longest, "V"), 7);
+    EXPECT_EQ(ReadInt("K", "V"), 1);
+
+    // A damaged line larger than the bound of what is kept goes at the next write, as any rubbish does.
+    WriteBytes(StorePath(), line(path(3, SettingsStore::MaxKeptBytes)) + "\nint \"K\" \"V\" 2\n");
+    ASSERT_EQ(store.WriteInteger("K", "W", 3), ERROR_SUCCESS);
+    EXPECT_EQ(DamagedLineCount(ReadBytes(StorePath())), 0);
+    EXPECT_EQ(ReadInt("K", "V"), 2);
+}
+
+// A file holds at most so many keys and values, so that one of many small lines costs memory in proportion to what
+// the store may hold: the lines past them are damaged lines, and a write past them fails and changes nothing.
+TEST_F(SettingsStoreTest, KeysAndValuesPastTheirNumberAreDamagedLinesAndRefusedWrites)
+{
+    QByteArray file;
+    for (qsizetype i = 0; i < SettingsStore::MaxEntries - 2; ++i)
+        file += "int \"K\" \"v" + QByteArray::number(i) + "\" 1\n";
+    file += "int \"K\" \"last\" 2\n" // the key and this value: the last two entries
+            "int \"K\" \"past\" 3\n" // one too many
+            "key \"Other\"\n"        // and so is this key
+            "int \"K\" \"v0\" 4\n";  // a value that is there already is no new entry
+    WriteBytes(StorePath(), file);
+    SettingsStore store = Store();
+    EXPECT_EQ(ReadInt("K", "last"), 2);
+    EXPECT_EQ(ReadInt("K", "past"), std::nullopt);
+    EXPECT_FALSE(store.KeyExists("Other"));
+    EXPECT_EQ(ReadInt("K", "v0"), 4);
+    EXPECT_EQ(store.WriteInteger("K", "new", 5), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(store.WriteValues({{"K", "v1", {ValueType::Integer, {}, 6}}, {"New", "V", {ValueType::Integer, {}, 7}}}),
+              ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(ReadBytes(StorePath()), file) << "a refused write changes nothing";
+    ASSERT_EQ(store.WriteInteger("K", "v1", 8), ERROR_SUCCESS) << "a value that is there may change";
+    EXPECT_EQ(DamagedLineCount(ReadBytes(StorePath())), 2);
+    ASSERT_EQ(store.DeleteKeyTree("K"), ERROR_SUCCESS);
+    EXPECT_EQ(store.WriteInteger("K", "new", 5), ERROR_SUCCESS) << "room again";
+}
+
+// Escapes make a file longer than it was read: raw control characters come back as six bytes each. A write whose
+// file no later read would take fails and leaves the file as it was, still readable.
+TEST_F(SettingsStoreTest, AWriteThatWouldPassTheReadLimitLeavesTheFileAsItWas)
+{
+    const qsizetype controls = SettingsStore::MaxFileSize / 5;
+    const QByteArray before = "str \"K\" \"Raw\" \"" + QByteArray(controls, '\x01') + "\"\n";
+    ASSERT_LE(before.size(), SettingsStore::MaxFileSize);
+    WriteBytes(StorePath(), before);
+    SettingsStore store = Store();
+    ASSERT_EQ(ReadStr("K", "Raw")->size(), controls);
+    EXPECT_EQ(store.WriteInteger("K", "V", 1), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(store.WriteValues({{"K", "W", {ValueType::Integer, {}, 2}}}), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(ReadBytes(StorePath()), before);
+    EXPECT_EQ(store.ReadError(), 0);
+    EXPECT_EQ(ReadStr("K", "Raw")->size(), controls);
+    // A write that makes the file smaller again goes through.
+    ASSERT_EQ(store.DeleteKeyTree("K"), ERROR_SUCCESS);
+    ASSERT_EQ(store.WriteInteger("K", "V", 1), ERROR_SUCCESS);
+    EXPECT_EQ(ReadInt("K", "V"), 1);
+}
+
+// A settings file that the user made read-only is left as it is, as the INI files are: no write replaces it, also
+// for root, whom the system would let write it.
+TEST_F(SettingsStoreTest, AReadOnlyFileIsLeftAlone)
+{
+    const QByteArray before = "# mine\nint \"K\" \"V\" 1\n";
+    WriteBytes(StorePath(), before);
+    const QByteArray path = QFile::encodeName(StorePath());
+    for (const mode_t mode : {0444, 0400, 0000}) {
+        ASSERT_EQ(chmod(path.constData(), mode), 0);
+        SettingsStore store = Store();
+        EXPECT_EQ(store.WriteInteger("K", "V", 2), ERROR_ACCESS_DENIED) << mode;
+        EXPECT_EQ(store.WriteValues({{"K", "W", {ValueType::String, "x", 0}}}), ERROR_ACCESS_DENIED) << mode;
+        EXPECT_EQ(store.DeleteKeyTree("K"), ERROR_ACCESS_DENIED) << mode;
+        struct stat info {};
+        ASSERT_EQ(stat(path.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        ASSERT_EQ(chmod(path.constData(), 0600), 0);
+        EXPECT_EQ(ReadBytes(StorePath()), before) << mode;
+    }
+    ASSERT_EQ(Store().WriteInteger("K", "V", 2), ERROR_SUCCESS);
+    EXPECT_EQ(ReadInt("K", "V"), 2);
+}
+
+// A disk that fills up or a folder that cannot be written (on a read-only file system, which holds for root too)
+// fails the write with its code and leaves the file whole, with no temporary file beside it. A small file system
+// of its own needs the right to mount one; without it the case is passed over.
+TEST_F(SettingsStoreTest, AFullOrReadOnlyFileSystemFailsTheWriteAndKeepsTheFile)
+{
+    const QByteArray mountPoint = QFile::encodeName(FConfigHome.path() + "/small");
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(mountPoint)));
+    EXPECT_CHILD_PASSES(RunInChild([&](std::string &report) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) {
+            report = "SKIP: cannot mount a small file system";
+            return;
+        }
+        const QString file = QString::fromUtf8(mountPoint) + "/settings.txt";
+        SettingsStore store(file);
+        if (store.WriteString("K", "V", "kept") != ERROR_SUCCESS)
+            report += "the first write failed\n";
+        const QByteArray before = ReadBytes(file);
+        if (store.WriteString("K", "Big", QString(60 * 1024, 'x')) != ERROR_DISK_FULL)
+            report += "a write beyond the free space did not fail as a full disk\n";
+        if (ReadBytes(file) != before || QFile::exists(file + ".tmp"))
+            report += "the full disk changed the file\n";
+        if (mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            report += "cannot make the file system read-only\n";
+            return;
+        }
+        if (store.WriteString("K", "V", "new") != ERROR_ACCESS_DENIED)
+            report += "a write on a read-only file system did not fail as denied\n";
+        if (ReadBytes(file) != before)
+            report += "the read-only file system changed the file\n";
+    }));
+}
+
 // Whatever stands where the store should be and cannot be read gives defaults, and is never replaced.
 TEST_F(SettingsStoreTest, UnreadableFileIsNeverReplaced)
 {
@@ -441,6 +594,7 @@ TEST_F(SettingsStoreTest, UnreadableFileIsNeverReplaced)
         const char *What;
         std::function<void()> Make;
         std::function<bool()> StillThere;
+        Integer Refusal = ERROR_ACCESS_DENIED;
     };
     const Case cases[] = {
         {"a folder", [&] { QDir().mkpath(StorePath()); }, [&] { return QFileInfo(StorePath()).isDir(); }},
@@ -451,7 +605,7 @@ TEST_F(SettingsStoreTest, UnreadableFileIsNeverReplaced)
              WriteBytes(StorePath(), "int \"K\" \"V\" 1\n");
              ASSERT_EQ(truncate(path.constData(), 17 * 1024 * 1024), 0);
          },
-         [&] { return QFileInfo(StorePath()).size() == 17 * 1024 * 1024; }},
+         [&] { return QFileInfo(StorePath()).size() == 17 * 1024 * 1024; }, ERROR_FILE_TOO_LARGE},
     };
     for (const Case &c : cases) {
         QDir(FConfigHome.path()).removeRecursively();
@@ -461,8 +615,8 @@ TEST_F(SettingsStoreTest, UnreadableFileIsNeverReplaced)
         EXPECT_NE(store.ReadError(), 0) << c.What;
         EXPECT_FALSE(store.ReadValue("K", "V")) << c.What;
         EXPECT_EQ(store.SubKeyNames(""), QStringList()) << c.What; // the root is always there
-        EXPECT_EQ(store.WriteInteger("K", "W", 2), ERROR_ACCESS_DENIED) << c.What;
-        EXPECT_EQ(store.DeleteKeyTree("K"), ERROR_ACCESS_DENIED) << c.What;
+        EXPECT_EQ(store.WriteInteger("K", "W", 2), c.Refusal) << c.What;
+        EXPECT_EQ(store.DeleteKeyTree("K"), c.Refusal) << c.What;
         EXPECT_TRUE(c.StillThere()) << c.What;
     }
 }

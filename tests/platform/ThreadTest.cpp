@@ -1,10 +1,12 @@
 #include "ChildProcess.h"
 #include "SysUtils.h"
 #include "Thread.h"
+#include "ThreadLimit.h"
 #include "WinTime.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,44 @@ TEST(Thread, ExitStatusOutlivesASelfFreeingThread)
     EXPECT_TRUE(CloseHandle(handle));
     EXPECT_FALSE(GetExitCodeThread(handle, &code));
     EXPECT_EQ(OpenHandleCount(), handlesBefore);
+}
+
+// Waits at a gate that opens for all at once, without burning the processor meanwhile.
+class TGateThread : public TThread {
+public:
+    TGateThread(std::atomic<bool> &gate) : TThread(SmallThreadStack), FGate(gate) { FreeOnTerminate = true; }
+
+protected:
+    void Execute() override { FGate.wait(false); }
+
+private:
+    std::atomic<bool> &FGate;
+};
+
+// The system takes an ended thread down after its body has returned, which takes a while when thousands end at
+// once; until it is gone from the process its slot counts against the thread limits. An end is reported only then.
+TEST(Thread, AnEndIsReportedOnceTheThreadIsGoneFromTheProcess)
+{
+    constexpr int Count = 2000;
+    const int TasksBefore = TaskCount();
+    std::atomic<bool> gate{false};
+    std::vector<TThreadEndWatch> ends;
+    for (int i = 0; i < Count; ++i) {
+        auto *thread = new TGateThread(gate);
+        ends.emplace_back(*thread);
+        thread->Resume();
+    }
+    gate.store(true);
+    gate.notify_all(); // the threads and their objects may be gone from here on
+    for (int left = Count; left > 0;) {
+        left = 0;
+        for (const TThreadEndWatch &end : ends) {
+            DWORD code = 0;
+            ASSERT_TRUE(end.GetExitCode(code));
+            left += code == STILL_ACTIVE;
+        }
+        ASSERT_LE(TaskCount(), TasksBefore + left) << "threads reported ended while still in the process";
+    }
 }
 
 TEST(Thread, DestroyingANeverStartedThreadSkipsItsBody)

@@ -1,0 +1,234 @@
+// The main window on a real X server with a window manager, as a user sees it: a parent test starts Xvfb and
+// openbox and runs the MainWindowX11Child tests in a child process there. Screenshots go to artifacts/ of the
+// build folder.
+#include "ChildTests.h"
+#include "MainWindowFixture.h"
+#include "MessageReader.h"
+#include "ScopedOverride.h"
+#include "ThreadLimit.h"
+#include "VorplexLngs.h"
+#include "VorplexChart.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(MainWindowX11, AsTheUserSeesIt)
+{
+    if (IsChildRun())
+        GTEST_SKIP() << "the parent of the MainWindowX11Child tests";
+    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xprop"))
+        GTEST_SKIP() << "needs Xvfb, openbox and xprop";
+    XvfbServer Server;
+    ASSERT_FALSE(Server.Display().isEmpty()) << "Xvfb did not start";
+    const QProcessEnvironment Env = Server.Environment();
+    QProcess Wm;
+    Wm.setProcessEnvironment(Env);
+    Wm.start("openbox", {});
+    ASSERT_TRUE(Wm.waitForStarted());
+    // The child's connection must find the window manager at work from its start.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&Env] {
+            QProcess Xprop;
+            Xprop.setProcessEnvironment(Env);
+            Xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            return Xprop.waitForFinished() && Xprop.exitCode() == 0 && Xprop.readAll().contains("window id");
+        },
+        20000))
+        << "openbox did not come up";
+    ExpectChildTestsPass(RunChildTests("MainWindowX11Child.*", Env));
+    Wm.terminate();
+    if (!Wm.waitForFinished(10000))
+        Wm.kill();
+    Wm.waitForFinished();
+}
+
+// Runs Seen with a widget's text each time it paints.
+class TPaintWatch : public QObject {
+public:
+    TPaintWatch(QWidget *Widget, std::function<void()> Seen) : FSeen(std::move(Seen))
+    {
+        Widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            FSeen();
+        return false;
+    }
+
+private:
+    std::function<void()> FSeen;
+};
+
+// The threads there are now, but the painting pool's, which a run keeps and which expire on their own.
+int ThreadsButThePool()
+{
+    int Count = 0;
+    for (const QString &Task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile Comm(QStringLiteral("/proc/self/task/%1/comm").arg(Task));
+        Count += Comm.open(QIODevice::ReadOnly) && Comm.readAll().trimmed() != "Thread (pooled)";
+    }
+    return Count;
+}
+
+class MainWindowX11Child : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        if (!IsChildRun())
+            GTEST_SKIP() << "runs inside MainWindowX11";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    }
+    void ShowExposed()
+    {
+        ShowAsAfterStart();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+        Main->miCompact->setChecked(false);
+    }
+    void SetRun(const char *Pause, const char *Time, const char *Threads)
+    {
+        Main->edStPause->setText(Pause);
+        Main->edTime->setText(Time);
+        Main->edThreads->setText(Threads);
+    }
+    void PressEnter() { QTest::keyClick(Main->edThreads, Qt::Key_Return); }
+    static void Screenshot(const QString &Name)
+    {
+        QGuiApplication::sync();
+        QCoreApplication::processEvents();
+        const QString Folder = QStringLiteral(VORPLEX_BUILD_DIR "/artifacts");
+        QDir().mkpath(Folder);
+        if (HaveProgram("import"))
+            QProcess::execute("import", {"-window", "root", Folder + "/" + Name});
+    }
+};
+
+// A status text too wide for its line keeps its start and its number; the whole text is the line's hint.
+TEST_F(MainWindowX11Child, ALongStatusTextKeepsItsStartAndItsNumber)
+{
+    ShowExposed();
+    const ScopedValue<QString> Long(MesTable[13].NewText,
+                                    QStringLiteral("Threads that were fulfilled in this run of the program: %s"));
+    SetRun("0", "0", "1234");
+    PressEnter();
+    const QString Text = Main->lbState->text();
+    EXPECT_TRUE(Text.startsWith("Threads that")) << Text.toStdString();
+    EXPECT_TRUE(Text.endsWith(QChar(0x2026) + QStringLiteral("1,234"))) << Text.toStdString();
+    EXPECT_EQ(Main->lbState->toolTip(), "Threads that were fulfilled in this run of the program: 1,234");
+    Screenshot("status-long.png");
+}
+
+// A settings file that cannot be read says why at the start, with the start of the sentence.
+TEST_F(MainWindowX11Child, AnUnreadableSettingsFileIsSaidFromTheStartOfItsText)
+{
+    const QString File = Store().FilePath();
+    QDir().mkpath(QFileInfo(File).path());
+    ASSERT_EQ(symlink(QFile::encodeName(File).constData(), QFile::encodeName(File).constData()), 0);
+    Main = std::make_unique<TfmMain>();
+    ShowExposed();
+    const QString Text = Main->lbState->text();
+    EXPECT_TRUE(Text.startsWith("settings.txt: Too")) << Text.toStdString();
+    EXPECT_TRUE(Text.endsWith(" links")) << Text.toStdString();
+    EXPECT_LE(Main->lbState->geometry().right(), Main->pbTime->geometry().right() + 8);
+    Screenshot("status-unreadable-settings.png");
+    QFile::remove(File);
+}
+
+// The stop counts a thread as left until it is gone from the process, and the window goes idle only then.
+TEST_F(MainWindowX11Child, TheStopCountsThreadsUntilTheyAreGoneAndOnlyThenGoesIdle)
+{
+    ShowExposed();
+    SetRun("0", "0", "1");
+    PressEnter(); // the threads that a run starts on its way (the painting pool, the desktop's bus) are there now
+    const int Before = ThreadsButThePool();
+    int MostUnder = 0, AtIdle = -1;
+    QStringList Counts;
+    const TPaintWatch Watch(Main->lbState, [&] {
+        const QString Text = Main->lbState->text();
+        if (Text.startsWith("Threads left stop: ")) {
+            Counts << Text;
+            QString Digits;
+            for (const QChar C : Text)
+                if (C.isDigit())
+                    Digits += C;
+            MostUnder = std::max(MostUnder, ThreadsButThePool() - Before - Digits.toInt());
+        } else if (Text.startsWith("Fulfilled threads") && AtIdle < 0) {
+            AtIdle = ThreadsButThePool();
+        }
+    });
+    SetRun("0", "0", "2000");
+    PressEnter();
+    EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 2,000");
+    EXPECT_EQ(Main->CurState(), scsNone);
+    ASSERT_FALSE(Counts.isEmpty());
+    EXPECT_EQ(Counts.last(), "Threads left stop: 0");
+    EXPECT_LE(MostUnder, 0) << "the count said fewer threads than there were";
+    EXPECT_LE(AtIdle, Before) << "idle while threads of the run were still in the process";
+}
+
+// The start pause draws its pie only when it has grown by a step that shows, not at every tick of the pause.
+TEST_F(MainWindowX11Child, ThePausePieIsDrawnOnlyWhenItGrowsVisibly)
+{
+    ShowExposed();
+    SetRun("3", "0", "1");
+    int Paints = 0;
+    bool Shot = false;
+    const TPaintWatch Watch(Main->pnDiag, [&] { Paints += Main->CurState() == scsWaitStart; });
+    QTimer Shooter;
+    QObject::connect(&Shooter, &QTimer::timeout, [&] {
+        if (!Shot && Paints >= 25) {
+            Shot = true;
+            Screenshot("pause-pie.png");
+        }
+    });
+    Shooter.start(10);
+    PressEnter();
+    ASSERT_EQ(Main->CurState(), scsWaitStart);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Main->CurState() != scsWaitStart; }, 30000));
+    // A pie 17 pixels across shows about 50 steps; a tick comes every 15 ms, 200 in the pause.
+    EXPECT_LE(Paints, 60);
+    EXPECT_GE(Paints, 20) << "the pie grows while the pause goes on";
+}
+
+// A settings file made read-only is left alone; the first save that it refuses says so, in the status line while
+// the window runs and in a message at the close when nothing said it before.
+TEST_F(MainWindowX11Child, ASaveThatFailsIsSaidOnceWhereTheUserSeesIt)
+{
+    ShowExposed();
+    StoreInt("Time", 9);
+    const QByteArray File = QFile::encodeName(Store().FilePath());
+    ASSERT_EQ(chmod(File.constData(), 0444), 0);
+    Main->miAutoPin->trigger();
+    EXPECT_EQ(Main->lbState->text(), GetMes(96));
+    Screenshot("save-error.png");
+    Main->miAutoPin->trigger();
+    Main.reset(); // nothing more is said
+
+    Main = std::make_unique<TfmMain>();
+    ShowExposed();
+    const TMessageReader Reader([](QMessageBox *Box) {
+        if (QTest::qWaitForWindowExposed(Box))
+            Screenshot("save-error-at-close.png");
+    });
+    Main->close();
+    EXPECT_EQ(Reader.Messages, QStringList{GetMes(96) + "\n" + Store().FilePath()});
+    ASSERT_EQ(chmod(File.constData(), 0600), 0);
+    EXPECT_EQ(Stored("Time")->Number, 9);
+}
+
+} // namespace
