@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -312,6 +314,179 @@ TEST_F(TextCanvas, PrefixUnderlinesItsCharacterOnTheRowBelowTheBaseline)
     for (Integer x = 4; x < 4 + canvas.TextWidth("&Wx"); ++x)
         underlined += canvas.Pixels(x, row) == Ink;
     EXPECT_LT(underlined, canvas.TextWidth("W"));
+}
+
+// The pictures of text drawn by DrawTextW and TextOut, each case in a cell of its own on one sheet, held
+// against data/CanvasText.png beside this file (written there when VORPLEX_WRITE_TEXT_REFERENCE is set).
+struct TextPictureCase {
+    const char *name;
+    QString fontName;
+    Integer height;
+    TFontStyles style;
+    Integer width, cellHeight;
+    std::function<void(TCanvas &, Integer x, Integer y)> draw;
+};
+
+std::vector<TextPictureCase> TextPictureCases()
+{
+    // 380 characters of short and long words.
+    QString words;
+    for (int i = 0; words.size() < 380; ++i)
+        words +=
+            QStringList{"a",   "load",   "of",    "threads", "keeps",  "every", "core", "busy", "while",
+                        "the", "window", "stays", "quick",   "enough", "to",    "stop", "them", "measuring"}[i % 18] +
+            QChar(' ');
+    words.truncate(380);
+    const auto text = [](QString t, UINT flags, Integer w, Integer h, TColor back = clNone) {
+        return [=](TCanvas &c, Integer x, Integer y) {
+            c.Brush.Style = back == clNone ? bsClear : bsSolid;
+            c.Brush.Color = back;
+            TRect r = Bounds(x, y, w, h);
+            DrawTextW(c, t, r, flags);
+        };
+    };
+    const QString mixed = "  Two  blanks\tand a tab, &File and A&&B,\r\nan extraordinarilylongwordthatcannotbreak "
+                          "here\n\nthen the last paragraph.";
+    const QString ligatures = "The office staff fit fluffy affixes; first flight, final offer.";
+    const QString alpha = "alpha beta gamma delta";
+    return {
+        {"word break, 380 characters",
+         FormFontName,
+         FormFontHeight,
+         {},
+         310,
+         205,
+         text(words, DT_WORDBREAK | DT_NOPREFIX, 300, 200)},
+        {"word break, centred on a brush",
+         FormFontName,
+         FormFontHeight,
+         {},
+         190,
+         110,
+         text(mixed, DT_WORDBREAK | DT_CENTER, 180, 105, 0x40A0E0)},
+        {"word break, right, tabs",
+         FormFontName,
+         FormFontHeight,
+         {},
+         160,
+         110,
+         text(mixed, DT_WORDBREAK | DT_RIGHT | DT_EXPANDTABS, 150, 105)},
+        {"word break, ellipsis",
+         FormFontName,
+         FormFontHeight,
+         {},
+         100,
+         110,
+         text(mixed, DT_WORDBREAK | DT_END_ELLIPSIS, 90, 105)},
+        {"word break, one pixel wide",
+         FormFontName,
+         FormFontHeight,
+         {},
+         120,
+         80,
+         text(alpha, DT_WORDBREAK | DT_NOCLIP, 1, 70)},
+        {"word break, DejaVu bold ligatures",
+         "DejaVu Sans",
+         -13,
+         {fsBold},
+         210,
+         110,
+         text(ligatures, DT_WORDBREAK, 200, 105)},
+        {"word break, cell height, italic underline",
+         FormFontName,
+         14,
+         {fsItalic, fsUnderline},
+         170,
+         80,
+         text(ligatures, DT_WORDBREAK, 160, 75, 0xE0E0E0)},
+        {"word break at exactly the width and a pixel less",
+         FormFontName,
+         FormFontHeight,
+         {},
+         200,
+         60,
+         [alpha](TCanvas &c, Integer x, Integer y) {
+             const Integer w = c.TextWidth("alpha beta");
+             for (Integer less = 0; less < 2; ++less) {
+                 TRect r = Bounds(x + 100 * less, y, w - less, 55);
+                 DrawTextW(c, alpha, r, DT_WORDBREAK);
+             }
+         }},
+        {"single line, centred, clipped",
+         FormFontName,
+         FormFontHeight,
+         {},
+         130,
+         30,
+         text(mixed, DT_SINGLELINE | DT_VCENTER | DT_CENTER, 120, 25)},
+        {"single line, bottom right, ellipsis",
+         FormFontName,
+         FormFontHeight,
+         {fsBold},
+         130,
+         30,
+         text(words, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT | DT_END_ELLIPSIS, 120, 25, 0xC0FFC0)},
+        {"text out",
+         FormFontName,
+         FormFontHeight,
+         {},
+         230,
+         60,
+         [](TCanvas &c, Integer x, Integer y) {
+             c.Brush.Color = 0x40A0E0;
+             c.TextOut(x + 1, y + 1, "Caption 12");
+             c.Font.SetStyle({fsBold});
+             c.TextOut(c.PenPos.X + 3, y + 3, QString::fromUtf8("Größe – ÄÖÜ €"));
+             c.SetBkMode(TRANSPARENT);
+             c.Font.SetStyle({fsStrikeOut});
+             c.TextOut(x + 2, y + 20, "Struck through, fitted");
+             c.Font.SetName("DejaVu Sans");
+             c.Font.SetHeight(-12);
+             c.TextOut(x + 2, y + 38, "office flights");
+         }},
+    };
+}
+
+TEST(CanvasText, DrawTextAndTextOutKeepTheirPictures)
+{
+    if (FormFamily() != FormFontName || !QFontDatabase::hasFamily("DejaVu Sans"))
+        GTEST_SKIP() << "the pictures are of Tahoma (fonts-wine) and DejaVu Sans (fonts-dejavu-core)";
+    const std::vector<TextPictureCase> cases = TextPictureCases();
+    Integer sheetWidth = 0, sheetHeight = 0;
+    for (const TextPictureCase &c : cases) {
+        sheetWidth = std::max(sheetWidth, c.width);
+        sheetHeight += c.cellHeight;
+    }
+    QImage sheet(sheetWidth, sheetHeight, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    TCanvas canvas(&sheet);
+    Integer y = 0;
+    for (const TextPictureCase &c : cases) {
+        canvas.Font.SetName(c.fontName);
+        canvas.Font.SetHeight(c.height);
+        canvas.Font.SetStyle(c.style);
+        canvas.Font.SetColor(Ink);
+        canvas.SetBkMode(OPAQUE);
+        canvas.Brush = TBrush();
+        c.draw(canvas, 0, y);
+        y += c.cellHeight;
+    }
+    const QString reference = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/data/CanvasText.png";
+    if (qEnvironmentVariableIsSet("VORPLEX_WRITE_TEXT_REFERENCE")) {
+        ASSERT_TRUE(sheet.save(reference));
+        GTEST_SKIP() << "written " << reference.toStdString();
+    }
+    const QImage expected = QImage(reference).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(expected.size(), sheet.size()) << reference.toStdString();
+    y = 0;
+    for (const TextPictureCase &c : cases) {
+        int differing = 0;
+        for (int row = y; row < y + c.cellHeight; ++row)
+            for (int x = 0; x < sheetWidth; ++x)
+                differing += expected.pixel(x, row) != sheet.pixel(x, row);
+        EXPECT_EQ(differing, 0) << c.name;
+        y += c.cellHeight;
+    }
 }
 
 } // namespace
