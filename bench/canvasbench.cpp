@@ -1,0 +1,148 @@
+// The canvas's text and gradient calls held against QPainter doing the same drawing in the same run, under
+// the offscreen platform in the form font. Each canvas call opens a painter of its own where it needs one, so
+// the peer opens one per call too; the canvas draws on its ARGB32 image, the peer on the premultiplied image
+// a widget paints on. Each figure is the median of the rounds, canvas and peer taking turns.
+//   canvasbench [--rounds K]
+#include "Graphics.h"
+#include "zorUtilsLib_Gradients.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double Ms(const std::function<void()> &Run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs canvas and peer Rounds times each, taking turns after one untimed call of each (the glyph caches
+// fill there), and prints both medians and their ratio.
+void Compare(const char *Name, int Rounds, int Calls, const std::function<void()> &Canvas,
+             const std::function<void()> &Peer)
+{
+    Canvas();
+    Peer();
+    std::vector<double> canvas, peer;
+    for (int r = 0; r < Rounds; ++r) {
+        canvas.push_back(Ms([&] {
+            for (int i = 0; i < Calls; ++i)
+                Canvas();
+        }));
+        peer.push_back(Ms([&] {
+            for (int i = 0; i < Calls; ++i)
+                Peer();
+        }));
+    }
+    const double c = Median(canvas), p = Median(peer);
+    std::printf("%s_ms_per_%d: %.2f\n", Name, Calls, c);
+    std::printf("qpainter_%s_ms_per_%d: %.2f\n", Name, Calls, p);
+    std::printf("%s_ratio: %.2f\n", Name, p > 0 ? c / p : 0.0);
+}
+
+// 380 characters of words of one to eleven letters.
+QString Words380()
+{
+    static const char *const words[] = {"a",     "load", "of",     "threads", "keeps",     "every",  "core", "busy",
+                                        "while", "the",  "window", "stays",   "quick",     "enough", "to",   "stop",
+                                        "them",  "at",   "once",   "and",     "measuring", "what",   "they", "cost"};
+    QString text;
+    for (int i = 0; text.size() < 380; ++i)
+        text += QString::fromLatin1(words[i % std::size(words)]) + QLatin1Char(' ');
+    return text.left(380);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int rounds = 5;
+    if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0)
+        rounds = std::max(1, std::atoi(argv[2]));
+    else if (argc != 1) {
+        std::fprintf(stderr, "usage: canvasbench [--rounds K]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::printf("font: %s\n", qPrintable(RegisterFormFont()));
+    std::printf("rounds: %d (medians)\n", rounds);
+
+    QImage canvasImage(400, 200, QImage::Format_ARGB32);
+    canvasImage.fill(Qt::white);
+    TCanvas canvas(&canvasImage);
+    canvas.Font.SetColor(clBlack);
+    QImage peerImage(400, 200, QImage::Format_ARGB32_Premultiplied);
+    peerImage.fill(Qt::white);
+    const QFont &font = canvas.Font.QtFont();
+
+    const QString text = Words380();
+    Compare(
+        "drawtext_wordbreak_300x200", rounds, 200,
+        [&] {
+            TRect r{0, 0, 300, 200};
+            DrawTextW(canvas, text, r, DT_WORDBREAK | DT_NOPREFIX);
+        },
+        [&] {
+            QPainter painter(&peerImage);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(0, 0, 300, 200), Qt::TextWordWrap, text);
+        });
+
+    // One pen line per colour step on the canvas; the peer fills the same pixels along the same diagonal.
+    const TColor from = RGB(0x20, 0x60, 0xC0), to = RGB(0xF0, 0xE0, 0x40);
+    for (const auto &[name, kind] : {std::pair{"gradient_diag_right_down_400x100", gkDiagRightDown},
+                                     std::pair{"gradient_right_down_400x100", gkRightDown}}) {
+        Compare(
+            name, rounds, 500,
+            [&, kind = kind] {
+                DrawGradient(canvas, {0, 0, 400, 100}, from, to, kind, false, 50);
+            },
+            [&] {
+                QPainter painter(&peerImage);
+                QLinearGradient gradient(0, 0, 400, 100);
+                gradient.setColorAt(0, ColorToQColor(from));
+                gradient.setColorAt(1, ColorToQColor(to));
+                painter.fillRect(QRect(0, 0, 400, 100), gradient);
+            });
+    }
+
+    // Captions as a ribbon paints them, over the background.
+    canvas.SetBkMode(TRANSPARENT);
+    int n = 0;
+    Compare(
+        "textout_caption", rounds, 2000,
+        [&] {
+            canvas.TextOut(4 + n % 300, 4 + n % 180, QStringLiteral("Caption 12"));
+            ++n;
+        },
+        [&] {
+            QPainter painter(&peerImage);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(4 + n % 300, 4 + n % 180 + canvas.Font.Metrics().tmAscent),
+                             QStringLiteral("Caption 12"));
+            ++n;
+        });
+    return 0;
+}
