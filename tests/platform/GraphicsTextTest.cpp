@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -152,6 +153,23 @@ TEST_F(TextCanvas, ExtentsAddUpAndEveryTextIsOneCellHigh)
     }
 }
 
+// The widths the font remembers are those Qt measures, for short and long texts, before and after the memory
+// of widths has filled and started again, and for each style apart.
+TEST_F(TextCanvas, RememberedWidthsAreTheFontsOwnMeasure)
+{
+    QStringList texts = {"", "x", "Caption 12", QString::fromUtf8("Größe – ÄÖÜ €"), QString(300, 'w'), "a\tb"};
+    for (int i = 0; i < 3000; ++i)
+        texts << QStringLiteral("Tool number %1").arg(i);
+    for (const TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}})
+        for (int pass = 0; pass < 2; ++pass) {
+            canvas.Font.SetStyle(style);
+            for (const QString &t : texts) {
+                ASSERT_EQ(canvas.Font.TextWidth(t), canvas.Font.QtMetrics().horizontalAdvance(t)) << t.toStdString();
+                ASSERT_EQ(canvas.Font.TextAdvance(t), QFontMetricsF(canvas.Font.QtFont()).horizontalAdvance(t));
+            }
+        }
+}
+
 TEST_F(TextCanvas, TextOutPutsTheTopOfTheCellAtYAndTheBaselineBelowTheAscent)
 {
     canvas.Brush.Color = Back;
@@ -226,6 +244,76 @@ TEST_F(TextCanvas, WordBreakWrapsAtBlanksWithinTheWidthAndKeepsLongWordsWhole)
     EXPECT_EQ(r.Height(), LineHeight());
     r = Calc("first line\nsecond", DT_WORDBREAK, {0, 0, canvas.TextWidth("first line"), 0});
     EXPECT_EQ(r.Height(), 2 * LineHeight());
+}
+
+// The lines of the greedy breaks with each candidate line measured whole, and the widest of them.
+std::pair<int, Integer> GreedyLines(const TCanvas &c, const QString &text, Integer maxWidth)
+{
+    if (c.TextWidth(text) <= maxWidth)
+        return {1, c.TextWidth(text)};
+    std::vector<std::pair<qsizetype, qsizetype>> words; // start, end
+    for (qsizetype i = 0; i < text.size();) {
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && text[i] != ' ')
+            ++i;
+        if (i > start)
+            words.push_back({start, i});
+    }
+    int lines = 0;
+    Integer widest = 0;
+    for (size_t first = 0; first < words.size();) {
+        const qsizetype from = first == 0 ? 0 : words[first].first;
+        size_t last = first;
+        while (last + 1 < words.size() && c.TextWidth(text.mid(from, words[last + 1].second - from)) <= maxWidth)
+            ++last;
+        ++lines;
+        widest = std::max(widest, c.TextWidth(text.mid(from, words[last].second - from)));
+        first = last + 1;
+    }
+    return {lines, widest};
+}
+
+// Wrapped lines break where the font's own measure of each candidate line says, also at a line's exact width and
+// a pixel below it, in the form font and in one with ligatures, for words of several scripts.
+TEST_F(TextCanvas, WordBreakFindsTheLinesThatMeasuringEachCandidateWholeFinds)
+{
+    const QStringList words = {"a",
+                               "office",
+                               "fluffy",
+                               "affixes",
+                               "first",
+                               "Wave",
+                               "To.",
+                               "AVA",
+                               QString::fromUtf8("Größe"),
+                               QString::fromUtf8("שלום"),
+                               QString::fromUtf8("–"),
+                               "1,234",
+                               "(x)",
+                               "ij",
+                               "Vorplex",
+                               "threads!"};
+    std::mt19937 random(7);
+    for (const auto &[family, style] :
+         {std::pair{FormFontName, TFontStyles{}}, std::pair{QStringLiteral("DejaVu Sans"), TFontStyles{fsBold}}}) {
+        canvas.Font.SetName(family);
+        canvas.Font.SetStyle(style);
+        for (int round = 0; round < 40; ++round) {
+            QString text = random() % 3 ? QString() : QStringLiteral("  ");
+            for (int w = 0, n = 3 + random() % 25; w < n; ++w)
+                text += words[random() % words.size()] + QString(1 + (random() % 5 == 0), ' ');
+            const qsizetype cut = text.indexOf(' ', random() % text.size());
+            const Integer exact = canvas.TextWidth(text.left(cut < 0 ? text.size() : cut));
+            for (const Integer maxWidth : {exact, exact - 1, Integer(random() % 200)}) {
+                const auto [lines, widest] = GreedyLines(canvas, text, maxWidth);
+                const TRect r = Calc(text, DT_WORDBREAK | DT_NOPREFIX, {0, 0, maxWidth, 0});
+                EXPECT_EQ(r.Height(), lines * LineHeight()) << text.toStdString() << " in " << maxWidth;
+                EXPECT_EQ(r.Width(), widest) << text.toStdString() << " in " << maxWidth;
+            }
+        }
+    }
 }
 
 TEST_F(TextCanvas, EndEllipsisShortensWhatDoesNotFit)
