@@ -1,7 +1,8 @@
 // The canvas's text and gradient calls held against QPainter doing the same drawing in the same run, under
 // the offscreen platform in the form font. Each canvas call opens a painter of its own where it needs one, so
 // the peer opens one per call too; the canvas draws on its ARGB32 image, the peer on the premultiplied image
-// a widget paints on. Each figure is the median of the rounds, canvas and peer taking turns.
+// a widget paints on. The canvas remembers the widths of the short texts it measures: texts drawn again (a
+// repaint) and new texts are timed apart. Each figure is the median of the rounds, canvas and peer taking turns.
 //   canvasbench [--rounds K]
 #include "Graphics.h"
 #include "zorUtilsLib_Gradients.h"
@@ -35,13 +36,14 @@ double Median(std::vector<double> values)
 }
 
 // Runs canvas and peer Rounds times each, taking turns after one untimed call of each (the glyph caches
-// fill there), and prints both medians and their ratio.
+// fill there), and prints both medians and the median of the rounds' ratios (a round's two figures saw the
+// same load of the machine).
 void Compare(const char *Name, int Rounds, int Calls, const std::function<void()> &Canvas,
              const std::function<void()> &Peer)
 {
     Canvas();
     Peer();
-    std::vector<double> canvas, peer;
+    std::vector<double> canvas, peer, ratios;
     for (int r = 0; r < Rounds; ++r) {
         canvas.push_back(Ms([&] {
             for (int i = 0; i < Calls; ++i)
@@ -51,22 +53,22 @@ void Compare(const char *Name, int Rounds, int Calls, const std::function<void()
             for (int i = 0; i < Calls; ++i)
                 Peer();
         }));
+        ratios.push_back(canvas.back() / std::max(peer.back(), 1e-9));
     }
-    const double c = Median(canvas), p = Median(peer);
-    std::printf("%s_ms_per_%d: %.2f\n", Name, Calls, c);
-    std::printf("qpainter_%s_ms_per_%d: %.2f\n", Name, Calls, p);
-    std::printf("%s_ratio: %.2f\n", Name, p > 0 ? c / p : 0.0);
+    std::printf("%s_ms_per_%d: %.2f\n", Name, Calls, Median(canvas));
+    std::printf("qpainter_%s_ms_per_%d: %.2f\n", Name, Calls, Median(peer));
+    std::printf("%s_ratio: %.2f\n", Name, Median(ratios));
 }
 
-// 380 characters of words of one to eleven letters.
-QString Words380()
+// 380 characters of words of one to nine letters, in an order of their own for each seed.
+QString Words380(unsigned Seed)
 {
     static const char *const words[] = {"a",     "load", "of",     "threads", "keeps",     "every",  "core", "busy",
                                         "while", "the",  "window", "stays",   "quick",     "enough", "to",   "stop",
                                         "them",  "at",   "once",   "and",     "measuring", "what",   "they", "cost"};
     QString text;
-    for (int i = 0; text.size() < 380; ++i)
-        text += QString::fromLatin1(words[i % std::size(words)]) + QLatin1Char(' ');
+    for (unsigned i = Seed; text.size() < 380; i = i * 1103515245u + 12345u)
+        text += QString::fromLatin1(words[(i >> 8) % std::size(words)]) + QLatin1Char(' ');
     return text.left(380);
 }
 
@@ -74,7 +76,7 @@ QString Words380()
 
 int main(int argc, char **argv)
 {
-    int rounds = 5;
+    int rounds = 15;
     if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0)
         rounds = std::max(1, std::atoi(argv[2]));
     else if (argc != 1) {
@@ -95,19 +97,24 @@ int main(int argc, char **argv)
     peerImage.fill(Qt::white);
     const QFont &font = canvas.Font.QtFont();
 
-    const QString text = Words380();
+    // The same text again and again, as a repaint draws it, and a new text each time (of the same words).
+    const QString text = Words380(0);
+    const auto wrapped = [&](const QString &Text) {
+        TRect r{0, 0, 300, 200};
+        DrawTextW(canvas, Text, r, DT_WORDBREAK | DT_NOPREFIX);
+    };
+    const auto peerWrapped = [&](const QString &Text) {
+        QPainter painter(&peerImage);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, 300, 200), Qt::TextWordWrap, Text);
+    };
     Compare(
-        "drawtext_wordbreak_300x200", rounds, 200,
-        [&] {
-            TRect r{0, 0, 300, 200};
-            DrawTextW(canvas, text, r, DT_WORDBREAK | DT_NOPREFIX);
-        },
-        [&] {
-            QPainter painter(&peerImage);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            painter.drawText(QRect(0, 0, 300, 200), Qt::TextWordWrap, text);
-        });
+        "drawtext_wordbreak_300x200", rounds, 200, [&] { wrapped(text); }, [&] { peerWrapped(text); });
+    unsigned seed = 1;
+    Compare(
+        "drawtext_wordbreak_300x200_new_texts", rounds, 200, [&] { wrapped(Words380(seed++)); },
+        [&] { peerWrapped(Words380(seed++)); });
 
     // One pen line per colour step on the canvas; the peer fills the same pixels along the same diagonal.
     const TColor from = RGB(0x20, 0x60, 0xC0), to = RGB(0xF0, 0xE0, 0x40);
@@ -127,22 +134,25 @@ int main(int argc, char **argv)
             });
     }
 
-    // Captions as a ribbon paints them, over the background.
+    // The captions of a ribbon's 40 tools, as a repaint draws them, and a new caption each time.
     canvas.SetBkMode(TRANSPARENT);
     int n = 0;
+    const auto textOut = [&](const QString &Text) {
+        canvas.TextOut(4 + n % 300, 4 + n % 180, Text);
+        ++n;
+    };
+    const auto peerTextOut = [&](const QString &Text) {
+        QPainter painter(&peerImage);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(4 + n % 300, 4 + n % 180 + canvas.Font.Metrics().tmAscent), Text);
+        ++n;
+    };
     Compare(
-        "textout_caption", rounds, 2000,
-        [&] {
-            canvas.TextOut(4 + n % 300, 4 + n % 180, QStringLiteral("Caption 12"));
-            ++n;
-        },
-        [&] {
-            QPainter painter(&peerImage);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            painter.drawText(QPoint(4 + n % 300, 4 + n % 180 + canvas.Font.Metrics().tmAscent),
-                             QStringLiteral("Caption 12"));
-            ++n;
-        });
+        "textout_caption", rounds, 2000, [&] { textOut(QStringLiteral("Tool %1").arg(n % 40)); },
+        [&] { peerTextOut(QStringLiteral("Tool %1").arg(n % 40)); });
+    Compare(
+        "textout_new_caption", rounds, 2000, [&] { textOut(QStringLiteral("Caption %1").arg(n)); },
+        [&] { peerTextOut(QStringLiteral("Caption %1").arg(n)); });
     return 0;
 }
