@@ -2,6 +2,7 @@
 // peak memory of each reading, so that both can be seen to grow with the input and not faster. A reading's peak
 // is its own: freed memory goes back to the system and the process's high-water mark is reset before it, and
 // the peak is printed with what it rose by from the memory in use when the reading began.
+#include "ProcStatus.h"
 #include "zorBar.h"
 #include "zorWIni.h"
 
@@ -13,23 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <malloc.h>
-#include <string>
 
 namespace {
-
-// A field of /proc/self/status in KiB ("VmHWM"), -1 when it cannot be read.
-long StatusKiB(const char *Field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(Field) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    return -1;
-}
 
 // Sets the high-water mark of the process's memory back to what it uses now; false where the system cannot.
 bool ResetPeak()
@@ -46,11 +33,11 @@ void Measure(const char *What, qsizetype Bytes, Work &&Do)
 {
     malloc_trim(0);
     const bool reset = ResetPeak();
-    const long before = StatusKiB("VmRSS");
+    const long before = ProcStatusField("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     Do();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const long peak = StatusKiB("VmHWM");
+    const long peak = ProcStatusField("VmHWM");
     if (!reset || before < 0 || peak < 0) {
         std::printf("%-52s %9.1f KB %10.1f ms  peak not measured (no resettable high-water mark)\n", What,
                     Bytes / 1024.0, ms);

@@ -77,18 +77,6 @@ bool ParseOptions(int argc, char **argv, TOptions &options)
     return haveThreads && haveSeconds && haveRhythm;
 }
 
-// A field of /proc/self/status in KiB ("VmRSS"), 0 when it cannot be read.
-long StatusKiB(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    return 0;
-}
-
 double CpuSeconds()
 {
     FILETIME kernel = 0, user = 0;
@@ -194,7 +182,7 @@ void Burn(double Seconds)
 TRound RunLoadThreads(const TOptions &options, long baselineThreads)
 {
     TRound r;
-    const long baselineKiB = StatusKiB("VmRSS");
+    const long baselineKiB = ProcStatusField("VmRSS");
     std::atomic<bool> isRunEmulation{true};
     std::vector<TStressThread *> threads;
     std::vector<TThreadEndWatch> ends;
@@ -230,7 +218,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
     const double releaseSeconds = SecondsSince(releaseStart);
     if (r.CreationError.empty()) {
         Burn(options.Seconds);
-        r.RssKiBPerThread = r.Created ? double(StatusKiB("VmRSS") - baselineKiB) / double(r.Created) : 0;
+        r.RssKiBPerThread = r.Created ? double(ProcStatusField("VmRSS") - baselineKiB) / double(r.Created) : 0;
     }
     const double runSeconds = SecondsSince(releaseStart);
     r.CpuSeconds = CpuSeconds() - cpuStart;
