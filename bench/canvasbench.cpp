@@ -4,6 +4,7 @@
 // a widget paints on. The canvas remembers the widths of the short texts it measures: texts drawn again (a
 // repaint) and new texts are timed apart. Each figure is the median of the rounds, canvas and peer taking turns.
 //   canvasbench [--rounds K]
+#include "Figures.h"
 #include "Graphics.h"
 #include "zorUtilsLib_Gradients.h"
 
@@ -26,13 +27,6 @@ double Ms(const std::function<void()> &Run)
     const auto start = std::chrono::steady_clock::now();
     Run();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Runs canvas and peer Rounds times each, taking turns after one untimed call of each (the glyph caches
@@ -76,13 +70,9 @@ QString Words380(unsigned Seed)
 
 int main(int argc, char **argv)
 {
-    int rounds = 15;
-    if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0)
-        rounds = std::max(1, std::atoi(argv[2]));
-    else if (argc != 1) {
-        std::fprintf(stderr, "usage: canvasbench [--rounds K]\n");
+    const int rounds = RoundsArgument(argc, argv, 15, "canvasbench");
+    if (rounds == 0)
         return 2;
-    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -7,6 +7,7 @@
 // the rights allow, as the window's thread does.
 //   loadbench --threads N --seconds S --rhythm R [--priority I] [--rounds K]
 #include "BareThreads.h"
+#include "Figures.h"
 #include "SysUtils.h"
 #include "Thread.h"
 #include "VorplexStressThread.h"
@@ -269,15 +270,6 @@ TRound RunBareThreads(const TOptions &options, long baselineThreads)
     WaitUntilGone(baselineThreads);
     r.GoneMs = SecondsSince(stopStart) * 1000;
     return r;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double MedianOf(const std::vector<TRound> &rounds, double TRound::*field)
