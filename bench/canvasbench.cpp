@@ -131,18 +131,33 @@ int main(int argc, char **argv)
         canvas.TextOut(4 + n % 300, 4 + n % 180, Text);
         ++n;
     };
+    const auto peerDrawText = [&](QPainter &Painter, const QString &Text) {
+        Painter.drawText(QPoint(4 + n % 300, 4 + n % 180 + canvas.Font.Metrics().tmAscent), Text);
+        ++n;
+    };
     const auto peerTextOut = [&](const QString &Text) {
         QPainter painter(&peerImage);
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(4 + n % 300, 4 + n % 180 + canvas.Font.Metrics().tmAscent), Text);
-        ++n;
+        peerDrawText(painter, Text);
     };
+    const auto caption = [&] { return QStringLiteral("Tool %1").arg(n % 40); };
+    const auto newCaption = [&] { return QStringLiteral("Caption %1").arg(n); };
     Compare(
-        "textout_caption", rounds, 2000, [&] { textOut(QStringLiteral("Tool %1").arg(n % 40)); },
-        [&] { peerTextOut(QStringLiteral("Tool %1").arg(n % 40)); });
+        "textout_caption", rounds, 2000, [&] { textOut(caption()); }, [&] { peerTextOut(caption()); });
     Compare(
-        "textout_new_caption", rounds, 2000, [&] { textOut(QStringLiteral("Caption %1").arg(n)); },
-        [&] { peerTextOut(QStringLiteral("Caption %1").arg(n)); });
+        "textout_new_caption", rounds, 2000, [&] { textOut(newCaption()); }, [&] { peerTextOut(newCaption()); });
+    // The same against one painter held open over all the calls, as a widget's paint event draws its texts.
+    {
+        QPainter held(&peerImage);
+        held.setFont(font);
+        held.setPen(Qt::black);
+        Compare(
+            "textout_caption_to_one_painter", rounds, 2000, [&] { textOut(caption()); },
+            [&] { peerDrawText(held, caption()); });
+        Compare(
+            "textout_new_caption_to_one_painter", rounds, 2000, [&] { textOut(newCaption()); },
+            [&] { peerDrawText(held, newCaption()); });
+    }
     return 0;
 }
