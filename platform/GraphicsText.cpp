@@ -401,8 +401,10 @@ TTextLine Slice(const TTextLine &line, qsizetype from, qsizetype to)
 // Greedy breaks at blanks; the blanks at a break belong to no line, a word wider than maxWidth keeps its own line.
 // A candidate line grows by one blank run and word at a time, and its width by their advance, measured once and
 // remembered by the font: measuring each longer candidate whole would take time in the square of the line's
-// length. Runs measured apart add up to the run measured whole, except for tabs, whose widths depend on where
-// they stand, and Qt's length-variant separator: a paragraph with either has each candidate measured whole.
+// length. Qt measures a text as the sum of its glyphs' advances, and no glyph joins its neighbours across the
+// start of a blank run, so the runs measured apart add up to the line measured whole; not so for tabs, whose
+// widths depend on where they stand, and Qt's length-variant separator, which ends a measured text: a
+// paragraph with either has each candidate measured whole.
 void WrapParagraph(const TTextLine &p, Integer maxWidth, const TTextLayout &layout, QList<TTextLine> &lines)
 {
     const QString &text = p.Text;
