@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -76,17 +77,25 @@ void RegisterBoldFace(const QString &regularFile, const QString &boldFile)
 
 } // namespace
 
+namespace {
+// Counts the registrations of the form font: a family may stand for another face after one, so the faces'
+// metrics and the fonts resolved and measured before it are made anew.
+std::atomic<int> FontsRegistered{0};
+} // namespace
+
 QString RegisterFormFont(const QString &fontFile)
 {
     const int id = QFontDatabase::addApplicationFont(fontFile);
     const QFileInfo regular(fontFile);
     RegisterBoldFace(fontFile, regular.path() + "/" + regular.completeBaseName() + "bd." + regular.suffix());
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    if (families.contains(FormFontName, Qt::CaseInsensitive))
-        return FormFontName;
-    const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    QFont::insertSubstitution(FormFontName, sans);
-    return sans;
+    QString family = FormFontName;
+    if (!families.contains(FormFontName, Qt::CaseInsensitive)) {
+        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        QFont::insertSubstitution(FormFontName, family);
+    }
+    FontsRegistered.fetch_add(1, std::memory_order_relaxed);
+    return family;
 }
 
 // ---- Fonts ----
@@ -122,7 +131,8 @@ TFaceMetrics FaceMetrics(const QFont &font)
 {
     static QMutex mutex;
     static QHash<QString, TFaceMetrics> cache;
-    const QString key = font.family() + QChar('|') + QString::number(font.bold()) + QString::number(font.italic());
+    const QString key = QString::number(FontsRegistered.load(std::memory_order_relaxed)) + QChar('|') + font.family() +
+                        QChar('|') + QString::number(font.bold()) + QString::number(font.italic());
     QMutexLocker lock(&mutex);
     const auto found = cache.constFind(key);
     if (found != cache.constEnd())
@@ -144,6 +154,7 @@ TFaceMetrics FaceMetrics(const QFont &font)
 } // namespace
 
 struct TFont::TResolved {
+    int Registrations = FontsRegistered.load(std::memory_order_relaxed); // of the form font, when this was made
     QFont Font;
     QFontMetrics Measure;
     QFontMetricsF MeasureF;
@@ -198,7 +209,7 @@ struct TFont::TResolved {
 
 const TFont::TResolved &TFont::Resolved() const
 {
-    if (!FResolved)
+    if (!FResolved || FResolved->Registrations != FontsRegistered.load(std::memory_order_relaxed))
         FResolved = std::make_shared<const TResolved>(*this);
     return *FResolved;
 }

@@ -1,3 +1,4 @@
+#include "ChildTests.h"
 #include "Graphics.h"
 
 #include <QFileInfo>
@@ -535,7 +536,9 @@ std::vector<TextPictureCase> TextPictureCases()
     };
 }
 
-TEST(CanvasText, DrawTextAndTextOutKeepTheirPictures)
+bool HaveThePicturesFonts() { return QFileInfo::exists(FormFontFile) && QFontDatabase::hasFamily("DejaVu Sans"); }
+
+void ExpectTheReferencePictures()
 {
     if (FormFamily() != FormFontName || !QFontDatabase::hasFamily("DejaVu Sans"))
         GTEST_SKIP() << "the pictures are of Tahoma (fonts-wine) and DejaVu Sans (fonts-dejavu-core)";
@@ -574,6 +577,40 @@ TEST(CanvasText, DrawTextAndTextOutKeepTheirPictures)
                 differing += expected.pixel(x, row) != sheet.pixel(x, row);
         EXPECT_EQ(differing, 0) << c.name;
         y += c.cellHeight;
+    }
+}
+
+TEST(CanvasText, DrawTextAndTextOutKeepTheirPictures) { ExpectTheReferencePictures(); }
+
+// Fonts resolved and measured before the form font is registered are made anew once it is: in a child process,
+// where nothing has registered it yet, the fonts of the pictures are measured first and drawn afterwards.
+TEST(CanvasText, FontsMeasuredBeforeTheFormFontIsRegisteredDrawTheSamePictures)
+{
+    if (!IsChildRun()) {
+        if (!HaveThePicturesFonts())
+            GTEST_SKIP() << "the pictures are of Tahoma (fonts-wine) and DejaVu Sans (fonts-dejavu-core)";
+        ExpectChildTestsPass(
+            RunChildTests("CanvasText.FontsMeasuredBefore*", QProcessEnvironment::systemEnvironment()));
+        return;
+    }
+    std::vector<TFont> early;
+    for (const TextPictureCase &c : TextPictureCases())
+        for (const TFontStyles style : {c.style, TFontStyles{fsBold}}) {
+            TFont &f = early.emplace_back();
+            f.SetName(c.fontName);
+            f.SetHeight(c.height);
+            f.SetStyle(style);
+            EXPECT_GT(f.Metrics().tmHeight, 0);
+            EXPECT_GT(f.TextWidth("Caption 12"), 0);
+        }
+    ExpectTheReferencePictures();
+    TFont fresh;
+    for (TFont &f : early) {
+        fresh.Assign(f);
+        fresh.SetHeight(f.Height() + 1); // made anew
+        fresh.SetHeight(f.Height());
+        EXPECT_EQ(f.Metrics().tmAscent, fresh.Metrics().tmAscent) << f.Name().toStdString();
+        EXPECT_EQ(f.TextWidth("Caption 12"), fresh.TextWidth("Caption 12")) << f.Name().toStdString();
     }
 }
 
