@@ -62,10 +62,12 @@ public:
         return true;
     }
 
+    // The pause between two polls of the threads' state.
+    static constexpr long NapNs = 1000000;
     static void Nap()
     {
-        const timespec ms{0, 1000000};
-        nanosleep(&ms, nullptr);
+        const timespec pause{0, NapNs};
+        nanosleep(&pause, nullptr);
     }
 
 private:

@@ -3,7 +3,8 @@
 // one wake-up each), lets them burn for S seconds in an untimed run (their end tick never comes), clears the
 // run flag and waits until every thread has ended and then until every thread is gone; then the same with N
 // bare threads. The figures are the medians of the rounds, each with its ratio to the bare loop; no ratio is
-// printed where a figure is below the clock's resolution. The releasing thread runs ahead of the load where
+// printed where a figure is below its resolution: the clock's for the timed release, the pause between two
+// polls for the ends seen by polling. The releasing thread runs ahead of the load where
 // the rights allow, as the window's thread does.
 //   loadbench --threads N --seconds S --rhythm R [--priority I] [--rounds K]
 #include "BareThreads.h"
@@ -289,7 +290,7 @@ const char *ReleaserLevel()
     return "same level (no right to run ahead)";
 }
 
-// Figures in units of unitUs microseconds; a ratio only where both are at least the clock's resolution.
+// Figures in units of unitUs microseconds; a ratio only where both are at least resolutionUs.
 void PrintPair(const char *name, const char *format, double load, double bare, double unitUs, double resolutionUs)
 {
     std::printf("%s: ", name);
@@ -297,7 +298,7 @@ void PrintPair(const char *name, const char *format, double load, double bare, d
     std::printf("\nbare_%s: ", name);
     std::printf(format, bare);
     if (std::min(load, bare) * unitUs < resolutionUs)
-        std::printf("\n%s_ratio: none (a figure below the clock's resolution)\n", name);
+        std::printf("\n%s_ratio: none (a figure below its resolution)\n", name);
     else
         std::printf("\n%s_ratio: %.2f\n", name, load / bare);
 }
@@ -338,7 +339,9 @@ int main(int argc, char **argv)
     std::printf("rounds: %zu (medians)\n", load.size());
     std::printf("releaser: %s\n", ReleaserLevel());
     const double resolutionUs = ClockResolutionUs();
+    const double pollUs = std::max(resolutionUs, TBareThreads::NapNs / 1e3);
     std::printf("clock_resolution_us: %.3f\n", resolutionUs);
+    std::printf("poll_resolution_us: %.0f (the ends are seen by polls this far apart)\n", pollUs);
     std::printf("released_at_their_gates: %s\n",
                 AllAtGates(load) && AllAtGates(bare) ? "every thread, every round" : "not all (a minute passed)");
     PrintPair("create_us_per_thread", "%.1f", MedianOf(load, &TRound::CreateUs), MedianOf(bare, &TRound::CreateUs), 1,
@@ -356,9 +359,9 @@ int main(int argc, char **argv)
         std::printf("rss_kib_per_thread: %.1f\n", MedianOf(load, &TRound::RssKiBPerThread));
     }
     PrintPair("flag_to_ended_ms", "%.1f", MedianOf(load, &TRound::EndedMs), MedianOf(bare, &TRound::EndedMs), 1000,
-              resolutionUs);
+              pollUs);
     PrintPair("flag_to_gone_ms", "%.1f", MedianOf(load, &TRound::GoneMs), MedianOf(bare, &TRound::GoneMs), 1000,
-              resolutionUs);
+              pollUs);
     std::printf("open_handles_left: %zu\n", OpenHandleCount());
     return 0;
 }
