@@ -2,15 +2,15 @@
 // The bare pthread loop that the benchmarks hold the load threads against, in the same run: threads with the
 // load threads' stack, each waiting at a gate of its own until it is released, then spinning on the clock and
 // one run flag, and marking its end as its very last step. Nothing else: no handles, no priorities, no locks.
+#include "ProcStatus.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <pthread.h>
-#include <string>
 #include <vector>
 
 class TBareThreads {
@@ -62,10 +62,12 @@ public:
         return true;
     }
 
+    // The pause between two polls of the threads' state.
+    static constexpr long NapNs = 1000000;
     static void Nap()
     {
-        const timespec ms{0, 1000000};
-        nanosleep(&ms, nullptr);
+        const timespec pause{0, NapNs};
+        nanosleep(&pause, nullptr);
     }
 
 private:
@@ -91,13 +93,5 @@ private:
     std::vector<std::unique_ptr<TThread>> FThreads;
 };
 
-// The number of threads this process has now, from /proc/self/status; -1 when it cannot be read.
-inline long ProcessThreadCount()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0)
-            return std::strtol(line.c_str() + 8, nullptr, 10);
-    return -1;
-}
+// The number of threads this process has now; -1 when it cannot be read.
+inline long ProcessThreadCount() { return ProcStatusField("Threads"); }

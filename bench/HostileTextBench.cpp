@@ -1,5 +1,8 @@
 // Outside text read by the library: INI files and tool texts at and past their caps. Prints the time and the
-// peak memory of each reading, so that both can be seen to grow with the input and not faster.
+// peak memory of each reading, so that both can be seen to grow with the input and not faster. A reading's peak
+// is its own: freed memory goes back to the system and the process's high-water mark is reset before it, and
+// the peak is printed with what it rose by from the memory in use when the reading began.
+#include "ProcStatus.h"
 #include "zorBar.h"
 #include "zorWIni.h"
 
@@ -9,24 +12,39 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 
 namespace {
 
-long PeakRssMb()
+// Sets the high-water mark of the process's memory back to what it uses now; false where the system cannot.
+bool ResetPeak()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    std::FILE *refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs)
+        return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
 }
 
 template <typename Work>
 void Measure(const char *What, qsizetype Bytes, Work &&Do)
 {
+    malloc_trim(0);
+    const bool reset = ResetPeak();
+    const long before = ProcStatusField("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     Do();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-52s %9.1f KB %10.1f ms  peak %5ld MB\n", What, Bytes / 1024.0, ms, PeakRssMb());
+    const long peak = ProcStatusField("VmHWM");
+    if (!reset || before < 0 || peak < 0) {
+        std::printf("%-52s %9.1f KB %10.1f ms  peak not measured (no resettable high-water mark)\n", What,
+                    Bytes / 1024.0, ms);
+        return;
+    }
+    std::printf("%-52s %9.1f KB %10.1f ms  peak %6.1f MB, +%6.1f MB over the %6.1f MB before\n", What, Bytes / 1024.0,
+                ms, peak / 1024.0, (peak - before) / 1024.0, before / 1024.0);
 }
 
 void IniCase(const QTemporaryDir &Dir, const char *What, const QByteArray &Bytes)

@@ -1,10 +1,14 @@
 // Load threads end to end, held against a bare pthread loop in the same run. Each round creates N suspended
-// load threads, releases them, lets them burn for S seconds in an untimed run (their end tick never comes),
-// clears the run flag and waits until every thread has ended and then until every thread is gone; then the
-// same with N bare threads. The figures are the medians of the rounds, each with its ratio to the bare loop.
-// The releasing thread runs ahead of the load where the rights allow, as the window's thread does.
+// load threads, waits until every one of them sleeps at its start gate, releases them (the release is timed:
+// one wake-up each), lets them burn for S seconds in an untimed run (their end tick never comes), clears the
+// run flag and waits until every thread has ended and then until every thread is gone; then the same with N
+// bare threads. The figures are the medians of the rounds, each with its ratio to the bare loop; no ratio is
+// printed where a figure is below its resolution: the clock's for the timed release, the pause between two
+// polls for the ends seen by polling. The releasing thread runs ahead of the load where
+// the rights allow, as the window's thread does.
 //   loadbench --threads N --seconds S --rhythm R [--priority I] [--rounds K]
 #include "BareThreads.h"
+#include "Figures.h"
 #include "SysUtils.h"
 #include "Thread.h"
 #include "VorplexStressThread.h"
@@ -17,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <sched.h>
 #include <string>
@@ -73,18 +79,6 @@ bool ParseOptions(int argc, char **argv, TOptions &options)
     return haveThreads && haveSeconds && haveRhythm;
 }
 
-// A field of /proc/self/status in KiB ("VmRSS"), 0 when it cannot be read.
-long StatusKiB(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    return 0;
-}
-
 double CpuSeconds()
 {
     FILETIME kernel = 0, user = 0;
@@ -109,15 +103,69 @@ double SecondsSince(TClock::time_point start) { return std::chrono::duration<dou
 // The figures of one round, for the load threads or the bare loop.
 struct TRound {
     long Created = 0;
-    double CreateUs = 0;  // per thread
-    double ReleaseUs = 0; // per thread, the releaser ahead when it can be
-    double EndedMs = 0;   // from the flag cleared to the last thread's end seen
-    double GoneMs = 0;    // from the flag cleared until the process has no more of the threads
+    double CreateUs = 0;    // per thread
+    double ReleaseUs = 0;   // per thread, the releaser ahead when it can be
+    double EndedMs = 0;     // from the flag cleared to the last thread's end seen
+    double GoneMs = 0;      // from the flag cleared until the process has no more of the threads
+    bool AllAtGates = true; // every thread slept at its gate when the release began
     // Load threads only:
     std::string CreationError;
     double BusyCores = 0, OthersBusyCores = 0, CpuSeconds = 0;
     double RssKiBPerThread = 0;
 };
+
+// True when every thread of the process but the calling one sleeps: the load and bare threads do nothing else
+// before their gate opens.
+bool AllOthersSleep()
+{
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return false;
+    const std::string self = std::to_string(gettid());
+    bool sleeping = true;
+    while (const dirent *task = readdir(tasks)) {
+        if (task->d_name[0] == '.' || self == task->d_name)
+            continue;
+        std::ifstream stat(std::string("/proc/self/task/") + task->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t name = line.rfind(')'); // the state follows the thread's name, which may hold anything
+        if (stat && (name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'S')) {
+            sleeping = false;
+            break;
+        }
+    }
+    closedir(tasks);
+    return sleeping;
+}
+
+// Waits until every thread but this one sleeps at its gate; false after a minute without.
+bool WaitUntilAllAtTheirGates()
+{
+    const TClock::time_point start = TClock::now();
+    while (!AllOthersSleep())
+        if (SecondsSince(start) > 60)
+            return false;
+        else
+            TBareThreads::Nap();
+    return true;
+}
+
+// The smallest step the benchmark's clock shows between two readings, in microseconds.
+double ClockResolutionUs()
+{
+    timespec res{};
+    clock_getres(CLOCK_MONOTONIC, &res);
+    double step = 1e300;
+    for (int i = 0; i < 1000; ++i) {
+        const TClock::time_point a = TClock::now();
+        TClock::time_point b = TClock::now();
+        while (b == a)
+            b = TClock::now();
+        step = std::min(step, std::chrono::duration<double, std::micro>(b - a).count());
+    }
+    return std::max(step, res.tv_sec * 1e6 + res.tv_nsec / 1e3);
+}
 
 // Waits until the process is back to Baseline threads.
 void WaitUntilGone(long Baseline)
@@ -136,7 +184,7 @@ void Burn(double Seconds)
 TRound RunLoadThreads(const TOptions &options, long baselineThreads)
 {
     TRound r;
-    const long baselineKiB = StatusKiB("VmRSS");
+    const long baselineKiB = ProcStatusField("VmRSS");
     std::atomic<bool> isRunEmulation{true};
     std::vector<TStressThread *> threads;
     std::vector<TThreadEndWatch> ends;
@@ -163,6 +211,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
     if (!r.CreationError.empty())
         isRunEmulation.store(false, std::memory_order_relaxed);
 
+    r.AllAtGates = WaitUntilAllAtTheirGates();
     const double cpuStart = CpuSeconds();
     const double machineStart = MachineBusySeconds();
     const TClock::time_point releaseStart = TClock::now();
@@ -171,7 +220,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
     const double releaseSeconds = SecondsSince(releaseStart);
     if (r.CreationError.empty()) {
         Burn(options.Seconds);
-        r.RssKiBPerThread = r.Created ? double(StatusKiB("VmRSS") - baselineKiB) / double(r.Created) : 0;
+        r.RssKiBPerThread = r.Created ? double(ProcStatusField("VmRSS") - baselineKiB) / double(r.Created) : 0;
     }
     const double runSeconds = SecondsSince(releaseStart);
     r.CpuSeconds = CpuSeconds() - cpuStart;
@@ -209,6 +258,7 @@ TRound RunBareThreads(const TOptions &options, long baselineThreads)
     TBareThreads bare(options.Threads);
     r.Created = bare.Created();
     r.CreateUs = r.Created ? SecondsSince(createStart) * 1e6 / double(r.Created) : 0;
+    r.AllAtGates = WaitUntilAllAtTheirGates();
     const TClock::time_point releaseStart = TClock::now();
     bare.ReleaseAll();
     r.ReleaseUs = r.Created ? SecondsSince(releaseStart) * 1e6 / double(r.Created) : 0;
@@ -221,15 +271,6 @@ TRound RunBareThreads(const TOptions &options, long baselineThreads)
     WaitUntilGone(baselineThreads);
     r.GoneMs = SecondsSince(stopStart) * 1000;
     return r;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double MedianOf(const std::vector<TRound> &rounds, double TRound::*field)
@@ -249,13 +290,22 @@ const char *ReleaserLevel()
     return "same level (no right to run ahead)";
 }
 
-void PrintPair(const char *name, const char *format, double load, double bare)
+// Figures in units of unitUs microseconds; a ratio only where both are at least resolutionUs.
+void PrintPair(const char *name, const char *format, double load, double bare, double unitUs, double resolutionUs)
 {
     std::printf("%s: ", name);
     std::printf(format, load);
     std::printf("\nbare_%s: ", name);
     std::printf(format, bare);
-    std::printf("\n%s_ratio: %.2f\n", name, bare > 0 ? load / bare : 0.0);
+    if (std::min(load, bare) * unitUs < resolutionUs)
+        std::printf("\n%s_ratio: none (a figure below its resolution)\n", name);
+    else
+        std::printf("\n%s_ratio: %.2f\n", name, load / bare);
+}
+
+bool AllAtGates(const std::vector<TRound> &rounds)
+{
+    return std::all_of(rounds.begin(), rounds.end(), [](const TRound &r) { return r.AllAtGates; });
 }
 
 } // namespace
@@ -288,8 +338,16 @@ int main(int argc, char **argv)
     std::printf("cores: %ld\n", cores);
     std::printf("rounds: %zu (medians)\n", load.size());
     std::printf("releaser: %s\n", ReleaserLevel());
-    PrintPair("create_us_per_thread", "%.1f", MedianOf(load, &TRound::CreateUs), MedianOf(bare, &TRound::CreateUs));
-    PrintPair("release_us_per_thread", "%.2f", MedianOf(load, &TRound::ReleaseUs), MedianOf(bare, &TRound::ReleaseUs));
+    const double resolutionUs = ClockResolutionUs();
+    const double pollUs = std::max(resolutionUs, TBareThreads::NapNs / 1e3);
+    std::printf("clock_resolution_us: %.3f\n", resolutionUs);
+    std::printf("poll_resolution_us: %.0f (the ends are seen by polls this far apart)\n", pollUs);
+    std::printf("released_at_their_gates: %s\n",
+                AllAtGates(load) && AllAtGates(bare) ? "every thread, every round" : "not all (a minute passed)");
+    PrintPair("create_us_per_thread", "%.1f", MedianOf(load, &TRound::CreateUs), MedianOf(bare, &TRound::CreateUs), 1,
+              resolutionUs);
+    PrintPair("release_us_per_thread", "%.2f", MedianOf(load, &TRound::ReleaseUs), MedianOf(bare, &TRound::ReleaseUs),
+              1, resolutionUs);
     // Load figures only for a run that took place; after a refusal the threads were released only to end.
     if (first.CreationError.empty()) {
         const double busyCores = MedianOf(load, &TRound::BusyCores);
@@ -300,8 +358,10 @@ int main(int argc, char **argv)
         std::printf("others_busy_cores: %.3f\n", MedianOf(load, &TRound::OthersBusyCores));
         std::printf("rss_kib_per_thread: %.1f\n", MedianOf(load, &TRound::RssKiBPerThread));
     }
-    PrintPair("flag_to_ended_ms", "%.1f", MedianOf(load, &TRound::EndedMs), MedianOf(bare, &TRound::EndedMs));
-    PrintPair("flag_to_gone_ms", "%.1f", MedianOf(load, &TRound::GoneMs), MedianOf(bare, &TRound::GoneMs));
+    PrintPair("flag_to_ended_ms", "%.1f", MedianOf(load, &TRound::EndedMs), MedianOf(bare, &TRound::EndedMs), 1000,
+              pollUs);
+    PrintPair("flag_to_gone_ms", "%.1f", MedianOf(load, &TRound::GoneMs), MedianOf(bare, &TRound::GoneMs), 1000,
+              pollUs);
     std::printf("open_handles_left: %zu\n", OpenHandleCount());
     return 0;
 }

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -85,6 +84,9 @@ int main(int argc, char **argv)
     window.cbPriority->setCurrentIndex(3);
     window.cbPriorClass->setCurrentIndex(2);
     window.miCompact->setChecked(false); // the normal window runs the load itself
+    // The run control keeps its count of released threads to itself; its stages tell it exactly: it passes
+    // rpReleasing only once it has made every thread asked for, and rpWaiting once it has released them all.
+    const Integer asked = window.RunSettingsFromControls().Threads;
 
     // Watches the event loop: every turn of a nested loop runs this timer when it is due.
     Clock::time_point lastTurn = Clock::now(), stopAt{};
@@ -136,21 +138,23 @@ int main(int argc, char **argv)
     const auto returned = Clock::now();
     watch.stop();
 
-    const QString state = window.lbState->text();
-    const long released = QString(state).remove(QRegularExpression("[^0-9]")).toLong();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::printf("threads_requested: %ld\n", threads);
-    std::printf("threads_released: %ld\n", released);
-    std::printf("status: %s\n", qPrintable(state));
+    const long released = window.Reached(rpWaiting) ? asked : window.Reached(rpReleasing) ? -1 : 0;
+    if (released < 0)
+        std::printf("threads_released: not known (the run stopped while releasing)\n");
+    else
+        std::printf("threads_released: %ld\n", released);
+    std::printf("status: %s\n", qPrintable(window.lbState->text()));
     if (window.Reached(rpReleasing)) {
         std::printf("create_ms: %.1f\n", Ms(window.At[rpReleasing] - window.At[rpCreating]));
         std::printf("create_us_per_thread: %.1f\n",
-                    Ms(window.At[rpReleasing] - window.At[rpCreating]) * 1000 / double(std::max(1L, released)));
+                    Ms(window.At[rpReleasing] - window.At[rpCreating]) * 1000 / double(std::max(1, asked)));
     }
     if (window.Reached(rpWaiting))
         std::printf("release_ms: %.1f\n", Ms(window.At[rpWaiting] - window.At[rpReleasing]));
     std::printf("ui_max_gap_ms: %.1f\n", maxGap);
-    if (stopAt != Clock::time_point{}) {
+    if (stopAt != Clock::time_point{} && released > 0) {
         const double busy = Ms(stopAt - window.At[rpWaiting]) / 1000;
         const double busyCores = (cpuAtStop - cpuAtBusy) / busy;
         std::printf("wait_max_gap_ms: %.1f\n", maxWaitGap);

@@ -289,13 +289,22 @@ void TCanvas::PenLine(TPoint from, TPoint to)
         return;
     }
     // One-pixel lines are stepped here: QPainter would draw the end point, the GDI leaves it out.
+    // The pixels are written straight into the rows: a row looked up per pixel costs several times the step.
     const uint32_t pixel = OpaquePixel(Pen.Color);
+    const Integer width = FImage->width(), height = FImage->height();
+    uint32_t *const bits = Is32Bit(*FImage) ? reinterpret_cast<uint32_t *>(FImage->bits()) : nullptr;
+    const qsizetype stride = FImage->bytesPerLine() / qsizetype(sizeof(uint32_t));
     const int64_t dx = std::abs(int64_t(to.X) - from.X), dy = -std::abs(int64_t(to.Y) - from.Y);
     const Integer sx = from.X < to.X ? 1 : -1, sy = from.Y < to.Y ? 1 : -1;
     int64_t err = dx + dy;
     Integer x = from.X, y = from.Y;
     while (x != to.X || y != to.Y) {
-        PutPixel(x, y, pixel);
+        if (x >= 0 && y >= 0 && x < width && y < height) {
+            if (bits)
+                bits[y * stride + x] = pixel;
+            else
+                WritePixel(*FImage, x, y, pixel);
+        }
         const int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;

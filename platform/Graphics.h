@@ -210,6 +210,10 @@ public:
     const QFont &QtFont() const;
     const QFontMetrics &QtMetrics() const;
     const TTextMetric &Metrics() const;
+    // The advance of a text as Qt measures it, unrounded, and in whole pixels as QFontMetrics rounds it;
+    // remembered for the short texts measured again and again (captions, the words of wrapped text).
+    qreal TextAdvance(const QString &text) const;
+    Integer TextWidth(const QString &text) const;
 
 private:
     struct TResolved;

@@ -13,7 +13,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 // ---- The form font ----
 
@@ -74,22 +77,40 @@ void RegisterBoldFace(const QString &regularFile, const QString &boldFile)
 
 } // namespace
 
+namespace {
+// Counts the registrations of the form font: a family may stand for another face after one, so the faces'
+// metrics and the fonts resolved and measured before it are made anew.
+std::atomic<int> FontsRegistered{0};
+} // namespace
+
 QString RegisterFormFont(const QString &fontFile)
 {
     const int id = QFontDatabase::addApplicationFont(fontFile);
     const QFileInfo regular(fontFile);
     RegisterBoldFace(fontFile, regular.path() + "/" + regular.completeBaseName() + "bd." + regular.suffix());
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    if (families.contains(FormFontName, Qt::CaseInsensitive))
-        return FormFontName;
-    const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    QFont::insertSubstitution(FormFontName, sans);
-    return sans;
+    QString family = FormFontName;
+    if (!families.contains(FormFontName, Qt::CaseInsensitive)) {
+        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        QFont::insertSubstitution(FormFontName, family);
+    }
+    FontsRegistered.fetch_add(1, std::memory_order_relaxed);
+    return family;
 }
 
 // ---- Fonts ----
 
 namespace {
+
+std::u16string_view View(const QString &s) { return {reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())}; }
+
+// QHash's seeded string hash costs several times the lookup on some processors; the standard one does not.
+struct TTextHash {
+    size_t operator()(const QString &s) const { return std::hash<std::u16string_view>{}(View(s)); }
+};
+struct TTextEqual {
+    bool operator()(const QString &a, const QString &b) const { return View(a) == View(b); }
+};
 
 // Sizes from a face's tables, in font units. The GDI takes a font's cell from the Windows ascent and descent of
 // the OS/2 table, which Qt does not use; without the table the Qt metrics stand in.
@@ -110,7 +131,8 @@ TFaceMetrics FaceMetrics(const QFont &font)
 {
     static QMutex mutex;
     static QHash<QString, TFaceMetrics> cache;
-    const QString key = font.family() + QChar('|') + QString::number(font.bold()) + QString::number(font.italic());
+    const QString key = QString::number(FontsRegistered.load(std::memory_order_relaxed)) + QChar('|') + font.family() +
+                        QChar('|') + QString::number(font.bold()) + QString::number(font.italic());
     QMutexLocker lock(&mutex);
     const auto found = cache.constFind(key);
     if (found != cache.constEnd())
@@ -132,11 +154,17 @@ TFaceMetrics FaceMetrics(const QFont &font)
 } // namespace
 
 struct TFont::TResolved {
+    int Registrations = FontsRegistered.load(std::memory_order_relaxed); // of the form font, when this was made
     QFont Font;
     QFontMetrics Measure;
+    QFontMetricsF MeasureF;
     TTextMetric Metric;
+    // The advances of the texts measured so far (see TFont::TextAdvance).
+    mutable QMutex AdvancesLock;
+    mutable std::unordered_map<QString, qreal, TTextHash, TTextEqual> Advances;
+    mutable qsizetype AdvancesChars = 0;
 
-    explicit TResolved(const TFont &f) : Font(Make(f)), Measure(Font)
+    explicit TResolved(const TFont &f) : Font(Make(f)), Measure(Font), MeasureF(Font)
     {
         const TFaceMetrics face = FaceMetrics(Font);
         const int ppem = Font.pixelSize();
@@ -181,7 +209,7 @@ struct TFont::TResolved {
 
 const TFont::TResolved &TFont::Resolved() const
 {
-    if (!FResolved)
+    if (!FResolved || FResolved->Registrations != FontsRegistered.load(std::memory_order_relaxed))
         FResolved = std::make_shared<const TResolved>(*this);
     return *FResolved;
 }
@@ -189,6 +217,37 @@ const TFont::TResolved &TFont::Resolved() const
 const QFont &TFont::QtFont() const { return Resolved().Font; }
 const QFontMetrics &TFont::QtMetrics() const { return Resolved().Measure; }
 const TTextMetric &TFont::Metrics() const { return Resolved().Metric; }
+
+namespace {
+// Longer texts are measured each time; a font remembers up to MaxRememberedChars characters of texts and
+// starts again when they are full.
+constexpr qsizetype MaxRememberedText = 256;
+constexpr qsizetype MaxRememberedChars = 32 * 1024;
+} // namespace
+
+qreal TFont::TextAdvance(const QString &text) const
+{
+    const TResolved &r = Resolved();
+    if (text.size() > MaxRememberedText)
+        return r.MeasureF.horizontalAdvance(text);
+    QMutexLocker lock(&r.AdvancesLock);
+    const auto found = r.Advances.find(text);
+    if (found != r.Advances.end())
+        return found->second;
+    lock.unlock();
+    const qreal advance = r.MeasureF.horizontalAdvance(text);
+    lock.relock();
+    if (r.AdvancesChars + text.size() > MaxRememberedChars) {
+        r.Advances.clear();
+        r.AdvancesChars = 0;
+    }
+    if (r.Advances.emplace(text, advance).second)
+        r.AdvancesChars += text.size();
+    return advance;
+}
+
+// QFontMetrics rounds the same advance (26.6 fixed point, exact in a qreal) half up.
+Integer TFont::TextWidth(const QString &text) const { return qRound(TextAdvance(text)); }
 
 void TFont::SetName(const QString &name)
 {
@@ -224,10 +283,7 @@ void TFont::SetStyle(TFontStyles style)
 
 // ---- Text on the canvas ----
 
-TSize TCanvas::TextExtent(const QString &text) const
-{
-    return {Integer(Font.QtMetrics().horizontalAdvance(text)), Font.Metrics().tmHeight};
-}
+TSize TCanvas::TextExtent(const QString &text) const { return {Font.TextWidth(text), Font.Metrics().tmHeight}; }
 
 TABC TCanvas::CharABCWidths(QChar ch) const
 {
@@ -261,23 +317,24 @@ namespace {
 struct TTextLine {
     QString Text;
     QList<bool> Marks;
-    Integer Width = 0;
-    TTextLine Left(qsizetype n) const { return {Text.left(n), Marks.mid(0, n), 0}; }
+    Integer Width = -1; // until measured
+    TTextLine Left(qsizetype n) const { return {Text.left(n), Marks.mid(0, n)}; }
 };
 
 class TTextLayout {
 public:
     TTextLayout(const TFont &font, bool expandTabs)
-        : FMeasure(font.QtMetrics()), FTabWidth(std::max(8 * font.Metrics().tmAveCharWidth, 1)), FExpandTabs(expandTabs)
+        : FFont(font), FTabWidth(std::max(8 * font.Metrics().tmAveCharWidth, 1)), FExpandTabs(expandTabs)
     {
     }
 
     Integer Width(const QString &s) const
     {
         Integer x = 0;
-        ForEachRun(s, [&](Integer at, const QString &run) { x = at + FMeasure.horizontalAdvance(run); });
+        ForEachRun(s, [&](Integer at, const QString &run) { x = at + FFont.TextWidth(run); });
         return x;
     }
+    qreal Advance(const QString &s) const { return FFont.TextAdvance(s); }
 
     // Calls draw(x, run) for each run of text between tab stops, x measured from the line's start.
     template <typename F>
@@ -291,16 +348,16 @@ public:
         const QStringList runs = s.split(QChar('\t'));
         for (qsizetype i = 0; i < runs.size(); ++i) {
             draw(x, runs[i]);
-            x += FMeasure.horizontalAdvance(runs[i]);
+            x += FFont.TextWidth(runs[i]);
             if (i + 1 < runs.size())
                 x = (x / FTabWidth + 1) * FTabWidth;
         }
     }
 
-    Integer CharWidth(QChar c) const { return FMeasure.horizontalAdvance(c); }
+    Integer CharWidth(QChar c) const { return FFont.QtMetrics().horizontalAdvance(c); }
 
 private:
-    const QFontMetrics &FMeasure;
+    const TFont &FFont;
     Integer FTabWidth;
     bool FExpandTabs;
 };
@@ -349,40 +406,68 @@ QList<TTextLine> SplitParagraphs(const TTextLine &all, bool singleLine)
 
 TTextLine Slice(const TTextLine &line, qsizetype from, qsizetype to)
 {
-    return {line.Text.mid(from, to - from), line.Marks.mid(from, to - from), 0};
+    return {line.Text.mid(from, to - from), line.Marks.mid(from, to - from)};
 }
 
 // Greedy breaks at blanks; the blanks at a break belong to no line, a word wider than maxWidth keeps its own line.
+// A candidate line grows by one blank run and word at a time, and its width by their advance, measured once and
+// remembered by the font: measuring each longer candidate whole would take time in the square of the line's
+// length. Qt measures a text as the sum of its glyphs' advances, and no glyph joins its neighbours across the
+// start of a blank run, so the runs measured apart add up to the line measured whole; not so for tabs, whose
+// widths depend on where they stand, and Qt's length-variant separator, which ends a measured text: a
+// paragraph with either has each candidate measured whole.
 void WrapParagraph(const TTextLine &p, Integer maxWidth, const TTextLayout &layout, QList<TTextLine> &lines)
 {
-    if (layout.Width(p.Text) <= maxWidth) {
+    const QString &text = p.Text;
+    const qsizetype n = text.size();
+    const bool piecewise = !text.contains(QChar('\t')) && !text.contains(QChar(0x9C));
+    // The end of the next word from i on, or -1 when only blanks are left.
+    const auto nextWordEnd = [&](qsizetype i) -> qsizetype {
+        while (i < n && IsBlank(text[i]))
+            ++i;
+        if (i == n)
+            return -1;
+        while (i < n && !IsBlank(text[i]))
+            ++i;
+        return i;
+    };
+    Integer whole;
+    if (piecewise) {
+        qreal advance = 0;
+        for (qsizetype i = 0, end; i < n; i = end) {
+            end = nextWordEnd(i);
+            if (end < 0)
+                end = n; // the blanks after the last word
+            advance += layout.Advance(text.mid(i, end - i));
+        }
+        whole = qRound(advance);
+    } else {
+        whole = layout.Width(text);
+    }
+    if (whole <= maxWidth) {
         lines << p;
+        lines.back().Width = whole;
         return;
     }
-    const qsizetype n = p.Text.size();
     qsizetype start = 0;
     while (start < n) {
         qsizetype fitEnd = -1;
-        qsizetype i = start;
-        while (true) {
-            qsizetype wordStart = i;
-            while (wordStart < n && IsBlank(p.Text[wordStart]))
-                ++wordStart;
-            if (wordStart == n)
+        qreal advance = 0, fitAdvance = 0; // of text[start, i) and of the line, in a piecewise paragraph
+        for (qsizetype i = start, end; (end = nextWordEnd(i)) >= 0; i = end) {
+            if (piecewise)
+                advance += layout.Advance(text.mid(i, end - i));
+            if (fitEnd >= 0 && (piecewise ? qRound(advance) : layout.Width(text.mid(start, end - start))) > maxWidth)
                 break;
-            qsizetype wordEnd = wordStart;
-            while (wordEnd < n && !IsBlank(p.Text[wordEnd]))
-                ++wordEnd;
-            if (fitEnd >= 0 && layout.Width(p.Text.mid(start, wordEnd - start)) > maxWidth)
-                break;
-            fitEnd = wordEnd;
-            i = wordEnd;
+            fitEnd = end;
+            fitAdvance = advance;
         }
         if (fitEnd < 0)
             break; // only blanks are left
         lines << Slice(p, start, fitEnd);
+        if (piecewise)
+            lines.back().Width = qRound(fitAdvance);
         start = fitEnd;
-        while (start < n && IsBlank(p.Text[start]))
+        while (start < n && IsBlank(text[start]))
             ++start;
     }
 }
@@ -429,7 +514,8 @@ Integer DrawTextW(TCanvas &canvas, const QString &text, TRect &rect, UINT format
     }
     Integer textWidth = 0;
     for (TTextLine &line : lines) {
-        line.Width = layout.Width(line.Text);
+        if (line.Width < 0)
+            line.Width = layout.Width(line.Text);
         if ((format & DT_END_ELLIPSIS) && line.Width > maxWidth) {
             line = EndEllipsis(line, maxWidth, layout);
             line.Width = layout.Width(line.Text);

@@ -156,6 +156,40 @@ TEST_P(GradientKinds, PaintEveryPixelOfTheRectangleAndNothingElse)
             }
 }
 
+// The same on a 400 x 100 rectangle and on large ones that reach past the canvas's edges, where only the part
+// inside the canvas is drawn.
+TEST_P(GradientKinds, KeepTheirPictureOnLargeAndClippedRectangles)
+{
+    const KindCase c = GetParam();
+    const auto mesh = MeshFill(c.meshFill);
+    const bool lineKind = !(c.meshFill && (c.kind == gkHorizontal || c.kind == gkVertical || c.kind == gkCenterHor ||
+                                           c.kind == gkCenterVer));
+    struct Place {
+        TRect rect;
+        bool buffered;
+    };
+    for (const Place p : {Place{Bounds(10, 10, 400, 100), false}, Place{Bounds(-37, -20, 130, 61), false},
+                          Place{Bounds(-37, -20, 130, 61), true}, Place{Bounds(350, 90, 101, 64), false},
+                          Place{Bounds(5, -3, 63, 140), false}}) {
+        Surface s(420, 130);
+        DrawGradient(s.canvas, p.rect, C1, C2, c.kind, p.buffered, 70);
+        const TRect &r = p.rect;
+        for (int y = 0; y < s.image.height(); ++y)
+            for (int x = 0; x < s.image.width(); ++x) {
+                const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+                const TColor got = s.At(x, y);
+                if (!inside)
+                    ASSERT_EQ(got, Sentinel) << x << "," << y << " outside " << r.Left << "," << r.Top;
+                else if (lineKind)
+                    ASSERT_EQ(got, Expected(c.kind, r, C1, C2, 70, x, y))
+                        << x << "," << y << " in " << r.Left << "," << r.Top << " " << r.Width() << "x" << r.Height()
+                        << (p.buffered ? " buffered" : "");
+                else
+                    ASSERT_NE(got, Sentinel) << x << "," << y;
+            }
+    }
+}
+
 std::vector<KindCase> AllKinds()
 {
     std::vector<KindCase> cases;

@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -113,6 +115,55 @@ INSTANTIATE_TEST_SUITE_P(AllDirections, CanvasLines,
                                          LineCase{{2, 8}, {2, 1}}, LineCase{{1, 1}, {7, 7}}, LineCase{{7, 7}, {1, 1}},
                                          LineCase{{1, 7}, {7, 1}}, LineCase{{7, 1}, {1, 7}}, LineCase{{1, 1}, {10, 4}},
                                          LineCase{{3, 9}, {1, 0}}, LineCase{{-3, 4}, {5, 4}}));
+
+// The rows of the surface, "#" where the colour is.
+std::vector<std::string> Picture(const Surface &s, TColor color)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < s.image.height(); ++y) {
+        std::string row;
+        for (int x = 0; x < s.image.width(); ++x)
+            row += s.canvas.Pixels(x, y) == color ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Slanted lines step the same pixels in every pixel format, also where they start or end off the image.
+TEST(Canvas, SlantedLinesKeepTheirPixels)
+{
+    struct Case {
+        TPoint from, to;
+        std::vector<std::string> picture;
+    };
+    const Case cases[] = {
+        {{1, 1},
+         {12, 4},
+         {"..............", ".##...........", "...####.......", ".......####...", "...........#..", "..............",
+          "..............", ".............."}},
+        {{12, 6},
+         {2, 0},
+         {"..............", "...##.........", ".....##.......", ".......#......", "........##....", "..........##..",
+          "............#.", ".............."}},
+        {{3, 7},
+         {5, 0},
+         {"..............", ".....#........", "....#.........", "....#.........", "....#.........", "....#.........",
+          "...#..........", "...#.........."}},
+        {{-4, -2},
+         {10, 9},
+         {"..............", "#.............", ".#............", "..#...........", "...##.........", ".....#........",
+          "......#.......", ".......##....."}},
+    };
+    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_BGR888})
+        for (const Case &c : cases) {
+            Surface s(14, 8, format);
+            s.canvas.Pen.Color = Ink;
+            s.canvas.MoveTo(c.from.X, c.from.Y);
+            s.canvas.LineTo(c.to.X, c.to.Y);
+            EXPECT_EQ(Picture(s, Ink), c.picture) << format << " (" << c.from.X << "," << c.from.Y << ")";
+            EXPECT_EQ(s.Changed(), s.Having(Ink));
+        }
+}
 
 TEST(Canvas, PolylineDrawsItsCornersButNotItsLastPoint)
 {

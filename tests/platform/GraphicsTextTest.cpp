@@ -1,3 +1,4 @@
+#include "ChildTests.h"
 #include "Graphics.h"
 
 #include <QFileInfo>
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -150,6 +154,23 @@ TEST_F(TextCanvas, ExtentsAddUpAndEveryTextIsOneCellHigh)
     }
 }
 
+// The widths the font remembers are those Qt measures, for short and long texts, before and after the memory
+// of widths has filled and started again, and for each style apart.
+TEST_F(TextCanvas, RememberedWidthsAreTheFontsOwnMeasure)
+{
+    QStringList texts = {"", "x", "Caption 12", QString::fromUtf8("Größe – ÄÖÜ €"), QString(300, 'w'), "a\tb"};
+    for (int i = 0; i < 3000; ++i)
+        texts << QStringLiteral("Tool number %1").arg(i);
+    for (const TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}})
+        for (int pass = 0; pass < 2; ++pass) {
+            canvas.Font.SetStyle(style);
+            for (const QString &t : texts) {
+                ASSERT_EQ(canvas.Font.TextWidth(t), canvas.Font.QtMetrics().horizontalAdvance(t)) << t.toStdString();
+                ASSERT_EQ(canvas.Font.TextAdvance(t), QFontMetricsF(canvas.Font.QtFont()).horizontalAdvance(t));
+            }
+        }
+}
+
 TEST_F(TextCanvas, TextOutPutsTheTopOfTheCellAtYAndTheBaselineBelowTheAscent)
 {
     canvas.Brush.Color = Back;
@@ -224,6 +245,76 @@ TEST_F(TextCanvas, WordBreakWrapsAtBlanksWithinTheWidthAndKeepsLongWordsWhole)
     EXPECT_EQ(r.Height(), LineHeight());
     r = Calc("first line\nsecond", DT_WORDBREAK, {0, 0, canvas.TextWidth("first line"), 0});
     EXPECT_EQ(r.Height(), 2 * LineHeight());
+}
+
+// The lines of the greedy breaks with each candidate line measured whole, and the widest of them.
+std::pair<int, Integer> GreedyLines(const TCanvas &c, const QString &text, Integer maxWidth)
+{
+    if (c.TextWidth(text) <= maxWidth)
+        return {1, c.TextWidth(text)};
+    std::vector<std::pair<qsizetype, qsizetype>> words; // start, end
+    for (qsizetype i = 0; i < text.size();) {
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && text[i] != ' ')
+            ++i;
+        if (i > start)
+            words.push_back({start, i});
+    }
+    int lines = 0;
+    Integer widest = 0;
+    for (size_t first = 0; first < words.size();) {
+        const qsizetype from = first == 0 ? 0 : words[first].first;
+        size_t last = first;
+        while (last + 1 < words.size() && c.TextWidth(text.mid(from, words[last + 1].second - from)) <= maxWidth)
+            ++last;
+        ++lines;
+        widest = std::max(widest, c.TextWidth(text.mid(from, words[last].second - from)));
+        first = last + 1;
+    }
+    return {lines, widest};
+}
+
+// Wrapped lines break where the font's own measure of each candidate line says, also at a line's exact width and
+// a pixel below it, in the form font and in one with ligatures, for words of several scripts.
+TEST_F(TextCanvas, WordBreakFindsTheLinesThatMeasuringEachCandidateWholeFinds)
+{
+    const QStringList words = {"a",
+                               "office",
+                               "fluffy",
+                               "affixes",
+                               "first",
+                               "Wave",
+                               "To.",
+                               "AVA",
+                               QString::fromUtf8("Größe"),
+                               QString::fromUtf8("שלום"),
+                               QString::fromUtf8("–"),
+                               "1,234",
+                               "(x)",
+                               "ij",
+                               "Vorplex",
+                               "threads!"};
+    std::mt19937 random(7);
+    for (const auto &[family, style] :
+         {std::pair{FormFontName, TFontStyles{}}, std::pair{QStringLiteral("DejaVu Sans"), TFontStyles{fsBold}}}) {
+        canvas.Font.SetName(family);
+        canvas.Font.SetStyle(style);
+        for (int round = 0; round < 40; ++round) {
+            QString text = random() % 3 ? QString() : QStringLiteral("  ");
+            for (int w = 0, n = 3 + random() % 25; w < n; ++w)
+                text += words[random() % words.size()] + QString(1 + (random() % 5 == 0), ' ');
+            const qsizetype cut = text.indexOf(' ', random() % text.size());
+            const Integer exact = canvas.TextWidth(text.left(cut < 0 ? text.size() : cut));
+            for (const Integer maxWidth : {exact, exact - 1, Integer(random() % 200)}) {
+                const auto [lines, widest] = GreedyLines(canvas, text, maxWidth);
+                const TRect r = Calc(text, DT_WORDBREAK | DT_NOPREFIX, {0, 0, maxWidth, 0});
+                EXPECT_EQ(r.Height(), lines * LineHeight()) << text.toStdString() << " in " << maxWidth;
+                EXPECT_EQ(r.Width(), widest) << text.toStdString() << " in " << maxWidth;
+            }
+        }
+    }
 }
 
 TEST_F(TextCanvas, EndEllipsisShortensWhatDoesNotFit)
@@ -312,6 +403,215 @@ TEST_F(TextCanvas, PrefixUnderlinesItsCharacterOnTheRowBelowTheBaseline)
     for (Integer x = 4; x < 4 + canvas.TextWidth("&Wx"); ++x)
         underlined += canvas.Pixels(x, row) == Ink;
     EXPECT_LT(underlined, canvas.TextWidth("W"));
+}
+
+// The pictures of text drawn by DrawTextW and TextOut, each case in a cell of its own on one sheet, held
+// against data/CanvasText.png beside this file (written there when VORPLEX_WRITE_TEXT_REFERENCE is set).
+struct TextPictureCase {
+    const char *name;
+    QString fontName;
+    Integer height;
+    TFontStyles style;
+    Integer width, cellHeight;
+    std::function<void(TCanvas &, Integer x, Integer y)> draw;
+};
+
+std::vector<TextPictureCase> TextPictureCases()
+{
+    // 380 characters of short and long words.
+    QString words;
+    for (int i = 0; words.size() < 380; ++i)
+        words +=
+            QStringList{"a",   "load",   "of",    "threads", "keeps",  "every", "core", "busy", "while",
+                        "the", "window", "stays", "quick",   "enough", "to",    "stop", "them", "measuring"}[i % 18] +
+            QChar(' ');
+    words.truncate(380);
+    const auto text = [](QString t, UINT flags, Integer w, Integer h, TColor back = clNone) {
+        return [=](TCanvas &c, Integer x, Integer y) {
+            c.Brush.Style = back == clNone ? bsClear : bsSolid;
+            c.Brush.Color = back;
+            TRect r = Bounds(x, y, w, h);
+            DrawTextW(c, t, r, flags);
+        };
+    };
+    const QString mixed = "  Two  blanks\tand a tab, &File and A&&B,\r\nan extraordinarilylongwordthatcannotbreak "
+                          "here\n\nthen the last paragraph.";
+    const QString ligatures = "The office staff fit fluffy affixes; first flight, final offer.";
+    const QString alpha = "alpha beta gamma delta";
+    return {
+        {"word break, 380 characters",
+         FormFontName,
+         FormFontHeight,
+         {},
+         310,
+         205,
+         text(words, DT_WORDBREAK | DT_NOPREFIX, 300, 200)},
+        {"word break, centred on a brush",
+         FormFontName,
+         FormFontHeight,
+         {},
+         190,
+         110,
+         text(mixed, DT_WORDBREAK | DT_CENTER, 180, 105, 0x40A0E0)},
+        {"word break, right, tabs",
+         FormFontName,
+         FormFontHeight,
+         {},
+         160,
+         110,
+         text(mixed, DT_WORDBREAK | DT_RIGHT | DT_EXPANDTABS, 150, 105)},
+        {"word break, ellipsis",
+         FormFontName,
+         FormFontHeight,
+         {},
+         100,
+         110,
+         text(mixed, DT_WORDBREAK | DT_END_ELLIPSIS, 90, 105)},
+        {"word break, one pixel wide",
+         FormFontName,
+         FormFontHeight,
+         {},
+         120,
+         80,
+         text(alpha, DT_WORDBREAK | DT_NOCLIP, 1, 70)},
+        {"word break, DejaVu bold ligatures",
+         "DejaVu Sans",
+         -13,
+         {fsBold},
+         210,
+         110,
+         text(ligatures, DT_WORDBREAK, 200, 105)},
+        {"word break, cell height, italic underline",
+         FormFontName,
+         14,
+         {fsItalic, fsUnderline},
+         170,
+         80,
+         text(ligatures, DT_WORDBREAK, 160, 75, 0xE0E0E0)},
+        {"word break at exactly the width and a pixel less",
+         FormFontName,
+         FormFontHeight,
+         {},
+         200,
+         60,
+         [alpha](TCanvas &c, Integer x, Integer y) {
+             const Integer w = c.TextWidth("alpha beta");
+             for (Integer less = 0; less < 2; ++less) {
+                 TRect r = Bounds(x + 100 * less, y, w - less, 55);
+                 DrawTextW(c, alpha, r, DT_WORDBREAK);
+             }
+         }},
+        {"single line, centred, clipped",
+         FormFontName,
+         FormFontHeight,
+         {},
+         130,
+         30,
+         text(mixed, DT_SINGLELINE | DT_VCENTER | DT_CENTER, 120, 25)},
+        {"single line, bottom right, ellipsis",
+         FormFontName,
+         FormFontHeight,
+         {fsBold},
+         130,
+         30,
+         text(words, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT | DT_END_ELLIPSIS, 120, 25, 0xC0FFC0)},
+        {"text out",
+         FormFontName,
+         FormFontHeight,
+         {},
+         230,
+         60,
+         [](TCanvas &c, Integer x, Integer y) {
+             c.Brush.Color = 0x40A0E0;
+             c.TextOut(x + 1, y + 1, "Caption 12");
+             c.Font.SetStyle({fsBold});
+             c.TextOut(c.PenPos.X + 3, y + 3, QString::fromUtf8("Größe – ÄÖÜ €"));
+             c.SetBkMode(TRANSPARENT);
+             c.Font.SetStyle({fsStrikeOut});
+             c.TextOut(x + 2, y + 20, "Struck through, fitted");
+             c.Font.SetName("DejaVu Sans");
+             c.Font.SetHeight(-12);
+             c.TextOut(x + 2, y + 38, "office flights");
+         }},
+    };
+}
+
+bool HaveThePicturesFonts() { return QFileInfo::exists(FormFontFile) && QFontDatabase::hasFamily("DejaVu Sans"); }
+
+void ExpectTheReferencePictures()
+{
+    if (FormFamily() != FormFontName || !QFontDatabase::hasFamily("DejaVu Sans"))
+        GTEST_SKIP() << "the pictures are of Tahoma (fonts-wine) and DejaVu Sans (fonts-dejavu-core)";
+    const std::vector<TextPictureCase> cases = TextPictureCases();
+    Integer sheetWidth = 0, sheetHeight = 0;
+    for (const TextPictureCase &c : cases) {
+        sheetWidth = std::max(sheetWidth, c.width);
+        sheetHeight += c.cellHeight;
+    }
+    QImage sheet(sheetWidth, sheetHeight, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    TCanvas canvas(&sheet);
+    Integer y = 0;
+    for (const TextPictureCase &c : cases) {
+        canvas.Font.SetName(c.fontName);
+        canvas.Font.SetHeight(c.height);
+        canvas.Font.SetStyle(c.style);
+        canvas.Font.SetColor(Ink);
+        canvas.SetBkMode(OPAQUE);
+        canvas.Brush = TBrush();
+        c.draw(canvas, 0, y);
+        y += c.cellHeight;
+    }
+    const QString reference = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/data/CanvasText.png";
+    if (qEnvironmentVariableIsSet("VORPLEX_WRITE_TEXT_REFERENCE")) {
+        ASSERT_TRUE(sheet.save(reference));
+        GTEST_SKIP() << "written " << reference.toStdString();
+    }
+    const QImage expected = QImage(reference).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(expected.size(), sheet.size()) << reference.toStdString();
+    y = 0;
+    for (const TextPictureCase &c : cases) {
+        int differing = 0;
+        for (int row = y; row < y + c.cellHeight; ++row)
+            for (int x = 0; x < sheetWidth; ++x)
+                differing += expected.pixel(x, row) != sheet.pixel(x, row);
+        EXPECT_EQ(differing, 0) << c.name;
+        y += c.cellHeight;
+    }
+}
+
+TEST(CanvasText, DrawTextAndTextOutKeepTheirPictures) { ExpectTheReferencePictures(); }
+
+// Fonts resolved and measured before the form font is registered are made anew once it is: in a child process,
+// where nothing has registered it yet, the fonts of the pictures are measured first and drawn afterwards.
+TEST(CanvasText, FontsMeasuredBeforeTheFormFontIsRegisteredDrawTheSamePictures)
+{
+    if (!IsChildRun()) {
+        if (!HaveThePicturesFonts())
+            GTEST_SKIP() << "the pictures are of Tahoma (fonts-wine) and DejaVu Sans (fonts-dejavu-core)";
+        ExpectChildTestsPass(
+            RunChildTests("CanvasText.FontsMeasuredBefore*", QProcessEnvironment::systemEnvironment()));
+        return;
+    }
+    std::vector<TFont> early;
+    for (const TextPictureCase &c : TextPictureCases())
+        for (const TFontStyles style : {c.style, TFontStyles{fsBold}}) {
+            TFont &f = early.emplace_back();
+            f.SetName(c.fontName);
+            f.SetHeight(c.height);
+            f.SetStyle(style);
+            EXPECT_GT(f.Metrics().tmHeight, 0);
+            EXPECT_GT(f.TextWidth("Caption 12"), 0);
+        }
+    ExpectTheReferencePictures();
+    TFont fresh;
+    for (TFont &f : early) {
+        fresh.Assign(f);
+        fresh.SetHeight(f.Height() + 1); // made anew
+        fresh.SetHeight(f.Height());
+        EXPECT_EQ(f.Metrics().tmAscent, fresh.Metrics().tmAscent) << f.Name().toStdString();
+        EXPECT_EQ(f.TextWidth("Caption 12"), fresh.TextWidth("Caption 12")) << f.Name().toStdString();
+    }
 }
 
 } // namespace
