@@ -368,11 +368,19 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
         return T && T->D.ToolType == Type ? T : nullptr;
     };
 
-    H->StartDialog_ForDropDown_LockClose(false);
+    // The lock ends while the host lives (a host that went gave its lock back as it went), also after the list went.
+    const std::weak_ptr<char> HostLife = H->HostLifeToken();
+    if (!CallOut(HostLife, TCallOutStep([H] { H->StartDialog_ForDropDown_LockClose(false); })))
+        return false;
     struct TEndLock {
         TToolsHost *H;
-        ~TEndLock() { H->EndDialog_ForDropDown_LockClose(false, true); }
-    } const EndLock{H};
+        const std::weak_ptr<char> &HostLife;
+        ~TEndLock()
+        {
+            if (!HostLife.expired())
+                H->EndDialog_ForDropDown_LockClose(false, true);
+        }
+    } const EndLock{H, HostLife};
 
     Integer Answer = 1;
     if (const Integer N = L->GetSelectedToolsCount();
@@ -400,13 +408,15 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
         }
         if (!iChange(T))
             continue;
-        if (RibbonDesignerMode || !iIsResize)
-            T->CheckDuplicate_ChangeTool_ToParent_ForDesigner();
+        if ((RibbonDesignerMode || !iIsResize) &&
+            !CallOut(Life, TCallOutStep([T] { T->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })))
+            break;
         if (!RibbonDesignerMode) {
-            if (!T->ReSaveTool(FileName) && iIsResize)
+            bool IsSaved = false;
+            if (!CallOut(Life, TCallOutStep([&] { IsSaved = T->ReSaveTool(FileName); })) || (!IsSaved && iIsResize))
                 break;
-        } else if (iIsResize) {
-            H->AfterChangeToolsProps();
+        } else if (iIsResize && !CallOut(Life, TCallOutStep([H] { H->AfterChangeToolsProps(); }))) {
+            break;
         }
     }
     PostMessage(Rib, WM_RibReshowTools, 1, 1);
@@ -469,9 +479,7 @@ void TTools::StartHeightDrag(const TPoint &iRibPoint)
 {
     if (!Host)
         return;
-    const std::weak_ptr<char> Life = FLifeToken;
-    Host->CheckAddBar_ToSave_UnderConstructor(Bar);
-    if (Life.expired())
+    if (!CallHost([this] { Host->CheckAddBar_ToSave_UnderConstructor(Bar); }))
         return;
     const QWidget *W = Host->RibWidget(FRibBack);
     const QPoint Screen = W ? W->mapToGlobal(QPoint(iRibPoint.X, iRibPoint.Y)) : QPoint(iRibPoint.X, iRibPoint.Y);
@@ -494,17 +502,15 @@ void TTools::StepHeightDrag(Integer iScreenY, bool iIsLeftDown)
     const TRibLayout &R = RibFields();
     if (N == R.Self_RibSubLineMinCount && N == R.Self_RibSubLineMaxCount)
         return;
-    const std::weak_ptr<char> Life = FLifeToken;
     TToolsHost *const H = Host;
     TBar *const OwnBar = Bar;
-    H->SetBarSubLineCounts(OwnBar, N, N);
-    H->ApplyProp_To_RibBack(OwnBar);
-    H->ProcChangeProp_OfBar(OwnBar);
-    if (Life.expired() || !ShowNewTools(true, false) || Life.expired())
+    if (!CallHost([&] { H->SetBarSubLineCounts(OwnBar, N, N); }) ||
+        !CallHost([&] { H->ApplyProp_To_RibBack(OwnBar); }) || !CallHost([&] { H->ProcChangeProp_OfBar(OwnBar); }) ||
+        !ShowNewTools(true, false))
         return;
     if (QWidget *W = H->RibWidget(FRibBack))
         W->update();
-    H->RedrawForm_During_ResizeRibbon();
+    CallHost([H] { H->RedrawForm_During_ResizeRibbon(); });
 }
 
 void TTools::EndHeightDrag()
@@ -536,18 +542,21 @@ void TTools::ResetRibbonHeight()
 {
     if (!Host)
         return;
-    const std::weak_ptr<char> Life = FLifeToken;
+    // Each of the host's steps may free the list or the ribbon (its defaults among them): the rest is left then.
     TToolsHost *const H = Host;
     TBar *const OwnBar = Bar;
-    H->CheckAddBar_ToSave_UnderConstructor(OwnBar);
-    TRibProp Prop;
-    if (!H->GetParentTool_OfBar(OwnBar) && !H->GetDefRibProp(OwnBar, Prop) && H->IsReadOnlyBar(OwnBar))
-        H->LoadRibPropsFromFile(OwnBar, Prop);
-    if (Life.expired())
+    if (!CallHost([&] { H->CheckAddBar_ToSave_UnderConstructor(OwnBar); }))
         return;
-    H->SetBarSubLineCounts(OwnBar, Prop.SubLine_MinCount, Prop.SubLine_MaxCount);
-    H->ApplyProp_To_RibBack(OwnBar);
-    H->ProcChangeProp_OfBar(OwnBar);
-    if (!Life.expired())
+    TRibProp Prop;
+    TTool *ParentTool = nullptr;
+    bool HasDefault = false;
+    if (!CallHost([&] { ParentTool = H->GetParentTool_OfBar(OwnBar); }) ||
+        (!ParentTool && !CallHost([&] { HasDefault = H->GetDefRibProp(OwnBar, Prop); })))
+        return;
+    if (!ParentTool && !HasDefault && H->IsReadOnlyBar(OwnBar) &&
+        !CallHost([&] { H->LoadRibPropsFromFile(OwnBar, Prop); }))
+        return;
+    if (CallHost([&] { H->SetBarSubLineCounts(OwnBar, Prop.SubLine_MinCount, Prop.SubLine_MaxCount); }) &&
+        CallHost([&] { H->ApplyProp_To_RibBack(OwnBar); }) && CallHost([&] { H->ProcChangeProp_OfBar(OwnBar); }))
         ShowNewTools(true, false);
 }

@@ -407,6 +407,60 @@ TEST(ToolList, TheHostFillsTheListOfADropDownButton)
     }
 }
 
+// A host that frees something, once, right after the step of that name of a tool's list opening.
+struct TListStepHost : TRibTestHost {
+    QByteArray FreeIn;
+    std::function<void()> Free;
+    void At(const char *Op)
+    {
+        if (FreeIn == Op && Free)
+            std::exchange(Free, nullptr)();
+    }
+    void FreeAddToolsWin() override
+    {
+        TRibTestHost::FreeAddToolsWin();
+        At("FreeAddToolsWin");
+    }
+    void SetFocusToRibBack() override
+    {
+        TRibTestHost::SetFocusToRibBack();
+        At("SetFocusToRibBack");
+    }
+    std::function<void(QObject *)> GetShowListProc(TTool *T) override
+    {
+        auto Proc = TRibTestHost::GetShowListProc(T);
+        At("GetShowListProc");
+        return Proc;
+    }
+    void ClearSelectionInAllHosts(TTools *L) override
+    {
+        TRibTestHost::ClearSelectionInAllHosts(L);
+        At("ClearSelectionInAllHosts");
+    }
+};
+
+// The host may free the ribbon, and with it the list button and its popup (the sender), from any step of a tool's
+// list opening: the opening stops there.
+TEST(ToolList, AHostMayFreeTheRibbonWhileAToolOpensItsList)
+{
+    for (const char *Op :
+         {"FreeAddToolsWin", "SetFocusToRibBack", "GetShowListProc", "ClearSelectionInAllHosts", "the filling"}) {
+        SCOPED_TRACE(Op);
+        TRibbonOn<TListStepHost> R;
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
+        R.Host.ListProc = [&R](QObject *) { R.Host.At("the filling"); };
+        R.Host.FreeIn = Op;
+        R.Host.Free = [&R] { delete R.Rib.data(); };
+        TTool *Zoom = R.Tool("zoom");
+        auto *B = static_cast<TZorButList *>(Zoom->D.Control);
+        auto *Popup = new TZorPopup(B, &B->Lister);
+        Popup->Owner = B;
+        Zoom->OnToolShowList(Popup);
+        EXPECT_FALSE(R.Rib);
+        EXPECT_FALSE(R.Host.Free) << "not reached";
+    }
+}
+
 // A rename in progress on group g1 of the three groups.
 struct TRenaming : TRibbonOnHost {
     TRenaming()
