@@ -8,6 +8,7 @@
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_Geometry.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -320,7 +321,12 @@ void TZorResizer::ShowStretchPic(const TRect &Frame)
 
 bool TZorResizer::CheckDrag(bool &iHolds)
 {
-    iHolds = IsControlFormForeground(this) && QWidget::mouseGrabber() == this;
+    // The preview is a window of the drag's own, which a platform that activates every window it shows (the
+    // offscreen one) puts in front: there it stands for the frame's form.
+    const TfmDrag *Preview = FIsStartStretchBmp ? CurDragWindow() : nullptr;
+    const bool IsInFront = IsControlFormForeground(this) || (Preview && Preview->windowHandle() &&
+                                                             Preview->windowHandle() == QGuiApplication::focusWindow());
+    iHolds = IsInFront && QWidget::mouseGrabber() == this;
     if (iHolds || FWhatSideChanging == wsNoSize)
         return true;
     if (QWidget::mouseGrabber() == this)

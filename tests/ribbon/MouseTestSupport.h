@@ -5,6 +5,7 @@
 #include "zorSelector.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 
 #include <QList>
@@ -71,6 +72,9 @@ struct TMouseRibbon : TRibbonOn<TMouseHost> {
         if (!Show(Text))
             return false;
         Parent.show();
+        // Off the ribbon, wherever earlier tests left it: a window that shows or goes under the pointer sends the
+        // tools under it an enter, which ends the hint a test reads.
+        QCursor::setPos(Parent.mapToGlobal(QPoint(Parent.width() + 50, Parent.height() + 50)));
         Parent.activateWindow();
         return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == Parent.windowHandle(); });
     }
