@@ -76,7 +76,8 @@ struct TMouseRibbon : TRibbonOn<TMouseHost> {
         // tools under it an enter, which ends the hint a test reads.
         QCursor::setPos(Parent.mapToGlobal(QPoint(Parent.width() + 50, Parent.height() + 50)));
         Parent.activateWindow();
-        return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == Parent.windowHandle(); });
+        // A loaded X server with a window manager maps and activates late.
+        return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == Parent.windowHandle(); }, 20000);
     }
 };
 
