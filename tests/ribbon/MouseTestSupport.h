@@ -2,6 +2,7 @@
 // A fake bars host for the mouse on a real ribbon: it records the presses on the empty ribbon and on tools, and
 // hands the bar's sub-line counts straight to the ribbon.
 #include "RibBackTestSupport.h"
+#include "TestButtons.h"
 #include "zorSelector.h"
 
 #include <QApplication>
@@ -11,14 +12,6 @@
 #include <QList>
 
 #include <utility>
-
-// QTest remembers the buttons it pressed: none stays down for the next press.
-inline void ReleaseTestButtons()
-{
-    QWidget Sink;
-    for (const Qt::MouseButton B : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
-        QTest::mouseRelease(&Sink, B);
-}
 
 class TMouseHost : public TRibTestHost {
 public:
@@ -71,10 +64,10 @@ struct TMouseRibbon : TRibbonOn<TMouseHost> {
         ReleaseTestButtons(); // whatever tests ran before
         if (!Show(Text))
             return false;
-        Parent.show();
-        // Off the ribbon, wherever earlier tests left it: a window that shows or goes under the pointer sends the
-        // tools under it an enter, which ends the hint a test reads.
+        // Off the ribbon before it shows, wherever earlier tests left it: a window that shows or goes under the
+        // pointer sends the tools under it an enter, which ends the hint a test reads.
         QCursor::setPos(Parent.mapToGlobal(QPoint(Parent.width() + 50, Parent.height() + 50)));
+        Parent.show();
         Parent.activateWindow();
         // A loaded X server with a window manager maps and activates late.
         return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == Parent.windowHandle(); }, 20000);

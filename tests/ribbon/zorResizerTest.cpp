@@ -1,6 +1,7 @@
 #include "zorResizer.h"
 
 #include "FreedByHandler.h"
+#include "TestButtons.h"
 #include "Graphics.h"
 #include "zorDragForm.h"
 
@@ -648,6 +649,7 @@ TEST_F(ResizerTest, AHandlerMayFreeTheFrame)
         [] {
             if (QWidget::mouseGrabber())
                 QWidget::mouseGrabber()->releaseMouse();
+            ReleaseTestButtons();
         });
 }
 
