@@ -315,9 +315,9 @@ struct TRibLayout {
 // without one (Host nil) stands alone: no variables are replaced and nothing is read, written or
 // shown through a host. The ribbon calls are made only for a list that has a ribbon (FRibBack).
 // A host may free the list, its ribbon or itself from any operation, and the tools call them as call-outs; only
-// the accessors of the ribbon's own parts (RibLayout, RibWidget, RibCurTools, RibCanvas, RibFont) and the plain
-// answers the measuring reads (HostPanelType, BarMaxIconSize, IsCheckBox_BySpecId, IsReadOnlyBar) must free
-// nothing.
+// the accessors of the ribbon's own parts (RibLayout, RibWidget, RibCurTools and SetRibCurTools, RibCanvas, RibFont,
+// TopContextNum) and the plain answers the measuring reads (HostPanelType, BarMaxIconSize, IsCheckBox_BySpecId,
+// IsReadOnlyBar, BarOrderNameW) must free nothing.
 class TToolsHost {
 public:
     virtual ~TToolsHost() = default;

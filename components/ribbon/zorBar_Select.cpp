@@ -519,21 +519,37 @@ void TTools::EndHeightDrag()
     if (!Host)
         return;
     TToolsHost *const H = Host;
+    TBar *const OwnBar = Bar;
     const TRibPanelType Kind = H->HostPanelType();
-    TTool *const Owner = Kind == rptButtonDropped || Kind == rptNotHitDropped ? H->GetParentTool_OfBar(Bar) : nullptr;
+    TTool *Owner = nullptr;
+    if ((Kind == rptButtonDropped || Kind == rptNotHitDropped) &&
+        !CallHost([&] { Owner = H->GetParentTool_OfBar(OwnBar); }))
+        return;
     if (!Owner)
         return;
-    if (H->IsReadOnlyBar(Bar)) {
-        H->ProcChangeProp_OfBar(Bar);
+    if (H->IsReadOnlyBar(OwnBar)) {
+        CallHost([H, OwnBar] { H->ProcChangeProp_OfBar(OwnBar); });
         return;
     }
+    // The owner tool is the parent list's: the host's steps may rebuild that list, so each step looks it up again.
+    TTools *const OwnerList = Owner->Tools();
+    const QByteArray OwnerId = Owner->D.UniqId;
+    const std::weak_ptr<char> OwnerLife = OwnerList ? OwnerList->LifeToken() : std::weak_ptr<char>();
+    const auto OwnerLives = [&] { return !OwnerLife.expired() && OwnerList->ToolByUniqIdStr(OwnerId) == Owner; };
     const TRibLayout &R = RibFields();
-    QString &Props = Kind == rptNotHitDropped ? Owner->D.SubRibProps_NotHit : Owner->D.SubRibProps;
-    Props = H->ChangeSubRibHeight_InStrRibProp(H->BarOrderNameW(Bar), Props, R.Self_RibSubLineMinCount,
-                                               R.Self_RibSubLineMaxCount);
-    Owner->CheckDuplicate_ChangeTool_ToParent_ForDesigner();
+    QString Props = Kind == rptNotHitDropped ? Owner->D.SubRibProps_NotHit : Owner->D.SubRibProps;
+    if (!CallHost([&] {
+            Props = H->ChangeSubRibHeight_InStrRibProp(H->BarOrderNameW(OwnBar), Props, R.Self_RibSubLineMinCount,
+                                                       R.Self_RibSubLineMaxCount);
+        }) ||
+        !OwnerLives())
+        return;
+    (Kind == rptNotHitDropped ? Owner->D.SubRibProps_NotHit : Owner->D.SubRibProps) = Props;
+    if (!CallOut(OwnerLife, TCallOutStep([Owner] { Owner->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })) ||
+        !OwnerLives())
+        return;
     if (RibbonDesignerMode)
-        H->AfterChangeToolsProps();
+        CallHost([H] { H->AfterChangeToolsProps(); });
     else
         Owner->ReSaveTool(QString());
 }

@@ -16,10 +16,13 @@
 class TMouseHost : public TRibTestHost {
 public:
     QList<std::pair<TMouseButton, bool>> RibbonPresses; // button, press
+    std::function<void(bool iIsDown)> OnRibbonPress;
     Integer AfterDowns = 0;
     void ProcMouseDownOrUp_OnRibbon(TRibBack *, TMouseButton B, TShiftState, Integer, Integer, bool iIsDown) override
     {
         RibbonPresses.append({B, iIsDown});
+        if (OnRibbonPress)
+            OnRibbonPress(iIsDown);
     }
     void AfterMouseDownOnTool(TTool *, TMouseButton, TShiftState) override { ++AfterDowns; }
     QList<QByteArray> DoubleClicksOnSelected, DoubleClicksOnOthers;
