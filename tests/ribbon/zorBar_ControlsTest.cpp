@@ -446,15 +446,20 @@ TEST(ToolList, AHostMayFreeTheRibbonWhileAToolOpensItsList)
     for (const char *Op :
          {"FreeAddToolsWin", "SetFocusToRibBack", "GetShowListProc", "ClearSelectionInAllHosts", "the filling"}) {
         SCOPED_TRACE(Op);
+        TListsDescription Lister; // the popup's, which outlives the button
         TRibbonOn<TListStepHost> R;
         ASSERT_TRUE(R.Show(ThreeGroupsText));
         R.Host.ListProc = [&R](QObject *) { R.Host.At("the filling"); };
-        R.Host.FreeIn = Op;
-        R.Host.Free = [&R] { delete R.Rib.data(); };
         TTool *Zoom = R.Tool("zoom");
         auto *B = static_cast<TZorButList *>(Zoom->D.Control);
-        auto *Popup = new TZorPopup(B, &B->Lister);
+        const QPointer<TZorPopup> Popup = new TZorPopup(B, &Lister);
         Popup->Owner = B;
+        // The popup goes with its button, as a button's own popup does.
+        R.Host.FreeIn = Op;
+        R.Host.Free = [&R, &Popup] {
+            delete R.Rib.data();
+            delete Popup.data();
+        };
         Zoom->OnToolShowList(Popup);
         EXPECT_FALSE(R.Rib);
         EXPECT_FALSE(R.Host.Free) << "not reached";
