@@ -22,7 +22,7 @@ void Click(QWidget *W)
 {
     const QPoint P(5, 5);
     QCursor::setPos(W->window()->mapToGlobal(QPoint(-50, -50)));
-    QTest::qWait(1);
+    QApplication::processEvents(); // the leave, before the move in
     QCursor::setPos(W->mapToGlobal(P));
     QTest::mouseMove(W, P);
     QTest::mousePress(W, Qt::LeftButton, Qt::NoModifier, P);
