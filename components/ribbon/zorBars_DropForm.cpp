@@ -14,8 +14,6 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 
-#include <algorithm>
-
 namespace {
 
 constexpr DWORD FocusLossCloseDelay = 100;
