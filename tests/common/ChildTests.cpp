@@ -111,14 +111,23 @@ void ExpectChildTestsPassUnderWindowManager(const QString &filter)
     ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
     QProcess wm;
     wm.setProcessEnvironment(server.Environment());
+    wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.start("openbox", {});
     ASSERT_TRUE(wm.waitForStarted());
     // A window mapped while the window manager is still coming up may never be shown: the child starts once it
-    // manages the screen.
+    // manages the screen. One that ended without (it could not open the display yet) is started again.
+    QByteArray wmOutput;
     QDeadlineTimer deadline(60000);
-    while (!IsWindowManagerRunning(server.Environment()) && !deadline.hasExpired())
+    while (!IsWindowManagerRunning(server.Environment()) && !deadline.hasExpired()) {
+        if (wm.state() == QProcess::NotRunning) {
+            wmOutput += wm.readAll();
+            wm.start("openbox", {});
+            wm.waitForStarted();
+        }
         wm.waitForFinished(20); // returns at once should the window manager end
-    ASSERT_TRUE(IsWindowManagerRunning(server.Environment())) << "openbox did not come up";
+    }
+    ASSERT_TRUE(IsWindowManagerRunning(server.Environment()))
+        << "openbox did not come up: " << QString::fromLocal8Bit(wmOutput + wm.readAll()).toStdString();
     ExpectChildTestsPass(RunChildTests(filter, server.Environment()));
     wm.terminate();
     wm.waitForFinished();

@@ -8,6 +8,8 @@
 #include <optional>
 
 inline constexpr const char *ChildMarker = "VORPLEX_CHILD_TEST";
+// How long a window may take to be mapped and activated: a loaded X server with a window manager takes seconds.
+inline constexpr int XServerMapMs = 20000;
 
 struct ChildResult {
     int ExitCode = -1;

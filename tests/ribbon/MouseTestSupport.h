@@ -1,6 +1,7 @@
 #pragma once
 // A fake bars host for the mouse on a real ribbon: it records the presses on the empty ribbon and on tools, and
 // hands the bar's sub-line counts straight to the ribbon.
+#include "ChildTests.h"
 #include "RibBackTestSupport.h"
 #include "TestButtons.h"
 #include "zorSelector.h"
@@ -72,8 +73,8 @@ struct TMouseRibbon : TRibbonOn<TMouseHost> {
         QCursor::setPos(Parent.mapToGlobal(QPoint(Parent.width() + 50, Parent.height() + 50)));
         Parent.show();
         Parent.activateWindow();
-        // A loaded X server with a window manager maps and activates late.
-        return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == Parent.windowHandle(); }, 20000);
+        return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == Parent.windowHandle(); },
+                               XServerMapMs);
     }
 };
 

@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(R.ShowActive("Tool=0,Button,a\r\nCaption=Alpha\r\nWidth=48\r\nSubLineTop=1\r\nSubLineCount=2\r\n"
                                  "Tool=0,Button,b\r\nCaption=Beta\r\nTool=0,Button,c\r\nCaption=Gamma\r\n"
                                  "Tool=0,Button,d\r\nCaption=Delta\r\n"));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent, 20000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent, XServerMapMs));
     }
     void TearDown() override
     {

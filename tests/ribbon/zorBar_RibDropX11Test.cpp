@@ -135,13 +135,13 @@ TEST(RibbonDropX11Child, FileBecomesAButtonThatRunsItAsAName)
     R.DHost.OnCommand = [](TTool *T) { RunToolCommand(T); };
     R.Parent.setGeometry(40, 40, 400, 80);
     R.Parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent, XServerMapMs));
     R.ShowTwo();
 
     TFileSource Source(File);
     Source.setGeometry(40, 240, 200, 100);
     Source.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Source));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Source, XServerMapMs));
 
     // Press on the source, go over the ribbon and release there once the ribbon has seen the drag at that point.
     const QPoint Free = R.Rib->mapToGlobal(QPoint(300, 30));
@@ -193,7 +193,7 @@ TEST(RibbonDropX11Child, ToolDraggedToAnotherWindowMovesOrCopies)
         To.Parent.setGeometry(40, 300, 400, 80);
         for (TDropRibbon *R : {&From, &To}) {
             R->Parent.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&R->Parent));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&R->Parent, XServerMapMs));
             R->ShowTwo();
         }
         // As a press on "a" leaves it: selected, and the press point noted.

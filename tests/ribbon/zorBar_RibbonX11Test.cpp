@@ -66,10 +66,9 @@ protected:
             }
         };
         R.Parent.show();
-        // A loaded X server with a window manager maps and activates late.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent, 20000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent, XServerMapMs));
         R.Parent.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent, 20000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent, XServerMapMs));
     }
 
     static void ClickAt(QPoint Global)
