@@ -12,6 +12,7 @@
 #include "ZorSep.h"
 #include "zorButStyles.h"
 #include "zorClasses_Lists.h"
+#include "zorControlsLib.h"
 #include "zorFileDrop.h"
 #include "zorUni_Lib_Images.h"
 #include "zorUni_Lib_Program.h"
@@ -48,6 +49,23 @@ struct TRibbonPalette;
 class TBar;
 class TTool;
 class TTools;
+
+// ---- Call-outs ----
+
+// A host operation as the handler of a CallOut (zorControlsLib.h): a step that makes the call.
+using TCallOutStep = std::function<void()>;
+
+// CallOut for a part that is no QObject (a list of tools, a bars host): its life token tells whether it still
+// lives after the handler ran.
+template <class F, class... A>
+bool CallOut(const std::weak_ptr<char> &Life, const F &Handler, A &&...Args)
+{
+    if (Handler) {
+        const F handler = Handler;
+        handler(std::forward<A>(Args)...);
+    }
+    return !Life.expired();
+}
 
 // ---- Types of the unit ----
 
@@ -296,6 +314,10 @@ struct TRibLayout {
 // application; the tools reach them only through this interface, which the bars host supplies. A list
 // without one (Host nil) stands alone: no variables are replaced and nothing is read, written or
 // shown through a host. The ribbon calls are made only for a list that has a ribbon (FRibBack).
+// A host may free the list, its ribbon or itself from any operation, and the tools call them as call-outs; only
+// the accessors of the ribbon's own parts (RibLayout, RibWidget, RibCurTools and SetRibCurTools, RibCanvas, RibFont,
+// TopContextNum) and the plain answers the measuring reads (HostPanelType, BarMaxIconSize, IsCheckBox_BySpecId,
+// IsReadOnlyBar, BarOrderNameW) must free nothing.
 class TToolsHost {
 public:
     virtual ~TToolsHost() = default;
@@ -553,6 +575,12 @@ public:
     }
     // Frees the rubber band in progress.
     virtual void DestroyRibSelector();
+
+    // Expires when the host goes: a call-out that may free the host watches it.
+    std::weak_ptr<char> HostLifeToken() const { return FHostLife; }
+
+private:
+    std::shared_ptr<char> FHostLife = std::make_shared<char>();
 };
 
 // Every child control of W goes, the last first: hidden now, deleted from the event loop, since the
@@ -983,12 +1011,15 @@ public:
     const TRibLayout &RibFields() const;
     TRect GetRibMargs() const;
 
-    // The full re-show: lays the tools out and rebuilds the ribbon's controls. False only when a call
-    // out (a reload) destroyed this list; nothing of it is touched then.
+    // A host operation (a call-out): True while this list, and the ribbon window it had, still live afterwards.
+    bool CallHost(const TCallOutStep &Step);
+    // The full re-show: lays the tools out and rebuilds the ribbon's controls. False when a call-out freed this
+    // list or its ribbon's window; nothing of it is touched then.
     bool ShowNewTools(bool iIsKeepSelection, bool iIsReload);
-    // The layout; iIsExistNotHit tells that tools were left out for lack of room.
-    void SetToolsPlaces(bool &iIsExistNotHit);
-    void CalcPlacesForOneLineRibbon(bool iIsOneLine_ShrinkPanel, bool iIsExpandToFullWidth);
+    // The layout; iIsExistNotHit tells that tools were left out for lack of room. It and its passes that ask the
+    // host answer False when the host freed the list.
+    bool SetToolsPlaces(bool &iIsExistNotHit);
+    bool CalcPlacesForOneLineRibbon(bool iIsOneLine_ShrinkPanel, bool iIsExpandToFullWidth);
     void SetGroupPointers();
     void CalcToolPlaceForOneLineRibbon(TTool *iToolThis);
     void CalcGroupWidth(TTool *iGroup, bool iIsWithCaption);
@@ -996,7 +1027,7 @@ public:
     void ExpandToolsToWidth(Integer iNowWidth, Integer iLimitWidth);
     // Wrapping onto lines; returns the number of lines used.
     Integer CalcAndSetLineInds_AndX_CreateSecondGroupBox(bool &iIsExistNotHit);
-    void CalcAndSetToolsHeight_Y_AndLineHeights(Integer iLineCount);
+    bool CalcAndSetToolsHeight_Y_AndLineHeights(Integer iLineCount);
     void CalcInGroupDYs(Integer iFromInd, Integer iLineInd, Integer iLineHeight, Integer &qnSubLines_InGrp,
                         Integer &iSubLineGrpTop, Integer &dyInGrp) const;
 
@@ -1017,8 +1048,9 @@ public:
     // A ribbon x on line iLineInd as an x of the one-line layout.
     Integer X_To_OneLineX(Integer x, Integer iLineInd) const;
     bool IsTool_AllHeight(Integer iToolInd) const;
-    void CreateToolControls(bool iIsKeepSelection);
-    void ApplyRibbonSize(bool iIsActive, Integer iHeight);
+    // These two answer False when a call-out freed the list or its ribbon's window.
+    bool CreateToolControls(bool iIsKeepSelection);
+    bool ApplyRibbonSize(bool iIsActive, Integer iHeight);
 
     // The ribbon's handling of the messages about the not-fitting-tools button; iCurTools is the list
     // that the ribbon shows. False for any other message.
@@ -1085,7 +1117,7 @@ private:
     Integer PlaceOnOneLine(bool iIsScale, Integer iNowWidth, Integer iLimitWidth);
     // Undoes the last pass (it gained nothing), then fits icons and drop zones into the widths found.
     void FinishFitToWidth(bool iIsUndoLastPass);
-    void CreateNotHitBut();
+    bool CreateNotHitBut();
     // The not-fitting-tools button's list: opened by the user, the ribbon rebuilds and opens it later
     // (a posted message); opened by the ribbon, the host fills it.
     void OnNotHitButShowList(TZorPopup *Sender);
@@ -1317,8 +1349,9 @@ public:
 
     // The mouse on the ribbon: the band, the drag start, the height drag, the resize cursor.
     void MouseMove(TShiftState Shift, Integer X, Integer Y);
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    // These two answer False when the host freed the ribbon on the way.
+    bool MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    bool MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     // Starts dragging the selected tools.
     void StartToolDrag();
 

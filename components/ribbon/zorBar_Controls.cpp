@@ -305,16 +305,23 @@ void TRibBack::BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent)
                 Tool->OnToolShowList(Popup);
         };
     }
-    const QPointer<TZorBut> Guard(B);
     if (D.SpecID > 0 && H) {
         FCalledOut = true;
+        // The host may free the ribbon or the button, or read the list anew.
+        const QPointer<TZorBut> Guard(B);
+        TTools *const List = T->Tools();
+        const QByteArray Id = D.UniqId;
+        const auto Call = [&](const TCallOutStep &Step) {
+            return List && List->CallHost(Step) && List->ToolByUniqIdStr(Id) == T && Guard;
+        };
         bool IsDestroy = false;
-        if (HICON Icon = H->GetButtonSpecIcon(T, IsDestroy); Icon && Guard) {
+        HICON Icon = 0;
+        if (!Call([&] { Icon = H->GetButtonSpecIcon(T, IsDestroy); }))
+            return;
+        if (Icon) {
             B->SetIcon(Icon, B->Content().IconWidth, B->Content().IconHeight);
             B->SetIsDestroyIcon(IsDestroy);
         }
-        if (!Guard)
-            return;
         if (FindDownSpecId(D.SpecID, H->TopContextNum(this)) >= 0) {
             B->SetAllowDown(true);
             B->SetDown(true);
@@ -323,8 +330,7 @@ void TRibBack::BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent)
             B->SetEnabled(false);
         if (FindDisabledMainPartSpecId(D.SpecID) >= 0)
             B->SetEnabledPartMain(false);
-        H->SetButtonProps_OnDraw_OnGetText(B, T);
-        if (!Guard)
+        if (!Call([&] { H->SetButtonProps_OnDraw_OnGetText(B, T); }))
             return;
     }
     B->OnMouseDown = MouseDownEvent(Self);
@@ -476,8 +482,7 @@ void TRibBack::BuildGroup(TTool *T, bool iIsSelectedLook)
     HoldGroupBox(G);
     if (OuterSetGroupProps) {
         FCalledOut = true;
-        OuterSetGroupProps(T, G);
-        if (!Self || !GroupOf())
+        if (!CallOut(this, OuterSetGroupProps, T, G) || !GroupOf())
             return;
     }
     if (D.Width2 > 0 && T->Tools() && D.LineInd + 1 < T->Tools()->LineHeights.size()) {
@@ -612,12 +617,13 @@ void TTool::ProcToolButtonClick(bool iIsImmediateRunCommand, bool &iIsCloseDropD
     TTools *L = Tools();
     if (!H || !L)
         return;
-    // The host's command may close the form that holds this ribbon, and the tool with it.
-    H->ClearSelectionInAllHosts(L);
-    if (L->FindToolByPtr(this) != this)
+    if (!L->CallHost([H, L] { H->ClearSelectionInAllHosts(L); }) || L->FindToolByPtr(this) != this)
         return;
-    H->ExecuteButtonCommand(this, iIsImmediateRunCommand, iIsCloseDropDown);
-    if (iIsCloseDropDown)
+    // The host's command may close the form that holds this ribbon, and the tool with it; its wish to close the
+    // drop-down panel still counts while the list, and so the host, lives.
+    const std::weak_ptr<char> Life = L->LifeToken();
+    if (CallOut(Life, TCallOutStep([&] { H->ExecuteButtonCommand(this, iIsImmediateRunCommand, iIsCloseDropDown); })) &&
+        iIsCloseDropDown)
         H->CheckCloseDropDownToolsForm();
 }
 
@@ -627,28 +633,24 @@ void TTool::OnToolShowList(QObject *Sender)
     TTools *L = Tools();
     if (!H || !L)
         return;
-    const QPointer<QObject> Guard(Sender);
+    // The host may free the ribbon, and with it the button and its popup (the sender), or read the list anew: every
+    // step goes on only while the list, its ribbon and this tool still live, and the popup is looked up again.
+    const QPointer<QObject> Popup(Sender);
     const QByteArray Id = D.UniqId;
-    const auto Alive = [&] { return L->ToolByUniqIdStr(Id) == this; };
-    H->FreeAddToolsWin();
-    if (!Alive())
-        return;
-    if (IsActivateDropDowns)
-        H->SetFocusToRibBack();
-    if (!Alive())
+    const auto Call = [&](const TCallOutStep &Step) { return L->CallHost(Step) && L->ToolByUniqIdStr(Id) == this; };
+    if (!Call([H] { H->FreeAddToolsWin(); }) || (IsActivateDropDowns && !Call([H] { H->SetFocusToRibBack(); })))
         return;
     // The other open lists of the ribbon close, the not-fitting-tools list among them.
-    const auto *Popup = dynamic_cast<TZorPopup *>(Sender);
-    const std::weak_ptr<char> Life = L->LifeToken();
-    L->CloseDroppedDownTools(Popup ? Popup->Owner.data() : D.Control, true);
-    if (Life.expired() || !Alive())
+    const auto *Shown = dynamic_cast<TZorPopup *>(Popup.data());
+    QWidget *const Own = Shown ? Shown->Owner.data() : D.Control;
+    if (!Call([L, Own] { L->CloseDroppedDownTools(Own, true); }))
         return;
-    if (const auto Fill = H->GetShowListProc(this)) {
-        H->ClearSelectionInAllHosts(L);
-        if (Guard)
-            Fill(Guard);
-    }
-    if (auto *P = dynamic_cast<TZorPopup *>(Guard.data()))
+    TNotifyEvent Fill;
+    if (!Call([&] { Fill = H->GetShowListProc(this); }))
+        return;
+    if (Fill && (!Call([H, L] { H->ClearSelectionInAllHosts(L); }) || !Popup || !Call([&] { Fill(Popup); })))
+        return;
+    if (auto *P = dynamic_cast<TZorPopup *>(Popup.data()))
         P->IsLockAutoClose = RibbonDesignerMode;
 }
 

@@ -376,8 +376,8 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
 
 void TRibBack::DropOnTool(std::unique_ptr<TDragDropInfo> &DropInfo, TPoint DropPoint, bool IsDragByLeftButton)
 {
-    if (FToolOverDragging && DropOnMeProc && DropInfo)
-        DropOnMeProc(FToolOverDragging, DropInfo.get(), DropPoint, IsDragByLeftButton);
+    if (FToolOverDragging && DropInfo)
+        CallOut(this, DropOnMeProc, FToolOverDragging, DropInfo.get(), DropPoint, IsDragByLeftButton);
 }
 
 void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)

@@ -432,8 +432,13 @@ void TTools::CalcGroupWidthAt(Integer iGroupInd, bool iIsWithCaption)
     ResetSubLineColumns(G->D.Left + W);
 }
 
-void TTools::CalcPlacesForOneLineRibbon(bool iIsOneLine_ShrinkPanel, bool iIsExpandToFullWidth)
+bool TTools::CalcPlacesForOneLineRibbon(bool iIsOneLine_ShrinkPanel, bool iIsExpandToFullWidth)
 {
+    const bool IsFit = iIsOneLine_ShrinkPanel || iIsExpandToFullWidth;
+    // Asked before the pass, which the host's freeing the list must not meet half done.
+    Integer Limit = 0;
+    if (IsFit && Host && !CallHost([&] { Limit = Host->GetToolsFitLimitWidth(); }))
+        return false;
     const TRibLayout &R = RibFields();
     TOneLinePass &P = Pass;
     P = TOneLinePass();
@@ -447,7 +452,6 @@ void TTools::CalcPlacesForOneLineRibbon(bool iIsOneLine_ShrinkPanel, bool iIsExp
         Pass.SubLineColumns.clear();
     });
 
-    const bool IsFit = iIsOneLine_ShrinkPanel || iIsExpandToFullWidth;
     Integer MaxRight = 0;
     bool AnyAuto = false;
     Integer Top = -1, Bot = -1; // the line's sub-lines, taken on first need
@@ -509,12 +513,12 @@ void TTools::CalcPlacesForOneLineRibbon(bool iIsOneLine_ShrinkPanel, bool iIsExp
         CloseGroup();
 
     if (!IsFit || !Host)
-        return;
-    const Integer Limit = Host->GetToolsFitLimitWidth();
+        return true;
     if (MaxRight < Limit && iIsExpandToFullWidth && AnyAuto)
         ExpandToolsToWidth(MaxRight, Limit);
     else if (MaxRight > Limit && iIsOneLine_ShrinkPanel && (AnyAuto || P.CaptionSlack > 0))
         ShrinkToolsToWidth(MaxRight, Limit);
+    return true;
 }
 
 // ---- Shrinking and widening ----
@@ -846,15 +850,16 @@ void TTools::CalcInGroupDYs(Integer iFromInd, Integer iLineInd, Integer iLineHei
                   : (iLineHeight - GroupCapHeight - qnSubLines_InGrp * OneSubLineHeight) / (qnSubLines_InGrp + 1);
 }
 
-void TTools::CalcAndSetToolsHeight_Y_AndLineHeights(Integer iLineCount)
+bool TTools::CalcAndSetToolsHeight_Y_AndLineHeights(Integer iLineCount)
 {
     const Integer Lines = std::max(iLineCount, 0);
     const Integer Add = IsOneSubLineRibbon ? 0 : 1;
     const Integer N = Count();
     // The members of a group end above its caption band: its height is needed now, even for a list that
     // got its ribbon after it was made.
-    if (GroupCapHeight <= 0 && !IsOneSubLineRibbon && FRibBack && Host)
-        Host->CalcGroupCapHeight(FRibBack);
+    if (GroupCapHeight <= 0 && !IsOneSubLineRibbon && FRibBack && Host &&
+        !CallHost([this] { Host->CalcGroupCapHeight(FRibBack); }))
+        return false;
     // The sub-line range and the visible tools of every line, in one scan.
     QList<Integer> Tops(Lines, INT_MAX), Bots(Lines, -1);
     QList<QList<Integer>> OnLine(Lines);
@@ -920,9 +925,10 @@ void TTools::CalcAndSetToolsHeight_Y_AndLineHeights(Integer iLineCount)
         }
         Y += H + LineGap;
     }
+    return true;
 }
 
-void TTools::SetToolsPlaces(bool &iIsExistNotHit)
+bool TTools::SetToolsPlaces(bool &iIsExistNotHit)
 {
     for (Integer I = 0; I < Count(); ++I) {
         TToolData &D = GetItem(I)->D;
@@ -932,7 +938,8 @@ void TTools::SetToolsPlaces(bool &iIsExistNotHit)
     }
     const QList<Integer> OldHeights = LineHeights;
     const TRibLayout &R = RibFields();
-    CalcPlacesForOneLineRibbon(R.Self_IsOneLine_ShrinkPanel, R.Self_IsOneLine_ExpandPanel);
+    if (!CalcPlacesForOneLineRibbon(R.Self_IsOneLine_ShrinkPanel, R.Self_IsOneLine_ExpandPanel))
+        return false;
     const Integer LineMax = LineLimit(R.Self_RibLineMaxCount);
     Integer Lines =
         std::max(CalcAndSetLineInds_AndX_CreateSecondGroupBox(iIsExistNotHit), LineLimit(R.Self_RibLineMinCount));
@@ -942,10 +949,12 @@ void TTools::SetToolsPlaces(bool &iIsExistNotHit)
             if (TToolData &D = GetItem(I)->D; D.VisibleType == tvtVisible && D.LineInd >= Lines)
                 D.VisibleType = tvtTempHide;
     }
-    CalcAndSetToolsHeight_Y_AndLineHeights(Lines);
+    if (!CalcAndSetToolsHeight_Y_AndLineHeights(Lines))
+        return false;
     if (LineHeights != OldHeights)
         if (TRibLayout *Ribbon = Rib())
             Ribbon->FreeBackBmp(); // the ribbon paints a new one for the new lines
+    return true;
 }
 
 // ---- Sizes ----

@@ -132,19 +132,22 @@ void TRibBack::ProcPendingToolMouseDown()
     TTool *T = CurTools && !Down.Tool_UniqId.isEmpty() ? CurTools->ToolByUniqIdStr(Down.Tool_UniqId) : nullptr;
     if (!T || T != Down.Tool || !Down.Sender)
         return;
-    const QPointer<TRibBack> Self(this);
-    T->ToolMouseDown(Down.Sender, Down.Button, Down.IsFirstLine, Down.X, Down.Y, Down.Shift);
-    if (!Self || Up.Tool_UniqId.isEmpty() || !CurTools || !Up.Sender)
+    // The press and the release call the host, which may free the ribbon.
+    if (!CallOut(this, TCallOutStep([&] {
+                     T->ToolMouseDown(Down.Sender, Down.Button, Down.IsFirstLine, Down.X, Down.Y, Down.Shift);
+                 })) ||
+        Up.Tool_UniqId.isEmpty() || !CurTools || !Up.Sender)
         return;
-    if (TTool *U = CurTools->ToolByUniqIdStr(Up.Tool_UniqId); U && U == Up.Tool)
-        U->ToolMouseUp(Up.Sender, Up.Button, Up.IsFirstLine, Up.X, Up.Y, Up.Shift);
+    TTool *U = CurTools->ToolByUniqIdStr(Up.Tool_UniqId);
+    if (U && U == Up.Tool && !CallOut(this, TCallOutStep([&] {
+                                          U->ToolMouseUp(Up.Sender, Up.Button, Up.IsFirstLine, Up.X, Up.Y, Up.Shift);
+                                      })))
+        return;
     // The buttons are up already: what the press took ends here, as a release on the ribbon would end it.
-    if (!Self)
-        return;
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
-    if (ABars)
-        ABars->DestroyRibSelector();
+    if (TToolsHost *H = ABars; H && !CallOut(this, TCallOutStep([H] { H->DestroyRibSelector(); })))
+        return;
     PressedToolUniqId.clear();
 }
 
@@ -158,14 +161,12 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
     TRibBack *const Rib = RibBack();
     if (!L || !H || !Rib)
         return;
-    const std::weak_ptr<char> Life = L->LifeToken();
-    const QPointer<TRibBack> RibGuard(Rib);
     const QPointer<QWidget> SenderGuard(Sender);
     const QByteArray Id = D.UniqId;
     const TToolType Type = D.ToolType;
-    // After every call out: the tool is looked up again (its list may have been rebuilt or freed).
-    const auto Alive = [&] {
-        if (Life.expired() || !RibGuard)
+    // Every call-out may rebuild or free the list, or free the ribbon: the tool is looked up again after each.
+    const auto Call = [&](const TCallOutStep &Step) {
+        if (!L->CallHost(Step))
             return false;
         const TTool *T = L->ToolByUniqIdStr(Id);
         return T == this && T->D.ToolType == Type;
@@ -176,63 +177,51 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
     WasToolSelectedAtMouseDown = IsSelect();
     const bool WasSelected = WasToolSelectedAtMouseDown;
     const TToolGestures G = DecodeToolGestures(Button, Shift, L->IsExistsSelectedTools());
-    H->KillAllRenames();
-    if (!Alive())
+    if (!Call([H] { H->KillAllRenames(); }))
         return;
     CancelRenameMemo(Rib, G.IsLeftDouble);
     if (ToolHintWindow)
         ToolHintWindow->FreeHint();
 
+    const auto Select = [this] { CreateResizer_MouseInControlDirectly(false, true); };
+    const auto DoubleClickNotSelected = [this, H] {
+        H->ProcDoubleClick_OnSeparatorOrGroup_NotSelected_NotCtrlShift_NotConstructor(this);
+    };
     bool IsOverDropTriangle = false;
     if (RibbonDesignerMode) {
         if (!G.IsSelect && !IsSelect()) {
             SelProcLock = true;
-            H->ClearSelectionInAllHosts(L);
+            const bool Lives = Call([H, L] { H->ClearSelectionInAllHosts(L); });
             SelProcLock = false;
-            if (!Alive())
+            if (!Lives)
                 return;
         }
-        if (!IsSelect())
-            CreateResizer_MouseInControlDirectly(false, true);
-        else
-            H->ToolsSelectionChanged(GetBar(), false);
-        if (!Alive() || !SenderGuard)
+        if (!(IsSelect() ? Call([this, H] { H->ToolsSelectionChanged(GetBar(), false); }) : Call(Select)) ||
+            !SenderGuard)
             return;
         IsOverDropTriangle = IsOverTriangle(this, Sender, Button, X, Y);
     } else {
-        if (!IsSelect() && !G.IsLeftDouble && !G.IsSelect) {
-            H->ClearSelectionInAllHosts(L);
-            if (!Alive())
-                return;
-        }
+        if (!IsSelect() && !G.IsLeftDouble && !G.IsSelect && !Call([H, L] { H->ClearSelectionInAllHosts(L); }))
+            return;
         if (!G.IsLeftDouble) {
-            if (G.IsSelect && !G.IsRightOnly && !IsSelect()) {
-                CreateResizer_MouseInControlDirectly(false, true);
-                if (!Alive())
-                    return;
-            }
+            if (G.IsSelect && !G.IsRightOnly && !IsSelect() && !Call(Select))
+                return;
             if (!IsSelect())
                 PressedToolUniqId.clear();
         } else if (IsSelect() && !G.IsSelect) {
-            H->ProcDoubleClick_OnSelectedTool(this);
-            if (!Alive())
+            if (!Call([this, H] { H->ProcDoubleClick_OnSelectedTool(this); }))
                 return;
         } else if (D.ToolType == ttGroup && !IsSelect()) {
             auto *Box = dynamic_cast<TCustomZorGroupBox *>(Sender);
             TRect Cap;
             if (Box)
                 Box->GetCapTextRect(Cap);
-            if (Box && IsPointInRect(Point(X, Y), Cap)) {
+            if (Box && IsPointInRect(Point(X, Y), Cap))
                 Rib->PostStartRename(this);
-            } else {
-                H->ProcDoubleClick_OnSeparatorOrGroup_NotSelected_NotCtrlShift_NotConstructor(this);
-                if (!Alive())
-                    return;
-            }
-        } else if (D.ToolType == ttVerSeparator && !G.IsSelect) {
-            H->ProcDoubleClick_OnSeparatorOrGroup_NotSelected_NotCtrlShift_NotConstructor(this);
-            if (!Alive())
+            else if (!Call(DoubleClickNotSelected))
                 return;
+        } else if (D.ToolType == ttVerSeparator && !G.IsSelect && !Call(DoubleClickNotSelected)) {
+            return;
         }
     }
     if (!SenderGuard)
@@ -265,14 +254,11 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
         else if (Grp)
             IsFirstBox = IsFirstLine;
         const TPoint P = GetRibbonPoint_ByControl_Real(Sender, X, Y);
-        Rib->StartRubberBand(P.X, P.Y, false, IsFirstBox, Grp);
-        if (!RibGuard)
+        if (!Call([&] { Rib->StartRubberBand(P.X, P.Y, false, IsFirstBox, Grp); }))
             return;
         Rib->grabMouse();
-        if (!Alive())
-            return;
     }
-    H->AfterMouseDownOnTool(this, Button, Shift);
+    Call([&] { H->AfterMouseDownOnTool(this, Button, Shift); });
 }
 
 void TTool::ToolMouseUp(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y, TShiftState Shift)
@@ -288,18 +274,12 @@ void TTool::ToolMouseUp(QWidget *Sender, TMouseButton Button, bool IsFirstLine, 
         return;
     const TToolGestures G = DecodeToolGestures(Button, Shift, L->IsExistsSelectedTools());
     if (Button == mbRight && !(Shift & ssLeft)) {
-        const QPointer<TRibBack> RibGuard(Rib);
-        const std::weak_ptr<char> Life = L->LifeToken();
         const QByteArray Id = D.UniqId;
-        if (!IsSelect()) {
-            H->ClearSelectionInAllHosts(L);
-            if (!RibGuard || Life.expired() || L->ToolByUniqIdStr(Id) != this)
-                return;
-        }
+        if (!IsSelect() && (!L->CallHost([H, L] { H->ClearSelectionInAllHosts(L); }) || L->ToolByUniqIdStr(Id) != this))
+            return;
         const QPoint Screen = Sender ? Sender->mapToGlobal(QPoint(X, Y)) : QPoint(X, Y);
-        if (const TMessageFunc Func = Rib->MessageFunc)
-            Func(mnSHOW_POPUP_MENU, QString(), reinterpret_cast<intptr_t>(this), Screen.x(), Screen.y(),
-                 IsFirstLine ? 1 : 0);
+        CallOut(Rib, Rib->MessageFunc, mnSHOW_POPUP_MENU, QString(), reinterpret_cast<intptr_t>(this), Screen.x(),
+                Screen.y(), IsFirstLine ? 1 : 0);
         return;
     }
     // A release no longer holds the button it releases: a middle release counts as both-or-middle.
@@ -312,98 +292,94 @@ void TTool::ToolMouseUp(QWidget *Sender, TMouseButton Button, bool IsFirstLine, 
 
 // ---- The ribbon's press and release ----
 
-void TRibBack::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+// Each step of the ribbon's own press and release may call the host, which may free the ribbon.
+bool TRibBack::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     if (Button == mbMiddle)
         grabMouse();
-    const QPointer<TRibBack> Self(this);
-    if (ABars) {
-        ABars->KillAllRenames();
-        if (!Self)
-            return;
-    }
+    const auto Call = [this](const TCallOutStep &Step) { return CallOut(this, Step); };
+    TToolsHost *const H = ABars;
+    if (H && !Call([H] { H->KillAllRenames(); }))
+        return false;
     CancelRenameMemo(this, (Shift & ssDouble) != 0);
     if (!CurTools)
-        return;
+        return true;
     bool IsFirst = true;
     if (TTool *T = CurTools->FindToolByRibbonPoint(Point(X, Y), IsFirst)) {
         if (HeightDragActive)
-            return;
+            return true;
         QWidget *Ctl = IsFirst ? T->D.Control : T->D.Control2;
         const TPoint Local = T->GetToolPoint_ByRibbonPoint_Real(X, Y, IsFirst);
-        T->ToolMouseDown(Ctl ? Ctl : this, Button, IsFirst, Ctl ? Local.X : X, Ctl ? Local.Y : Y, Shift);
-        return;
+        return Call(
+            [&] { T->ToolMouseDown(Ctl ? Ctl : this, Button, IsFirst, Ctl ? Local.X : X, Ctl ? Local.Y : Y, Shift); });
     }
     MouseDownTool = nullptr;
     IsMouseDownPending = true;
     const bool IsSplit = cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor);
+    TTools *const L = CurTools;
     if (Button == mbRight || (Shift & ssDouble)) {
         if (IsSplit && (Shift & ssDouble))
-            CurTools->ResetRibbonHeight();
-        else if (!HeightDragActive && ABars)
-            ABars->ProcMouseDownOrUp_OnRibbon(this, Button, Shift, X, Y, true);
-        return;
+            return Call([L] { L->ResetRibbonHeight(); });
+        if (!HeightDragActive && H)
+            return Call([&] { H->ProcMouseDownOrUp_OnRibbon(this, Button, Shift, X, Y, true); });
+        return true;
     }
     if (IsSplit) {
-        CurTools->StartHeightDrag(Point(X, Y));
-        if (!Self || !HeightDragActive)
-            return;
+        if (!Call([&] { L->StartHeightDrag(Point(X, Y)); }))
+            return false;
+        if (!HeightDragActive)
+            return true;
         ShowHeightHint();
-    } else {
-        StartRubberBand(X, Y, true, true, nullptr);
-        if (!Self)
-            return;
+    } else if (!Call([&] { StartRubberBand(X, Y, true, true, nullptr); })) {
+        return false;
     }
     // Taken explicitly: the rubber band lives only while the ribbon is the grabber that Qt reports.
     grabMouse();
+    return true;
 }
 
-void TRibBack::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+bool TRibBack::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     // No capture outlives the buttons that held it.
     if (QWidget::mouseGrabber() == this && (Button == mbMiddle || !(Shift & (ssLeft | ssRight | ssMiddle))))
         releaseMouse();
     if (!IsMouseDownPending)
-        return;
-    const QPointer<TRibBack> Self(this);
+        return true;
+    const auto Call = [this](const TCallOutStep &Step) { return CallOut(this, Step); };
+    TToolsHost *const H = ABars;
     if (Button == mbLeft && HeightDragActive) {
-        if (CurTools)
-            CurTools->EndHeightDrag();
+        const bool Lives = !CurTools || Call([L = CurTools] { L->EndHeightDrag(); });
         HeightDragActive = false;
-        if (!Self)
-            return;
+        if (!Lives)
+            return false;
         if (ToolHintWindow)
             ToolHintWindow->FreeHint();
     }
-    if (ABars) {
-        ABars->KillAllRenames();
-        if (!Self)
-            return;
-    }
+    if (H && !Call([H] { H->KillAllRenames(); }))
+        return false;
     CancelRenameMemo(this, (Shift & ssDouble) != 0);
-    if (ABars)
-        ABars->DestroyRibSelector();
+    if (H && !Call([H] { H->DestroyRibSelector(); }))
+        return false;
     PressedToolUniqId.clear();
-    if (!Self || !CurTools)
-        return;
+    if (!CurTools)
+        return true;
     bool IsFirst = true;
     if (TTool *T = CurTools->FindToolByRibbonPoint(Point(X, Y), IsFirst); T && !HeightDragActive) {
-        if (T == MouseDownTool) {
-            QWidget *Ctl = IsFirst ? T->D.Control : T->D.Control2;
-            const TPoint Local = T->GetToolPoint_ByRibbonPoint_Real(X, Y, IsFirst);
-            T->ToolMouseUp(Ctl ? Ctl : this, Button, IsFirst, Ctl ? Local.X : X, Ctl ? Local.Y : Y, Shift);
-        }
-        return;
+        if (T != MouseDownTool)
+            return true;
+        QWidget *Ctl = IsFirst ? T->D.Control : T->D.Control2;
+        const TPoint Local = T->GetToolPoint_ByRibbonPoint_Real(X, Y, IsFirst);
+        return Call(
+            [&] { T->ToolMouseUp(Ctl ? Ctl : this, Button, IsFirst, Ctl ? Local.X : X, Ctl ? Local.Y : Y, Shift); });
     }
     if (HeightDragActive || (Button == mbRight && (Shift & ssLeft)))
-        return;
-    if (IsMouseDownPending && !MouseDownTool && ABars) {
-        ABars->ProcMouseDownOrUp_OnRibbon(this, Button, Shift, X, Y, false);
-        if (!Self)
-            return;
-    }
+        return true;
+    if (IsMouseDownPending && !MouseDownTool && H &&
+        !Call([&] { H->ProcMouseDownOrUp_OnRibbon(this, Button, Shift, X, Y, false); }))
+        return false;
     MouseDownTool = nullptr;
     IsMouseDownPending = false;
+    return true;
 }
 
 // ---- The height drag ----
@@ -416,9 +392,9 @@ void TRibBack::ContinueHeightDrag(TShiftState Shift, Integer iY)
         HeightDragActive = false;
         return;
     }
-    const QPointer<TRibBack> Self(this);
-    CurTools->StepHeightDrag(mapToGlobal(QPoint(0, iY)).y(), (Shift & ssLeft) != 0);
-    if (!Self)
+    TTools *const L = CurTools;
+    const Integer ScreenY = mapToGlobal(QPoint(0, iY)).y();
+    if (!CallOut(this, TCallOutStep([&] { L->StepHeightDrag(ScreenY, (Shift & ssLeft) != 0); })))
         return;
     if (HeightDragActive) {
         ShowHeightHint();

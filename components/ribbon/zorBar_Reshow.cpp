@@ -79,151 +79,141 @@ void FreeChildControlsOf(QWidget *W)
 
 // ---- Re-show ----
 
+bool TTools::CallHost(const TCallOutStep &Step)
+{
+    const std::weak_ptr<char> Life = FLifeToken;
+    QWidget *const Window = Host && FRibBack ? Host->RibWidget(FRibBack) : nullptr;
+    return (Window ? CallOut(Window, Step) : CallOut(Life, Step)) && !Life.expired();
+}
+
 bool TTools::ShowNewTools(bool iIsKeepSelection, bool iIsReload)
 {
     if (IsIn_ShowNewTools || !FRibBack)
         return true;
-    // Every call out may free this list (a reload rereads the bar into new lists): after each one the
-    // token tells whether anything of it may still be touched.
-    const std::weak_ptr<char> Life = FLifeToken;
+    // Every call-out may free this list (a reload rereads the bar into new lists) or its ribbon: after each one
+    // nothing of it is touched unless it still lives.
     TToolsHost *const H = Host;
     TBar *const OwnBar = Bar;
-    const bool IsActive = OwnBar && H && H->IsBarActive(OwnBar);
+    bool IsActive = false;
+    if (OwnBar && H && !CallHost([&] { IsActive = H->IsBarActive(OwnBar); }))
+        return false;
     TStringArray Selection;
     {
-        const TLiveFlag InShow(IsIn_ShowNewTools, Life);
+        const TLiveFlag InShow(IsIn_ShowNewTools, FLifeToken);
         if (IsActive) {
-            if (iIsReload && iIsKeepSelection)
-                H->SaveSelectedTo(this, Selection);
-            H->KillRenameMemo_AndDelMouseInControl(FRibBack);
-            if (Life.expired())
+            if (iIsReload && iIsKeepSelection && !CallHost([&] { H->SaveSelectedTo(this, Selection); }))
+                return false;
+            if (!CallHost([&] { H->KillRenameMemo_AndDelMouseInControl(FRibBack); }))
                 return false;
         }
-        if (iIsReload && OwnBar && H) {
-            H->ReloadRibbon(OwnBar, nullptr);
-            if (Life.expired())
-                return false;
-        }
+        if (iIsReload && OwnBar && H && !CallHost([&] { H->ReloadRibbon(OwnBar, nullptr); }))
+            return false;
         if (IsActive && !ReshowOnRibbon(iIsKeepSelection))
             return false;
     }
     if (!IsActive)
         return true;
-    if (iIsReload && iIsKeepSelection) {
-        H->RestoreSaveSelected(this, true, Selection);
-        if (Life.expired())
-            return false;
-    }
-    if (iIsKeepSelection) {
-        H->ToolsSelectionChanged(nullptr, false);
-        if (Life.expired())
-            return false;
-    }
-    if (const TRibLayout *R = Rib(); R && R->AfterReshowTools) {
-        const TAfterReshowToolsProc After = R->AfterReshowTools;
-        After(this);
-    }
-    return !Life.expired();
+    if (iIsReload && iIsKeepSelection && !CallHost([&] { H->RestoreSaveSelected(this, true, Selection); }))
+        return false;
+    if (iIsKeepSelection && !CallHost([&] { H->ToolsSelectionChanged(nullptr, false); }))
+        return false;
+    const TRibLayout *R = Rib();
+    return !R || CallHost([this, After = R->AfterReshowTools] {
+        if (After)
+            After(this);
+    });
 }
 
 bool TTools::ReshowOnRibbon(bool iIsKeepSelection)
 {
-    const std::weak_ptr<char> Life = FLifeToken;
     TToolsHost *const H = Host;
     TRibBack *const RibBack = FRibBack;
     const QPointer<QWidget> RibW = H->RibWidget(RibBack);
     const bool HadWindow = RibW;
-    H->ToolOverDragging(RibBack, nullptr);
+    if (!CallHost([&] { H->ToolOverDragging(RibBack, nullptr); }))
+        return false;
     FreeInserter();
     if (!Rib())
         return true;
 
-    Integer Width;
+    Integer Width = 0;
     if (const TOnGetRibbonWidth GetWidth = Rib()->OnGetMaxWidth) {
-        Width = GetWidth(RibBack);
-        if (Life.expired())
+        if (!CallHost([&] { Width = GetWidth(RibBack); }))
             return false;
         if (!Rib())
             return true;
-    } else {
-        Width = H->RibDefaultWidth(RibBack);
+    } else if (!CallHost([&] { Width = H->RibDefaultWidth(RibBack); })) {
+        return false;
     }
     Rib()->Width = Width;
     if (RibW)
         RibW->resize(Width, RibW->height());
 
-    H->FreeChildControls(RibBack);
-    if (Life.expired())
+    if (!CallHost([&] { H->FreeChildControls(RibBack); }))
         return false;
     NotHitBut = nullptr;
     for (Integer I = 0; I < Count(); ++I)
         GetItem(I)->D.Control = GetItem(I)->D.Control2 = nullptr;
     TFont Font = H->RibFont(RibBack);
     AssignFontRec(Font, ToolFontRec);
-    H->SetRibFont(RibBack, Font);
+    if (!CallHost([&] { H->SetRibFont(RibBack, Font); }))
+        return false;
 
     bool IsExistNotHit = false;
-    SetToolsPlaces(IsExistNotHit);
-    const Integer Height = Rib()->RibMargs.Top + GetAllLinesHeight() + H->GetBrdBottomHeight(Bar);
-    const auto BuildAndSize = [&] {
-        CreateToolControls(iIsKeepSelection);
-        if (!Life.expired())
-            ApplyRibbonSize(true, Height);
-    };
+    Integer BottomBorder = 0;
+    if (!SetToolsPlaces(IsExistNotHit) || !CallHost([&] { BottomBorder = H->GetBrdBottomHeight(Bar); }))
+        return false;
+    const Integer Height = Rib()->RibMargs.Top + GetAllLinesHeight() + BottomBorder;
+    const auto BuildAndSize = [&] { return CreateToolControls(iIsKeepSelection) && ApplyRibbonSize(true, Height); };
+    bool Lives = true;
     if (Height != Rib()->Height) {
-        // The controls are rebuilt at a new height out of sight.
+        // The controls are rebuilt at a new height out of sight; the window is drawn again also when the list
+        // went on the way.
         const auto Redraw = [&] {
             EnableControlRedraw(RibW);
-            if (RibW || !HadWindow)
-                H->RenewRibShape(RibBack);
+            if (Lives && (RibW || !HadWindow))
+                Lives = CallHost([&] { H->RenewRibShape(RibBack); });
             EnableControlRedrawAndRepaint(RibW);
         };
         DisableControlRedraw(RibW);
         try {
-            BuildAndSize();
+            Lives = BuildAndSize();
         } catch (...) {
             Redraw();
             throw;
         }
         Redraw();
     } else {
-        BuildAndSize();
+        Lives = BuildAndSize();
     }
-    if (Life.expired())
+    if (!Lives || (IsExistNotHit && !CreateNotHitBut()))
         return false;
-    if (IsExistNotHit)
-        CreateNotHitBut();
     EnableControlRedrawAndRepaint(RibW);
     return true;
 }
 
-void TTools::CreateToolControls(bool iIsKeepSelection)
+bool TTools::CreateToolControls(bool iIsKeepSelection)
 {
     if (!Host)
-        return;
-    const std::weak_ptr<char> Life = FLifeToken;
+        return true;
     for (Integer I = 0; I < Count(); ++I) {
         TTool *T = GetItem(I);
         const bool IsSelected = T->IsSelect();
         const bool IsVisible = T->D.VisibleType == tvtVisible;
-        if (IsVisible) {
-            Host->BuildToolControls(T, iIsKeepSelection && IsSelected);
-            if (Life.expired())
-                return;
-        }
+        if (IsVisible && !CallHost([&] { Host->BuildToolControls(T, iIsKeepSelection && IsSelected); }))
+            return false;
         if (!IsSelected)
             continue;
         // The frames lay over the controls that went.
         T->FreeResizers();
-        if (iIsKeepSelection && IsVisible) {
-            Host->CreateResizer_MouseInControlDirectly(T, false, true);
-            if (Life.expired())
-                return;
-        }
+        if (iIsKeepSelection && IsVisible &&
+            !CallHost([&] { Host->CreateResizer_MouseInControlDirectly(T, false, true); }))
+            return false;
     }
+    return true;
 }
 
-void TTools::ApplyRibbonSize(bool iIsActive, Integer iHeight)
+bool TTools::ApplyRibbonSize(bool iIsActive, Integer iHeight)
 {
     const TRibPanelType Kind = Host ? Host->HostPanelType() : rptStandard;
     // A dropped panel and a quick-access row are as wide as their tools.
@@ -231,14 +221,14 @@ void TTools::ApplyRibbonSize(bool iIsActive, Integer iHeight)
         Kind == rptQuickAccess || Kind == rptButtonDropped || Kind == rptNotHitDropped || Kind == rptMenuDropped;
     const Integer Wd = IsSizedByTools ? CalcToolsWidth() : 0;
     if (!iIsActive)
-        return;
+        return true;
     if (TRibLayout *R = Rib())
         R->Height = iHeight;
     if (!Host)
-        return;
+        return true;
     if (QWidget *W = Host->RibWidget(FRibBack))
         W->resize(W->width(), iHeight);
-    Host->SetRibBackSize(Wd, iHeight);
+    return CallHost([&] { Host->SetRibBackSize(Wd, iHeight); });
 }
 
 // ---- The button for the tools that did not fit ----
@@ -276,7 +266,7 @@ bool TTools::DoNotHitMessage(TTools *iCurTools, UINT iMsg, WPARAM iToolsId)
     return true;
 }
 
-void TTools::CreateNotHitBut()
+bool TTools::CreateNotHitBut()
 {
     const TRibLayout &R = RibFields();
     // At the right end of the last line, a little inside it.
@@ -289,18 +279,21 @@ void TTools::CreateNotHitBut()
         Height = LineHeights.last() - 10;
     }
     const TRect Place{R.Width - NotHitButWidth - R.Self_NotHitButDX, Top, R.Width - R.Self_NotHitButDX, Top + Height};
-    NotHitBut = Host ? Host->CreateNotHitBut(FRibBack, this) : nullptr;
+    TZorBut *Made = nullptr;
+    if (Host && !CallHost([&] { Made = Host->CreateNotHitBut(FRibBack, this); }))
+        return false;
+    NotHitBut = Made;
     if (!NotHitBut && Host) {
         QWidget *Ribbon = Host->RibWidget(FRibBack);
         TRibLayout *Fields = Rib();
         if (!Ribbon)
-            return;
+            return true;
         NotHitBut = CreateZorButOfKind(false, NotHitButKind, Fields ? &Fields->FBackBmp : nullptr, nullptr, Place.Left,
                                        Place.Top, Place.Width(), Place.Height(), gbtNone, QString(), false, nullptr,
                                        Ribbon, NotHitIcon, 1, nullptr, 0);
     }
     if (!NotHitBut)
-        return;
+        return true;
     TZorBut &B = *NotHitBut;
     B.setGeometry(Place.toQRect());
     // It shows the ribbon's background and the host's icon, which stays the host's.
@@ -319,6 +312,7 @@ void TTools::CreateNotHitBut()
             if (!Life.expired())
                 OnNotHitButShowList(dynamic_cast<TZorPopup *>(Sender));
         };
+    return true;
 }
 
 void TTools::OnNotHitButShowList(TZorPopup *Sender)

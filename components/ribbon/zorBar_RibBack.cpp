@@ -597,26 +597,24 @@ void TRibBack::mouseMoveEvent(QMouseEvent *Event)
 // A press or release that a tool's control let through to its parent: the control's own events took it.
 bool TRibBack::IsPassedOnByChild(const QPoint &P) const { return QWidget::mouseGrabber() != this && childAt(P); }
 
+// A press or release whose handling freed the ribbon is taken as handled, so that Qt passes it to no parent.
 void TRibBack::mousePressEvent(QMouseEvent *Event)
 {
     TMouseButton B;
     const QPoint P = Event->position().toPoint();
     if (!MouseButtonOf(*Event, B) || IsPassedOnByChild(P))
         return;
-    const QPointer<TRibBack> Self(this);
-    if (OnMouseDown)
-        OnMouseDown(this, B, MouseShiftState(*Event), P.x(), P.y());
-    if (Self)
-        MouseDown(B, MouseShiftState(*Event), P.x(), P.y());
+    const TShiftState Shift = MouseShiftState(*Event);
+    if (!CallOut(this, OnMouseDown, this, B, Shift, P.x(), P.y()) || !MouseDown(B, Shift, P.x(), P.y()))
+        Event->accept();
 }
 
 void TRibBack::mouseReleaseEvent(QMouseEvent *Event)
 {
     TMouseButton B;
     const QPoint P = Event->position().toPoint();
-    if (!MouseButtonOf(*Event, B) || IsPassedOnByChild(P))
-        return;
-    MouseUp(B, MouseShiftState(*Event), P.x(), P.y());
+    if (MouseButtonOf(*Event, B) && !IsPassedOnByChild(P) && !MouseUp(B, MouseShiftState(*Event), P.x(), P.y()))
+        Event->accept();
 }
 
 // ---- Tool hints ----
@@ -734,11 +732,13 @@ bool TRibBack::event(QEvent *Event)
         PostMessage(this, WM_RibEndRename, 0, 1);
         return true;
     case WM_RibReshowTools:
-        if (CurTools) {
-            const QPointer<TRibBack> Self(this);
-            TTools *R = CurTools->ReshowTools_AndMarkChanges(M->WParam != 0, !RibbonDesignerMode,
-                                                             CurTools->IsNotHitTools(), false);
-            if (Self && R && M->LParam > 0 && ABars)
+        if (TTools *const L = CurTools) {
+            TTools *R = nullptr;
+            if (CallOut(this, TCallOutStep([&] {
+                            R = L->ReshowTools_AndMarkChanges(M->WParam != 0, !RibbonDesignerMode, L->IsNotHitTools(),
+                                                              false);
+                        })) &&
+                R && M->LParam > 0 && ABars)
                 ABars->AfterChangeToolsProps();
         }
         return true;
@@ -756,10 +756,8 @@ bool TRibBack::event(QEvent *Event)
         }
         return true;
     case WM_RibAfterCloseAddForm:
-        if (ABars) {
-            ABars->FreeAddToolsWin();
-            ABars->DoCommand_AfterMessageCloseAddForm(M->WParam);
-        }
+        if (TToolsHost *const H = ABars; H && CallOut(this, TCallOutStep([H] { H->FreeAddToolsWin(); })))
+            H->DoCommand_AfterMessageCloseAddForm(M->WParam);
         return true;
     case WM_RibPopupClosed:
         if (ABars)

@@ -369,11 +369,19 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
         return T && T->D.ToolType == Type ? T : nullptr;
     };
 
-    H->StartDialog_ForDropDown_LockClose(false);
+    // The lock ends while the host lives (a host that went gave its lock back as it went), also after the list went.
+    const std::weak_ptr<char> HostLife = H->HostLifeToken();
+    if (!CallOut(HostLife, TCallOutStep([H] { H->StartDialog_ForDropDown_LockClose(false); })))
+        return false;
     struct TEndLock {
         TToolsHost *H;
-        ~TEndLock() { H->EndDialog_ForDropDown_LockClose(false, true); }
-    } const EndLock{H};
+        const std::weak_ptr<char> &HostLife;
+        ~TEndLock()
+        {
+            if (!HostLife.expired())
+                H->EndDialog_ForDropDown_LockClose(false, true);
+        }
+    } const EndLock{H, HostLife};
 
     Integer Answer = 1;
     if (const Integer N = L->GetSelectedToolsCount();
@@ -401,13 +409,15 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
         }
         if (!iChange(T))
             continue;
-        if (RibbonDesignerMode || !iIsResize)
-            T->CheckDuplicate_ChangeTool_ToParent_ForDesigner();
+        if ((RibbonDesignerMode || !iIsResize) &&
+            !CallOut(Life, TCallOutStep([T] { T->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })))
+            break;
         if (!RibbonDesignerMode) {
-            if (!T->ReSaveTool(FileName) && iIsResize)
+            bool IsSaved = false;
+            if (!CallOut(Life, TCallOutStep([&] { IsSaved = T->ReSaveTool(FileName); })) || (!IsSaved && iIsResize))
                 break;
-        } else if (iIsResize) {
-            H->AfterChangeToolsProps();
+        } else if (iIsResize && !CallOut(Life, TCallOutStep([H] { H->AfterChangeToolsProps(); }))) {
+            break;
         }
     }
     PostMessage(Rib, WM_RibReshowTools, 1, 1);
@@ -470,9 +480,7 @@ void TTools::StartHeightDrag(const TPoint &iRibPoint)
 {
     if (!Host)
         return;
-    const std::weak_ptr<char> Life = FLifeToken;
-    Host->CheckAddBar_ToSave_UnderConstructor(Bar);
-    if (Life.expired())
+    if (!CallHost([this] { Host->CheckAddBar_ToSave_UnderConstructor(Bar); }))
         return;
     const QWidget *W = Host->RibWidget(FRibBack);
     const QPoint Screen = W ? W->mapToGlobal(QPoint(iRibPoint.X, iRibPoint.Y)) : QPoint(iRibPoint.X, iRibPoint.Y);
@@ -495,17 +503,15 @@ void TTools::StepHeightDrag(Integer iScreenY, bool iIsLeftDown)
     const TRibLayout &R = RibFields();
     if (N == R.Self_RibSubLineMinCount && N == R.Self_RibSubLineMaxCount)
         return;
-    const std::weak_ptr<char> Life = FLifeToken;
     TToolsHost *const H = Host;
     TBar *const OwnBar = Bar;
-    H->SetBarSubLineCounts(OwnBar, N, N);
-    H->ApplyProp_To_RibBack(OwnBar);
-    H->ProcChangeProp_OfBar(OwnBar);
-    if (Life.expired() || !ShowNewTools(true, false) || Life.expired())
+    if (!CallHost([&] { H->SetBarSubLineCounts(OwnBar, N, N); }) ||
+        !CallHost([&] { H->ApplyProp_To_RibBack(OwnBar); }) || !CallHost([&] { H->ProcChangeProp_OfBar(OwnBar); }) ||
+        !ShowNewTools(true, false))
         return;
     if (QWidget *W = H->RibWidget(FRibBack))
         W->update();
-    H->RedrawForm_During_ResizeRibbon();
+    CallHost([H] { H->RedrawForm_During_ResizeRibbon(); });
 }
 
 void TTools::EndHeightDrag()
@@ -514,21 +520,37 @@ void TTools::EndHeightDrag()
     if (!Host)
         return;
     TToolsHost *const H = Host;
+    TBar *const OwnBar = Bar;
     const TRibPanelType Kind = H->HostPanelType();
-    TTool *const Owner = Kind == rptButtonDropped || Kind == rptNotHitDropped ? H->GetParentTool_OfBar(Bar) : nullptr;
+    TTool *Owner = nullptr;
+    if ((Kind == rptButtonDropped || Kind == rptNotHitDropped) &&
+        !CallHost([&] { Owner = H->GetParentTool_OfBar(OwnBar); }))
+        return;
     if (!Owner)
         return;
-    if (H->IsReadOnlyBar(Bar)) {
-        H->ProcChangeProp_OfBar(Bar);
+    if (H->IsReadOnlyBar(OwnBar)) {
+        CallHost([H, OwnBar] { H->ProcChangeProp_OfBar(OwnBar); });
         return;
     }
+    // The owner tool is the parent list's: the host's steps may rebuild that list, so each step looks it up again.
+    TTools *const OwnerList = Owner->Tools();
+    const QByteArray OwnerId = Owner->D.UniqId;
+    const std::weak_ptr<char> OwnerLife = OwnerList ? OwnerList->LifeToken() : std::weak_ptr<char>();
+    const auto OwnerLives = [&] { return !OwnerLife.expired() && OwnerList->ToolByUniqIdStr(OwnerId) == Owner; };
     const TRibLayout &R = RibFields();
-    QString &Props = Kind == rptNotHitDropped ? Owner->D.SubRibProps_NotHit : Owner->D.SubRibProps;
-    Props = H->ChangeSubRibHeight_InStrRibProp(H->BarOrderNameW(Bar), Props, R.Self_RibSubLineMinCount,
-                                               R.Self_RibSubLineMaxCount);
-    Owner->CheckDuplicate_ChangeTool_ToParent_ForDesigner();
+    QString Props = Kind == rptNotHitDropped ? Owner->D.SubRibProps_NotHit : Owner->D.SubRibProps;
+    if (!CallHost([&] {
+            Props = H->ChangeSubRibHeight_InStrRibProp(H->BarOrderNameW(OwnBar), Props, R.Self_RibSubLineMinCount,
+                                                       R.Self_RibSubLineMaxCount);
+        }) ||
+        !OwnerLives())
+        return;
+    (Kind == rptNotHitDropped ? Owner->D.SubRibProps_NotHit : Owner->D.SubRibProps) = Props;
+    if (!CallOut(OwnerLife, TCallOutStep([Owner] { Owner->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })) ||
+        !OwnerLives())
+        return;
     if (RibbonDesignerMode)
-        H->AfterChangeToolsProps();
+        CallHost([H] { H->AfterChangeToolsProps(); });
     else
         Owner->ReSaveTool(QString());
 }
@@ -537,18 +559,21 @@ void TTools::ResetRibbonHeight()
 {
     if (!Host)
         return;
-    const std::weak_ptr<char> Life = FLifeToken;
+    // Each of the host's steps may free the list or the ribbon (its defaults among them): the rest is left then.
     TToolsHost *const H = Host;
     TBar *const OwnBar = Bar;
-    H->CheckAddBar_ToSave_UnderConstructor(OwnBar);
-    TRibProp Prop;
-    if (!H->GetParentTool_OfBar(OwnBar) && !H->GetDefRibProp(OwnBar, Prop) && H->IsReadOnlyBar(OwnBar))
-        H->LoadRibPropsFromFile(OwnBar, Prop);
-    if (Life.expired())
+    if (!CallHost([&] { H->CheckAddBar_ToSave_UnderConstructor(OwnBar); }))
         return;
-    H->SetBarSubLineCounts(OwnBar, Prop.SubLine_MinCount, Prop.SubLine_MaxCount);
-    H->ApplyProp_To_RibBack(OwnBar);
-    H->ProcChangeProp_OfBar(OwnBar);
-    if (!Life.expired())
+    TRibProp Prop;
+    TTool *ParentTool = nullptr;
+    bool HasDefault = false;
+    if (!CallHost([&] { ParentTool = H->GetParentTool_OfBar(OwnBar); }) ||
+        (!ParentTool && !CallHost([&] { HasDefault = H->GetDefRibProp(OwnBar, Prop); })))
+        return;
+    if (!ParentTool && !HasDefault && H->IsReadOnlyBar(OwnBar) &&
+        !CallHost([&] { H->LoadRibPropsFromFile(OwnBar, Prop); }))
+        return;
+    if (CallHost([&] { H->SetBarSubLineCounts(OwnBar, Prop.SubLine_MinCount, Prop.SubLine_MaxCount); }) &&
+        CallHost([&] { H->ApplyProp_To_RibBack(OwnBar); }) && CallHost([&] { H->ProcChangeProp_OfBar(OwnBar); }))
         ShowNewTools(true, false);
 }

@@ -101,8 +101,9 @@ public:
     TTool *GetParentTool_OfBar(QString *pRibPropStr) const;
     // Read once, from the parent tool's text.
     TRibProp *GetRibPropOfBar();
-    // The ribbon takes the first value set: the bar's, the host's default, the fallback.
-    void ApplyProp_To_RibBack();
+    // The ribbon takes the first value set: the bar's, the host's default, the fallback. False when the host freed
+    // the bar or itself as it gave its defaults.
+    bool ApplyProp_To_RibBack();
 };
 
 // ---- A saved chain of dropped panels ----
@@ -155,6 +156,8 @@ public:
 
     TBar *GetItem(Integer i) const;
     TBar *Items(Integer i) const { return GetItem(i); }
+    // A host operation or a handler that reaches one (a call-out): True while this host still lives afterwards.
+    bool CallHost(const TCallOutStep &Step) { return CallOut(HostLifeToken(), Step); }
 
     // ---- Lookups ----
     TBar *BarByOrderName_SimpleW(const QString &iOrderNameW) const;
@@ -170,6 +173,8 @@ public:
     void SetNewDefaultBar_Exclude(const TBar *iExcludeBar);
 
     // ---- The ribbon ----
+    // The bar's tab becomes active; nil, or a bar in drop-down style, empties the ribbon. The host may free itself
+    // from what this calls.
     void ActivateBar(TBar *iBar);
     void SetRibBackSize(Integer wd, Integer h) override;
     void SetFocusToRibBack() override;
@@ -382,9 +387,12 @@ private:
     void DoEndDialog_ForDropDown_LockClose(bool iIsFinish, bool iIsCheckCloseDropDown);
     // The dropped kinds and drop-down style take part in the dialog lock.
     bool IsDialogLockHost() const;
+    // A start from start or a finish sets the lock afresh: the starts counted before end nothing.
+    static void ForgetDialogLocks();
+    // The starts of this host that count in DropDownDialogLock and that its ends count down, also after the host
+    // left drop-down style; the host gives them back when it goes.
+    Integer FDialogLocks = 0;
     bool FIsBarsDestroyed = false;
-    // Lives as long as the host; a call out watches it to learn whether the host was destroyed.
-    std::shared_ptr<char> FLifeToken = std::make_shared<char>();
 };
 
 // ---- The drop-down tool panel ----

@@ -185,15 +185,20 @@ Integer ResolveCount(Integer Own, Integer Def, bool HasDef, Integer Fallback)
 
 } // namespace
 
-void TBar::ApplyProp_To_RibBack()
+bool TBar::ApplyProp_To_RibBack()
 {
     TBars *H = Bars();
-    TRibLayout *R = H && H->RibBack ? H->RibLayout(H->RibBack) : nullptr;
-    if (!R)
-        return;
+    if (!H || !H->RibBack || !H->RibLayout(H->RibBack))
+        return true;
+    // The host's defaults come first: the host may free the ribbon, this bar or itself there.
     TRibProp Def;
     InitRibProp(Def);
-    const bool HasDef = H->GetDefRibProp(this, Def);
+    bool HasDef = false;
+    if (!H->CallHost([&] { HasDef = H->GetDefRibProp(this, Def); }) || !IsBarAlive(this))
+        return false;
+    TRibLayout *R = H->RibBack ? H->RibLayout(H->RibBack) : nullptr;
+    if (!R)
+        return true;
     const TRibProp P = *GetRibPropOfBar();
     R->Self_IsOneLine_ShrinkPanel =
         ResolveFlag(P.OneLine_ShrinkPanel, Def.OneLine_ShrinkPanel, HasDef, DefOneLine_ShrinkPanel);
@@ -205,6 +210,7 @@ void TBar::ApplyProp_To_RibBack()
     R->Self_RibLineMinCount = ResolveCount(P.Line_MinCount, Def.Line_MinCount, HasDef, DefLine_MinCount);
     R->Self_RibLineMaxCount = ResolveCount(P.Line_MaxCount, Def.Line_MaxCount, HasDef, DefLine_MaxCount);
     R->Self_MaxIconSize = ResolveCount(P.Max_IconSize, Def.Max_IconSize, HasDef, DefMaxIconSize);
+    return true;
 }
 
 // ---- TBars: life ----
@@ -230,8 +236,9 @@ void TBars::DestroyBars()
         return;
     FIsBarsDestroyed = true;
     RemoveHostFromList(this);
-    if (OnChangeToolsSelection)
-        OnChangeToolsSelection(nullptr, true);
+    // Dialogs of this host that never ended give their locks back.
+    DropDownDialogLock = std::max<Integer>(0, DropDownDialogLock - std::exchange(FDialogLocks, 0));
+    CallOut(HostLifeToken(), OnChangeToolsSelection, nullptr, true);
     FInTabDeleting = true;
     if (DropDownToolsForm && DropDownToolsForm->FormBars == this)
         DropDownToolsForm->FormBars = nullptr;
@@ -342,16 +349,19 @@ void TBars::ActivateBar(TBar *iBar)
             Pages->SetActivePageIndex(iBar->Index());
         return;
     }
-    if (Pages)
-        Pages->SetActivePageIndex(-1);
+    // The tab change runs the tab handlers; they, the ribbon's new size and its emptying may free the host.
+    if (Pages && !CallHost([this] { Pages->SetActivePageIndex(-1); }))
+        return;
     if (!RibBack)
         return;
     SetRibCurTools(RibBack, nullptr);
     if (!iBar && !IsDropDownStyle) {
         const TRibLayout *R = RibLayout(RibBack);
-        SetRibBackSize(R ? R->Width : 0, 0);
+        const Integer W = R ? R->Width : 0;
+        if (!CallHost([this, W] { SetRibBackSize(W, 0); }) || !RibBack)
+            return;
     }
-    FreeChildControls(RibBack);
+    CallHost([this] { FreeChildControls(RibBack); });
 }
 
 void TBars::SetRibBackSize(Integer wd, Integer h)
@@ -459,8 +469,7 @@ Integer TBars::RibDefaultWidth(TRibBack *iRib)
 
 void TBars::ToolsSelectionChanged(TBar *iBar, bool iIsDestroyingBar)
 {
-    if (OnChangeToolsSelection)
-        OnChangeToolsSelection(iBar, iIsDestroyingBar);
+    CallOut(HostLifeToken(), OnChangeToolsSelection, iBar, iIsDestroyingBar);
 }
 
 QString TBars::GetBarFileNameW()
@@ -560,11 +569,7 @@ Integer TBars::TopContextNum(TRibBack *iRib)
     return TToolsHost::TopContextNum(Top->RibBack ? Top->RibBack.data() : iRib);
 }
 
-void TBars::AfterChangeToolsProps()
-{
-    if (OnAfterChangeToolsProps_RefreshApplyButton)
-        OnAfterChangeToolsProps_RefreshApplyButton(nullptr);
-}
+void TBars::AfterChangeToolsProps() { CallOut(HostLifeToken(), OnAfterChangeToolsProps_RefreshApplyButton, nullptr); }
 
 TIntArray TBars::BarsStackIds(TTools *iTools)
 {

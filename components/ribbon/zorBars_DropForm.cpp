@@ -14,8 +14,6 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 
-#include <algorithm>
-
 namespace {
 
 constexpr DWORD FocusLossCloseDelay = 100;
@@ -96,46 +94,43 @@ void TfmBar::CloseByFocusLoss()
 
 void TfmBar::KeyDown(Word &Key, TShiftState Shift)
 {
+    // The host may free the panel, or itself, from any of its steps.
+    TBars *const B = FormBars;
+    if (!B)
+        return;
     if (Key == VK_ESCAPE) {
-        if (RibSelector) {
-            if (FormBars)
-                FormBars->DestroyRibSelector();
-        } else if (FormBars && !FormBars->CheckSkipRibbonToolsSelection_InAllHosts()) {
-            FormBars->CheckCloseDropDownToolsForm();
-        }
+        bool IsCleared = false;
+        if (RibSelector)
+            B->DestroyRibSelector();
+        else if (B->CallHost([B, &IsCleared] { IsCleared = B->CheckSkipRibbonToolsSelection_InAllHosts(); }) &&
+                 !IsCleared)
+            B->CheckCloseDropDownToolsForm();
     } else if (Key == VK_DELETE) {
-        if (TBars *B = FormBars) {
-            // The deletion may free the host; its lock is given back all the same, also when the host fails.
-            TBarsItem Item;
-            MakeBarsItem(Item, B);
-            const Integer Before = DropDownDialogLock;
-            B->StartDialog_ForDropDown_LockClose(false);
-            const bool IsCounted = DropDownDialogLock != Before;
-            const auto End = qScopeGuard([Item, IsCounted] {
-                if (TBars *H = LiveHost(Item))
-                    H->EndDialog_ForDropDown_LockClose(false, false);
-                else if (IsCounted)
-                    DropDownDialogLock = std::max<Integer>(0, DropDownDialogLock - 1);
-            });
-            B->CheckDeleteSelectedTools(true);
-        }
-    } else if (FormBars) {
-        FormBars->ProcKeyDown_OnDropDownToolsForm(Key, Shift);
+        // A host that its deletion frees gives its lock back as it goes; a failing one ends it here.
+        TBarsItem Item;
+        MakeBarsItem(Item, B);
+        B->StartDialog_ForDropDown_LockClose(false);
+        const auto End = qScopeGuard([Item] {
+            if (TBars *H = LiveHost(Item))
+                H->EndDialog_ForDropDown_LockClose(false, false);
+        });
+        B->CheckDeleteSelectedTools(true);
+    } else {
+        B->ProcKeyDown_OnDropDownToolsForm(Key, Shift);
     }
 }
 
 void TfmBar::keyPressEvent(QKeyEvent *Event)
 {
     QWidget::keyPressEvent(Event);
+    // The panel takes every key, also one whose handling freed it.
+    Event->accept();
     Word Key = Word(QtKeyToVirtualKey(Event->key(), Event->modifiers()));
-    const QPointer<TfmBar> Self(this);
     try {
         KeyDown(Key, KeyShiftState(Event->modifiers()));
     } catch (...) {
         // Qt's event loop cannot carry an exception; the lock is balanced already.
     }
-    if (Self)
-        Event->accept();
 }
 
 void TfmBar::DoClose()

@@ -70,27 +70,33 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
 {
     if (!iBar || !iBar->Tab)
         return ratFixTab;
-    const std::weak_ptr<char> Life = FLifeToken;
+    const std::weak_ptr<char> Life = HostLifeToken();
     const QPointer<TTab> T = iBar->Tab.data();
     IsTabMenuShowing = false;
     if (Pages)
         Pages->SkipAll_MouseInControl_Directly();
     const bool HadOpenList = BarMenuPopup && BarMenuPopup->GetMainDropWin();
-    SkipFocusToMainForm_Before_CloseOldMenuPopup(HadOpenList);
+    // Every step may free the host: nothing of it is touched after one that did.
+    if (!CallHost([this, HadOpenList] { SkipFocusToMainForm_Before_CloseOldMenuPopup(HadOpenList); }))
+        return ratFixTab;
     TRibAppearType Res = ratFixTab;
     const auto After = [&] {
         if (!Life.expired())
-            SkipFocusToMainForm_After_CloseOldMenuPopup(HadOpenList);
+            CallHost([this, HadOpenList] { SkipFocusToMainForm_After_CloseOldMenuPopup(HadOpenList); });
     };
     try {
-        if (TZorPopup *Old = BarMenuPopup) {
+        if (const QPointer<TZorPopup> Old = BarMenuPopup.data()) {
             BarMenuPopup = nullptr;
-            // It may be running a handler of its own.
-            Old->CloseLists_Immediate();
-            Old->deleteLater();
+            // It may be running a handler of its own, and its close handlers may free the host.
+            const bool Lives = CallHost([&Old] { Old->CloseLists_Immediate(); });
+            if (Old)
+                Old->deleteLater();
+            if (!Lives)
+                return Res;
         }
-        FreeForms_BeforeShowList();
-        if (!Life.expired() && T && IsBarAlive(iBar)) {
+        if (!CallHost([this] { FreeForms_BeforeShowList(); }))
+            return Res;
+        if (T && IsBarAlive(iBar)) {
             const TRect R = GetClientScreenRect(T);
             if (iBar->Tools)
                 iBar->Tools->MinFormWidth = R.Width();
@@ -98,21 +104,21 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
             T->MouseInControl_Directly = true;
             IsShowByDragOver = Pages && Pages->IsActivated_ByDragOver;
             Res = iBar->RibAppearType;
+            const TNotifyEvent OnClose = [this, Life](QObject *Sender) {
+                if (!Life.expired())
+                    OnToolsPopup_Close(Sender);
+            };
+            bool Lives = false;
             try {
-                DropToolsMenu(
-                    R,
-                    [this, Life](QObject *Sender) {
-                        if (!Life.expired())
-                            OnToolsPopup_Close(Sender);
-                    },
-                    iIsEnabled);
+                Lives = CallHost([&] { DropToolsMenu(R, OnClose, iIsEnabled); });
             } catch (...) {
                 if (!Life.expired())
                     IsShowByDragOver = false;
                 throw;
             }
-            if (!Life.expired())
-                IsShowByDragOver = false;
+            if (!Lives)
+                return Res;
+            IsShowByDragOver = false;
         }
     } catch (...) {
         After();
@@ -150,7 +156,8 @@ void TBars::OnRibbonTabMouseDown_AfterActive(QObject *Sender, TMouseButton Butto
     if (!T || !T->CanActive() || T->TabStyle != ppsTabs)
         return;
     if (Shift & ssDouble) {
-        if (IsCanRollByDblClick())
+        bool CanRoll = false;
+        if (CallHost([this, &CanRoll] { CanRoll = IsCanRollByDblClick(); }) && CanRoll)
             Change_RollOfRibbons(T);
     } else if (Button == mbLeft && IsDropDownStyle) {
         if (FIsShowDropDownForm)
@@ -165,15 +172,13 @@ void TBars::OnAfterChangeRibbonTab(QObject *)
     TBar *B = GetActiveBar();
     if (!B || !B->Tools)
         return;
-    const std::weak_ptr<char> Life = FLifeToken;
     if (RibBack) {
         if (TTools *Old = RibCurTools(RibBack))
             Old->FreeIcons();
         SetRibCurTools(RibBack, B->Tools);
     }
-    B->ApplyProp_To_RibBack();
-    B->Tools->CheckLoadItems();
-    if (Life.expired() || !IsBarAlive(B))
+    // The bar's properties, the reading of its tools and the re-show call the host, which may free the bar or itself.
+    if (!B->ApplyProp_To_RibBack() || !CallHost([B] { B->Tools->CheckLoadItems(); }) || !IsBarAlive(B))
         return;
     if (IsRibbonReady) {
         QWidget *Parent = FTabsFrame ? FTabsFrame->parentWidget() : nullptr;
@@ -190,11 +195,11 @@ void TBars::OnAfterChangeRibbonTab(QObject *)
             IsRibbonReady = true;
         }
         TTools *L = B->Tools;
-        if (!L->ShowNewTools(false, false) || Life.expired() || !IsBarAlive(B))
+        bool IsShown = false;
+        if (!CallHost([L, &IsShown] { IsShown = L->ShowNewTools(false, false); }) || !IsShown || !IsBarAlive(B))
             return;
-        if (L == SavedSelectionTools && !SavedSelection.isEmpty())
-            RestoreSaveSelected(L, false, SavedSelection);
-        if (Life.expired())
+        if (L == SavedSelectionTools && !SavedSelection.isEmpty() &&
+            !CallHost([this, L] { RestoreSaveSelected(L, false, SavedSelection); }))
             return;
     }
     if (IsDropDownStyle)
@@ -205,12 +210,14 @@ void TBars::OnAfterChangeRibbonTab(QObject *)
 
 void TBars::Change_RollOfRibbons(TTab *iOpenTab)
 {
+    // The tab change runs the tab handlers, which may free the host.
+    const auto Activate = [this](Integer I) { return CallHost([this, I] { Pages->SetActivePageIndex(I); }); };
     if (IsDropDownStyle) {
         TTab *T = iOpenTab ? iOpenTab : GetDefaultTab();
-        if (T && Pages)
-            Pages->SetActivePageIndex(Pages->GetTabIndByTab(T));
-    } else if (Pages) {
-        Pages->SetActivePageIndex(-1);
+        if (T && Pages && !Activate(Pages->GetTabIndByTab(T)))
+            return;
+    } else if (Pages && !Activate(-1)) {
+        return;
     }
     IsDropDownStyle = !IsDropDownStyle;
     RefreshDropDownRibbonsState();
@@ -224,16 +231,21 @@ void TBars::RefreshDropDownRibbonsState()
 void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iTabsFrame)
 {
     FTabsFrame = iTabsFrame;
-    if (IsRibbonReady)
-        LockBackControl();
-    const auto Unlock = [this] {
-        if (IsRibbonReady)
-            UnLockBackControl();
+    // The host's steps may free it: nothing of it is touched after one that did, not even to unlock.
+    if (IsRibbonReady && !CallHost([this] { LockBackControl(); }))
+        return;
+    const std::weak_ptr<char> Life = HostLifeToken();
+    const auto Unlock = [this, &Life] {
+        if (!Life.expired() && IsRibbonReady)
+            CallHost([this] { UnLockBackControl(); });
     };
     try {
         QWidget *Sheets = Pages ? Pages->SheetsBackPanel : nullptr;
-        if (Pages && !IsDropDownStyle && DropDownToolsForm) {
-            TfmBar *F = DropDownToolsForm;
+        // The drop-down panel of another host holds that host's sheets: it stays with it.
+        TfmBar *const OwnPanel =
+            DropDownToolsForm && DropDownToolsForm->FormBars == this ? DropDownToolsForm.data() : nullptr;
+        if (Pages && !IsDropDownStyle && OwnPanel) {
+            TfmBar *F = OwnPanel;
             DisableControlRedraw(F);
             if (Sheets) {
                 Sheets->setParent(Pages);
@@ -246,12 +258,14 @@ void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iT
             F->DoClose();
             F->hide();
             F->deleteLater();
-            Pages->AlignAllInnerPanels(true);
+            if (!CallHost([this] { Pages->AlignAllInnerPanels(true); }))
+                return;
         }
         if (Pages && IsDropDownStyle && iTabsFrame) {
             const Integer RowH = Pages->TabsMainBackPanel ? Pages->TabsMainBackPanel->height() : 0;
             iTabsFrame->resize(iTabsFrame->width(), RowH);
-            ProcChange_TabsFrame_Height_ByRoll();
+            if (!CallHost([this] { ProcChange_TabsFrame_Height_ByRoll(); }))
+                return;
             if (!DropDownToolsForm) {
                 auto *F = new TfmBar(iTabsFrame);
                 F->FormBars = this;
@@ -260,7 +274,7 @@ void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iT
                 F->setGeometry(P.x(), P.y() + iTabsFrame->height(), iParent ? iParent->width() : iTabsFrame->width(),
                                10);
             }
-            if (Sheets) {
+            if (Sheets && DropDownToolsForm->FormBars == this) {
                 Sheets->setParent(DropDownToolsForm);
                 Sheets->setGeometry(DropDownToolsForm->rect());
                 Sheets->show();
@@ -284,15 +298,13 @@ void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iT
 void TBars::ShowRibbonPanel_IfItInDropDownStyle()
 {
     TfmBar *F = DropDownToolsForm;
-    if (!IsDropDownStyle || !FTabsFrame || !F)
+    if (!IsDropDownStyle || !FTabsFrame || !F || F->FormBars != this)
         return;
     const QPoint P = FTabsFrame->mapToGlobal(QPoint(0, 0));
     QWidget *Parent = FTabsFrame->parentWidget();
     F->setGeometry(P.x(), P.y() + FTabsFrame->height(), Parent ? Parent->width() : FTabsFrame->width(), F->height());
     F->show();
-    const std::weak_ptr<char> Life = FLifeToken;
-    OnShowDropDownToolsForm();
-    if (Life.expired() || !DropDownToolsForm)
+    if (!CallHost([this] { OnShowDropDownToolsForm(); }) || !DropDownToolsForm)
         return;
     AddHookForFocus(DropDownToolsForm, DropDownFormFocusHook);
 }
@@ -301,8 +313,8 @@ void TBars::CheckCloseDropDownToolsForm()
 {
     if (!IsDropDownStyle || !DropDownToolsForm || DropDownDialogLock > 0 || !Pages)
         return;
-    DropDownToolsForm->close();
-    if (Pages)
+    // The panel's closing leaves no tab active: the tab handlers may free the host.
+    if (CallHost([] { DropDownToolsForm->close(); }) && Pages)
         Pages->SetActivePageIndex(-1);
 }
 
@@ -350,22 +362,36 @@ void TBars::EndDialog_ForDropDown_LockClose(bool iIsFinish, bool iIsCheckCloseDr
     DoEndDialog_ForDropDown_LockClose(iIsFinish, iIsCheckCloseDropDown);
 }
 
+void TBars::ForgetDialogLocks()
+{
+    for (const TBarsItem &Item : BarsList)
+        if (TBars *H = LiveHost(Item))
+            H->FDialogLocks = 0;
+}
+
 void TBars::DoStartDialog_ForDropDown_LockClose(bool iIsFromStart)
 {
     if (!IsDialogLockHost())
         return;
-    DropDownDialogLock = iIsFromStart ? 1 : DropDownDialogLock + 1;
+    if (iIsFromStart) {
+        ForgetDialogLocks();
+        DropDownDialogLock = 0;
+    }
+    ++FDialogLocks;
+    ++DropDownDialogLock;
 }
 
 void TBars::DoEndDialog_ForDropDown_LockClose(bool iIsFinish, bool iIsCheckCloseDropDown)
 {
-    // Only a host whose Start counts may count down: a dialog of the main host would otherwise release
-    // the lock of a panel's dialog.
-    if (IsDialogLockHost()) {
-        if (!iIsFinish)
-            --DropDownDialogLock;
-        if (iIsFinish || DropDownDialogLock < 0)
+    // An end counts where its start counted, also when the host has left drop-down style in between (the ribbon
+    // rolled down); a dialog of the main host, whose start counts nothing, leaves a panel's lock alone.
+    if (FDialogLocks > 0) {
+        --FDialogLocks;
+        DropDownDialogLock = std::max<Integer>(DropDownDialogLock - 1, 0);
+        if (iIsFinish) {
+            ForgetDialogLocks();
             DropDownDialogLock = 0;
+        }
     }
     if (iIsCheckCloseDropDown)
         TryActivateDropDown_OrHideDropDown();

@@ -3,10 +3,12 @@
 #include "Graphics.h"
 #include "WinWindows.h"
 #include "ZorSep.h"
+#include "zorControlsLib.h"
 #include "zorDragForm.h"
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_Geometry.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -271,19 +273,19 @@ TRect TZorResizer::DraggedRect(const TPoint &Mouse) const
     return r;
 }
 
-void TZorResizer::ResizeTo(TRect Frame)
+bool TZorResizer::ResizeTo(TRect Frame)
 {
     TRect anchorRect = AnchorRectOfFrame(Frame);
     bool doResize = true;
-    if (BeforeResize)
-        BeforeResize(this, anchorRect, ControlAddMargs, doResize);
+    if (!CallOut(this, BeforeResize, this, anchorRect, ControlAddMargs, doResize))
+        return false;
     Frame = FrameRectOfAnchor(anchorRect);
     if (!doResize)
-        return;
+        return true;
     FResizedType = rtResized;
     setGeometry(Frame.toQRect());
     if (!AnchorControl)
-        return;
+        return true;
     switch (ResizeType) {
     case rtAuto: {
         // A frame smaller than its deltas and margins leaves the anchor empty, never of a negative size.
@@ -297,6 +299,7 @@ void TZorResizer::ResizeTo(TRect Frame)
     case rtHandle:
         break;
     }
+    return true;
 }
 
 void TZorResizer::ShowStretchPic(const TRect &Frame)
@@ -316,30 +319,35 @@ void TZorResizer::ShowStretchPic(const TRect &Frame)
     MoveDragImage(r.Left, r.Top, 0, 0, 0, 0);
 }
 
-bool TZorResizer::CheckDrag()
+bool TZorResizer::CheckDrag(bool &iHolds)
 {
-    const bool holds = IsControlFormForeground(this) && QWidget::mouseGrabber() == this;
-    if (!holds && FWhatSideChanging != wsNoSize) {
-        if (QWidget::mouseGrabber() == this)
-            releaseMouse();
-        EndDrag(rtCancelResize);
-    }
-    return holds;
+    // The preview is a window of the drag's own, which a platform that activates every window it shows (the
+    // offscreen one) puts in front: there it stands for the frame's form.
+    const TfmDrag *Preview = FIsStartStretchBmp ? CurDragWindow() : nullptr;
+    const bool IsInFront = IsControlFormForeground(this) || (Preview && Preview->windowHandle() &&
+                                                             Preview->windowHandle() == QGuiApplication::focusWindow());
+    iHolds = IsInFront && QWidget::mouseGrabber() == this;
+    if (iHolds || FWhatSideChanging == wsNoSize)
+        return true;
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+    return EndDrag(rtCancelResize);
 }
 
-void TZorResizer::EndDrag(TResizedType iResizedType)
+bool TZorResizer::EndDrag(TResizedType iResizedType)
 {
-    // Cleared first, so that whatever the handler sets off cannot end this drag twice.
+    // Cleared first, so that whatever the handler sets off cannot end this drag twice. A frame that the handler
+    // frees ends its preview as it goes.
     const TWhatSide side = FWhatSideChanging;
     FWhatSideChanging = wsNoSize;
-    if (AfterResize) {
-        TRect anchorRect = AnchorRectOfFrame(TRect::fromQRect(geometry()));
-        AfterResize(this, anchorRect, iResizedType, side, ControlAddMargs);
-    }
+    TRect anchorRect = AnchorRectOfFrame(TRect::fromQRect(geometry()));
+    if (!CallOut(this, AfterResize, this, anchorRect, iResizedType, side, ControlAddMargs))
+        return false;
     if (FIsStartStretchBmp) {
         EndDragImage();
         FIsStartStretchBmp = false;
     }
+    return true;
 }
 
 void TZorResizer::UpdateCursor(TWhatSide Side)
@@ -382,11 +390,15 @@ void TZorResizer::OnTimer(int id)
     if (id != DragCheckTimer)
         return;
     FTimers.KillTimer(DragCheckTimer);
-    if (CheckDrag())
+    bool holds;
+    if (CheckDrag(holds) && holds)
         FTimers.SetTimer(DragCheckTimer, DragCheckMs);
 }
 
-void TZorResizer::mousePressEvent(QMouseEvent *Event)
+// Every handler may free the frame: an event whose handler did is taken as handled and nothing is touched after,
+// so that Qt passes it on to no parent.
+
+bool TZorResizer::MousePress(QMouseEvent *Event)
 {
     const QPoint pos = Event->position().toPoint();
     if (Event->button() == Qt::LeftButton) {
@@ -398,30 +410,41 @@ void TZorResizer::mousePressEvent(QMouseEvent *Event)
         FTimers.SetTimer(DragCheckTimer, DragCheckMs);
     }
     TMouseButton button;
-    if (OnMouseDown && MouseButtonOf(*Event, button))
-        OnMouseDown(this, button, MouseShiftState(*Event), pos.x(), pos.y());
+    if (MouseButtonOf(*Event, button) &&
+        !CallOut(this, OnMouseDown, this, button, MouseShiftState(*Event), pos.x(), pos.y())) {
+        Event->accept();
+        return false;
+    }
+    return true;
 }
+
+void TZorResizer::mousePressEvent(QMouseEvent *Event) { MousePress(Event); }
 
 void TZorResizer::mouseDoubleClickEvent(QMouseEvent *Event)
 {
-    mousePressEvent(Event);
-    if (Event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
+    if (MousePress(Event) && Event->button() == Qt::LeftButton && !CallOut(this, OnDblClick, this))
+        Event->accept();
 }
 
 void TZorResizer::mouseMoveEvent(QMouseEvent *Event)
 {
-    CheckDrag();
+    bool holds;
+    if (!CheckDrag(holds)) {
+        Event->accept();
+        return;
+    }
     const QPoint pos = Event->position().toPoint();
     if (FWhatSideChanging != wsNoSize) {
         const TRect r = DraggedRect(TPoint::fromQPoint(Event->globalPosition().toPoint()));
-        if (r != TRect::fromQRect(geometry()))
-            ResizeTo(r);
+        if (r != TRect::fromQRect(geometry()) && !ResizeTo(r)) {
+            Event->accept();
+            return;
+        }
     } else {
         UpdateCursor(GetWhatSideAt(pos.x(), pos.y()));
     }
-    if (OnMouseMove)
-        OnMouseMove(this, MouseShiftState(*Event), pos.x(), pos.y());
+    if (!CallOut(this, OnMouseMove, this, MouseShiftState(*Event), pos.x(), pos.y()))
+        Event->accept();
 }
 
 void TZorResizer::mouseReleaseEvent(QMouseEvent *Event)
@@ -429,11 +452,14 @@ void TZorResizer::mouseReleaseEvent(QMouseEvent *Event)
     if (Event->button() == Qt::LeftButton) {
         if (QWidget::mouseGrabber() == this)
             releaseMouse();
-        if (FWhatSideChanging != wsNoSize)
-            EndDrag(FResizedType);
+        if (FWhatSideChanging != wsNoSize && !EndDrag(FResizedType)) {
+            Event->accept();
+            return;
+        }
     }
     const QPoint pos = Event->position().toPoint();
     TMouseButton button;
-    if (OnMouseUp && MouseButtonOf(*Event, button))
-        OnMouseUp(this, button, MouseShiftState(*Event), pos.x(), pos.y());
+    if (MouseButtonOf(*Event, button) &&
+        !CallOut(this, OnMouseUp, this, button, MouseShiftState(*Event), pos.x(), pos.y()))
+        Event->accept();
 }

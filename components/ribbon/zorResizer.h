@@ -55,7 +55,7 @@ public:
     TRect RealSizeDeltas;  // how far the frame reaches beyond the enclosed area on each side
     TRect ControlAddMargs; // margins between the anchor's client area and the area the frame encloses
 
-    // Handlers that free the frame do it with deleteLater: the frame's code runs on after them.
+    // Any handler may free the frame (a call-out, zorControlsLib.h).
     TBeforeResize BeforeResize;
     TAfterResize AfterResize;
     TMouseEvent OnMouseDown; // after the frame took the press: a left one has started the drag
@@ -106,12 +106,15 @@ private:
     // Frame rectangles are in the frame's parent's coordinates, anchor rectangles in the anchor's parent's.
     TRect AnchorRectOfFrame(const TRect &Frame) const;
     TRect FrameRectOfAnchor(const TRect &Anchor) const;
-    void ResizeTo(TRect Frame);
+    // These answer False when a handler freed the frame.
+    bool ResizeTo(TRect Frame);
+    // The drag holds (iHolds) while the frame's form is in the foreground and the frame has the mouse capture; a
+    // drag that no longer holds is cancelled.
+    bool CheckDrag(bool &iHolds);
+    bool EndDrag(TResizedType iResizedType);
+    // The press: a left one starts a drag; then OnMouseDown.
+    bool MousePress(QMouseEvent *Event);
     void ShowStretchPic(const TRect &Frame);
-    // The drag holds while the frame's form is in the foreground and the frame has the mouse capture; a drag
-    // that no longer holds is cancelled.
-    bool CheckDrag();
-    void EndDrag(TResizedType iResizedType);
     void UpdateCursor(TWhatSide Side);
     void OnTimer(int id);
 

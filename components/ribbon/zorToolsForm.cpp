@@ -7,6 +7,7 @@
 #include "ZorBut.h"
 #include "ZorPopup.h"
 #include "ZorSep.h"
+#include "zorControlsLib.h"
 #include "zorHintApp.h"
 #include "zorUni_LibControls.h"
 #include "zorUni_Lib_Window.h"
@@ -301,11 +302,8 @@ TZorBut *TfmToolsWin::AddButton(TCustomImageList *iImgList, Integer iImgInd, HIC
     but->OnClick = [self, iProc, iIsCloseOnClick](QObject *Sender) {
         // Copies: a host that frees the window in its handler frees this handler with the button.
         const QPointer<TfmToolsWin> win = self;
-        const TNotifyEvent proc = iProc;
-        const bool standard = !proc || iIsCloseOnClick;
-        if (proc)
-            proc(Sender);
-        if (win && standard)
+        const bool standard = !iProc || iIsCloseOnClick;
+        if (CallOut(win, TNotifyEvent(iProc), Sender) && win && standard)
             win->OnStandardButtonClick(Sender);
     };
     PlaceChild(but, width);
@@ -514,8 +512,9 @@ void TfmToolsWin::OnTimer(int Id)
 
 void TfmToolsWin::CloseByCallback(Integer iComNum)
 {
+    // The callback frees the window, and its own copy with it: it runs as a copy.
     if (FDoFreeProc)
-        FDoFreeProc(this, iComNum, true);
+        CallOut(this, FDoFreeProc, this, iComNum, true);
     else
         close();
 }
@@ -578,8 +577,7 @@ bool TfmToolsWin::event(QEvent *Event)
     if (TMessageEvent *m = AsMessage(Event); m && m->Msg() == WM_TOOLSWIN_COMMAND) {
         const Integer comNum = Integer(m->WParam);
         if (m->LParam == 1) {
-            if (FDoFreeProc)
-                FDoFreeProc(this, comNum, false);
+            CallOut(this, FDoFreeProc, this, comNum, false);
         } else {
             CloseByCallback(comNum);
         }

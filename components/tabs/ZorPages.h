@@ -299,13 +299,14 @@ public:
     // Makes the main tab back panel with its strip and the sheet back panel, bound to this control.
     void CreateBackPanels();
     // A new tab with its sheet at iPlace (clamped to 0..count; the same page stays active), then a layout; with
-    // IsActivate the new page becomes active.
+    // IsActivate the new page becomes active. nullptr also when a handler freed the control on the way.
     TPTabCluster InsertTabAndSheet(Integer iPlace, bool IsActivate, Integer iTabTag);
 
     // ---- Activation ----
-    void PanelClick(TTab *iTab);
+    // These two answer False when a handler freed the control on the way.
+    bool PanelClick(TTab *iTab);
     Integer ActivePageIndex() const { return D.activeTabInd; }
-    void SetActivePageIndex(Integer Value);
+    bool SetActivePageIndex(Integer Value);
     // Activates the page iTabIndex after iDelay ms (timer 72).
     void ActiveTabAfterPause(Integer iTabIndex, Integer iDelay);
     void StopActiveTabAfterPause(TTab *iForTab);
@@ -318,9 +319,9 @@ public:
     void PostRenameCancel();
 
     // ---- Layout ----
-    void AlignAllInnerPanels(bool iIsMustChangeMainBackPanel);
+    // The layout calls the host's handlers: each of these answers False when one freed the control on the way.
+    bool AlignAllInnerPanels(bool iIsMustChangeMainBackPanel);
     // Sizes and places the tabs; iShiftTabs -1 scrolls back by one tab, +1 forward, 0 keeps the place.
-    // False when a handler freed the control on the way.
     bool SetTabSizesAndCoords(Integer iShiftTabs);
     void GetStartTabLeftTop(Integer &iStartLeft, Integer &iStartTop) const;
     Integer GetTabStripRoom() const;
@@ -342,7 +343,7 @@ public:
     // The scroll panel's creation, placement or removal (scroll and list buttons); iIsDecUpDownSize: the strip's
     // room is taken less the scroll panel. The buttons take the shared button presets (kind 0), which the host
     // fills before the panel is first needed: on the zeroed presets their surfaces paint black.
-    void CreateUpDownIfNeed(bool iIsDecUpDownSize);
+    bool CreateUpDownIfNeed(bool iIsDecUpDownSize);
     // The strip is not scrolled back: the first tab with TabVisible shows at the start (or there is none).
     bool CheckFirstIsFirst() const;
     // Nothing is scrolled out at the end: the last tab with TabVisible shows and ends inside the strip.
@@ -553,7 +554,8 @@ private:
     void EndTabDragFeedback();
     // The index of the showing tab under a point of the strip panel; -1 none.
     Integer TabIndexAtStripPoint(const QPoint &P) const;
-    bool CanInsertTabAt(Integer iInsertAfterInd);
+    // The host's answer whether a tab may go there; False when its handler freed the control.
+    bool CanInsertTabAt(Integer iInsertAfterInd, bool &iIsCanInsert);
     // Every lit tab but iExcept goes dark.
     void ClearTabsHot(TTab *iExcept);
     // The pending delayed action becomes Action after Delay ms, for Obj.
@@ -677,9 +679,9 @@ public:
 
     // The press handling; True when the press goes on to the panel's own handling (OnMouseDown, click).
     bool MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-    // After the panel's own release handling.
-    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-    void MouseMove(TShiftState Shift, Integer X, Integer Y);
+    // After the panel's own release handling. These two answer False when a handler freed the tab.
+    bool MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    bool MouseMove(TShiftState Shift, Integer X, Integer Y);
     // The end of renaming this tab: with iIsAccept the editor's text, if the host agrees, becomes the caption.
     // The editor goes, then OnAfterUserRenameTab runs, or without it the tabs are laid out.
     void RenameEnd(bool iIsAccept, bool iIsExitByJumpToOtherForm);

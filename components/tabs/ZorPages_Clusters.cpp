@@ -3,6 +3,7 @@
 
 #include "WinTime.h"
 #include "ZorControls_Memo.h"
+#include "zorControlsLib.h"
 #include "zorUtilsLib_Gradients.h"
 
 #include <QCoreApplication>
@@ -31,8 +32,9 @@ void TWinControlCC::paintEvent(QPaintEvent *)
 void TWinControlCC::mouseReleaseEvent(QMouseEvent *Event)
 {
     QWidget::mouseReleaseEvent(Event);
-    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && OnClick)
-        OnClick(this);
+    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) &&
+        !CallOut(this, OnClick, this))
+        Event->accept();
 }
 
 // ---- Creation and destruction ----
@@ -166,9 +168,8 @@ void TZorPages::Loaded()
             }
         }
     }
-    AlignAllInnerPanels(true);
-    CreateUpDownIfNeed(false);
-    RecalcSepColors();
+    if (AlignAllInnerPanels(true) && CreateUpDownIfNeed(false))
+        RecalcSepColors();
 }
 
 void TZorPages::DeleteTabCluster(Integer i)
@@ -351,30 +352,27 @@ TPTabCluster TZorPages::InsertTabAndSheet(Integer iPlace, bool IsActivate, Integ
     tab->SetTabVisible(true);
     FInUpdatingOfTabs = wasUpdating;
     // The strip's height follows the first tab's font.
-    AlignAllInnerPanels(true);
-    if (IsActivate)
-        SetActivePageIndex(iPlace);
+    if (!AlignAllInnerPanels(true) || (IsActivate && !SetActivePageIndex(iPlace)))
+        return nullptr;
     return &FTabs[size_t(iPlace)];
 }
 
 // ---- Activation ----
 
-void TZorPages::PanelClick(TTab *iTab)
+bool TZorPages::PanelClick(TTab *iTab)
 {
     const Integer ind = GetTabIndByTab(iTab);
-    if (BeforeClickTab) {
-        bool allow = true;
-        if (!CallOut(this, BeforeClickTab, iTab, ind, allow) || !allow)
-            return;
-    }
-    SetActivePageIndex(ind);
+    bool allow = true;
+    if (!CallOut(this, BeforeClickTab, iTab, ind, allow))
+        return false;
+    return !allow || SetActivePageIndex(ind);
 }
 
-void TZorPages::SetActivePageIndex(Integer Value)
+bool TZorPages::SetActivePageIndex(Integer Value)
 {
     // -1 or a cluster: any other index is refused, so that nothing looks a page up past the array.
     if (Value < -1 || Value >= TabCount())
-        return;
+        return true;
     if (FIsNowActiveTab_ByTimer) {
         FIsNowActiveTab_ByTimer = false;
         TimeActiveTabByTimer = GetTickCount();
@@ -387,16 +385,18 @@ void TZorPages::SetActivePageIndex(Integer Value)
 
     const Integer old = D.activeTabInd;
     const bool same = Value == old;
-    if (!same && BeforeChangeTab) {
+    if (!same) {
         bool allow = true;
-        if (!CallOut(this, BeforeChangeTab, this, Value, allow) || !allow)
-            return;
+        if (!CallOut(this, BeforeChangeTab, this, Value, allow))
+            return false;
+        if (!allow)
+            return true;
     }
     D.activeTabInd = Value;
     RecalcSepColors();
     RepaintTabsCorners();
     if (same)
-        return;
+        return true;
 
     if (SheetsBackPanel) {
         DisableControlRedraw(SheetsBackPanel);
@@ -429,8 +429,7 @@ void TZorPages::SetActivePageIndex(Integer Value)
         }
         RefreshTabs(active);
     }
-    if (AfterChangeTab)
-        AfterChangeTab(this);
+    return CallOut(this, AfterChangeTab, this);
 }
 
 void TZorPages::ActiveTabAfterPause(Integer iTabIndex, Integer iDelay)
@@ -455,12 +454,10 @@ void TZorPages::WMTimer(int TimerId)
         return;
     }
     if (TimerId == PagesActivateAfterPauseTimer && FActiveTabAfterPause_Index < TabCount()) {
+        // The activation takes the flag at its start; an index it refuses leaves it here.
         FIsNowActiveTab_ByTimer = true;
-        struct TClearFlag {
-            bool &Flag;
-            ~TClearFlag() { Flag = false; }
-        } clearFlag{FIsNowActiveTab_ByTimer};
-        SetActivePageIndex(FActiveTabAfterPause_Index);
+        if (SetActivePageIndex(FActiveTabAfterPause_Index))
+            FIsNowActiveTab_ByTimer = false;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ZorPages.h"
 
 #include "WinKeys.h"
+#include "zorControlsLib.h"
 #include "zorDragForm.h"
 #include "zorFileDrop.h"
 #include "zorTablet.h"
@@ -201,8 +202,7 @@ void TZorPages::CreateTabsDropTarget()
         [this](Integer, TPoint pt, Integer &, bool) { OnTabsDragOver(pt); }, [this] { OnTabsDragLeave(); },
         CodePage_OnDrag, FMainDragFormat, false, false);
     TabsBackPanel->FDropTarget = target;
-    if (OnCreateDropTarget)
-        OnCreateDropTarget(target);
+    CallOut(this, OnCreateDropTarget, target);
 }
 
 bool TZorPages::IsTabFormatDragged() const
@@ -257,9 +257,7 @@ void TZorPages::StartTabDrag(TTab *iTab)
     if (!tab)
         return;
     bool allow = true;
-    if (OnStartDragTab)
-        OnStartDragTab(tab, allow);
-    if (!allow || !tab)
+    if (!CallOut(this, OnStartDragTab, tab.data(), allow) || !allow || !tab)
         return;
 
     QPointer<TZorPages> self(this);
@@ -304,12 +302,10 @@ void TZorPages::EndTabDragFeedback()
 
 // ---- Insertion place and feedback ----
 
-bool TZorPages::CanInsertTabAt(Integer iInsertAfterInd)
+bool TZorPages::CanInsertTabAt(Integer iInsertAfterInd, bool &iIsCanInsert)
 {
-    bool allow = true;
-    if (OnCanInsertTab)
-        OnCanInsertTab(this, iInsertAfterInd, allow);
-    return allow;
+    iIsCanInsert = true;
+    return CallOut(this, OnCanInsertTab, this, iInsertAfterInd, iIsCanInsert);
 }
 
 bool TZorPages::CalcTabInsertPlace(Integer &MarkPos, Integer X, Integer Y)
@@ -349,7 +345,8 @@ bool TZorPages::CalcTabInsertPlace(Integer &MarkPos, Integer X, Integer Y)
         if (dragged >= 0 && (FInsertAfterInd == dragged || FInsertAfterInd == dragged - 1))
             return false;
     }
-    return CanInsertTabAt(FInsertAfterInd);
+    bool allow;
+    return CanInsertTabAt(FInsertAfterInd, allow) && allow;
 }
 
 void TZorPages::ShowTabDropFeedback(Integer X, Integer Y, bool IsTab, Integer Kind)
@@ -362,8 +359,13 @@ void TZorPages::ShowTabDropFeedback(Integer X, Integer Y, bool IsTab, Integer Ki
     // A dragged tab's image slides along the strip at the control's top.
     const Integer imageY = IsTab ? mapToGlobal(QPoint(0, 0)).y() : Y;
     Integer mark = 0;
+    // The host's answer on the place may free the control.
+    const QPointer<TZorPages> self(this);
+    const bool canInsert = CalcTabInsertPlace(mark, X, Y);
+    if (!self)
+        return;
     // The marker stands between tabs side by side; stacked tabs get no marker.
-    if (CalcTabInsertPlace(mark, X, Y) && IsHorizontal()) {
+    if (canInsert && IsHorizontal()) {
         SetInserterParent(TabsBackPanel);
         ShowInserter(mark, 0, -1);
     } else {
@@ -457,21 +459,23 @@ void TZorPages::OnTabsDrop(Word iFormatNum, std::unique_ptr<TDragDropInfo> &Drop
     DisconnectTabTimerThread();
     if (iFormatNum != FMainDragFormat) {
         dwEffect &= ~DROPEFFECT_MOVE;
-        if (OnDropOuterDataOnTab && TabsBackPanel) {
+        if (TabsBackPanel) {
             const QPoint client = TabsBackPanel->mapFromGlobal(DropPoint.toQPoint());
-            OnDropOuterDataOnTab(TabIndexAtStripPoint(client), iFormatNum, DropInfo, Medium, TPoint::fromQPoint(client),
-                                 IsDragByLeftButton, dwEffect);
+            if (!CallOut(this, OnDropOuterDataOnTab, TabIndexAtStripPoint(client), iFormatNum, DropInfo, Medium,
+                         TPoint::fromQPoint(client), IsDragByLeftButton, dwEffect))
+                return;
         }
     } else if (TTab *tab = FindDraggedTab(Medium)) {
         const Integer i = GetTabIndByTab(tab);
-        if (FInsertAfterInd >= -1 && CanInsertTabAt(FInsertAfterInd)) {
-            if (i >= 0 && FInsertAfterInd != i) {
-                if (i < FInsertAfterInd)
-                    --FInsertAfterInd;
-                MovePage(i, FInsertAfterInd + 1);
-            } else if (i < 0 && OnDropTabFromOther) {
-                OnDropTabFromOther(this, FInsertAfterInd, tab);
-            }
+        bool allow = false;
+        if (FInsertAfterInd >= -1 && !CanInsertTabAt(FInsertAfterInd, allow))
+            return;
+        if (allow && i >= 0 && FInsertAfterInd != i) {
+            if (i < FInsertAfterInd)
+                --FInsertAfterInd;
+            MovePage(i, FInsertAfterInd + 1);
+        } else if (allow && i < 0 && !CallOut(this, OnDropTabFromOther, this, FInsertAfterInd, tab)) {
+            return;
         }
     }
     if (!self)
@@ -479,8 +483,7 @@ void TZorPages::OnTabsDrop(Word iFormatNum, std::unique_ptr<TDragDropInfo> &Drop
     if (FInsertAfterInd < 0)
         FInsertAfterInd = -1;
     EndTabDragFeedback();
-    if (AfterTabDrop)
-        AfterTabDrop(this);
+    CallOut(this, AfterTabDrop, this);
 }
 
 // ---- Delayed actions ----

@@ -2,6 +2,7 @@
 // placing of the tabs, the back panels and the sheets.
 #include "ZorPages.h"
 
+#include "zorControlsLib.h"
 #include "zorUtilsLib_Gradients.h"
 
 #include <algorithm>
@@ -284,10 +285,12 @@ void TZorPages::resizeEvent(QResizeEvent *Event)
     AlignBackPanels();
 }
 
-void TZorPages::AlignAllInnerPanels(bool iIsMustChangeMainBackPanel)
+bool TZorPages::AlignAllInnerPanels(bool iIsMustChangeMainBackPanel)
 {
     if (!TabsMainBackPanel)
-        return;
+        return true;
+    // A shown strip lays its tabs out as it takes its new size: the host may free the control there.
+    const QPointer<TZorPages> self(this);
     if (IsHorizontal()) {
         if (iIsMustChangeMainBackPanel)
             TabsMainBackPanel->resize(width(), CalcTabsHeight(true));
@@ -299,8 +302,10 @@ void TZorPages::AlignAllInnerPanels(bool iIsMustChangeMainBackPanel)
             if (c.FTabPanel)
                 c.FTabPanel->resize(c.FTabPanel->width(), h);
     }
+    if (!self)
+        return false;
     AlignBackPanels();
-    SetTabSizesAndCoords(0);
+    return self && SetTabSizesAndCoords(0);
 }
 
 void TZorPages::SetTabPosition(TTabPosition Value)
@@ -309,10 +314,8 @@ void TZorPages::SetTabPosition(TTabPosition Value)
         return;
     D.common_tabPosition = Value;
     RecalcSepColors();
-    if (!FLoading) {
-        AlignAllInnerPanels(true);
+    if (!FLoading && AlignAllInnerPanels(true))
         SetSheets_SizesAndPlaces();
-    }
 }
 
 void TZorPages::SetTabWidthStyle(TTabWidthStyle Value)
@@ -415,8 +418,7 @@ bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
     FreeRenamingMemo();
     StopActiveTabAfterPause(nullptr);
     DisableControlRedraw(TabsBackPanel);
-    // The host may free the control from the scroll panel's call-out (OnSetPageButProps) or after the layout.
-    const QPointer<TZorPages> self(this);
+    // The strip's redraw comes back also when the host frees the control from a call-out of the layout.
     struct TRedrawStrip {
         QPointer<QWidget> W;
         ~TRedrawStrip()
@@ -427,10 +429,8 @@ bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
     } redrawStrip{TabsBackPanel};
 
     const auto isTabVisible = [](const TTabCluster &c) { return c.FTabPanel && c.FTabPanel->TabVisible(); };
-    if (std::none_of(FTabs.begin(), FTabs.end(), isTabVisible)) {
-        CreateUpDownIfNeed(false);
-        return true;
-    }
+    if (std::none_of(FTabs.begin(), FTabs.end(), isTabVisible))
+        return CreateUpDownIfNeed(false);
     FInProcessTabsAlign = true;
     struct TEndAlign {
         QPointer<TZorPages> Pages;
@@ -465,8 +465,7 @@ bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
     const Integer room0 = GetTabStripRoom();
     sizePass();
     if (room0 != 0) {
-        CreateUpDownIfNeed(false);
-        if (!self)
+        if (!CreateUpDownIfNeed(false))
             return false;
         if (GetTabStripRoom() != room0)
             sizePass();
@@ -551,8 +550,7 @@ bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
         }
 
     FInProcessTabsAlign = false;
-    CreateUpDownIfNeed(true);
-    if (!self || !CallOut(this, OnAfterSetTabSizes, this))
+    if (!CreateUpDownIfNeed(true) || !CallOut(this, OnAfterSetTabSizes, this))
         return false;
     if (FUpDownPanel)
         FUpDownPanel->raise();

@@ -3,6 +3,7 @@
 #include "ZorPages.h"
 
 #include "zorButLib.h"
+#include "zorControlsLib.h"
 #include "zorUtilsLib_Colors.h"
 
 #include <algorithm>
@@ -72,9 +73,7 @@ void TTab::FillTabDrawData(TCanvas &Canvas)
     if (OnDraw || PCurShine)
         D.onDraw = [this](TCanvas &On) {
             CurCanvas = &On;
-            if (OnDraw)
-                OnDraw(On);
-            if (PCurShine)
+            if (CallOut(this, OnDraw, On) && PCurShine)
                 DrawIconEx(On.Image(), PCurShine->X, PCurShine->Y, PCurShine->AIcon, PCurShine->IcoWidth,
                            PCurShine->IcoHeight);
         };
@@ -84,8 +83,7 @@ void TTab::FillTabDrawData(TCanvas &Canvas)
     D.tab = this;
     if (pages->OnDrawText)
         D.common_onDrawText = [pages](QObject *Tab, TCanvas &On, TRect TextR, uint32_t Flags, bool &IsDefault) {
-            if (pages->OnDrawText)
-                pages->OnDrawText(static_cast<TTab *>(Tab), On, TextR, Flags, IsDefault);
+            CallOut(pages, pages->OnDrawText, static_cast<TTab *>(Tab), On, TextR, Flags, IsDefault);
         };
     else
         D.common_onDrawText = nullptr;
@@ -442,7 +440,7 @@ void TSheetsB::Paint()
     D.canvas = nullptr;
     if (OnDraw) {
         CurCanvas = &canvas;
-        OnDraw(canvas);
+        CallOut(this, OnDraw, canvas);
     }
 }
 

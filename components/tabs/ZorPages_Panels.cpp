@@ -2,6 +2,7 @@
 // handling that activates a tab.
 #include "ZorPages.h"
 
+#include "zorControlsLib.h"
 #include "zorFileDrop.h"
 
 #include <QCursor>
@@ -205,12 +206,9 @@ void TTab::OnTabHot(THotType HotType)
 
 bool TTab::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    QPointer<TTab> self(this);
-    if (OnMouseDown_BeforeActive) {
-        bool proceed = true;
-        if (!CallOut(this, OnMouseDown_BeforeActive, this, Button, Shift, X, Y, proceed) || !proceed)
-            return false;
-    }
+    bool proceed = true;
+    if (!CallOut(this, OnMouseDown_BeforeActive, this, Button, Shift, X, Y, proceed) || !proceed)
+        return false;
     if (!(Shift & ssDouble)) {
         if (Button == mbLeft && IsOnCloseButton(X, Y)) {
             DownedButtons |= ssLeft;
@@ -227,25 +225,19 @@ bool TTab::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer 
             pages->FStartDragPoint = Point(screen.x(), screen.y());
             pages->FInsertAfterInd = -2;
         }
-        if (pages && Button == mbLeft && FCanActive && !pages->IsTabOnClick_AfterMouseUp)
-            pages->PanelClick(this);
-    }
-    if (!self)
-        return false;
-    DownedButtons |= ButtonBit(Button);
-    if (OnMouseDown_AfterActive) {
-        // A copy: the handler may replace itself or free the tab.
-        const TMouseEvent Handler = OnMouseDown_AfterActive;
-        Handler(this, Button, Shift, X, Y);
+        // The activation may free the control, and this tab with it.
+        const QPointer<TTab> self(this);
+        if (pages && Button == mbLeft && FCanActive && !pages->IsTabOnClick_AfterMouseUp && !pages->PanelClick(this))
+            return false;
         if (!self)
             return false;
     }
-    return true;
+    DownedButtons |= ButtonBit(Button);
+    return CallOut(this, OnMouseDown_AfterActive, this, Button, Shift, X, Y);
 }
 
-void TTab::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+bool TTab::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    QPointer<TTab> self(this);
     const bool leftWasDown = DownedButtons & ssLeft;
     bool handled = false;
     if (Button == mbLeft && leftWasDown) {
@@ -253,32 +245,33 @@ void TTab::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
         const bool closeClick = FCloseButtonDown && IsOnCloseButton(X, Y);
         FCloseButtonDown = false;
         update();
-        if (closeClick && FPanelPages && FPanelPages->OnClickCloseButton)
-            FPanelPages->OnClickCloseButton(this);
-        if (!self)
-            return;
+        if (closeClick && FPanelPages && !CallOut(this, FPanelPages->OnClickCloseButton, this))
+            return false;
     }
     if (FPanelPages && FPanelPages->IsTabOnClick_AfterMouseUp && !handled && FCanActive && Button == mbLeft &&
         !(Shift & ssDouble) && X >= 0 && Y >= 0 && X < ClientRect().Right && Y < ClientRect().Bottom && leftWasDown) {
-        FPanelPages->PanelClick(this);
-        if (!self)
-            return;
+        // The activation may free the control, and this tab with it.
+        const QPointer<TTab> self(this);
+        if (!FPanelPages->PanelClick(this) || !self)
+            return false;
     }
     DownedButtons &= TShiftState(~ButtonBit(Button));
     if (FPanelPages && (Button == mbLeft || Button == mbRight)) {
         FPanelPages->FIsWaitDrag = false;
         FPanelPages->FDraggingTab = nullptr;
     }
+    return true;
 }
 
-void TTab::MouseMove(TShiftState, Integer X, Integer Y)
+bool TTab::MouseMove(TShiftState, Integer X, Integer Y)
 {
     if (FPanelPages && FPanelPages->FIsWaitDrag) {
-        QPointer<TTab> self(this);
+        // The drag runs the host's handlers, which may free the tab.
+        const QPointer<TTab> self(this);
         const QPoint screen = mapToGlobal(QPoint(X, Y));
         FPanelPages->CheckTabDragStart(Point(screen.x(), screen.y()));
         if (!self)
-            return;
+            return false;
     }
     const bool on = IsOnCloseButton(X, Y);
     if (on != FMouseOnCloseButton) {
@@ -287,6 +280,7 @@ void TTab::MouseMove(TShiftState, Integer X, Integer Y)
     } else if (!on && FCloseButtonDown) {
         update();
     }
+    return true;
 }
 
 void TTab::mousePressEvent(QMouseEvent *Event)
@@ -311,21 +305,22 @@ void TTab::mouseDoubleClickEvent(QMouseEvent *Event)
 
 void TTab::mouseReleaseEvent(QMouseEvent *Event)
 {
-    QPointer<TTab> self(this);
+    // The panel's own release handlers may free the tab.
+    const QPointer<TTab> self(this);
     TZorPanel::mouseReleaseEvent(Event);
     const QPoint pos = Event->position().toPoint();
     TMouseButton button;
-    if (self && MouseButtonOf(*Event, button))
-        MouseUp(button, MouseShiftState(*Event), pos.x(), pos.y());
+    if (!self || (MouseButtonOf(*Event, button) && !MouseUp(button, MouseShiftState(*Event), pos.x(), pos.y())))
+        Event->accept();
 }
 
 void TTab::mouseMoveEvent(QMouseEvent *Event)
 {
-    QPointer<TTab> self(this);
+    const QPointer<TTab> self(this);
     TZorPanel::mouseMoveEvent(Event);
     const QPoint pos = Event->position().toPoint();
-    if (self)
-        MouseMove(MouseShiftState(*Event), pos.x(), pos.y());
+    if (!self || !MouseMove(MouseShiftState(*Event), pos.x(), pos.y()))
+        Event->accept();
 }
 
 // ---- TSheet ----

@@ -227,10 +227,10 @@ void TZorPages::PlaceUpDownPanel()
     }
 }
 
-void TZorPages::CreateUpDownIfNeed(bool iIsDecUpDownSize)
+bool TZorPages::CreateUpDownIfNeed(bool iIsDecUpDownSize)
 {
     if (FLoading)
-        return;
+        return true;
     const bool h = IsHorizontal();
     bool needed = FUpDownAlways;
     if (!needed && TabCount() > 1 && TabsBackPanel) {
@@ -245,7 +245,7 @@ void TZorPages::CreateUpDownIfNeed(bool iIsDecUpDownSize)
     }
     if (!needed || !TabsMainBackPanel || !TabsBackPanel) {
         FreeUpDownPanel();
-        return;
+        return true;
     }
     if (!FUpDownPanel)
         CreateUpDownPanel();
@@ -274,13 +274,13 @@ void TZorPages::CreateUpDownIfNeed(bool iIsDecUpDownSize)
     FDownButton->SetEnabled(!CheckLastIsLast());
     CheckUpDownButtonsSizes();
 
-    if (!OnSetPageButProps)
-        return;
+    // The host may free a button, or the whole control, as it styles them.
     const std::pair<TButPagesType, QPointer<TZorBut>> buttons[] = {
         {bpUp, FUpButton}, {bpDown, FDownButton}, {bpList, FTabListButton}};
     for (const auto &[type, button] : buttons)
         if (button && !CallOut(this, OnSetPageButProps, this, type, button.data()))
-            return;
+            return false;
+    return true;
 }
 
 void TZorPages::CheckUpDownButtonsSizes()
@@ -348,17 +348,13 @@ void TZorPages::ScrollButtonPressed(bool IsForward)
         return;
     // The press only posted this: a quick click may have been released already and then must not repeat.
     const bool held = button->State().FIsMouseDown;
-    const QPointer<TZorPages> self(this);
-    SetTabSizesAndCoords(IsForward ? 1 : -1);
-    if (self && held)
+    if (SetTabSizesAndCoords(IsForward ? 1 : -1) && held)
         FTimers->SetTimer(IsForward ? PagesScrollForwardTimer : PagesScrollBackTimer, ScrollHoldFirstPause);
 }
 
 void TZorPages::ScrollHoldTick(bool IsForward)
 {
-    const QPointer<TZorPages> self(this);
-    SetTabSizesAndCoords(IsForward ? 1 : -1);
-    if (!self)
+    if (!SetTabSizesAndCoords(IsForward ? 1 : -1))
         return;
     const TZorBut *button = IsForward ? static_cast<TZorBut *>(FDownButton) : static_cast<TZorBut *>(FUpButton);
     if (button && !button->isHidden() && button->Enabled())
@@ -414,9 +410,6 @@ void TZorPages::OnTabListEnterItem(QObject *Sender)
     TPTabCluster c = k >= 0 ? GetTabClusterByVisibleInd(k) : nullptr;
     if (!c)
         return;
-    const Integer ind = Integer(c - FTabs.data());
-    const QPointer<TZorPages> self(this);
-    SetActivePageIndex(ind);
-    if (self)
+    if (SetActivePageIndex(Integer(c - FTabs.data())))
         SetTabSizesAndCoords(0);
 }

@@ -95,16 +95,39 @@ XvfbServer::~XvfbServer()
     delete FProcess;
 }
 
+bool IsWindowManagerRunning(const QProcessEnvironment &env)
+{
+    QProcess xprop;
+    xprop.setProcessEnvironment(env);
+    xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    return xprop.waitForFinished() && xprop.exitCode() == 0 && xprop.readAll().contains("window id");
+}
+
 void ExpectChildTestsPassUnderWindowManager(const QString &filter)
 {
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool"))
-        GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool") || !HaveProgram("xprop"))
+        GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
     XvfbServer server;
     ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
     QProcess wm;
     wm.setProcessEnvironment(server.Environment());
+    wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.start("openbox", {});
     ASSERT_TRUE(wm.waitForStarted());
+    // A window mapped while the window manager is still coming up may never be shown: the child starts once it
+    // manages the screen. One that ended without (it could not open the display yet) is started again.
+    QByteArray wmOutput;
+    QDeadlineTimer deadline(60000);
+    while (!IsWindowManagerRunning(server.Environment()) && !deadline.hasExpired()) {
+        if (wm.state() == QProcess::NotRunning) {
+            wmOutput += wm.readAll();
+            wm.start("openbox", {});
+            wm.waitForStarted();
+        }
+        wm.waitForFinished(20); // returns at once should the window manager end
+    }
+    ASSERT_TRUE(IsWindowManagerRunning(server.Environment()))
+        << "openbox did not come up: " << QString::fromLocal8Bit(wmOutput + wm.readAll()).toStdString();
     ExpectChildTestsPass(RunChildTests(filter, server.Environment()));
     wm.terminate();
     wm.waitForFinished();

@@ -8,6 +8,8 @@
 #include <optional>
 
 inline constexpr const char *ChildMarker = "VORPLEX_CHILD_TEST";
+// How long a window may take to be mapped and activated: a loaded X server with a window manager takes seconds.
+inline constexpr int XServerMapMs = 20000;
 
 struct ChildResult {
     int ExitCode = -1;
@@ -29,8 +31,11 @@ void ExpectChildTestsPass(const ChildResult &child);
 void ExpectChildTestsPassOnTwoScreens(const QString &filter);
 
 // Runs the tests that the filter selects in a child on an Xvfb of its own with openbox as the window
-// manager; skips the calling test without Xvfb, openbox or xdotool. Checks that they ran and passed.
+// manager, once it manages the screen; skips the calling test without Xvfb, openbox, xdotool or xprop. Checks
+// that they ran and passed.
 void ExpectChildTestsPassUnderWindowManager(const QString &filter);
+// A window manager announces itself on the root window of the environment's display.
+bool IsWindowManagerRunning(const QProcessEnvironment &env);
 
 // True when a program of that name is on the PATH.
 bool HaveProgram(const QString &name);

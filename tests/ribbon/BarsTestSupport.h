@@ -6,6 +6,7 @@
 #include "zorResizer.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -29,7 +30,7 @@ public:
     {
         DestroyBars();
         // While the host is whole: the ribbon may still ask it.
-        delete Rib;
+        delete Rib.data();
     }
 
     // A bar with its name and source, and a tab on the tab control when there is one.
@@ -51,15 +52,27 @@ public:
     }
     void SetDefault(TBar *B) { SetDefaultBar(B); }
 
+    // A host that frees something (itself, say), once, right after its operation of that name.
+    QByteArray FreeIn;
+    std::function<void()> Free;
+    void At(const char *Op)
+    {
+        if (FreeIn == Op && Free)
+            std::exchange(Free, nullptr)();
+    }
+    // Expires with the host, for its own operations that go on after the library's.
+    std::shared_ptr<char> FakeLife = std::make_shared<char>();
+
     // ---- The ribbon ----
     QWidget RibWindow;
-    TRibBack *Rib = nullptr;
+    QPointer<TRibBack> Rib;
     TTools *Shown() const { return Rib ? Rib->CurTools : nullptr; }
     Integer ChildFrees = 0;
     void FreeChildControls(TRibBack *R) override
     {
         ++ChildFrees;
         TBars::FreeChildControls(R);
+        At("FreeChildControls");
     }
 
     // ---- What the tests set and read ----
@@ -78,11 +91,22 @@ public:
     Integer Unlocks = 0;
     // The ribbon sits over the tab control's sheets, which a tab change raises.
     bool RaiseRibbon = false;
+    void OnBeforeChangeRibbonTab(QObject *Sender, Integer iNewIndex, bool &iIsDoChange) override
+    {
+        const std::weak_ptr<char> Life = FakeLife;
+        TBars::OnBeforeChangeRibbonTab(Sender, iNewIndex, iIsDoChange);
+        if (!Life.expired())
+            At("OnBeforeChangeRibbonTab");
+    }
     void OnAfterChangeRibbonTab(QObject *Sender) override
     {
+        const std::weak_ptr<char> Life = FakeLife;
         TBars::OnAfterChangeRibbonTab(Sender);
+        if (Life.expired())
+            return;
         if (RaiseRibbon && Rib)
             Rib->raise();
+        At("OnAfterChangeRibbonTab");
     }
     // The tool text of each bar by its name, read when the bar's tools are first needed.
     QHash<QString, QByteArray> BarTexts;
@@ -125,13 +149,22 @@ public:
     {
         if (HasDefProp)
             iRP = DefProp;
-        return HasDefProp;
+        const bool Has = HasDefProp;
+        At("GetDefRibProp");
+        return Has;
     }
-    void DoSetNewRibbonWidthHeight(Integer W, Integer H) override { RibbonSizes.append({W, H}); }
+    void DoSetNewRibbonWidthHeight(Integer W, Integer H) override
+    {
+        RibbonSizes.append({W, H});
+        At("DoSetNewRibbonWidthHeight");
+    }
     void DropToolsMenu(const TRect &R, TNotifyEvent Close, bool) override
     {
+        const std::weak_ptr<char> Life = FakeLife;
         if (OnDropToolsMenu)
             OnDropToolsMenu(R, Close);
+        if (!Life.expired())
+            At("DropToolsMenu");
     }
     void CheckDeleteSelectedTools(bool) override
     {
@@ -139,18 +172,35 @@ public:
         if (OnDelete)
             OnDelete();
     }
-    bool IsCanRollByDblClick() override { return CanRoll; }
+    bool IsCanRollByDblClick() override
+    {
+        const bool Can = CanRoll;
+        At("IsCanRollByDblClick");
+        return Can;
+    }
     void SetActiveRibWindow(HWND W) override { ActivatedWindows.append(W); }
-    void OnShowDropDownToolsForm() override { ++PanelShows; }
+    void OnShowDropDownToolsForm() override
+    {
+        ++PanelShows;
+        At("OnShowDropDownToolsForm");
+    }
     void ProcKeyDown_OnDropDownToolsForm(Word &Key, TShiftState) override { OtherKeys.append(Key); }
-    void LockBackControl() override { ++Locks; }
-    void UnLockBackControl() override { ++Unlocks; }
+    void LockBackControl() override
+    {
+        ++Locks;
+        At("LockBackControl");
+    }
+    void UnLockBackControl() override
+    {
+        ++Unlocks;
+        At("UnLockBackControl");
+    }
 
     // ---- The rest answers plainly ----
     void SetAppearTypesOfBars() override {}
     void OnRibbonTabMouseUp(QObject *, TMouseButton, TShiftState, Integer, Integer) override {}
     TBar *AddNewRibbon(bool, bool) override { return nullptr; }
-    void ProcChange_TabsFrame_Height_ByRoll() override {}
+    void ProcChange_TabsFrame_Height_ByRoll() override { At("ProcChange_TabsFrame_Height_ByRoll"); }
     void RefreshFrame_AfterChangeTabs(bool) override {}
     QString GetToolWidthHint(bool, Integer) override { return {}; }
     QString GetToolHeightHint(Integer, Integer) override { return {}; }
@@ -171,7 +221,7 @@ public:
     void ProcMouseDownOrUp_OnRibbon(TMouseButton, TShiftState, Integer, Integer, bool) override {}
     Integer ShowMenuCopyOrMoveTools(TPoint) override { return 0; }
     void FreeAddToolsWin() override {}
-    void FreeForms_BeforeShowList() override {}
+    void FreeForms_BeforeShowList() override { At("FreeForms_BeforeShowList"); }
     void AfterMouseDownOnTool(TTool *, TMouseButton, TShiftState) override {}
     void Proc_OnChangeToolsSelection(TBar *, bool) override {}
     HWND GetExcludeHandleForSelector() override { return nullptr; }
@@ -213,8 +263,14 @@ public:
     QString GetLangNameW(TBar *) override { return {}; }
     Integer GetToolsFitLimitWidth() override { return 0; }
     bool FillSmallButtonsBySpecId(TTool *, Integer) override { return false; }
-    void SkipFocusToMainForm_Before_CloseOldMenuPopup(bool) override {}
-    void SkipFocusToMainForm_After_CloseOldMenuPopup(bool) override {}
+    void SkipFocusToMainForm_Before_CloseOldMenuPopup(bool) override
+    {
+        At("SkipFocusToMainForm_Before_CloseOldMenuPopup");
+    }
+    void SkipFocusToMainForm_After_CloseOldMenuPopup(bool) override
+    {
+        At("SkipFocusToMainForm_After_CloseOldMenuPopup");
+    }
     void CheckAddBar_ToSave_UnderConstructor(TBar *) override {}
     QList<TIntArray> CheckedBarIds;
     void CheckChangeBarsUniqIds(const TIntArray &Ids) override { CheckedBarIds.append(Ids); }

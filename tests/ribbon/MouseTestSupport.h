@@ -1,31 +1,29 @@
 #pragma once
 // A fake bars host for the mouse on a real ribbon: it records the presses on the empty ribbon and on tools, and
 // hands the bar's sub-line counts straight to the ribbon.
+#include "ChildTests.h"
 #include "RibBackTestSupport.h"
+#include "TestButtons.h"
 #include "zorSelector.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 
 #include <QList>
 
 #include <utility>
 
-// QTest remembers the buttons it pressed: none stays down for the next press.
-inline void ReleaseTestButtons()
-{
-    QWidget Sink;
-    for (const Qt::MouseButton B : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
-        QTest::mouseRelease(&Sink, B);
-}
-
 class TMouseHost : public TRibTestHost {
 public:
     QList<std::pair<TMouseButton, bool>> RibbonPresses; // button, press
+    std::function<void(bool iIsDown)> OnRibbonPress;
     Integer AfterDowns = 0;
     void ProcMouseDownOrUp_OnRibbon(TRibBack *, TMouseButton B, TShiftState, Integer, Integer, bool iIsDown) override
     {
         RibbonPresses.append({B, iIsDown});
+        if (OnRibbonPress)
+            OnRibbonPress(iIsDown);
     }
     void AfterMouseDownOnTool(TTool *, TMouseButton, TShiftState) override { ++AfterDowns; }
     QList<QByteArray> DoubleClicksOnSelected, DoubleClicksOnOthers;
@@ -77,9 +75,13 @@ struct TMouseRibbon : TRibbonOn<TMouseHost> {
         QCoreApplication::processEvents();
         if (!Show(Text))
             return false;
+        // Off the ribbon before it shows, wherever earlier tests left it: a window that shows or goes under the
+        // pointer sends the tools under it an enter, which ends the hint a test reads.
+        QCursor::setPos(Parent.mapToGlobal(QPoint(Parent.width() + 50, Parent.height() + 50)));
         Parent.show();
         Parent.activateWindow();
-        return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == Parent.windowHandle(); });
+        return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == Parent.windowHandle(); },
+                               XServerMapMs);
     }
 };
 

@@ -23,7 +23,7 @@ void Click(QWidget *W)
 {
     const QPoint P(5, 5);
     QCursor::setPos(W->window()->mapToGlobal(QPoint(-50, -50)));
-    QTest::qWait(1);
+    QApplication::processEvents(); // the leave, before the move in
     QCursor::setPos(W->mapToGlobal(P));
     QTest::mouseMove(W, P);
     QTest::mousePress(W, Qt::LeftButton, Qt::NoModifier, P);
@@ -420,6 +420,65 @@ TEST(ToolList, TheHostFillsTheListOfADropDownButton)
         EXPECT_EQ(Filled, B->Popup());
         EXPECT_EQ(B->Popup()->IsLockAutoClose, Designer);
         B->Popup()->CloseLists_Immediate();
+    }
+}
+
+// A host that frees something, once, right after the step of that name of a tool's list opening.
+struct TListStepHost : TRibTestHost {
+    QByteArray FreeIn;
+    std::function<void()> Free;
+    void At(const char *Op)
+    {
+        if (FreeIn == Op && Free)
+            std::exchange(Free, nullptr)();
+    }
+    void FreeAddToolsWin() override
+    {
+        TRibTestHost::FreeAddToolsWin();
+        At("FreeAddToolsWin");
+    }
+    void SetFocusToRibBack() override
+    {
+        TRibTestHost::SetFocusToRibBack();
+        At("SetFocusToRibBack");
+    }
+    std::function<void(QObject *)> GetShowListProc(TTool *T) override
+    {
+        auto Proc = TRibTestHost::GetShowListProc(T);
+        At("GetShowListProc");
+        return Proc;
+    }
+    void ClearSelectionInAllHosts(TTools *L) override
+    {
+        TRibTestHost::ClearSelectionInAllHosts(L);
+        At("ClearSelectionInAllHosts");
+    }
+};
+
+// The host may free the ribbon, and with it the list button and its popup (the sender), from any step of a tool's
+// list opening: the opening stops there.
+TEST(ToolList, AHostMayFreeTheRibbonWhileAToolOpensItsList)
+{
+    for (const char *Op :
+         {"FreeAddToolsWin", "SetFocusToRibBack", "GetShowListProc", "ClearSelectionInAllHosts", "the filling"}) {
+        SCOPED_TRACE(Op);
+        TListsDescription Lister; // the popup's, which outlives the button
+        TRibbonOn<TListStepHost> R;
+        ASSERT_TRUE(R.Show(ThreeGroupsText));
+        R.Host.ListProc = [&R](QObject *) { R.Host.At("the filling"); };
+        TTool *Zoom = R.Tool("zoom");
+        auto *B = static_cast<TZorButList *>(Zoom->D.Control);
+        const QPointer<TZorPopup> Popup = new TZorPopup(B, &Lister);
+        Popup->Owner = B;
+        // The popup goes with its button, as a button's own popup does.
+        R.Host.FreeIn = Op;
+        R.Host.Free = [&R, &Popup] {
+            delete R.Rib.data();
+            delete Popup.data();
+        };
+        Zoom->OnToolShowList(Popup);
+        EXPECT_FALSE(R.Rib);
+        EXPECT_FALSE(R.Host.Free) << "not reached";
     }
 }
 

@@ -454,4 +454,46 @@ TEST(RibbonChain, AContinuedGroupIsSelectedWithItsGroupUpTheChain)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The ribbon's own handler and the host's operations of a press or release through its window may free the ribbon:
+// the event is taken as handled and Qt passes it to no parent (the optimised build shows Qt's reads). The host hears
+// of a double click and of a release on the empty ribbon.
+TEST(RibbonFreed, AHandlerOrTheHostMayFreeTheRibbonFromItsPressOrRelease)
+{
+    const QPoint Empty(390, 10);
+    const auto Click = [Empty](TMouseRibbon &R) {
+        QTest::mouseClick(R.Parent.windowHandle(), Qt::LeftButton, {}, R.Rib->mapTo(&R.Parent, Empty));
+    };
+    const auto DoubleClick = [Empty](TMouseRibbon &R) {
+        QTest::mouseDClick(R.Parent.windowHandle(), Qt::LeftButton, {}, R.Rib->mapTo(&R.Parent, Empty));
+    };
+    const auto FreeAt = [](TMouseRibbon &R, bool iIsDown) {
+        R.Host.OnRibbonPress = [&R, iIsDown](bool Down) {
+            if (Down == iIsDown)
+                delete R.Rib.data();
+        };
+    };
+    const struct {
+        const char *Name;
+        std::function<void(TMouseRibbon &)> Arm;
+        std::function<void(TMouseRibbon &)> Act;
+    } Cases[] = {
+        {"its press handler",
+         [](TMouseRibbon &R) {
+             R.Rib->OnMouseDown = [&R](QWidget *, TMouseButton, TShiftState, Integer, Integer) { delete R.Rib.data(); };
+         },
+         Click},
+        {"the host's double click", [&](TMouseRibbon &R) { FreeAt(R, true); }, DoubleClick},
+        {"the host's release", [&](TMouseRibbon &R) { FreeAt(R, false); }, Click},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TMouseRibbon R;
+        ASSERT_TRUE(R.ShowActive("Tool=0,Button,a\r\nCaption=A\r\n"));
+        C.Arm(R);
+        C.Act(R);
+        EXPECT_FALSE(R.Rib);
+        ResetMouseState();
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "../controls/HostButtonPresets.h"
 #include "ChildTests.h"
 #include "MouseTestSupport.h"
+#include "SeenInput.h"
 #include "zorSelector.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ protected:
         ASSERT_TRUE(R.ShowActive("Tool=0,Button,a\r\nCaption=Alpha\r\nWidth=48\r\nSubLineTop=1\r\nSubLineCount=2\r\n"
                                  "Tool=0,Button,b\r\nCaption=Beta\r\nTool=0,Button,c\r\nCaption=Gamma\r\n"
                                  "Tool=0,Button,d\r\nCaption=Delta\r\n"));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent, XServerMapMs));
     }
     void TearDown() override
     {
@@ -52,16 +53,20 @@ protected:
     }
     static QStringList To(QPoint P) { return {"mousemove", QString::number(P.x()), QString::number(P.y())}; }
     static bool WaitFor(const std::function<bool()> &Done) { return QTest::qWaitFor(Done, 10000); }
-    // Presses at From, moves to To in a few steps (each seen by the ribbon), releases there.
+    // Presses at From, moves to To in a few steps, releases there: each step waits until the application has taken
+    // the one before.
     void Drag(QPoint From, QPoint To)
     {
+        TSeenInput Input;
         Xdotool(RibbonMouseX11Child::To(From) + QStringList{"mousedown", "1"});
-        QTest::qWait(50);
+        ASSERT_TRUE(WaitFor([&] { return Input.Has(QEvent::MouseButtonPress, From); }));
         for (int I = 1; I <= 4; ++I) {
-            Xdotool(RibbonMouseX11Child::To(From + (To - From) * I / 4));
-            QTest::qWait(30);
+            const QPoint At = From + (To - From) * I / 4;
+            Xdotool(RibbonMouseX11Child::To(At));
+            ASSERT_TRUE(WaitFor([&] { return Input.Has(QEvent::MouseMove, At); })) << I;
         }
         Xdotool({"mouseup", "1"});
+        ASSERT_TRUE(WaitFor([&] { return Input.Has(QEvent::MouseButtonRelease, To); }));
     }
     QPoint OnScreen(const char *Id) const
     {
@@ -95,7 +100,8 @@ TEST_F(RibbonMouseX11Child, CtrlClicksSelectTwoAndTheRubberBandThree)
     ClearByClickOnTheEmptyRibbon();
     const TRect A = R.Tool("a")->GetRibbonRect_Virt(true);
     const TRect C = R.Tool("c")->GetRibbonRect_Virt(true);
-    Drag(RibbonOnScreen(A.Left + 2, 0), RibbonOnScreen(C.Left + 6, std::max(A.Top, C.Top) + 12));
+    ASSERT_NO_FATAL_FAILURE(
+        Drag(RibbonOnScreen(A.Left + 2, 0), RibbonOnScreen(C.Left + 6, std::max(A.Top, C.Top) + 12)));
     ASSERT_TRUE(WaitFor([this] { return SelectedCount() == 3 && !RibSelector; })) << SelectedCount() << " selected";
     EXPECT_TRUE(R.Tool("a")->IsSelect() && R.Tool("b")->IsSelect() && R.Tool("c")->IsSelect());
     EXPECT_FALSE(R.Tool("d")->IsSelect());
@@ -119,7 +125,7 @@ TEST_F(RibbonMouseX11Child, DraggingAFrameEdgeSnapsToTheNextSubLine)
     const QPoint Grip(F->width() / 2, 2);
     ASSERT_EQ(F->GetWhatSideAt(Grip.x(), Grip.y()), wsT);
     const QPoint From = F->mapToGlobal(Grip);
-    Drag(From, From - QPoint(0, 30));
+    ASSERT_NO_FATAL_FAILURE(Drag(From, From - QPoint(0, 30)));
     ASSERT_TRUE(WaitFor([this] { return R.Host.Saved.size() == 1; }));
     TTool *A = R.Tool("a");
     EXPECT_EQ(A->D.SubLineTop, 0);
@@ -136,7 +142,7 @@ TEST_F(RibbonMouseX11Child, TheLowerEdgeChangesTheHeightByWholeSubLines)
     Xdotool(To(Edge));
     ASSERT_TRUE(WaitFor([this] { return R.Rib->cursor().shape() == Qt::SplitVCursor; }));
     const Integer OldHeight = R.Rib->height();
-    Drag(Edge, Edge + QPoint(0, 33)); // 1.5 sub-lines: 2
+    ASSERT_NO_FATAL_FAILURE(Drag(Edge, Edge + QPoint(0, 33))); // 1.5 sub-lines: 2
     ASSERT_TRUE(WaitFor([] { return !HeightDragActive; }));
     EXPECT_EQ(R.Rib->Self_RibSubLineMaxCount, Start + 2);
     EXPECT_EQ(R.Rib->Self_RibSubLineMinCount, Start + 2);

@@ -215,6 +215,162 @@ TEST_F(Reshow, ListDestroyedByWhatItCalls)
     }
 }
 
+// A host that frees something, once, right after the operation of that name.
+class TFreeingHost : public TTestHost {
+public:
+    QByteArray FreeIn;
+    std::function<void()> Free;
+    QList<QByteArray> Calls;
+
+    void At(const char *Call)
+    {
+        Calls.append(Call);
+        if (FreeIn == Call && Free)
+            std::exchange(Free, nullptr)();
+    }
+    bool IsBarActive(TBar *B) override { return Answer("IsBarActive", TTestHost::IsBarActive(B)); }
+    void SaveSelectedTo(TTools *L, TStringArray &Ids) override
+    {
+        TTestHost::SaveSelectedTo(L, Ids);
+        At("SaveSelectedTo");
+    }
+    void KillRenameMemo_AndDelMouseInControl(TRibBack *R) override
+    {
+        TTestHost::KillRenameMemo_AndDelMouseInControl(R);
+        At("KillRenameMemo_AndDelMouseInControl");
+    }
+    bool ReloadRibbon(TBar *B, TTool *T) override { return Answer("ReloadRibbon", TTestHost::ReloadRibbon(B, T)); }
+    void ToolOverDragging(TRibBack *R, TTool *T) override
+    {
+        TTestHost::ToolOverDragging(R, T);
+        At("ToolOverDragging");
+    }
+    Integer RibDefaultWidth(TRibBack *R) override { return Answer("RibDefaultWidth", TTestHost::RibDefaultWidth(R)); }
+    void FreeChildControls(TRibBack *R) override
+    {
+        TTestHost::FreeChildControls(R);
+        At("FreeChildControls");
+    }
+    void SetRibFont(TRibBack *R, const TFont &F) override
+    {
+        TTestHost::SetRibFont(R, F);
+        At("SetRibFont");
+    }
+    Integer GetToolsFitLimitWidth() override
+    {
+        return Answer("GetToolsFitLimitWidth", TTestHost::GetToolsFitLimitWidth());
+    }
+    void CalcGroupCapHeight(TRibBack *) override { At("CalcGroupCapHeight"); }
+    Integer GetBrdBottomHeight(TBar *B) override
+    {
+        return Answer("GetBrdBottomHeight", TTestHost::GetBrdBottomHeight(B));
+    }
+    void BuildToolControls(TTool *T, bool iIsSelectedLook) override
+    {
+        TTestHost::BuildToolControls(T, iIsSelectedLook);
+        At("BuildToolControls");
+    }
+    void CreateResizer_MouseInControlDirectly(TTool *T, bool iIsLock, bool iIsSelect) override
+    {
+        TTestHost::CreateResizer_MouseInControlDirectly(T, iIsLock, iIsSelect);
+        At("CreateResizer_MouseInControlDirectly");
+    }
+    void SetRibBackSize(Integer W, Integer H) override
+    {
+        TTestHost::SetRibBackSize(W, H);
+        At("SetRibBackSize");
+    }
+    void RenewRibShape(TRibBack *R) override
+    {
+        TTestHost::RenewRibShape(R);
+        At("RenewRibShape");
+    }
+    TZorBut *CreateNotHitBut(TRibBack *R, TTools *L) override
+    {
+        return Answer("CreateNotHitBut", TTestHost::CreateNotHitBut(R, L));
+    }
+    void RestoreSaveSelected(TTools *L, bool iIsLock, const TStringArray &Ids) override
+    {
+        TTestHost::RestoreSaveSelected(L, iIsLock, Ids);
+        At("RestoreSaveSelected");
+    }
+    void ToolsSelectionChanged(TBar *B, bool iIsDestroying) override
+    {
+        TTestHost::ToolsSelectionChanged(B, iIsDestroying);
+        At("ToolsSelectionChanged");
+    }
+
+private:
+    template <class T>
+    T Answer(const char *Call, T Value)
+    {
+        At(Call);
+        return Value;
+    }
+};
+
+// Every host operation of a re-show may free the list or the ribbon's window: the re-show answers False and touches
+// neither again. One re-show that keeps a selection across a reload, on a one-line ribbon that shrinks its tools,
+// leaves a tool out and measures the group captions, makes every one of these calls.
+TEST(ReshowFreed, EveryHostCallMayFreeTheListOrTheRibbonsWindow)
+{
+    const ScopedValue<Integer> CapHeight(GroupCapHeight, 0);
+    const char *const Ops[] = {"IsBarActive",
+                               "SaveSelectedTo",
+                               "KillRenameMemo_AndDelMouseInControl",
+                               "ReloadRibbon",
+                               "ToolOverDragging",
+                               "RibDefaultWidth",
+                               "FreeChildControls",
+                               "SetRibFont",
+                               "GetToolsFitLimitWidth",
+                               "CalcGroupCapHeight",
+                               "GetBrdBottomHeight",
+                               "BuildToolControls",
+                               "CreateResizer_MouseInControlDirectly",
+                               "SetRibBackSize",
+                               "RenewRibShape",
+                               "CreateNotHitBut",
+                               "RestoreSaveSelected",
+                               "ToolsSelectionChanged",
+                               "AfterReshowTools"};
+    for (const bool IsWindowFreed : {false, true})
+        for (const char *Op : Ops) {
+            SCOPED_TRACE(std::string(Op) + (IsWindowFreed ? ", the window" : ", the list"));
+            TFreeingHost Host;
+            Host.SubMin = 1;
+            Host.SubMax = 3;
+            Host.Rib.Self_RibLineMaxCount = 1;
+            Host.Rib.Self_IsOneLine_ShrinkPanel = true;
+            Host.DefaultWidth = 200;
+            QPointer<QWidget> Window = new QWidget;
+            Host.Window = Window;
+            auto L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, TestRibbon(), TestBar(), QByteArray(), &Host);
+            for (const char *Id : {"a", "b"}) {
+                TTool *T = L->AddTool(ttButton, Id, -1, 0, 0);
+                T->D.IsAutoWidth = false;
+                T->D.Width = 150;
+            }
+            Host.CreateResizer_MouseInControlDirectly(L->GetItem(0), true, true);
+            Host.Rib.AfterReshowTools = [&Host](TTools *) { Host.At("AfterReshowTools"); };
+            Host.FreeIn = Op;
+            if (IsWindowFreed)
+                Host.Free = [&Host, &Window] {
+                    delete Window.data();
+                    Host.Window = nullptr;
+                };
+            else
+                Host.Free = [&L] { L.reset(); };
+            TTools *const Shown = L.get();
+            EXPECT_FALSE(Shown->ShowNewTools(true, true));
+            EXPECT_FALSE(Host.Free) << "not called";
+            EXPECT_EQ(Host.Calls.last(), Op) << "called on after it";
+            EXPECT_EQ(IsWindowFreed, L != nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete Window.data();
+        }
+}
+
 // A reload inside a reload keeps its own watch: each list learns only of its own destruction.
 TEST_F(Reshow, NestedReloads)
 {

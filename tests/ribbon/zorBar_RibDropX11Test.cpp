@@ -12,13 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QDragMoveEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -54,35 +58,55 @@ private:
 
 QString Num(Integer V) { return QString::number(V); }
 
-// The pointer's path: press on the source, move off it in steps, go over the ribbon and release there. xdotool
-// takes the steps in order; the short pauses let the drag loop see each position.
-void DragWithThePointer(QPoint From, QPoint To)
-{
-    QProcess::startDetached("xdotool", {"mousemove",
-                                        Num(From.x()),
-                                        Num(From.y()),
-                                        "mousedown",
-                                        "1",
-                                        "sleep",
-                                        "0.2",
-                                        "mousemove",
-                                        Num(From.x() + 15),
-                                        Num(From.y() + 15),
-                                        "sleep",
-                                        "0.2",
-                                        "mousemove",
-                                        Num(To.x()),
-                                        Num(To.y() - 10),
-                                        "sleep",
-                                        "0.3",
-                                        "mousemove",
-                                        Num(To.x()),
-                                        Num(To.y()),
-                                        "sleep",
-                                        "0.3",
-                                        "mouseup",
-                                        "1"});
-}
+// The pointer's input in steps, sent by xdotool from a timer, which also fires inside a drag loop: each step waits
+// until its condition holds (the one before has been taken), never for a time.
+class TPointerScript : public QObject {
+public:
+    struct TStep {
+        std::function<bool()> Ready; // empty: at once
+        QStringList Input;
+    };
+    explicit TPointerScript(QList<TStep> Steps) : FSteps(std::move(Steps))
+    {
+        FTimer.callOnTimeout(this, [this] { Tick(); });
+        FTimer.start(10);
+    }
+    bool IsDone() const { return FNext >= FSteps.size(); }
+
+private:
+    void Tick()
+    {
+        if (IsDone() || (FSteps[FNext].Ready && !FSteps[FNext].Ready()))
+            return;
+        QProcess::execute("xdotool", FSteps[FNext++].Input);
+    }
+    QList<TStep> FSteps;
+    qsizetype FNext = 0;
+    QTimer FTimer;
+};
+
+// What a ribbon's window is told of a drag over it: that one entered, and where it moved to (window coordinates).
+class TDragSeen : public QObject {
+public:
+    explicit TDragSeen(QWidget *W) { W->installEventFilter(this); }
+    bool Entered = false;
+    QList<std::pair<QPoint, Qt::KeyboardModifiers>> Moves;
+    bool MovedTo(QPoint At, Qt::KeyboardModifiers Keys = {}) const { return Moves.contains({At, Keys}); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *E) override
+    {
+        if (E->type() == QEvent::DragEnter)
+            Entered = true;
+        if (E->type() == QEvent::DragEnter || E->type() == QEvent::DragMove) {
+            const auto *M = static_cast<QDragMoveEvent *>(E);
+            Moves.append({M->position().toPoint(), M->modifiers()});
+        }
+        return false;
+    }
+};
+
+QStringList MoveTo(QPoint P) { return {"mousemove", Num(P.x()), Num(P.y())}; }
 
 void ClickAt(QPoint Global)
 {
@@ -111,16 +135,23 @@ TEST(RibbonDropX11Child, FileBecomesAButtonThatRunsItAsAName)
     R.DHost.OnCommand = [](TTool *T) { RunToolCommand(T); };
     R.Parent.setGeometry(40, 40, 400, 80);
     R.Parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent, XServerMapMs));
     R.ShowTwo();
 
     TFileSource Source(File);
     Source.setGeometry(40, 240, 200, 100);
     Source.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Source));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Source, XServerMapMs));
 
+    // Press on the source, go over the ribbon and release there once the ribbon has seen the drag at that point.
     const QPoint Free = R.Rib->mapToGlobal(QPoint(300, 30));
-    DragWithThePointer(Source.mapToGlobal(QPoint(50, 50)), Free);
+    const TDragSeen Seen(R.Rib);
+    const TPointerScript Script({{{},
+                                  MoveTo(Source.mapToGlobal(QPoint(50, 50))) << "mousedown"
+                                                                             << "1"},
+                                 {[&] { return Source.Dragging; }, MoveTo(Free - QPoint(0, 10))},
+                                 {[&] { return Seen.Entered; }, MoveTo(Free)},
+                                 {[&] { return Seen.MovedTo(QPoint(300, 30)); }, {"mouseup", "1"}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return R.L->Count() == 3; }, 20000)) << "the drop made no button";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Source.Dragging; }, 10000));
     EXPECT_EQ(Source.Done, Qt::CopyAction);
@@ -162,7 +193,7 @@ TEST(RibbonDropX11Child, ToolDraggedToAnotherWindowMovesOrCopies)
         To.Parent.setGeometry(40, 300, 400, 80);
         for (TDropRibbon *R : {&From, &To}) {
             R->Parent.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&R->Parent));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&R->Parent, XServerMapMs));
             R->ShowTwo();
         }
         // As a press on "a" leaves it: selected, and the press point noted.
@@ -170,24 +201,25 @@ TEST(RibbonDropX11Child, ToolDraggedToAnotherWindowMovesOrCopies)
         PressPoint = {20, 20};
         const QPoint Start = From.Rib->mapToGlobal(QPoint(20, 20));
         const QPoint Drop = To.Rib->mapToGlobal(QPoint(300, 30));
-        QStringList Steps{"mousemove", Num(Start.x()), Num(Start.y()), "mousedown",         "1",
-                          "sleep",     "0.3",          "mousemove",    Num(Start.x() + 10), Num(Start.y() + 10),
-                          "sleep",     "0.2",          "mousemove",    Num(Drop.x()),       Num(Drop.y() - 10),
-                          "sleep",     "0.3",          "mousemove",    Num(Drop.x()),       Num(Drop.y())};
+        // Each step once the one before has been taken: the drag runs, the other ribbon sees it enter and move.
+        const TDragSeen Seen(To.Rib);
+        const auto InDrag = [&From] { return DragSourceRibbon == From.Rib; };
+        QList<TPointerScript::TStep> Steps{{{},
+                                            MoveTo(Start) << "mousedown"
+                                                          << "1"},
+                                           {InDrag, MoveTo(Drop - QPoint(0, 10))},
+                                           {[&] { return Seen.Entered; }, MoveTo(Drop)}};
+        QPoint Last(300, 30);
+        if (WithCtrl) {
+            Steps.append({[&] { return Seen.MovedTo(QPoint(300, 30)); }, {"keydown", "ctrl"}});
+            Steps.append({{}, MoveTo(Drop + QPoint(2, 0))});
+            Last = QPoint(302, 30);
+        }
+        const Qt::KeyboardModifiers Keys = WithCtrl ? Qt::ControlModifier : Qt::NoModifier;
+        Steps.append({[&Seen, Last, Keys] { return Seen.MovedTo(Last, Keys); }, {"mouseup", "1"}});
         if (WithCtrl)
-            Steps << "keydown"
-                  << "ctrl"
-                  << "sleep"
-                  << "0.1"
-                  << "mousemove" << Num(Drop.x() + 2) << Num(Drop.y());
-        Steps << "sleep"
-              << "0.3"
-              << "mouseup"
-              << "1";
-        if (WithCtrl)
-            Steps << "keyup"
-                  << "ctrl";
-        QProcess::startDetached("xdotool", Steps);
+            Steps.append({{}, {"keyup", "ctrl"}});
+        const TPointerScript Script(Steps);
         // The drag starts once the button is down, as the ribbon's own start would after the first 6 px.
         ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, 10000));
         From.Rib->StartToolDrag();
@@ -197,6 +229,7 @@ TEST(RibbonDropX11Child, ToolDraggedToAnotherWindowMovesOrCopies)
         EXPECT_EQ(From.DHost.Deleted, WithCtrl ? QList<QByteArray>{} : QList<QByteArray>{"a"});
         EXPECT_EQ(From.L->Count(), WithCtrl ? 2 : 1);
         EXPECT_EQ(From.DHost.FirstParentReshows, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&Script] { return Script.IsDone(); }, 10000));
         ASSERT_TRUE(QTest::qWaitFor([] { return !(QGuiApplication::mouseButtons() & Qt::LeftButton); }, 10000));
     }
 }

@@ -3,6 +3,7 @@
 // (xdotool) and save a screenshot of the ribbon.
 #include "ChildTests.h"
 #include "RibBackTestSupport.h"
+#include "SeenInput.h"
 
 #include "ZorBut.h"
 #include "ZorPopup.h"
@@ -65,9 +66,9 @@ protected:
             }
         };
         R.Parent.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent, XServerMapMs));
         R.Parent.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent, XServerMapMs));
     }
 
     static void ClickAt(QPoint Global)
@@ -77,6 +78,17 @@ protected:
         P.waitForFinished(20000);
     }
     static bool WaitFor(const std::function<bool()> &Done) { return QTest::qWaitFor(Done, 10000); }
+    // Waits until the application has taken every pointer event sent before: the pointer goes to an empty spot of
+    // the ribbon, and the events come in order.
+    bool AllInputTaken()
+    {
+        const QPoint Spot = R.Rib->mapToGlobal(QPoint(R.Rib->width() - 3, R.Rib->height() - 3));
+        const TSeenInput Input;
+        QProcess P;
+        P.start("xdotool", {"mousemove", QString::number(Spot.x()), QString::number(Spot.y())});
+        P.waitForFinished(20000);
+        return WaitFor([&Input, Spot] { return Input.Has(QEvent::MouseMove, Spot); });
+    }
 
     TRibbonOnHost R;
     Integer Fills = 0;
@@ -87,7 +99,7 @@ TEST_F(RibbonX11Child, AClickRunsTheCommandOnce)
     QWidget *Open = R.Tool("open")->D.Control;
     ClickAt(Open->mapToGlobal(QPoint(Open->width() / 2, Open->height() / 2)));
     ASSERT_TRUE(WaitFor([this] { return !R.Host.Commands.isEmpty(); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(AllInputTaken());
     EXPECT_EQ(R.Host.Commands, QList<QByteArray>{"open"});
 }
 
@@ -107,7 +119,13 @@ TEST_F(RibbonX11Child, TheListButtonOpensItsList)
 
 TEST_F(RibbonX11Child, AScreenshotOfTheRibbon)
 {
-    QTest::qWait(100);
+    // The group boxes show once their members are in them.
+    ASSERT_TRUE(WaitFor([this] {
+        for (const char *Id : {"g1", "g2", "g3", "alone"})
+            if (!R.Tool(Id)->D.Control->isVisible())
+                return false;
+        return true;
+    }));
     const QString Dir = QStringLiteral(VORPLEX_BUILD_DIR "/artifacts");
     ASSERT_TRUE(QDir().mkpath(Dir));
     const QImage Shot = R.Rib->grab().toImage();

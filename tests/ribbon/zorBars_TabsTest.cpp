@@ -277,6 +277,74 @@ TEST_F(BarsRoll, TheLayoutsHeightGoesToThePanelWhenRolledUp)
     EXPECT_EQ(Host->RibbonSizes, (QList<std::pair<Integer, Integer>>{{300, 70}}));
 }
 
+// The host may free itself from any of its operations that the tab handlers, the roll or emptying the ribbon call;
+// or the ribbon, from its default properties. Nothing of it is touched after.
+TEST_F(BarsRoll, AHostMayFreeItselfFromWhatItsTabsAndTheRollCall)
+{
+    const std::function<void()> EmptyRibbon = [this] { Host->ActivateBar(nullptr); };
+    const std::function<void()> SwitchTab = [this] { Click(1); };
+    const std::function<void()> DropPanel = [this] { Click(2); };
+    const std::function<void()> RollUp = [this] { DoubleClick(1); };
+    const std::function<void()> RollDown = [this] { Host->Change_RollOfRibbons(nullptr); };
+    const struct {
+        const char *Op;
+        const std::function<void()> &Act;
+        bool RolledUp;
+        bool FreesRibbon;
+    } Cases[] = {
+        {"OnBeforeChangeRibbonTab", EmptyRibbon, false, false},
+        {"OnAfterChangeRibbonTab", EmptyRibbon, false, false},
+        {"DoSetNewRibbonWidthHeight", EmptyRibbon, false, false},
+        {"FreeChildControls", EmptyRibbon, false, false},
+        {"OnBeforeChangeRibbonTab", SwitchTab, false, false},
+        {"GetDefRibProp", SwitchTab, false, false},
+        {"GetDefRibProp", SwitchTab, false, true},
+        {"OnAfterChangeRibbonTab", SwitchTab, false, false},
+        {"SkipFocusToMainForm_Before_CloseOldMenuPopup", DropPanel, false, false},
+        {"FreeForms_BeforeShowList", DropPanel, false, false},
+        {"DropToolsMenu", DropPanel, false, false},
+        {"SkipFocusToMainForm_After_CloseOldMenuPopup", DropPanel, false, false},
+        {"IsCanRollByDblClick", RollUp, false, false},
+        {"OnBeforeChangeRibbonTab", RollUp, false, false},
+        {"LockBackControl", RollUp, false, false},
+        {"ProcChange_TabsFrame_Height_ByRoll", RollUp, false, false},
+        {"UnLockBackControl", RollUp, false, false},
+        {"OnAfterChangeRibbonTab", RollDown, true, false},
+        {"OnShowDropDownToolsForm", RollDown, true, false},
+        {"LockBackControl", RollDown, true, false},
+        {"UnLockBackControl", RollDown, true, false},
+        {"OnShowDropDownToolsForm", SwitchTab, true, false},
+    };
+    TZorPages *const First = FPages;
+    IsRibbonReady = true;
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(std::string(C.Op) + (C.RolledUp ? ", rolled up" : "") + (C.FreesRibbon ? ", the ribbon" : ""));
+        auto *Frame = new QWidget(&FForm);
+        Frame->setGeometry(0, 0, 400, 200);
+        FPages = NewPages(QRect(0, 0, 400, 200));
+        FPages->setParent(Frame);
+        Frame->show();
+        MakeHost({ratFixTab, ratFixTab, ratDropPanel});
+        Host->ShowRibbonPanel_Or_PrepareDropDownForm(&FForm, Frame);
+        FPages->SetActivePageIndex(0);
+        if (C.RolledUp)
+            Host->Change_RollOfRibbons(nullptr);
+        Host->FreeIn = C.Op;
+        if (C.FreesRibbon)
+            Host->Free = [this] { delete Host->Rib.data(); };
+        else
+            Host->Free = [this] { Host.reset(); };
+        C.Act();
+        EXPECT_TRUE(!Host || !Host->Free) << "not called";
+        EXPECT_EQ(Host == nullptr, !C.FreesRibbon);
+        Host.reset();
+        delete Frame;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    IsRibbonReady = false;
+    FPages = First;
+}
+
 // ---- The drop-down panel ----
 
 class BarsPanel : public BarsRoll {
@@ -415,6 +483,53 @@ TEST_F(BarsPanel, DeleteThatFreesTheHostGivesTheLockBack)
     EXPECT_EQ(DropDownDialogLock, 0);
     ASSERT_TRUE(Panel);
     EXPECT_EQ(Panel->FormBars, nullptr);
+}
+
+// A dialog's end counts where its start did, also when the ribbon rolled down in between; rolled up again, the
+// panel closes on a focus loss as before.
+TEST_F(BarsPanel, ADialogEndsItsLockAlsoWhenTheRibbonRolledDownMeanwhile)
+{
+    Host->StartDialog_ForDropDown_LockClose(false);
+    ASSERT_EQ(DropDownDialogLock, 1);
+    Host->Change_RollOfRibbons(nullptr);
+    ASSERT_FALSE(Host->IsDropDownStyle);
+    Host->EndDialog_ForDropDown_LockClose(false, false);
+    EXPECT_EQ(DropDownDialogLock, 0);
+
+    Host->Change_RollOfRibbons(nullptr);
+    Click(1);
+    Panel = DropDownToolsForm;
+    ASSERT_TRUE(Panel && Panel->isVisible());
+    LoseFocusTo(&Other);
+    ASSERT_TRUE(Panel->IsClosePending());
+    Advance(100);
+    EXPECT_TRUE(ProcessEventsUntil([this] { return !Panel->isVisible(); }));
+}
+
+// A second host with a tab control of its own leaves the first host's panel, and the sheets in it, alone: outside
+// drop-down style it frees no panel, and rolled up it moves its sheets into no panel of another host.
+TEST_F(BarsPanel, ASecondHostLeavesTheFirstHostsPanelAndSheetsAlone)
+{
+    auto *Frame2 = new QWidget(&FForm);
+    Frame2->setGeometry(0, 200, 400, 200);
+    TZorPages *Pages2 = NewPages(QRect(0, 0, 400, 200));
+    Pages2->setParent(Frame2);
+    TFakeBars Second;
+    Second.Pages = Pages2;
+    Second.AddBar(QStringLiteral("Other"));
+    const QPointer<QWidget> Sheets = FPages->SheetsBackPanel;
+    Second.ShowRibbonPanel_Or_PrepareDropDownForm(&FForm, Frame2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Panel);
+    EXPECT_EQ(DropDownToolsForm, Panel);
+    EXPECT_EQ(Panel->FormBars, Host.get());
+    ASSERT_TRUE(Sheets);
+    EXPECT_EQ(Sheets->parentWidget(), Panel.data());
+
+    Second.Change_RollOfRibbons(nullptr);
+    EXPECT_EQ(Pages2->SheetsBackPanel->parentWidget(), Pages2);
+    EXPECT_EQ(Sheets->parentWidget(), Panel.data());
+    delete Frame2;
 }
 
 TEST_F(BarsPanel, AClosingAskedByTheSystemLeavesNoTabActive)

@@ -93,7 +93,7 @@ TEST(BarsX11Child, ABarSwitchedByItsTabShowsItsTools)
         GTEST_SKIP() << "runs inside BarsX11Session";
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     TBarsWindow W;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W.Form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W.Form, XServerMapMs));
     W.Click(1);
     ASSERT_EQ(W.Pages->ActivePageIndex(), 1);
     TTools *L = W.Host->GetItem(1)->Tools;
@@ -121,14 +121,14 @@ TEST(BarsX11Child, ADroppedPanelClosesAfterTheFocusLeftForAnotherWindow)
     if (!IsChildRun())
         GTEST_SKIP() << "runs inside BarsX11Session";
     TBarsWindow W;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W.Form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W.Form, XServerMapMs));
     ASSERT_TRUE(TBarsWindow::FocusIn(W.Edit));
     W.Host->ShowRibbonPanel_Or_PrepareDropDownForm(&W.Form, W.Frame);
     W.Host->Change_RollOfRibbons(nullptr);
     W.Click(1);
     const QPointer<TfmBar> Panel = DropDownToolsForm.data();
     ASSERT_TRUE(Panel);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel, XServerMapMs));
     EXPECT_EQ(Panel->frameGeometry().top(), W.Frame->mapToGlobal(QPoint(0, W.Frame->height())).y());
     EXPECT_TRUE(W.Host->GetItem(1)->Tools->GetItem(0)->D.Control->isVisible());
     SaveShot(W.Form.frameGeometry().united(Panel->frameGeometry()), "bars-drop-down-panel.png");
@@ -138,7 +138,7 @@ TEST(BarsX11Child, ADroppedPanelClosesAfterTheFocusLeftForAnotherWindow)
     Dialog.setGeometry(600, 40, 200, 80);
     auto *DialogEdit = new QLineEdit(&Dialog);
     Dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog, XServerMapMs));
     DropDownExcludes = {&Dialog};
     ASSERT_TRUE(TBarsWindow::FocusIn(DialogEdit));
     EXPECT_FALSE(Panel->IsClosePending());
@@ -148,7 +148,7 @@ TEST(BarsX11Child, ADroppedPanelClosesAfterTheFocusLeftForAnotherWindow)
     Other.setGeometry(600, 300, 200, 80);
     auto *OtherEdit = new QLineEdit(&Other);
     Other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Other, XServerMapMs));
     QElapsedTimer Since;
     Since.start();
     ASSERT_TRUE(TBarsWindow::FocusIn(OtherEdit));
@@ -207,14 +207,14 @@ TEST(BarsX11Child, AChainOfTwoDroppedPanelsIsSavedAndReopened)
     if (!IsChildRun())
         GTEST_SKIP() << "runs inside BarsX11Session";
     TPanelWindows W;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W.Form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W.Form, XServerMapMs));
     W.Button(*W.Main)->DropList(true);
     ASSERT_EQ(W.Panels.size(), 1u);
     W.Button(*W.Panels[0])->DropList(true);
     ASSERT_EQ(W.Panels.size(), 2u);
     std::vector<QRect> Places;
     for (const auto &P : W.Panels) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&P->RibWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&P->RibWindow, XServerMapMs));
         Places.push_back(P->RibWindow.geometry());
     }
 
@@ -231,7 +231,7 @@ TEST(BarsX11Child, AChainOfTwoDroppedPanelsIsSavedAndReopened)
     ASSERT_EQ(W.Panels.size(), 2u);
     EXPECT_EQ(Reopened, W.Panels[1]->GetActiveTools());
     for (size_t I = 0; I < W.Panels.size(); ++I) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&W.Panels[I]->RibWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&W.Panels[I]->RibWindow, XServerMapMs));
         EXPECT_EQ(W.Panels[I]->RibWindow.geometry(), Places[I]) << I;
     }
     EXPECT_EQ(W.Panels[1]->ActivatedWindows, (QList<HWND>{&W.Panels[1]->RibWindow}));

@@ -1,5 +1,7 @@
 #include "zorResizer.h"
 
+#include "FreedByHandler.h"
+#include "TestButtons.h"
 #include "Graphics.h"
 #include "zorDragForm.h"
 
@@ -585,6 +587,70 @@ TEST_F(ResizerTest, ADoubleClickStartsADragAndIsReported)
     ASSERT_EQ(FAfter.size(), 2u);
     EXPECT_EQ(FAfter[1].Type, rtNoResized);
     EXPECT_EQ(FAfter[1].Side, wsRB);
+}
+
+// Every handler may free the frame; input comes through the form's window, as the window system delivers it.
+TEST_F(ResizerTest, AHandlerMayFreeTheFrame)
+{
+    const auto freeMouse = [](TZorResizer &f) {
+        return [&f](QWidget *, TMouseButton, TShiftState, Integer, Integer) { delete &f; };
+    };
+    const auto grip = [this](TZorResizer *f) { return f->mapTo(&FForm, Middle(FFrame->Grip(wsRB))); };
+    const auto press = [this, grip](TZorResizer *f) {
+        QTest::mousePress(FForm.windowHandle(), Qt::LeftButton, {}, grip(f));
+    };
+    const auto doubleClick = [this, grip](TZorResizer *f) {
+        const QPoint at = grip(f);
+        QTest::mouseClick(FForm.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(FForm.windowHandle(), Qt::LeftButton, {}, at);
+    };
+    const auto drag = [this, grip](TZorResizer *f) {
+        const QPoint at = grip(f);
+        QTest::mousePress(FForm.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(FForm.windowHandle(), at + QPoint(10, 10));
+        QTest::mouseRelease(FForm.windowHandle(), Qt::LeftButton, {}, at + QPoint(10, 10));
+    };
+    QWidget thief(FHost);
+    const TFreeCase<Resizer> cases[] = {
+        {"press", [&](TZorResizer &f) { f.OnMouseDown = freeMouse(f); }, press},
+        {"press of a double click",
+         [](TZorResizer &f) {
+             f.OnMouseDown = [&f](QWidget *, TMouseButton, TShiftState Shift, Integer, Integer) {
+                 if (Shift & ssDouble)
+                     delete &f;
+             };
+         },
+         doubleClick},
+        {"double click", [](TZorResizer &f) { f.OnDblClick = FreeSender; }, doubleClick},
+        {"before a resize",
+         [](TZorResizer &f) { f.BeforeResize = [&f](QObject *, TRect &, const TRect &, bool &) { delete &f; }; }, drag},
+        {"move", [](TZorResizer &f) { f.OnMouseMove = [&f](QWidget *, TShiftState, Integer, Integer) { delete &f; }; },
+         drag},
+        {"after the drag",
+         [](TZorResizer &f) {
+             f.AfterResize = [&f](QObject *, TRect &, TResizedType, TWhatSide, const TRect &) { delete &f; };
+         },
+         drag},
+        {"after a cancelled drag",
+         [](TZorResizer &f) {
+             f.AfterResize = [&f](QObject *, TRect &, TResizedType, TWhatSide, const TRect &) { delete &f; };
+         },
+         [&](TZorResizer *f) {
+             const QPointer<TZorResizer> frame(f);
+             press(f);
+             thief.grabMouse();
+             EXPECT_TRUE(QTest::qWaitFor([&frame] { return frame.isNull(); }));
+             thief.releaseMouse();
+         }},
+        {"release", [&](TZorResizer &f) { f.OnMouseUp = freeMouse(f); }, drag},
+    };
+    ExpectEachHandlerMayFree<Resizer>(
+        cases, [this] { return Make(rtAuto); },
+        [] {
+            if (QWidget::mouseGrabber())
+                QWidget::mouseGrabber()->releaseMouse();
+            ReleaseTestButtons();
+        });
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST(ToolsWinX11Child, CutCornersOutlineAndButtonsUnderTheItem)
     auto *edit = new QLineEdit(&host);
     edit->setGeometry(10, 10, 200, 24);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, XServerMapMs));
     host.activateWindow();
     edit->setFocus();
     ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::focusWidget() == edit; }));
@@ -78,7 +78,7 @@ TEST(ToolsWinX11Child, CutCornersOutlineAndButtonsUnderTheItem)
 
     const TRect item = Rect(100, 120, 160, 140); // on the screen, inside the host
     win->ShowWin(item, TRect{}, false, ToolsWinNoPos, ToolsWinNoPos);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win, XServerMapMs));
     EXPECT_EQ(QApplication::focusWidget(), edit); // shown without taking the focus
     const QRect g = win->frameGeometry();
     EXPECT_EQ(g.topLeft(), QPoint(100, 140));

@@ -507,14 +507,27 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
     FForm.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&FForm));
     TZorPages *const first = FPages;
-    // A click on tab 1 through the form's window, as the window system delivers it.
-    const auto clickAt = [this](TZorPages *p, QPoint onTab) {
-        const QPoint at = p->GetTabByInd(1)->mapTo(&FForm, onTab);
-        QTest::mousePress(FForm.windowHandle(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(FForm.windowHandle(), Qt::LeftButton, {}, at);
+    // Input on tab 1 through the form's window, as the window system delivers it.
+    const auto on = [this](TZorPages *p, QPoint onTab) { return p->GetTabByInd(1)->mapTo(&FForm, onTab); };
+    const auto clickAt = [this, on](TZorPages *p, QPoint onTab, Qt::MouseButton button) {
+        const QPoint at = on(p, onTab);
+        QTest::mousePress(FForm.windowHandle(), button, {}, at);
+        QTest::mouseRelease(FForm.windowHandle(), button, {}, at);
     };
-    const auto click = [&](TZorPages *p) { clickAt(p, QPoint(7, 5)); };
+    const auto click = [&](TZorPages *p) { clickAt(p, QPoint(7, 5), Qt::LeftButton); };
+    const auto doubleClick = [this, on](TZorPages *p) {
+        QTest::mouseDClick(FForm.windowHandle(), Qt::LeftButton, {}, on(p, QPoint(7, 5)));
+    };
     const auto freeOnChange = [](TZorPages &p) { return [&p](QObject *, Integer, bool &) { delete &p; }; };
+    const auto freeBeforeActive = [](TZorPages &p) {
+        p.GetTabByInd(1)->OnMouseDown_BeforeActive = [&p](QObject *, TMouseButton, TShiftState, Integer, Integer,
+                                                          bool &) { delete &p; };
+    };
+    const auto freeAfterActive = [](TZorPages &p) {
+        p.GetTabByInd(1)->OnMouseDown_AfterActive = [&p](QWidget *, TMouseButton, TShiftState, Integer, Integer) {
+            delete &p;
+        };
+    };
     const TFreeCase<TZorPages> cases[] = {
         {"before a click", [&](TZorPages &p) { p.BeforeClickTab = freeOnChange(p); }, click},
         {"before a change", [&](TZorPages &p) { p.BeforeChangeTab = freeOnChange(p); }, click},
@@ -525,18 +538,34 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
              p.AfterChangeTab = FreeSender;
          },
          click},
-        {"press before the activation",
+        {"press before the activation", freeBeforeActive, click},
+        {"press after the activation", freeAfterActive, click},
+        {"double click after the activation", freeAfterActive, doubleClick},
+        {"the tab's release",
          [](TZorPages &p) {
-             p.GetTabByInd(1)->OnMouseDown_BeforeActive = [&p](QObject *, TMouseButton, TShiftState, Integer, Integer,
-                                                               bool &) { delete &p; };
+             p.GetTabByInd(1)->OnMouseUp = [&p](QWidget *, TMouseButton, TShiftState, Integer, Integer) { delete &p; };
          },
          click},
+        {"the tab's click", [](TZorPages &p) { p.GetTabByInd(1)->OnClick = [&p](QObject *) { delete &p; }; }, click},
+        {"the tab's double click", [](TZorPages &p) { p.GetTabByInd(1)->OnDblClick = [&p](QObject *) { delete &p; }; },
+         doubleClick},
         {"close button",
          [](TZorPages &p) {
              p.GetTabByInd(1)->SetShowCloseButton(true);
              p.OnClickCloseButton = [&p](QObject *) { delete &p; };
          },
-         [&](TZorPages *p) { clickAt(p, CloseButtonPoint()); }},
+         [&](TZorPages *p) { clickAt(p, CloseButtonPoint(), Qt::LeftButton); }},
+        {"a drag that starts",
+         [](TZorPages &p) {
+             p.SetDragTabsType(dttInner);
+             p.OnStartDragTab = [&p](TTab *, bool &) { delete &p; };
+         },
+         [this, on](TZorPages *p) {
+             const QPoint from = on(p, QPoint(7, 5)), to = on(p, QPoint(40, 5));
+             QTest::mousePress(FForm.windowHandle(), Qt::LeftButton, {}, from);
+             QTest::mouseMove(FForm.windowHandle(), to);
+             QTest::mouseRelease(FForm.windowHandle(), Qt::LeftButton, {}, to);
+         }},
         {"after the tab sizes", [](TZorPages &p) { p.OnAfterSetTabSizes = FreeSender; },
          [](TZorPages *p) { p->SetTabSizesAndCoords(0); }},
     };

@@ -5,6 +5,7 @@
 // button presets the scroll panel's buttons take.
 #include "../controls/HostButtonPresets.h"
 #include "../core/FixedWidthTextDevice.h"
+#include "TestButtons.h"
 #include "ZorPages.h"
 
 #include <QTest>
@@ -36,11 +37,12 @@ protected:
         pages->CreateBackPanels();
         return pages;
     }
-    // The painters are the process's: none stays installed after a test.
+    // The painters are the process's: none stays installed after a test, nor a button that a test left down.
     void TearDown() override
     {
         DPTabDraw = DPTabDraw_Folder = DPSheetsDraw = DPSheetsDraw_Folder = nullptr;
         DPTabsCorner = DPTabsCorner_Folder = nullptr;
+        ReleaseTestButtons();
     }
 
     // Tabs with captions of these lengths (in characters), tagged 0, 1, 2, ...

@@ -1,6 +1,7 @@
 // The strip's scroll panel (back, forward and list buttons), held scrolling, the tab list and renaming a tab.
 #include "ZorPagesTestSupport.h"
 
+#include "FreedByHandler.h"
 #include "SolidIcon.h"
 
 #include "ZorControls_Memo.h"
@@ -304,6 +305,39 @@ TEST_F(PagesUpDown, TheHostStylesTheThreeButtonsAfterEveryPlacing)
     FPages->OnSetPageButProps = [this](TZorPages *, TButPagesType, TZorBut *) { delete FPages; };
     FPages->SetTabSizesAndCoords(1);
     EXPECT_EQ(FForm.findChild<TZorPages *>(), nullptr);
+}
+
+// The host styles the buttons inside every layout that places them; each layout stops where it freed the control.
+TEST_F(PagesUpDown, AHostThatFreesTheControlAsItStylesTheButtonsEndsTheLayoutThere)
+{
+    const auto freeOnStyling = [](TZorPages &p) {
+        p.OnSetPageButProps = [&p](TZorPages *, TButPagesType, TZorBut *) { delete &p; };
+    };
+    const TFreeCase<TZorPages> cases[] = {
+        {"inserting a tab", freeOnStyling, [](TZorPages *p) { EXPECT_EQ(p->InsertTabAndSheet(1, false, 9), nullptr); }},
+        {"inserting the active tab", freeOnStyling,
+         [](TZorPages *p) { EXPECT_EQ(p->InsertTabAndSheet(1, true, 9), nullptr); }},
+        {"a new tab position", freeOnStyling, [](TZorPages *p) { p->SetTabPosition(pptpBottom); }},
+        {"a new font", freeOnStyling, [](TZorPages *p) { p->SetFont(p->Font()); }},
+        {"the end of loading", freeOnStyling,
+         [](TZorPages *p) {
+             p->BeginLoading();
+             p->Loaded();
+         }},
+        {"a scroll step", freeOnStyling, [](TZorPages *p) { p->ScrollButtonPressed(true); }},
+    };
+    TZorPages *const first = FPages;
+    ExpectEachHandlerMayFree<TZorPages>(
+        cases,
+        [this] {
+            FPages = NewPages(QRect(0, 0, 400, 200));
+            FPages->SetTabWidthStyle(twsByVal);
+            FPages->SetUpDownAlways(true);
+            AddTabs({20, 20});
+            return FPages;
+        },
+        [] {});
+    FPages = first;
 }
 
 TEST_F(PagesUpDown, TheButtonsPaintTheHostsSurfaceWithTheSignOnIt)
