@@ -443,7 +443,7 @@ TEST_F(PopupLists, ACancelStillSendsTheCloseNoticesButEntersNothing)
 }
 
 // The host may free the popup from any of its events on the way of a choice.
-TEST_F(PopupLists, FreeingThePopupFromAnyEventOfAChoiceIsSafe)
+TEST_F(PopupLists, TheHostMayFreeThePopupFromAnyEventOfAChoice)
 {
     enum Where { InClose, InBeforeEnter, InItemBeforeClose, InCloseOrFree, InEnter, InItemEnter };
     for (const Where W : {InClose, InBeforeEnter, InItemBeforeClose, InCloseOrFree, InEnter, InItemEnter}) {
