@@ -431,7 +431,8 @@ private:
     bool FIsDestroyIcon = false;
     bool FShowHint = false;
     QString FHint;
-    TWindowTimers *FTimers;
+    TWindowTimers *FTimers = nullptr;
+    TPressSteps *FPressSteps = nullptr;
     TDeferredHover FDeferredHover;
     int FAccelShortcutId = 0;
 };

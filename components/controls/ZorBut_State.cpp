@@ -117,8 +117,11 @@ bool ZorButOverTrianglePart(const TZorButLook &L, Integer W, Integer H, const TP
 
 // ---- The widget ----
 
-TZorBut::TZorBut(QWidget *AOwner) : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); }))
+TZorBut::TZorBut(QWidget *AOwner) : QWidget(AOwner)
 {
+    // Made once every member is set: parenting them sends the button child events, which event() reads.
+    FTimers = new TWindowTimers(this, [this](int id) { WMTimer(id); });
+    FPressSteps = new TPressSteps(this, this);
     // The paint covers every pixel; moves without a button tell which part the mouse is over.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);

@@ -238,6 +238,7 @@ TCustomZorEdit::TCustomZorEdit(QWidget *AOwner, std::unique_ptr<TEditWindow> Win
     if (FWindow->MouseWidget() != Edit)
         FWindow->MouseWidget()->installEventFilter(this);
     FWindow->MouseWidget()->setMouseTracking(true);
+    FPressSteps = new TPressSteps(this, FWindow->MouseWidget());
     FWindow->OnTextChanged = [this] {
         const TWidgetCall Call(this);
         TextChanged();
@@ -752,7 +753,8 @@ void TCustomZorEdit::EditMouse(QMouseEvent *Event)
         if (Event->type() == QEvent::MouseButtonDblClick && Button == mbLeft && !CallOut(this, OnDblClick, this))
             return;
         if (Known)
-            CallOut(this, OnMouseDown, this, Button, Shift, P.x(), P.y());
+            FPressSteps->Run(
+                *Event, [this, Button, Shift, P] { CallOut(this, OnMouseDown, this, Button, Shift, P.x(), P.y()); });
         break;
     case QEvent::MouseButtonRelease:
         if (Known && !CallOut(this, OnMouseUp, this, Button, Shift, P.x(), P.y()))

@@ -290,9 +290,11 @@ bool PaintZorGroupBox(TCanvas &Canvas, const TRect &R, const TZorGroupBoxState &
 }
 
 TCustomZorGroupBox::TCustomZorGroupBox(QWidget *AOwner)
-    : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); })),
-      FMeasureImage(1, 1, QImage::Format_ARGB32), FMeasureCanvas(std::make_unique<TCanvas>(&FMeasureImage))
+    : QWidget(AOwner), FMeasureImage(1, 1, QImage::Format_ARGB32),
+      FMeasureCanvas(std::make_unique<TCanvas>(&FMeasureImage))
 {
+    // Made once every member is set: parenting the timers sends the box a child event, which event() reads.
+    FTimers = new TWindowTimers(this, [this](int id) { WMTimer(id); });
     // The paint covers every pixel (the parent's background included).
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(185, 105);

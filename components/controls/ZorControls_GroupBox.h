@@ -288,7 +288,7 @@ private:
     TZorGroupBoxState FState;
     TZorGroupBoxLook FLook;
     TZorGroupBoxContent FContent;
-    TWindowTimers *FTimers;
+    TWindowTimers *FTimers = nullptr;
     std::unique_ptr<TBitmap> FBackBmp;
     TBitmap *FBackBmpRef = nullptr; // FBackBmp.get()
     std::unique_ptr<TBitmap> FBitmap;

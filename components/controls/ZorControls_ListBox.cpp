@@ -18,6 +18,7 @@ TZorCustomListBox::TZorCustomListBox(QWidget *AOwner)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     resize(121, 97);
+    FPressSteps = new TPressSteps(this, this);
 }
 
 TZorCustomListBox::~TZorCustomListBox() = default;

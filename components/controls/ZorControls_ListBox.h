@@ -343,6 +343,7 @@ protected:
     Integer FOldMoveTopIndex = -2;
     Integer FOldMoveItemCount = 0;
     TDeferredHover FDeferredHover;
+    TPressSteps *FPressSteps = nullptr;
     QString FFilter;
     DWORD FLastTime = 0;
     bool FIsInKeyDown = false;
@@ -363,6 +364,7 @@ private:
     void WMChar(TMessage &Message);
     void CNCommand(TMessage &Message);
     // The mouse message of a Qt mouse event: MK_ keys and the point in client coordinates.
+    TMessage MouseMessage(UINT Msg, const QMouseEvent &e) const;
     LRESULT PerformMouse(UINT Msg, const QMouseEvent &e);
     TPoint ClientPointOf(const QPointF &WidgetPos) const;
     // Redraw off around the window's handling of the message when smooth scrolling would animate it.

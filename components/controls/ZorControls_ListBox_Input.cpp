@@ -985,10 +985,16 @@ TPoint TZorCustomListBox::ClientPointOf(const QPointF &WidgetPos) const
     return {P.x() - BorderWidth(), P.y() - BorderWidth()};
 }
 
-LRESULT TZorCustomListBox::PerformMouse(UINT Msg, const QMouseEvent &e)
+TMessage TZorCustomListBox::MouseMessage(UINT Msg, const QMouseEvent &e) const
 {
     const TPoint P = ClientPointOf(e.position());
-    return Perform(Msg, ShiftStateToMouseKeys(MouseShiftState(e)), MakePointLParam(P.X, P.Y));
+    return {Msg, ShiftStateToMouseKeys(MouseShiftState(e)), MakePointLParam(P.X, P.Y), 0};
+}
+
+LRESULT TZorCustomListBox::PerformMouse(UINT Msg, const QMouseEvent &e)
+{
+    const TMessage M = MouseMessage(Msg, e);
+    return Perform(M.Msg, M.WParam, M.LParam);
 }
 
 void TZorCustomListBox::mousePressEvent(QMouseEvent *e)
@@ -997,7 +1003,8 @@ void TZorCustomListBox::mousePressEvent(QMouseEvent *e)
     if (!MouseButtonOf(*e, Button))
         return;
     static constexpr UINT Down[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-    PerformMouse(Down[Button], *e);
+    const TMessage M = MouseMessage(Down[Button], *e);
+    FPressSteps->Run(*e, [this, M] { Perform(M.Msg, M.WParam, M.LParam); });
 }
 
 void TZorCustomListBox::mouseDoubleClickEvent(QMouseEvent *e)

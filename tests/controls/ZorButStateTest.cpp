@@ -524,6 +524,11 @@ TEST_F(ButInput, AHandlerMayFreeItsButton)
     const auto freeOnMouse = FreeMouseSender;
     const TFreeCase<TTestBut> cases[] = {
         {"mouse down", [&](TTestBut &b) { b.OnMouseDown = freeOnMouse; }, click},
+        {"right press", [&](TTestBut &b) { b.OnMouseDown = freeOnMouse; },
+         [&](TTestBut *) {
+             over();
+             QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, inMain);
+         }},
         {"mouse up", [&](TTestBut &b) { b.OnMouseUp = freeOnMouse; }, click},
         {"click", [&](TTestBut &b) { b.OnClick = freeIt; }, click},
         {"double click", [&](TTestBut &b) { b.OnDblClick = freeIt; },

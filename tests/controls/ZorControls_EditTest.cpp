@@ -607,6 +607,7 @@ void ExpectEditHandlersMayFree()
     const auto freeKey = [](QObject *s, Word &, TShiftState) { delete s; };
     const TFreeCase<B> cases[] = {
         {"mouse down", [](B &e) { e.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(); }},
+        {"right press", [](B &e) { e.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(Qt::RightButton); }},
         {"mouse up", [](B &e) { e.OnMouseUp = FreeMouseSender; }, [&](B *) { in.Click(); }},
         {"click", [](B &e) { e.OnClick = FreeSender; }, [&](B *) { in.Click(); }},
         {"capture ends", [](B &e) { e.OnCaptureChanged = FreeSender; }, [&](B *) { in.Click(); }},

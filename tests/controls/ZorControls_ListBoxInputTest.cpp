@@ -659,6 +659,7 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
     const auto freeWheel = [](QObject *s, TShiftState, const TPoint &, bool &) { delete s; };
     const TFreeCase<B> cases[] = {
         {"mouse down", [](B &b) { b.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(); }},
+        {"right press", [](B &b) { b.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(Qt::RightButton); }},
         {"mouse up", [](B &b) { b.OnMouseUp = FreeMouseSender; }, [&](B *) { in.Click(); }},
         {"mouse move", [](B &b) { b.OnMouseMove = [](QWidget *w, TShiftState, Integer, Integer) { delete w; }; },
          [&](B *) { in.To(in.Inside); }},
