@@ -588,6 +588,32 @@ TEST_F(ButInput, AHandlerMayFreeItsButton)
              TBitmap pic;
              EXPECT_FALSE(b->ComposeButton(pic));
          }},
+        {"click by a key",
+         [&](TTestBut &b) {
+             b.MakeFocusable();
+             b.OnClick = freeIt;
+         },
+         [&](TTestBut *b) {
+             QApplication::setActiveWindow(&form);
+             b->setFocus();
+             QTest::keyClick(b, Qt::Key_Space);
+         }},
+        {"scroll by a key",
+         [&](TTestBut &b) {
+             b.MakeFocusable();
+             b.OnScrollAsCombo = [](QObject *s, int8_t) { FreeSender(s); };
+         },
+         [&](TTestBut *b) { QTest::keyClick(b, Qt::Key_Up); }},
+        {"accelerator",
+         [&](TTestBut &b) {
+             b.MakeFocusable();
+             b.SetCaption(QStringLiteral("&Go"));
+             b.OnClick = freeIt;
+         },
+         [&](TTestBut *) {
+             QApplication::setActiveWindow(&form);
+             QTest::keyClick(&form, Qt::Key_G, Qt::AltModifier);
+         }},
         {"caption asked by a typed character",
          [&](TTestBut &b) { b.OnGetCaption = [](QObject *s, QString &) { FreeSender(s); }; },
          [&](TTestBut *b) { EXPECT_TRUE(b->DialogChar(u'g', 0)); }},

@@ -668,6 +668,16 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
         {"item selected by the mouse", [](B &b) { b.OnSelectItem = FreeSender; }, [&](B *) { in.Click(); }},
         {"item entered by the mouse",
          [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; }, [&](B *) { in.Click(); }},
+        {"item entered by a right click",
+         [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; },
+         [&](B *) { in.Click(Qt::RightButton); }},
+        {"item entered by its accelerator",
+         [](B &b) {
+             b.IsWantAccelChar = true;
+             b.ItemsW()->Add(QStringLiteral("&Quit"));
+             b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; };
+         },
+         [&](B *b) { key(b, Qt::Key_Q); }},
         {"item entered by Enter", [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; },
          [&](B *b) {
              b->SetItemIndex(1);

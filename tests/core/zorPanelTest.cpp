@@ -623,6 +623,11 @@ TEST_F(PanelHot, AHandlerMayFreeItsPanel)
         {"click", [&](TZorPanel &p) { p.OnClick = freeIt; }, [&](TZorPanel *) { click(); }},
         {"double click", [&](TZorPanel &p) { p.OnDblClick = freeIt; },
          [&](TZorPanel *) { QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inside); }},
+        {"resize", [&](TZorPanel &p) { p.OnResize = freeIt; },
+         [&](TZorPanel *p) {
+             p->resize(50, 20);
+             QCoreApplication::processEvents(); // the host hears of the size right after the resize
+         }},
     };
     ExpectEachHandlerMayFree<TZorPanel>(
         cases,
