@@ -657,6 +657,8 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
     using B = TZorCustomListBox;
     const auto freeKey = [](QObject *s, Word &, TShiftState) { delete s; };
     const auto freeWheel = [](QObject *s, TShiftState, const TPoint &, bool &) { delete s; };
+    const auto freeEnabled = [](QWidget *s, Integer, bool &) { delete s; };
+    int clicks = 0;
     const TFreeCase<B> cases[] = {
         {"mouse down", [](B &b) { b.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(); }},
         {"right press", [](B &b) { b.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(Qt::RightButton); }},
@@ -684,6 +686,24 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
              key(b, Qt::Key_Return);
          }},
         {"item selected by a key", [](B &b) { b.OnSelectItem = FreeSender; }, [&](B *b) { key(b, Qt::Key_Down); }},
+        {"asked whether a key may select an item", [&](B &b) { b.OnEnabledItem = freeEnabled; },
+         [&](B *b) { key(b, Qt::Key_Down); }},
+        {"item selected by a page key", // the window's own page step, then the walk over enabled items
+         [](B &b) {
+             b.OnEnabledItem = [](QWidget *, Integer, bool &) {};
+             b.OnSelectItem = FreeSender;
+         },
+         [&](B *b) { key(b, Qt::Key_PageDown); }},
+        {"click of a double click", // the window tells of the double click after the selection it made
+         [&](B &b) {
+             b.SetMultiSelect(true);
+             clicks = 0;
+             b.OnClick = [&](QObject *s) {
+                 if (++clicks == 2)
+                     delete s;
+             };
+         },
+         [&](B *) { in.DoubleClick(); }},
         {"key down", [&](B &b) { b.OnKeyDown = freeKey; }, [&](B *b) { key(b, Qt::Key_Down); }},
         {"key up", [&](B &b) { b.OnKeyUp = freeKey; }, [&](B *b) { key(b, Qt::Key_Down); }},
         {"key press", [](B &b) { b.OnKeyPress = [](QObject *s, QChar &) { delete s; }; },
@@ -707,6 +727,64 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
             b->SetStyle(lbOwnerDrawFixed);
             for (Integer I = 0; I < 30; ++I)
                 b->ItemsW()->Add(QString("item %1").arg(I));
+            return in.Place(b);
+        },
+        [&] { in.To(in.Away); });
+}
+
+// A list box driven by a list description, and a virtual one that searches its host's data.
+TEST(ListBoxFreed, AHandlerMayFreeItsDescribedOrVirtualListBox)
+{
+    TInputForm in;
+    TListsDescription lister;
+    using B = TestListBox;
+    const auto key = [](B *b, Qt::Key K) {
+        b->SetItemIndex(0);
+        b->setFocus();
+        QTest::keyClick(b, K);
+    };
+    const TFreeCase<B> cases[] = {
+        {"quick search filter",
+         [&](B &b) {
+             b.QuickSearch = true;
+             lister.Lists[0].OnQuickSearchFilter = [&b](auto &&...) {
+                 delete &b;
+                 return true;
+             };
+         },
+         [&](B *b) { key(b, Qt::Key_R); }},
+        {"asked whether to delete",
+         [](B &b) { b.OnDeleteItem = [](QWidget *s, Integer, Integer, bool &) { delete s; }; },
+         [&](B *b) { key(b, Qt::Key_Delete); }},
+        {"virtual data searched",
+         [](B &b) {
+             b.PLister = nullptr;
+             b.SetStyle(lbVirtualOwnerDraw);
+             b.SetCount(5);
+             b.OnData = [](QWidget *, Integer I, QString &S) { S = QString("item %1").arg(I); };
+             b.OnDataFind = [](QWidget *s, const QString &) -> Integer {
+                 delete s;
+                 return 1;
+             };
+         },
+         [&](B *b) { key(b, Qt::Key_I); }},
+    };
+    ExpectEachHandlerMayFree<B>(
+        cases,
+        [&] {
+            lister.Lists.assign(1, {});
+            for (const char *Text : {"red", "green", "blue"}) {
+                TItemDescription ID;
+                ID.LeftT = QString::fromLatin1(Text);
+                ID.Flags.Include(ifHotDelete);
+                lister.Lists[0].ItemDescs.push_back(ID);
+            }
+            auto *b = new B;
+            b->setParent(&in.Form);
+            b->SetStyle(lbOwnerDrawFixed);
+            b->PLister = &lister;
+            b->ListInd = 0;
+            b->SetItemsCount(3);
             return in.Place(b);
         },
         [&] { in.To(in.Away); });
