@@ -67,9 +67,7 @@ void TZorBut::mouseDoubleClickEvent(QMouseEvent *Event)
     TMouseButton button;
     if (MouseButtonOf(*Event, button)) {
         const QPoint p = Event->position().toPoint();
-        const QPointer<TZorBut> self(this);
-        MouseDown(button, MouseShiftState(*Event), p.x(), p.y());
-        if (self && button == mbLeft)
+        if (CallOut(this, [&] { MouseDown(button, MouseShiftState(*Event), p.x(), p.y()); }) && button == mbLeft)
             DblClick();
     }
     Event->accept();

@@ -475,8 +475,8 @@ bool TCustomZorEdit::ApplyCharCase()
 
 void TCustomZorEdit::TextChanged()
 {
-    const QPointer<TCustomZorEdit> Self(this);
-    if (ApplyCharCase() || !Self)
+    bool Recased = false;
+    if (!CallOut(this, [&] { Recased = ApplyCharCase(); }) || Recased)
         return;
     update();
     Change();
@@ -681,10 +681,8 @@ bool TCustomZorEdit::CharSuppressed(TShiftState Shift)
 void TCustomZorEdit::ForwardChar(QChar Ch)
 {
     QKeyEvent Typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(Ch));
-    const QPointer<TCustomZorEdit> Self(this);
     FForwardingChar = true;
-    QCoreApplication::sendEvent(EditWidget(), &Typed);
-    if (Self)
+    if (CallOut(this, [&] { QCoreApplication::sendEvent(EditWidget(), &Typed); }))
         FForwardingChar = false;
 }
 
@@ -700,10 +698,8 @@ bool TCustomZorEdit::EditKeyPress(QKeyEvent *Event)
     if (Key == VK_TAB && !WantsTab() && !(Shift & (ssCtrl | ssAlt)))
         return false;
     const Word Pressed = Key;
-    const QPointer<TCustomZorEdit> Self(this);
     if (Key != 0) {
-        KeyDown(Key, Shift);
-        if (!Self)
+        if (!CallOut(this, [&] { KeyDown(Key, Shift); }))
             return true;
         if (Key == 0) {
             FProcessed_KeyDown_ShiftState = Shift;
@@ -717,9 +713,7 @@ bool TCustomZorEdit::EditKeyPress(QKeyEvent *Event)
     QChar Ch = Typed;
     if (CharSuppressed(Shift))
         Ch = QChar();
-    else
-        KeyPress(Ch);
-    if (!Self)
+    else if (!CallOut(this, [&] { KeyPress(Ch); }))
         return true;
     if (Ch.isNull()) {
         // Enter and Esc still reach the dialog: its default and cancel buttons act on them.

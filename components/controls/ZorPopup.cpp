@@ -170,8 +170,7 @@ TZorPopup::~TZorPopup()
         ChoosedItemIndex = -2;
         SendMessage(HandleOnFree, FreeMesNum, FreeMes_WParam, FreeMes_LParam);
     }
-    if (OnCloseOrFree)
-        OnCloseOrFree(this);
+    CallOut(this, OnCloseOrFree, this);
     RemoveHookForFocus(this);
     if (PLister) {
         ClearListsDescriptions(true);
@@ -409,10 +408,8 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
             if (IsReshow) {
                 if (Entry.TheForm)
                     Entry.TheForm->update();
-            } else {
-                ShowPreparedPopup(BoundRect, IsEnabled);
-                if (!Self)
-                    return false;
+            } else if (!CallOut(this, [&] { ShowPreparedPopup(BoundRect, IsEnabled); })) {
+                return false;
             }
         }
     }
@@ -424,7 +421,6 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
 bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSetSizes, const TRect &NearRect,
                                    const TRect &WorkArea, TSize &Size, Integer &CapHeight)
 {
-    const QPointer<TZorPopup> Self(this);
     TListControls &E = PLister->FListStack[size_t(Pos)];
     const Integer ListInd = E.ListInd;
     const QPointer<QWidget> Form = ListInd == 0 && StartOwnerForm ? nullptr : E.TheForm.data();
@@ -478,7 +474,8 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
 
         L->OnDrawItem = OnDrawItem;
         L->OnClick = OnListClick;
-        L->OnEnterItem = [Self](QObject *Sender, Integer Item, Word Key, Integer FromRight) {
+        L->OnEnterItem = [Self = QPointer<TZorPopup>(this)](QObject *Sender, Integer Item, Word Key,
+                                                            Integer FromRight) {
             if (Self)
                 Self->DoItemChosen(Sender, Item, Key, FromRight);
         };
@@ -509,29 +506,28 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
             L->SetStyle(lbVirtualOwnerDraw);
             L->SetCount(Count);
         }
-        if (!IsVirtualStyle(L->Style()) && L->ItemsW()->Count() != Count) {
-            TStrings *Items = L->ItemsW();
-            Items->BeginUpdate();
-            Items->Clear();
-            for (Integer I = 0; I < Count; ++I)
-                Items->Add(QString());
-            Items->EndUpdate();
-        }
         // The list measures its items through the host's handler, which may free the popup or its owner.
-        if (!Self || !L || !L->PLister)
+        if (!IsVirtualStyle(L->Style()) && L->ItemsW()->Count() != Count && !CallOut(this, [&] {
+                TStrings *Items = L->ItemsW();
+                Items->BeginUpdate();
+                Items->Clear();
+                for (Integer I = 0; I < Count; ++I)
+                    Items->Add(QString());
+                Items->EndUpdate();
+            }))
+            return false;
+        if (!L || !L->PLister)
             return false;
 
         L->Ring = ListRing;
-        Integer Default = -1;
-        if (OnListDefaultItem) {
-            if (!CallOut(this, OnListDefaultItem, this, Default))
-                return false;
-        } else if (LD) {
-            Default = LD->DefaultItem;
-            if (!CallOut(L, LD->OnDefaultItem, L, Default))
-                return false;
-        }
-        if (!Self || !L)
+        Integer Default = OnListDefaultItem || !LD ? -1 : LD->DefaultItem;
+        const auto AskDefault = [&] {
+            if (OnListDefaultItem)
+                CallOut(this, OnListDefaultItem, this, Default);
+            else if (LD)
+                CallOut(L, LD->OnDefaultItem, L, Default);
+        };
+        if (!CallOut(this, AskDefault) || !L)
             return false;
         LD = PLister->ListAt(ListInd);
         if (LD && LD->DefaultButtonInd >= 0 && Default >= 0) {
@@ -544,8 +540,7 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
         L->FNearRect = NearRect;
         L->FWorkAreaRect = WorkArea;
 
-        Size = CalcListSize(*L, LD);
-        if (!Self || !L || !L->PLister)
+        if (!CallOut(this, [&] { Size = CalcListSize(*L, LD); }) || !L || !L->PLister)
             return false;
         if (IsSetSizes)
             L->resize(Size.cx - 2, L->height());
@@ -564,8 +559,7 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
             if (IsSetSizes)
                 L->resize(L->width(), Size.cy - 2);
         }
-        L->SetItemIndex(Default);
-        if (!Self || !L)
+        if (!CallOut(this, [&] { L->SetItemIndex(Default); }) || !L)
             return false;
     }
     if (Form) {
@@ -612,13 +606,7 @@ void TZorPopup::ReboundListForm(const TListControls &Entry, const TRect &Bound, 
 
 void TZorPopup::ShowPreparedPopup(const TRect &iBoundRect, bool iIsEnabled)
 {
-    const QPointer<TZorPopup> Self(this);
-    if (BeforeShowPopupForm) {
-        BeforeShowPopupForm(this, StackSize() - 1);
-        if (!Self)
-            return;
-    }
-    if (StackSize() == 0)
+    if (!CallOut(this, BeforeShowPopupForm, this, StackSize() - 1) || StackSize() == 0)
         return;
     const TListControls E = PLister->FListStack.back();
     TScopedFlag Showing(PLister->IsInDownFormShowing, this);
@@ -690,7 +678,6 @@ void TZorPopup::CheckChangeListStack(QObject *iSenderList, Integer iItemIndex, b
 {
     if (!PLister)
         return;
-    const QPointer<TZorPopup> Self(this);
     KillPopupTimer(DropTimer_OpenSubList);
     KillPopupTimer(DropTimer_CloseDeeper);
     TScopedFlag Showing(PLister->IsInDownFormShowing, this);
@@ -709,12 +696,13 @@ void TZorPopup::CheckChangeListStack(QObject *iSenderList, Integer iItemIndex, b
 
     const QPointer<QWidget> Sender = qobject_cast<QWidget *>(iSenderList);
     if (Pos >= 0) {
+        // A focus move reaches the host (the focus watch closes the lists when the focus leaves them).
         const bool HadFocus = IsOneOfListsFocused();
-        if (HadFocus)
-            FocusList(Sender);
+        if (HadFocus && !CallOut(this, [&] { FocusList(Sender); }))
+            return;
         CutListStack(Pos + 1);
-        if (HadFocus && Sender)
-            FocusList(Sender);
+        if (HadFocus && Sender && !CallOut(this, [&] { FocusList(Sender); }))
+            return;
     }
 
     auto *DL = dynamic_cast<TDropList *>(Sender.data());
@@ -727,8 +715,8 @@ void TZorPopup::CheckChangeListStack(QObject *iSenderList, Integer iItemIndex, b
         const QPoint At = DL->mapToGlobal(QPoint(R.Left, R.Top));
         const TRect Anchor = Bounds(At.x(), At.y(), R.Width(), R.Height());
         TRect Bound;
-        ShowListForm(Anchor, Sub, ListInd, iItemIndex, IsBeside, false, Bound, true, false);
-        if (!Self)
+        if (!CallOut(this,
+                     [&] { ShowListForm(Anchor, Sub, ListInd, iItemIndex, IsBeside, false, Bound, true, false); }))
             return;
     }
     ReselectOpenerItems(StackSize() - 2);
@@ -837,10 +825,9 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
     // A close already on its way (the focus loss and the application's deactivation both ask) is told once.
     if (!CheckListFormsExists() || FIsClosePending)
         return;
-    const QPointer<TZorPopup> Self(this);
     if (iIsClosingByKillFocuse && CheckCloseByKillFocus) {
-        const bool Close = CheckCloseByKillFocus(this);
-        if (!Self || !Close)
+        bool Close = false;
+        if (!CallOut(this, [&] { Close = CheckCloseByKillFocus(this); }) || !Close)
             return;
     }
     if (!iIsKeepOpenMenu)
@@ -853,19 +840,13 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
     const bool HasString =
         L && !IsVirtualStyle(L->Style()) && iChoosedListItemInd >= 0 && iChoosedListItemInd < L->ItemsW()->Count();
     ChoosedItemObject = HasString ? L->ItemsW()->Objects(iChoosedListItemInd) : nullptr;
-    if (!iIsKeepOpenMenu && OnListClose) {
-        OnListClose(this);
-        if (!Self)
-            return;
-    }
+    if (!iIsKeepOpenMenu && !CallOut(this, OnListClose, this))
+        return;
     if (!CheckListFormsExists() && iChoosedListInd_PlusOne <= 0)
         return;
     IsInListsClosing = true;
-    if (OnListBeforeEnterItem) {
-        OnListBeforeEnterItem(this, ChosenList, ChosenList >= 0 ? iChoosedListItemInd : -1);
-        if (!Self)
-            return;
-    }
+    if (!CallOut(this, OnListBeforeEnterItem, this, ChosenList, ChosenList >= 0 ? iChoosedListItemInd : -1))
+        return;
     CloseTime = GetTickCount();
     const UINT Msg = iIsKeepOpenMenu ? PopupMsg_Choose : PopupMsg_ChooseAndClose;
     const auto W = WPARAM(iChoosedListInd_PlusOne);
@@ -918,7 +899,6 @@ void TZorPopup::DoItemChosen(QObject *Sender, Integer iEnteredItemIndex, Word /*
 
 void TZorPopup::HandleChoose(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    const QPointer<TZorPopup> Self(this);
     if (Msg == PopupMsg_ChooseAndClose)
         FIsClosePending = false;
     // A cancel (no list, or -1) is no choice: the lists still close and tell so, but nothing is entered.
@@ -935,11 +915,8 @@ void TZorPopup::HandleChoose(UINT Msg, WPARAM WParam, LPARAM LParam)
             ItemEnter = ID->OnEnter_Item;
         }
     }
-    if (BeforeClose) {
-        BeforeClose(this);
-        if (!Self)
-            return;
-    }
+    if (!CallOut(this, BeforeClose, this))
+        return;
     if (Msg == PopupMsg_ChooseAndClose) {
         if (Chosen)
             ShowAnimationForChoosedItem();
@@ -950,28 +927,18 @@ void TZorPopup::HandleChoose(UINT Msg, WPARAM WParam, LPARAM LParam)
             ClearListsDescriptions(false);
             if (const QPointer<QObject> H = HandleOnFree) {
                 HandleOnFree = nullptr;
-                SendMessage(H, FreeMesNum, FreeMes_WParam, FreeMes_LParam);
-                if (!Self)
+                if (!CallOut(this, [&] { SendMessage(H, FreeMesNum, FreeMes_WParam, FreeMes_LParam); }))
                     return;
             }
             DetachWin();
-            if (OnCloseOrFree) {
-                OnCloseOrFree(this);
-                if (!Self)
-                    return;
-            }
+            if (!CallOut(this, OnCloseOrFree, this))
+                return;
         }
     } else {
         IsInListsClosing = false;
     }
-    if (Chosen) {
-        if (ItemEnter)
-            ItemEnter(this);
-        else if (Enter)
-            Enter(this);
-        if (!Self)
-            return;
-    }
+    if (Chosen && !CallOut(this, ItemEnter ? ItemEnter : Enter, this))
+        return;
     if (Msg == PopupMsg_ChooseAndClose)
         IsProcessed_PopupClose = true;
 }
@@ -982,9 +949,8 @@ void TZorPopup::HandleCloseAfter(Integer Pos)
         return;
     const TListControls &E = PLister->FListStack[size_t(Pos)];
     auto *DL = dynamic_cast<TDropList *>(E.List.data());
-    const QPointer<TZorPopup> Self(this);
-    CheckChangeListStack(E.List, DL ? DL->ItemIndex() : -1, false, -1);
-    if (Self && StartOwnerForm && Pos == 0)
+    if (CallOut(this, [&] { CheckChangeListStack(E.List, DL ? DL->ItemIndex() : -1, false, -1); }) && StartOwnerForm &&
+        Pos == 0)
         RemoveHookForFocus(this);
 }
 
@@ -1032,9 +998,7 @@ void TZorPopup::WatchKillFocus(PCWPStruct Msg)
         PostMessage(FWin, PopupMsg_CloseAfter, 0);
         return;
     }
-    const QPointer<TZorPopup> Self(this);
-    CloseLists(-1, -1, false, false, true);
-    if (Self)
+    if (CallOut(this, [this] { CloseLists(-1, -1, false, false, true); }))
         PostMessage(GetMainDropWinHandle(), PopupMsg_FocusLost, 0, 0);
 }
 
@@ -1104,25 +1068,18 @@ void TZorPopup::DoItemChosen(TDescribedListControl &ListBox, Integer iItemInd, W
     DoItemChosen(ListBox.ListWidget(), iItemInd, iKey, iMouseX_FromRight);
 }
 
-void TZorPopup::PopupKeyDown(Word &Key, TShiftState Shift)
-{
-    if (OnKeyDown)
-        OnKeyDown(this, Key, Shift);
-}
+void TZorPopup::PopupKeyDown(Word &Key, TShiftState Shift) { CallOut(this, OnKeyDown, this, Key, Shift); }
 
 void TZorPopup::ListMouseMove(TDescribedListControl &ListBox, TShiftState Shift, Integer X, Integer Y)
 {
-    if (OnListMouseMove)
-        OnListMouseMove(ListBox.ListWidget(), Shift, X, Y);
+    CallOut(this, OnListMouseMove, ListBox.ListWidget(), Shift, X, Y);
 }
 
-void TZorPopup::KeyDownAsAtMainMenu(bool IsLeft)
-{
-    if (OnKeyDown_MaybeAsAtMainMenu)
-        OnKeyDown_MaybeAsAtMainMenu(this, IsLeft);
-}
+void TZorPopup::KeyDownAsAtMainMenu(bool IsLeft) { CallOut(this, OnKeyDown_MaybeAsAtMainMenu, this, IsLeft); }
 
 bool TZorPopup::ListKeyDialog(TDescribedListControl &ListBox, TWMKey &Msg)
 {
-    return OnListKeyDialog && OnListKeyDialog(ListBox.ListWidget(), Msg);
+    bool Taken = false;
+    CallOut(this, [&] { Taken = OnListKeyDialog && OnListKeyDialog(ListBox.ListWidget(), Msg); });
+    return Taken;
 }

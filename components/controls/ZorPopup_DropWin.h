@@ -111,6 +111,8 @@ protected:
 
 private:
     void ApplyRegion() { setMask(WindowRegion()); }
+    // The keys the popup takes: Escape, Left and Right, the context-menu keys.
+    void PopupKeyDown(Word &Key, TShiftState Shift);
     // Left or Right in the popup: the item buttons, the menu bar's event, or the list stack.
     void StepSideways(bool IsLeft, TShiftState Shift);
     // The list the item opens on the right button or the context-menu key; False when it has none.

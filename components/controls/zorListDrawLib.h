@@ -384,6 +384,7 @@ struct TListsDescription {
     Integer HintShowFor_ItemInd = -1;
     Integer HintShowFor_ButtonInd = -1;
     bool IsInDownFormShowing = false;
+    // Asked while the lists are drawn too, so like a drawing handler it may not free a control.
     TOnCheckExists_OtherList OnCheckExists_OtherList;
     TOnShowDynamicList OnShowDynamicList;
     Integer MouseMove_ListInd = -1;

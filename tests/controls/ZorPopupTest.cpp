@@ -1,6 +1,7 @@
 // Popup lists: the kill-focus watch, the choice and accelerator rules, and a popup shown offscreen over a lister
 // with a sub-list, driven by clicks, keys and focus changes.
 #include "ZorPopup.h"
+#include "../common/FreedByHandler.h"
 
 #include "WinKeys.h"
 #include "zorDragForm.h"
@@ -516,6 +517,54 @@ TEST_F(PopupLists, TheHostMayFreeThePopupWhileItsListIsMeasuredOrSearched)
         } else {
             EXPECT_FALSE(Show());
         }
+        EXPECT_FALSE(Popup);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The popup goes from a handler its lists' own keys, moves and clicks reach; the lists live on, cut off from it.
+TEST_F(PopupLists, TheHostMayFreeThePopupFromTheListsKeysMovesAndQuestions)
+{
+    const auto Free = [this](auto &&...) {
+        delete Popup;
+        return false;
+    };
+    const auto MoveOver = [](TDropList *L, Integer Item) {
+        const QPoint At = L->ItemRect(Item).toQRect().center();
+        QMouseEvent Move(QEvent::MouseMove, At, L->mapToGlobal(At), Qt::NoButton, {}, {});
+        QApplication::sendEvent(L, &Move);
+    };
+    const auto Key = [this](Qt::Key K, Qt::KeyboardModifiers M = {}) {
+        ListAt(0)->SetItemIndex(0);
+        QTest::keyClick(ListAt(0), K, M);
+    };
+    const TFreeCase<TZorPopup> Cases[] = {
+        {"mouse move", [&](TZorPopup &P) { P.OnListMouseMove = Free; }, [&](TZorPopup *) { MoveOver(ListAt(0), 1); }},
+        {"dialog key", [&](TZorPopup &P) { P.OnListKeyDialog = Free; }, [&](TZorPopup *) { Key(Qt::Key_Return); }},
+        {"opener item selected again by a move in the sub-list", [](TZorPopup &) {},
+         [&](TZorPopup *) {
+             ClickItem(0, 1);
+             ASSERT_EQ(StackSize(), 2);
+             ListAt(0)->SetItemIndex(0);
+             ListAt(0)->OnSelectItem = Free;
+             MoveOver(ListAt(1), 0);
+         }},
+        {"menu bar key", [&](TZorPopup &P) { P.OnKeyDown_MaybeAsAtMainMenu = Free; },
+         [&](TZorPopup *) { Key(Qt::Key_Left, Qt::AltModifier); }},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.name);
+        if (!Popup)
+            Popup = new TZorPopup(&Host, &Lister);
+        if (Lister.Lists.empty()) { // a freed popup takes its lists along
+            Lister.Lists.resize(2);
+            AddItem(0, "One");
+            AddItem(0, "Two").FOtherListInd = 1;
+            AddItem(1, "A");
+        }
+        C.arm(*Popup);
+        ASSERT_TRUE(Show());
+        C.act(Popup);
         EXPECT_FALSE(Popup);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
