@@ -201,7 +201,7 @@ public:
     void SetLook(const TZorGroupBoxLook &Value);
     const TZorGroupBoxContent &Content() const { return FContent; }
 
-    TNotifyEvent OnPaint; // draws on BackBmp before it goes on the screen
+    TNotifyEvent OnPaint; // draws on BackBmp before it goes on the screen; may not free the box
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnMouseEnter;
     TOnChangeAnimationTimer OnChangeAnimationTimer;

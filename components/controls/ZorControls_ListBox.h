@@ -237,6 +237,7 @@ public:
     TMouseWheelUpDownEvent OnMouseWheelDown;
     TMouseWheelUpDownEvent OnMouseWheelUp;
 
+    // The drawing handlers may not free the list box.
     TDrawItemEvent OnDrawItem;
     TBeforeDrawListItemEvent BeforeDrawItem;
     TMeasureItemEvent OnMeasureItem;

@@ -104,7 +104,7 @@ public:
     Integer ListMaxHeight = 0;
     Integer ListAddWidth = 0;
 
-    TDrawItemEvent OnDrawItem;
+    TDrawItemEvent OnDrawItem; // drawing, as OnDrawDropWin: may not free the popup
     TNotifyEvent OnListClick;
     TNotifyEvent OnListEnterItem;
     TOnListBeforeEnterItem OnListBeforeEnterItem;

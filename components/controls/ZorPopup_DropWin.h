@@ -57,8 +57,8 @@ public:
     // The window sees the keys of Control (a list control a host supplied) before it does.
     void SetKeyPreview(QWidget *Control);
 
-    // Draws over the frame inside Qt's paint, which goes on with the window afterwards: a handler frees the
-    // window (or its popup) only with deleteLater.
+    // Draws over the frame inside Qt's paint, which goes on with the window afterwards: a drawing handler may not
+    // free the window (or its popup), but with deleteLater.
     TOnDrawDropWin FOnDrawDropWin;
     TMouseEvent OnMouseDown; // right after the press, outside Qt's delivery of it
     Integer ListInd;

@@ -250,6 +250,7 @@ struct TListDescription {
     TColor FocusedFrameColor = 0;
     TColor FocusedMargSepColor = 0;
     TOnGetItemTextWidth OnGetTextWidth;
+    // Drawing: they may not free the list control.
     TDrawItemEvent OnDrawItem;
     TOnDrawItemText OnDrawText;
     TOnListDefaultItem OnDefaultItem;
