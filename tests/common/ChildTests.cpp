@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <algorithm>
 
@@ -59,7 +60,8 @@ bool HaveProgram(const QString &name) { return !QStandardPaths::findExecutable(n
 XvfbServer::XvfbServer() : FProcess(new QProcess)
 {
     // -displayfd picks a free display number and writes it to our end of the pipe.
-    FProcess->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    // -noreset: the server does not start over (refusing clients a while) each time its last client leaves.
+    FProcess->start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     if (!FProcess->waitForStarted(20000))
         return;
     QDeadlineTimer deadline(20000);
@@ -95,17 +97,38 @@ XvfbServer::~XvfbServer()
     delete FProcess;
 }
 
+namespace {
+
+// Openbox names its theme on the root window once it loaded it, after the slow part of its start and just before
+// it handles the windows' requests; the supporting-WM check it sets at once comes before all that, so a window
+// shown then may wait longer than a test waits for its exposure.
+bool WindowManagerManages(const XvfbServer &server)
+{
+    QProcess xprop;
+    xprop.setProcessEnvironment(server.Environment());
+    xprop.start("xprop", {"-root", "_OB_THEME"});
+    return xprop.waitForFinished(20000) && xprop.readAllStandardOutput().contains(" = \"");
+}
+
+} // namespace
+
 void ExpectChildTestsPassUnderWindowManager(const QString &filter)
 {
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool"))
-        GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool") || !HaveProgram("xprop"))
+        GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
     XvfbServer server;
     ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
     QProcess wm;
     wm.setProcessEnvironment(server.Environment());
+    wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.start("openbox", {});
     ASSERT_TRUE(wm.waitForStarted());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return WindowManagerManages(server) || wm.state() != QProcess::Running; }, 60000));
+    ASSERT_EQ(wm.state(), QProcess::Running) << "openbox ended: " << wm.readAll().toStdString();
     ExpectChildTestsPass(RunChildTests(filter, server.Environment()));
     wm.terminate();
+    if (!wm.waitForFinished(10000))
+        wm.kill();
     wm.waitForFinished();
 }

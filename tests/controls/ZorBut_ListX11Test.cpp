@@ -34,9 +34,6 @@ protected:
     {
         if (!IsChildRun())
             GTEST_SKIP() << "runs inside ListButtonX11Session";
-        // The session starts the window manager beside this process: a window shown before it manages the
-        // screen is taken over under way and may never be exposed.
-        ASSERT_TRUE(WaitFor(WindowManagerRuns));
         Window.setGeometry(100, 100, 400, 300);
         But->setGeometry(20, 20, 80, 24);
         Looks.ApplyTo(*But, ZoneRight);
@@ -78,12 +75,6 @@ protected:
         L.Lists[0].ItemDescs[1].FOtherListInd = 1;
     }
 
-    static bool WindowManagerRuns()
-    {
-        QProcess P;
-        P.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        return P.waitForFinished(20000) && P.readAllStandardOutput().contains("window id");
-    }
     static void Xdotool(const QStringList &Args)
     {
         QProcess P;
