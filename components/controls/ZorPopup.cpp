@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -161,6 +162,10 @@ TZorPopup::TZorPopup(QWidget *iParent, TPListsDescription iPLister)
         PLister->Popup = this;
         PLister->PopupLink = this;
     }
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](const QWindow *Focus) {
+        if (Focus && IsStackWindow(QWidget::find(Focus->winId())))
+            FAwaitingActivation = false;
+    });
 }
 
 TZorPopup::~TZorPopup()
@@ -313,6 +318,9 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
     IsProcessed_PopupClose = false;
     const bool IsMain = ListInd == 0;
     if (IsMain && !IsReshow) {
+        // A choice took the message object along; the lists shown again need one for their closing and focusing.
+        if (!FWin)
+            FWin = new TTMPWC(FParent, this);
         if (IsDestroyOldFormsBeforeStartShowLists) {
             if (FWin)
                 for (UINT M : {PopupMsg_ChooseAndClose, PopupMsg_CloseAfter, PopupMsg_FocusNewest})
@@ -609,6 +617,10 @@ void TZorPopup::ShowPreparedPopup(const TRect &iBoundRect, bool iIsEnabled)
     if (!CallOut(this, BeforeShowPopupForm, this, StackSize() - 1) || StackSize() == 0)
         return;
     const TListControls E = PLister->FListStack.back();
+    // The window system's focus still on a window that went (the lists the owner closed to drop these): the window
+    // manager hands it to the owner's form on its way to this list's window.
+    const QWindow *SystemFocus = QGuiApplication::focusWindow();
+    FAwaitingActivation = IsActivateDropDown && SystemFocus && !SystemFocus->isVisible();
     TScopedFlag Showing(PLister->IsInDownFormShowing, this);
     TScopedFlag PopupShowing(IsPopupFormShowing);
     auto *Described = dynamic_cast<TDescribedListControl *>(E.List.data());
@@ -830,8 +842,10 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
         if (!CallOut(this, [&] { Close = CheckCloseByKillFocus(this); }) || !Close)
             return;
     }
-    if (!iIsKeepOpenMenu)
+    if (!iIsKeepOpenMenu) {
         RemoveHookForFocus(this);
+        FAwaitingActivation = false;
+    }
     ChoosedListIndex = iChoosedListInd_PlusOne;
     ChoosedItemIndex = iChoosedListItemInd;
     const Integer ChosenList = iChoosedListInd_PlusOne > 0 ? iChoosedListInd_PlusOne - 1 : -1;
@@ -986,6 +1000,13 @@ void TZorPopup::WatchKillFocus(PCWPStruct Msg)
     if (IsStackWindow(W))
         return;
     const QWidget *Active = QApplication::activeWindow();
+    // The window manager's stop at the owner's form before it grants the newest list's activation: the list asks
+    // again.
+    const QWidget *Gaining = W ? W->window() : Active;
+    if (FAwaitingActivation && Gaining && FParent && Gaining == FParent->window()) {
+        PostMessage(FWin, PopupMsg_FocusNewest);
+        return;
+    }
     if (!W && (!Active || !Active->isVisible() || IsStackWindow(Active))) {
         // No window has the focus for the moment: one of the lists' windows went (its activation may still
         // arrive late), or the application is losing the activation, which the drop windows see for themselves.

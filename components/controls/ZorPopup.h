@@ -270,7 +270,8 @@ private:
     TTMPWC *FWin = nullptr;
     QPointer<QWidget> FCurParentHandle;
     bool FIsLockClose = false;
-    bool FIsClosePending = false; // the close message is posted
+    bool FIsClosePending = false;     // the close message is posted
+    bool FAwaitingActivation = false; // the newest list asked for the activation, none of the lists has it yet
 };
 
 // The hidden object the popup posts its deferred work to; a child of the popup's parent.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -240,6 +241,11 @@ protected:
         QTest::mouseClick(L, Qt::LeftButton, {}, L->ItemRect(Item).toQRect().center());
     }
     static bool WaitFor(const std::function<bool()> &Done) { return QTest::qWaitFor(Done, 5000); }
+    // The window system gave the newest list's window the activation it asked for.
+    bool WaitActivated()
+    {
+        return WaitFor([this] { return QGuiApplication::focusWindow() == FormAt(StackSize() - 1)->windowHandle(); });
+    }
     bool WaitClosed()
     {
         return WaitFor([this] { return StackSize() == 0; });
@@ -361,12 +367,55 @@ TEST_F(PopupLists, FocusLeavingTheListsClosesThemUnlessLocked)
     QLineEdit Outside(&Host);
     for (const bool Locked : {true, false}) {
         ASSERT_TRUE(Show());
+        ASSERT_TRUE(WaitActivated());
         Popup->IsLockAutoClose = Locked;
         emit qApp->focusChanged(ListAt(0), &Outside);
         QCoreApplication::processEvents();
         EXPECT_EQ(StackSize(), Locked ? 1 : 0) << Locked;
     }
     EXPECT_EQ(Log, std::vector<QString>{"close"});
+}
+
+// Lists shown right after others closed ask for the activation while the window system's focus is still on the
+// window that went: a window manager hands it to the owner's form on its way to the new list's window.
+TEST_F(PopupLists, TheOwnersFormTakingTheFocusBeforeANewListHasItLeavesTheListOpen)
+{
+    QLineEdit Outside(&Host);
+    ASSERT_TRUE(Show());
+    ASSERT_TRUE(WaitActivated());
+    Popup->CloseLists_Immediate();
+    ASSERT_TRUE(Show());
+    emit qApp->focusChanged(ListAt(0), &Outside);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StackSize(), 1);
+    ASSERT_TRUE(WaitActivated());
+    emit qApp->focusChanged(ListAt(0), &Outside);
+    EXPECT_TRUE(WaitClosed()) << "once the list has the activation, the focus leaving it closes it";
+}
+
+// A choice takes the popup's message object along; lists it shows again still close.
+TEST_F(PopupLists, APopupShownAgainAfterAChoiceStillCloses)
+{
+    QLineEdit Outside(&Host);
+    const struct {
+        const char *name;
+        std::function<void()> close;
+    } Cases[] = {
+        {"Escape", [this] { QTest::keyClick(ListAt(0), Qt::Key_Escape); }},
+        {"Enter", [this] { QTest::keyClick(ListAt(0), Qt::Key_Return); }},
+        {"a focus loss", [&] { emit qApp->focusChanged(ListAt(0), &Outside); }},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.name);
+        ASSERT_TRUE(Show());
+        ClickItem(0, 0);
+        ASSERT_TRUE(WaitClosed());
+        ASSERT_TRUE(Show());
+        ASSERT_TRUE(WaitActivated());
+        ListAt(0)->SetItemIndex(0);
+        C.close();
+        EXPECT_TRUE(WaitClosed());
+    }
 }
 
 TEST_F(PopupLists, AFocusLossAndTheApplicationsDeactivationCloseOnce)
