@@ -349,6 +349,7 @@ protected:
     TDeferredHover FDeferredHover;
     TPressSteps *FPressSteps = nullptr;
     QString FFilter;
+    QString FKeyText; // the text of the key event being handled
     DWORD FLastTime = 0;
     bool FIsInKeyDown = false;
 

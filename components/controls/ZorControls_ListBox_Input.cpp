@@ -349,10 +349,12 @@ bool TZorCustomListBox::QuickSearchKey(TPListDescription pLD, TShiftState /*Shif
         }
         return true;
     }
-    if (IsQuickSearchIgnoredKey(Key))
+    if (IsQuickSearchIgnoredKey(Key) && !(Key == 0 && !FKeyText.isEmpty()))
         return false;
-    QString Text;
-    VirtualKeyToText(Key, 0, Text);
+    // What the key event typed, in any layout; a key sent as a message types what its key code does.
+    QString Text = FKeyText;
+    if (Text.isEmpty())
+        VirtualKeyToText(Key, 0, Text);
     if (Text.isEmpty() || (Text.size() == 1 && Text[0].unicode() < 32))
         return false;
     if (QuickSearchText.isEmpty())
@@ -736,6 +738,9 @@ void TZorCustomListBox::KeyDown(Word &Key, TShiftState Shift)
         Key = 0;
         return;
     }
+    // A key without a key code of its own only types.
+    if (Key == 0)
+        return;
     if (!CallOut(this, OnKeyDown, this, Key, Shift) || FIsInKeyDown ||
         ((OnEnabledItem || PLister) && !CallOut(this, [&] { MoveOverEnabledItems(Key, Shift); })))
         return;
@@ -1020,8 +1025,13 @@ void TZorCustomListBox::keyPressEvent(QKeyEvent *e)
     const TShiftState Shift = KeyShiftState(e->modifiers());
     const auto Key = Word(QtKeyToVirtualKey(e->key(), e->modifiers()));
     bool Consumed = false;
-    if (Key != 0 && !CallOutInEvent(e, this, [&] { Consumed = Perform(WM_KEYDOWN, Key, Shift) != 0; }))
+    // A key without a key code of its own (a letter of another script, an emoji) still types: the quick search
+    // takes its text.
+    FKeyText = e->text();
+    if ((Key != 0 || !FKeyText.isEmpty()) &&
+        !CallOutInEvent(e, this, [&] { Consumed = Perform(WM_KEYDOWN, Key, Shift) != 0; }))
         return;
+    FKeyText.clear();
     // Each typed character goes first to the accelerators, then to the typed-character handling.
     const QChar Typed = KeyTypedChar(e->key(), e->modifiers(), e->text());
     const QString Chars = Typed.isNull() ? QString() : e->text().size() > 1 ? e->text() : QString(Typed);

@@ -7,7 +7,9 @@
 #include "SysUtils.h"
 #include "WinKeys.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QTest>
 #include <QWheelEvent>
@@ -376,6 +378,28 @@ TEST_F(ListBoxDescribed, BackspaceWidensTheQuickSearch)
     EXPECT_EQ(box.QuickSearchText, "b");
     QTest::keyClick(&box, Qt::Key_Backspace);
     EXPECT_EQ(Shown(), (QStringList{"red", "green", "blue"}));
+}
+
+// The search takes what the key types in any layout, also a letter without a key code of its own and a character
+// beyond the basic plane.
+TEST_F(ListBoxDescribed, QuickSearchTakesTheTextTheKeyTypes)
+{
+    Describe({"\u0436\u0443\u043a", "red", "\U0001F600 smile", "grey"}); // "жук", an emoji
+    FilterByContaining();
+    box.QuickSearch = true;
+    const auto Type = [this](int Key, const QString &Text) {
+        QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+        QApplication::sendEvent(&box, &Press);
+    };
+    Type(0x0416, QStringLiteral("\u0436")); // the key of "Ж", as a Cyrillic layout reports it
+    EXPECT_EQ(box.QuickSearchText, QStringLiteral("\u0436"));
+    EXPECT_EQ(Shown(), QStringList{"\u0436\u0443\u043a"});
+    QTest::keyClick(&box, Qt::Key_Escape);
+    Type(Qt::Key_unknown, QStringLiteral("\U0001F600"));
+    EXPECT_EQ(box.QuickSearchText, QStringLiteral("\U0001F600"));
+    EXPECT_EQ(Shown(), QStringList{"\U0001F600 smile"});
+    Type(Qt::Key_unknown, QStringLiteral("\U0001F601"));
+    EXPECT_EQ(box.QuickSearchText, QStringLiteral("\U0001F600")) << "a refused character goes back whole";
 }
 
 TEST_F(ListBoxDescribed, OnlyADropListTakesQuickSearchKeys)
