@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QWindow>
 
 #include <algorithm>
@@ -68,7 +69,14 @@ TRect PrimaryWorkArea()
     return S ? TRect::fromQRect(S->availableGeometry()) : TRect{};
 }
 
-bool SameCharIgnoringCase(QChar A, QChar B) { return QString(A).compare(QString(B), Qt::CaseInsensitive) == 0; }
+// The length of the character (a letter with its marks, a pair of surrogates) that starts at index I of Text.
+qsizetype CharacterLength(const QString &Text, qsizetype I)
+{
+    QTextBoundaryFinder Finder(QTextBoundaryFinder::Grapheme, Text);
+    Finder.setPosition(I);
+    const qsizetype End = Finder.toNextBoundary();
+    return (End < 0 ? Text.size() : End) - I;
+}
 
 } // namespace
 
@@ -85,9 +93,10 @@ TItemChoice DecideItemChoice(Integer E, bool Split, bool InRight, bool HasSub, b
 
 void AssignListAccelerators(TListDescription &LD)
 {
-    std::vector<QChar> Taken;
-    auto IsTaken = [&](QChar C) {
-        return std::any_of(Taken.begin(), Taken.end(), [C](QChar T) { return SameCharIgnoringCase(C, T); });
+    std::vector<QString> Taken;
+    auto IsTaken = [&](const QString &C) {
+        return std::any_of(Taken.begin(), Taken.end(),
+                           [&C](const QString &T) { return C.compare(T, Qt::CaseInsensitive) == 0; });
     };
     for (TItemDescription &ID : LD.ItemDescs) {
         QString *Text = ID.Flags.Contains(ifLeftAccel)    ? &ID.LeftT
@@ -96,15 +105,19 @@ void AssignListAccelerators(TListDescription &LD)
         const Integer Pos = Text ? GetAccelCharPos(*Text) : 0;
         if (Pos == 0)
             continue;
-        const QChar Accel = Text->at(Pos - 1);
+        const QString Accel = Text->mid(Pos - 1, CharacterLength(*Text, Pos - 1));
         if (!IsTaken(Accel)) {
             Taken.push_back(Accel);
             continue;
         }
         Text->remove(Pos - 2, 1);
-        for (qsizetype I = 0; I < Text->size(); ++I) {
-            const QChar C = Text->at(I);
-            if (C > u' ' && C != u'&' && !IsTaken(C)) {
+        QTextBoundaryFinder Characters(QTextBoundaryFinder::Grapheme, *Text);
+        for (qsizetype I = 0, Next = 0; I < Text->size(); I = Next) {
+            Next = Characters.toNextBoundary();
+            if (Next < 0)
+                Next = Text->size();
+            const QString C = Text->mid(I, Next - I);
+            if (C.front() > u' ' && C != u"&" && !IsTaken(C)) {
                 Text->insert(I, u'&');
                 Taken.push_back(C);
                 break;

@@ -82,7 +82,8 @@ enum TItemChoice { icNothing, icChoose, icOpenSubList, icCloseDeeper };
 TItemChoice DecideItemChoice(Integer E, bool Split, bool InRight, bool HasSub, bool Open);
 
 // Gives every item with an accelerator one of its own: a later item whose letter is taken (ignoring case) gets
-// the first free character of its text above the space, or none.
+// the first free character of its text above the space, or none. A character is whole: a letter with its
+// combining marks, a pair of surrogates.
 void AssignListAccelerators(TListDescription &LD);
 
 class TZorPopup : public QObject, public TListsPopupLink {

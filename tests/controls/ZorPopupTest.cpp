@@ -154,6 +154,9 @@ TEST(PopupAccelerators, ALaterItemWithATakenLetterMovesToItsFirstFreeCharacter)
         {{"&Ab", "&Ba", "&ab"}, {"&Ab", "&Ba", "ab"}}, // no free character left
         {{"&a&&b", "x &A&&b"}, {"&a&&b", "&x A&&b"}},  // "&" and spaces are never chosen
         {{"No accel", "&No"}, {"No accel", "&No"}},    // items without a marked letter take none
+        // Whole characters: a pair of surrogates, a letter with its combining mark.
+        {{"&\U0001F600a", "&\U0001F600b"}, {"&\U0001F600a", "\U0001F600&b"}},
+        {{"&e\u0301x", "&e\u0301y", "&E\u0301z"}, {"&e\u0301x", "e\u0301&y", "E\u0301&z"}},
     };
     for (const Case &C : Cases) {
         TListDescription LD;
