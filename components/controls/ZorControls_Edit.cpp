@@ -456,10 +456,39 @@ void TCustomZorEdit::SetCharCase(TEditCharCase Value)
     ApplyCharCase();
 }
 
+namespace {
+
+// The text in the case, character by character as the system's field changes it: each character takes its own
+// one-character case, so the text keeps its length (the limit and the caret hold) and "ß" stays.
+QString InCase(const QString &Text, TEditCharCase Case)
+{
+    if (Case == ecNormal)
+        return Text;
+    QString Result;
+    Result.reserve(Text.size());
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const bool Pair = Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate();
+        const char32_t C = Pair ? QChar::surrogateToUcs4(Text[I], Text[I + 1]) : Text[I].unicode();
+        const char32_t Changed = Case == ecUpperCase ? QChar::toUpper(C) : QChar::toLower(C);
+        if (QChar::requiresSurrogates(Changed) != Pair) { // a case beyond the plane would change the length
+            Result += Text.mid(I, Pair ? 2 : 1);
+        } else if (Pair) {
+            Result += QChar(QChar::highSurrogate(Changed));
+            Result += QChar(QChar::lowSurrogate(Changed));
+        } else {
+            Result += QChar(char16_t(Changed));
+        }
+        I += Pair ? 1 : 0;
+    }
+    return Result;
+}
+
+} // namespace
+
 bool TCustomZorEdit::ApplyCharCase()
 {
     const QString Old = Text();
-    const QString New = FCharCase == ecUpperCase ? Old.toUpper() : FCharCase == ecLowerCase ? Old.toLower() : Old;
+    const QString New = InCase(Old, FCharCase);
     if (New == Old)
         return false;
     Integer Start = 0, End = 0;
