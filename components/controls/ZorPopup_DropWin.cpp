@@ -101,7 +101,7 @@ constexpr int DeactivationSettleMs = 250;
 TDropWin::TDropWin(QWidget *AOwner, TListsPopupLink *iWPopup, Integer iListInd)
     : QWidget(iWPopup && iWPopup->GetCurParentHandle() ? iWPopup->GetCurParentHandle() : AOwner,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      ListInd(iListInd), FWPopup(iWPopup)
+      ListInd(iListInd), FWPopup(iWPopup), FPressSteps(new TPressSteps(this, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     // A window manager may take the activation from every window for a moment when it moves it from one of
@@ -202,9 +202,6 @@ void TDropWin::keyPressEvent(QKeyEvent *e)
         CallOutInEvent(e, this, [&] { KeyDown(Key, KeyShiftState(e->modifiers())); });
 }
 
-// The handler runs right after the press, outside Qt's delivery of it: Qt goes on with a top-level window
-// after its press (QWidgetWindow reads it for the context menu of a right press), so a handler that frees
-// the window must not run inside.
 void TDropWin::mousePressEvent(QMouseEvent *e)
 {
     e->accept();
@@ -213,8 +210,7 @@ void TDropWin::mousePressEvent(QMouseEvent *e)
         return;
     const TShiftState Shift = MouseShiftState(*e);
     const QPoint P = e->position().toPoint();
-    QTimer::singleShot(0, this,
-                       [this, Button, Shift, P] { CallOut(this, OnMouseDown, this, Button, Shift, P.x(), P.y()); });
+    FPressSteps->Run(*e, [this, Button, Shift, P] { CallOut(this, OnMouseDown, this, Button, Shift, P.x(), P.y()); });
 }
 
 void TDropWin::SetKeyPreview(QWidget *Control) { Control->installEventFilter(this); }

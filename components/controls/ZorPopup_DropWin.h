@@ -60,7 +60,7 @@ public:
     // Draws over the frame inside Qt's paint, which goes on with the window afterwards: a drawing handler may not
     // free the window (or its popup), but with deleteLater.
     TOnDrawDropWin FOnDrawDropWin;
-    TMouseEvent OnMouseDown; // right after the press, outside Qt's delivery of it
+    TMouseEvent OnMouseDown;
     Integer ListInd;
     bool IsPaintBorder = false;
 
@@ -78,6 +78,7 @@ private:
 
     TListsPopupLink *FWPopup;
     TColor FTransparentColor = clNone;
+    TPressSteps *FPressSteps;
 };
 
 class TDropList : public TZorListBox {
