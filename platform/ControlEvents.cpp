@@ -2,22 +2,25 @@
 
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
 
 // Lives as a child of its control and watches the control's events.
-class MouseDownHook : public QObject {
+class MouseDownHook : public TPressSteps {
 public:
-    MouseDownHook(QWidget *control, TMouseEvent handler) : QObject(control), FHandler(std::move(handler))
+    MouseDownHook(QWidget *control, TMouseEvent handler) : TPressSteps(control, control), FHandler(std::move(handler))
     {
-        control->installEventFilter(this);
     }
     void SetHandler(TMouseEvent handler) { FHandler = std::move(handler); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        // The steps of an earlier right press may free the control, and this hook with it.
+        if (TPressSteps::eventFilter(watched, e))
+            return true;
         if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
             return false;
         auto *control = static_cast<QWidget *>(watched);
@@ -33,9 +36,7 @@ protected:
         // A copy: the handler may replace itself, or free the control and this hook with it. A press on a
         // control that is gone is taken here, so that nothing delivers it on.
         const TMouseEvent handler = FHandler;
-        const QPointer<QWidget> alive(control);
-        handler(control, button, shift, pos.x(), pos.y());
-        if (alive)
+        if (Run(*me, [=] { handler(control, button, shift, pos.x(), pos.y()); }))
             return false;
         e->accept();
         return true;
@@ -46,6 +47,53 @@ private:
 };
 
 } // namespace
+
+TPressSteps::TPressSteps(QObject *Owner, QWidget *Receiver) : QObject(Owner) { Receiver->installEventFilter(this); }
+
+bool TPressSteps::Run(const QMouseEvent &Event, std::function<void()> Steps)
+{
+    if (Event.type() == QEvent::MouseButtonPress && Event.button() == Qt::RightButton) {
+        FPending = std::move(Steps);
+        const unsigned serial = ++FSerial;
+        QTimer::singleShot(0, this, [this, serial] { RunPending(serial); });
+        return true;
+    }
+    const QPointer<QObject> owner(parent());
+    Steps();
+    return !owner.isNull();
+}
+
+bool TPressSteps::eventFilter(QObject *Watched, QEvent *Event)
+{
+    switch (Event->type()) {
+    case QEvent::ContextMenu:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        break;
+    default:
+        return false;
+    }
+    if (!FPending)
+        return false;
+    const QPointer<QObject> alive(Watched), owner(parent());
+    RunPending(FSerial);
+    if (alive && owner)
+        return false;
+    Event->accept();
+    return true;
+}
+
+// The steps may free the widget, and this with it.
+void TPressSteps::RunPending(unsigned Serial)
+{
+    if (Serial != FSerial || !FPending)
+        return;
+    const std::function<void()> steps = std::move(FPending);
+    FPending = nullptr;
+    steps();
+}
 
 bool MouseButtonOf(const QMouseEvent &Event, TMouseButton &Button)
 {

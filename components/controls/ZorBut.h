@@ -331,6 +331,7 @@ public:
     TMouseEvent OnMouseDown; // may call SetIsSkipMouseDown to cancel the press
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
+    // The drawing handlers, and the caption handlers when the paint asks them, may not free the button.
     TNotifyEvent OnDraw;     // after the button is painted, on CanvasCur
     TNotifyEvent OnDrawBack; // paints the background instead of the button, on CanvasCur
     TDrawButText OnDrawButText;
@@ -431,7 +432,8 @@ private:
     bool FIsDestroyIcon = false;
     bool FShowHint = false;
     QString FHint;
-    TWindowTimers *FTimers;
+    TWindowTimers *FTimers = nullptr;
+    TPressSteps *FPressSteps = nullptr;
     TDeferredHover FDeferredHover;
     int FAccelShortcutId = 0;
 };
@@ -468,7 +470,7 @@ public:
     bool ListAlignLeft = true;
     TColor ListBorderColor = clBlack;
     bool ListRing = false;
-    TDrawItemEvent OnDrawItem;
+    TDrawItemEvent OnDrawItem; // drawing: may not free the button or its list
     TOnShowList OnShowList;
     TOnListDefaultItem OnListDefaultItem;
     TItemButtonOnClick OnListMouseOverButton;

@@ -34,13 +34,14 @@ void TZorBut::leaveEvent(QEvent *Event)
 
 void TZorBut::mousePressEvent(QMouseEvent *Event)
 {
-    TMouseButton button;
-    if (MouseButtonOf(*Event, button)) {
-        const QPoint p = Event->position().toPoint();
-        MouseDown(button, MouseShiftState(*Event), p.x(), p.y());
-    }
     // Taken here, so that the release comes back here and the parent does not see the press as its own.
     Event->accept();
+    TMouseButton button;
+    if (!MouseButtonOf(*Event, button))
+        return;
+    const QPoint p = Event->position().toPoint();
+    const TShiftState shift = MouseShiftState(*Event);
+    FPressSteps->Run(*Event, [this, button, shift, p] { MouseDown(button, shift, p.x(), p.y()); });
 }
 
 void TZorBut::mouseMoveEvent(QMouseEvent *Event)
@@ -66,9 +67,7 @@ void TZorBut::mouseDoubleClickEvent(QMouseEvent *Event)
     TMouseButton button;
     if (MouseButtonOf(*Event, button)) {
         const QPoint p = Event->position().toPoint();
-        const QPointer<TZorBut> self(this);
-        MouseDown(button, MouseShiftState(*Event), p.x(), p.y());
-        if (self && button == mbLeft)
+        if (CallOut(this, [&] { MouseDown(button, MouseShiftState(*Event), p.x(), p.y()); }) && button == mbLeft)
             DblClick();
     }
     Event->accept();

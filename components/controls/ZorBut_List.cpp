@@ -68,18 +68,14 @@ TDropList *TZorButList::GetMainListBox() const { return FPopup ? FPopup->GetMain
 
 void TZorButList::DropList(bool iIsDirectlyDrop)
 {
-    const QPointer<TZorButList> Self(this);
     const TRect &M = FLook.Margs;
     const QPoint P = mapToGlobal(QPoint(M.Left, M.Top));
     // A close time of 0: the list never closed.
     if (!iIsDirectlyDrop && FState.FTimeClose != 0 && DWORD(ButTick() - FState.FTimeClose) < ButDropAfterCloseMs)
         return;
     // An open list closes through its handler first, so that the hint it hid is the one saved again.
-    if (FState.FDownListExist && FPopup) {
-        FPopup->CloseLists_Immediate();
-        if (!Self)
-            return;
-    }
+    if (FState.FDownListExist && FPopup && !CallOut(this, [this] { FPopup->CloseLists_Immediate(); }))
+        return;
     Lister.IsInDownFormShowing = true;
     FSaveShowHint = ShowHint();
     SetShowHint(false);
@@ -129,7 +125,7 @@ void TZorButList::DropList(bool iIsDirectlyDrop)
     Pop->OnListDeleteItem = OnListDeleteItem;
     Pop->OnListDefaultItem = OnListDefaultItem;
     Pop->OnListMouseOverButton = OnListMouseOverButton;
-    Pop->OnListClose = [Self](QObject *) {
+    Pop->OnListClose = [Self = QPointer<TZorButList>(this)](QObject *) {
         if (Self)
             Self->ListClosed();
     };
@@ -139,8 +135,8 @@ void TZorButList::DropList(bool iIsDirectlyDrop)
         HasNearRect ? NearRect
                     : TRect{P.x(), P.y(), P.x() + width() - M.Left - M.Right, P.y() + height() - M.Top - M.Bottom};
     const QPointer<TZorPopup> Shown(Pop);
-    const bool Open = Pop->ShowPopup(Anchor, false, true);
-    if (!Self)
+    bool Open = false;
+    if (!CallOut(this, [&] { Open = Pop->ShowPopup(Anchor, false, true); }))
         return;
     // A list that closed while it was being shown is no open list.
     FState.FDownListExist = Open && Shown && Shown->CheckListFormsExists();
@@ -158,17 +154,10 @@ void TZorButList::ListClosed()
     SetShowHint(FSaveShowHint);
     if (!CallOut(this, OnCloseList, this) || FState.FDownListExist)
         return;
-    const QPointer<TZorButList> Self(this);
     TPoint Cursor;
     const bool Over = GetCursorPos(Cursor) && QApplication::widgetAt(Cursor.toQPoint()) == this;
-    if (FState.FMyEnabled) {
-        if (Over)
-            CMMouseEnter();
-        else
-            CMMouseLeave();
-        if (!Self)
-            return;
-    }
+    if (FState.FMyEnabled && !CallOut(this, [&] { Over ? CMMouseEnter() : CMMouseLeave(); }))
+        return;
     FState.FMouseInControl = Over;
     // 0 stands for "never closed".
     FState.FTimeClose = std::max<DWORD>(ButTick(), 1);

@@ -117,8 +117,11 @@ bool ZorButOverTrianglePart(const TZorButLook &L, Integer W, Integer H, const TP
 
 // ---- The widget ----
 
-TZorBut::TZorBut(QWidget *AOwner) : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); }))
+TZorBut::TZorBut(QWidget *AOwner) : QWidget(AOwner)
 {
+    // Made once every member is set: parenting them sends the button child events, which event() reads.
+    FTimers = new TWindowTimers(this, [this](int id) { WMTimer(id); });
+    FPressSteps = new TPressSteps(this, this);
     // The paint covers every pixel; moves without a button tell which part the mouse is over.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -241,12 +244,8 @@ void TZorBut::SetEnabled(bool Value)
     FState.FMyEnabled = Value;
     if (Value) {
         setEnabled(true);
-        if (IsMouseOverControl(this, true) && !FState.FMouseInControl) {
-            const QPointer<TZorBut> self(this);
-            CMMouseEnter();
-            if (!self)
-                return;
-        }
+        if (IsMouseOverControl(this, true) && !FState.FMouseInControl && !CallOut(this, [this] { CMMouseEnter(); }))
+            return;
     } else {
         FState.FMainPartDrawState = FState.FTrianglePartDrawState = dssSimple;
         FState.FMainPartDrawState_BeforeLeave = FState.FTrianglePartDrawState_BeforeLeave = dssSimple;
@@ -263,9 +262,7 @@ void TZorBut::SetMouseInControl_Directly(bool Value)
     if (Value == FState.FMouseInControl_Directly)
         return;
     FState.FMouseInControl_Directly = Value;
-    const QPointer<TZorBut> self(this);
-    CheckMouseLeave();
-    if (self)
+    if (CallOut(this, [this] { CheckMouseLeave(); }))
         repaint();
 }
 
@@ -379,9 +376,7 @@ bool TZorBut::BlendTick()
     if (ZorButBlendTick(FState))
         FTimers->KillTimer(ButBlendTimer);
     update();
-    const QPointer<TZorBut> self(this);
-    CheckMouseLeave();
-    if (!self)
+    if (!CallOut(this, [this] { CheckMouseLeave(); }))
         return false;
     if (FState.FMouseInControl)
         FTimers->SetTimer(ButLeaveWatchTimer, ButLeaveWatchInterval);
@@ -400,9 +395,7 @@ void TZorBut::WMTimer(int TimerId)
         BlendTick();
     } else if (TimerId == ButLeaveWatchTimer) {
         FTimers->KillTimer(ButLeaveWatchTimer);
-        const QPointer<TZorBut> self(this);
-        CheckMouseLeave();
-        if (self && FState.FMouseInControl)
+        if (CallOut(this, [this] { CheckMouseLeave(); }) && FState.FMouseInControl)
             FTimers->SetTimer(ButLeaveWatchTimer, ButLeaveWatchInterval);
     }
 }
@@ -435,12 +428,9 @@ void TZorBut::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integ
 
 void TZorBut::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
-    const QPointer<TZorBut> self(this);
-    if (!FState.FMouseInControl && !FState.FIsMouseDown && IsMouseOverControl(this, true)) {
-        CMMouseEnter();
-        if (!self)
-            return;
-    }
+    if (!FState.FMouseInControl && !FState.FIsMouseDown && IsMouseOverControl(this, true) &&
+        !CallOut(this, [this] { CMMouseEnter(); }))
+        return;
     if (!CallOut(this, OnMouseMove, this, Shift, X, Y))
         return;
     if (!PtInRect(Rect(0, 0, width(), height()), Point(X, Y)))

@@ -238,6 +238,7 @@ TCustomZorEdit::TCustomZorEdit(QWidget *AOwner, std::unique_ptr<TEditWindow> Win
     if (FWindow->MouseWidget() != Edit)
         FWindow->MouseWidget()->installEventFilter(this);
     FWindow->MouseWidget()->setMouseTracking(true);
+    FPressSteps = new TPressSteps(this, FWindow->MouseWidget());
     FWindow->OnTextChanged = [this] {
         const TWidgetCall Call(this);
         TextChanged();
@@ -455,10 +456,39 @@ void TCustomZorEdit::SetCharCase(TEditCharCase Value)
     ApplyCharCase();
 }
 
+namespace {
+
+// The text in the case, character by character as the system's field changes it: each character takes its own
+// one-character case, so the text keeps its length (the limit and the caret hold) and "ß" stays.
+QString InCase(const QString &Text, TEditCharCase Case)
+{
+    if (Case == ecNormal)
+        return Text;
+    QString Result;
+    Result.reserve(Text.size());
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const bool Pair = Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate();
+        const char32_t C = Pair ? QChar::surrogateToUcs4(Text[I], Text[I + 1]) : Text[I].unicode();
+        const char32_t Changed = Case == ecUpperCase ? QChar::toUpper(C) : QChar::toLower(C);
+        if (QChar::requiresSurrogates(Changed) != Pair) { // a case beyond the plane would change the length
+            Result += Text.mid(I, Pair ? 2 : 1);
+        } else if (Pair) {
+            Result += QChar(QChar::highSurrogate(Changed));
+            Result += QChar(QChar::lowSurrogate(Changed));
+        } else {
+            Result += QChar(char16_t(Changed));
+        }
+        I += Pair ? 1 : 0;
+    }
+    return Result;
+}
+
+} // namespace
+
 bool TCustomZorEdit::ApplyCharCase()
 {
     const QString Old = Text();
-    const QString New = FCharCase == ecUpperCase ? Old.toUpper() : FCharCase == ecLowerCase ? Old.toLower() : Old;
+    const QString New = InCase(Old, FCharCase);
     if (New == Old)
         return false;
     Integer Start = 0, End = 0;
@@ -474,8 +504,8 @@ bool TCustomZorEdit::ApplyCharCase()
 
 void TCustomZorEdit::TextChanged()
 {
-    const QPointer<TCustomZorEdit> Self(this);
-    if (ApplyCharCase() || !Self)
+    bool Recased = false;
+    if (!CallOut(this, [&] { Recased = ApplyCharCase(); }) || Recased)
         return;
     update();
     Change();
@@ -680,10 +710,8 @@ bool TCustomZorEdit::CharSuppressed(TShiftState Shift)
 void TCustomZorEdit::ForwardChar(QChar Ch)
 {
     QKeyEvent Typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(Ch));
-    const QPointer<TCustomZorEdit> Self(this);
     FForwardingChar = true;
-    QCoreApplication::sendEvent(EditWidget(), &Typed);
-    if (Self)
+    if (CallOut(this, [&] { QCoreApplication::sendEvent(EditWidget(), &Typed); }))
         FForwardingChar = false;
 }
 
@@ -699,10 +727,8 @@ bool TCustomZorEdit::EditKeyPress(QKeyEvent *Event)
     if (Key == VK_TAB && !WantsTab() && !(Shift & (ssCtrl | ssAlt)))
         return false;
     const Word Pressed = Key;
-    const QPointer<TCustomZorEdit> Self(this);
     if (Key != 0) {
-        KeyDown(Key, Shift);
-        if (!Self)
+        if (!CallOut(this, [&] { KeyDown(Key, Shift); }))
             return true;
         if (Key == 0) {
             FProcessed_KeyDown_ShiftState = Shift;
@@ -716,9 +742,7 @@ bool TCustomZorEdit::EditKeyPress(QKeyEvent *Event)
     QChar Ch = Typed;
     if (CharSuppressed(Shift))
         Ch = QChar();
-    else
-        KeyPress(Ch);
-    if (!Self)
+    else if (!CallOut(this, [&] { KeyPress(Ch); }))
         return true;
     if (Ch.isNull()) {
         // Enter and Esc still reach the dialog: its default and cancel buttons act on them.
@@ -752,7 +776,8 @@ void TCustomZorEdit::EditMouse(QMouseEvent *Event)
         if (Event->type() == QEvent::MouseButtonDblClick && Button == mbLeft && !CallOut(this, OnDblClick, this))
             return;
         if (Known)
-            CallOut(this, OnMouseDown, this, Button, Shift, P.x(), P.y());
+            FPressSteps->Run(
+                *Event, [this, Button, Shift, P] { CallOut(this, OnMouseDown, this, Button, Shift, P.x(), P.y()); });
         break;
     case QEvent::MouseButtonRelease:
         if (Known && !CallOut(this, OnMouseUp, this, Button, Shift, P.x(), P.y()))

@@ -255,6 +255,7 @@ private:
     bool FDestroying = false;
     class TWidgetCall;
     TDeferredHover FDeferredHover;
+    TPressSteps *FPressSteps = nullptr;
     HICON FEmptyIcon = 0;
     Byte FEmptyIcon_Width = 0;
     Byte FEmptyIcon_Height = 0;

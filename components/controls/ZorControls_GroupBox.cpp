@@ -290,9 +290,11 @@ bool PaintZorGroupBox(TCanvas &Canvas, const TRect &R, const TZorGroupBoxState &
 }
 
 TCustomZorGroupBox::TCustomZorGroupBox(QWidget *AOwner)
-    : QWidget(AOwner), FTimers(new TWindowTimers(this, [this](int id) { WMTimer(id); })),
-      FMeasureImage(1, 1, QImage::Format_ARGB32), FMeasureCanvas(std::make_unique<TCanvas>(&FMeasureImage))
+    : QWidget(AOwner), FMeasureImage(1, 1, QImage::Format_ARGB32),
+      FMeasureCanvas(std::make_unique<TCanvas>(&FMeasureImage))
 {
+    // Made once every member is set: parenting the timers sends the box a child event, which event() reads.
+    FTimers = new TWindowTimers(this, [this](int id) { WMTimer(id); });
     // The paint covers every pixel (the parent's background included).
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(185, 105);
@@ -524,10 +526,12 @@ bool TCustomZorGroupBox::AnimationStep()
 {
     FTimers->KillTimer(GroupBoxAnimationTimer);
     const Integer count = ColorSetCount();
-    const QPointer<TCustomZorGroupBox> self(this);
+    // The paint calls OnPaint.
+    const auto Repaint = [this] { return CallOut(this, [this] { repaint(); }); };
+    bool alive = true;
     if (count == 0 || IsAnimationOff()) {
         FState.CurOffice2007Ind = 0;
-        repaint();
+        alive = Repaint();
     } else {
         Integer &ind = FState.CurOffice2007Ind;
         ind += FState.CurOffice2007Step;
@@ -540,12 +544,9 @@ bool TCustomZorGroupBox::AnimationStep()
         else if (ind > last)
             ind = last;
         else
-            repaint();
+            alive = Repaint();
     }
-    // The paint calls OnPaint.
-    if (!self)
-        return false;
-    return CallOut(this, OnChangeAnimationTimer, this, FState.CurOffice2007Ind);
+    return alive && CallOut(this, OnChangeAnimationTimer, this, FState.CurOffice2007Ind);
 }
 
 void TCustomZorGroupBox::SetMouseInControl_Directly(bool Value)
@@ -584,9 +585,7 @@ void TCustomZorGroupBox::paintEvent(QPaintEvent *Event)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    const QPointer<TCustomZorGroupBox> self(this);
-    Paint();
-    if (!self)
+    if (!CallOut(this, [this] { Paint(); }))
         return;
     // Only what the opaque children leave uncovered goes on the screen.
     QPainter P(this);

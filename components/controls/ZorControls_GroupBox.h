@@ -201,7 +201,7 @@ public:
     void SetLook(const TZorGroupBoxLook &Value);
     const TZorGroupBoxContent &Content() const { return FContent; }
 
-    TNotifyEvent OnPaint; // draws on BackBmp before it goes on the screen
+    TNotifyEvent OnPaint; // draws on BackBmp before it goes on the screen; may not free the box
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnMouseEnter;
     TOnChangeAnimationTimer OnChangeAnimationTimer;
@@ -288,7 +288,7 @@ private:
     TZorGroupBoxState FState;
     TZorGroupBoxLook FLook;
     TZorGroupBoxContent FContent;
-    TWindowTimers *FTimers;
+    TWindowTimers *FTimers = nullptr;
     std::unique_ptr<TBitmap> FBackBmp;
     TBitmap *FBackBmpRef = nullptr; // FBackBmp.get()
     std::unique_ptr<TBitmap> FBitmap;

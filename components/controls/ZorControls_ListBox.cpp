@@ -18,9 +18,10 @@ TZorCustomListBox::TZorCustomListBox(QWidget *AOwner)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     resize(121, 97);
+    FPressSteps = new TPressSteps(this, this);
 }
 
-TZorCustomListBox::~TZorCustomListBox() = default;
+TZorCustomListBox::~TZorCustomListBox() { ReleaseWindow(); }
 
 LRESULT TZorCustomListBox::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
@@ -59,7 +60,19 @@ void TZorCustomListBox::DefaultHandler(TMessage &Message)
         return;
     }
     HandleNeeded();
-    Message.Result = FWindow->DefWindowProc(Message.Msg, Message.WParam, Message.LParam);
+    // The window's notifications reach the host, who may free the control inside the call: the window lives
+    // on until the call returns, cut off from the control.
+    const std::shared_ptr<TListBoxWindow> Window = FWindow;
+    Message.Result = Window->DefWindowProc(Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TZorCustomListBox::ReleaseWindow()
+{
+    if (!FWindow)
+        return;
+    FWindow->OnNotify = nullptr;
+    FWindow->OnMeasureItem = nullptr;
+    FWindow.reset();
 }
 
 void TZorCustomListBox::HandleNeeded()
@@ -92,7 +105,7 @@ DWORD TZorCustomListBox::CreateParams() const
 
 void TZorCustomListBox::CreateWnd()
 {
-    FWindow = std::make_unique<TListBoxWindow>(CreateParams());
+    FWindow = std::make_shared<TListBoxWindow>(CreateParams());
     // The window's notifications come back as the control's own command message.
     FWindow->OnNotify = [this](Word Code) { Perform(CN_COMMAND, MAKEWPARAM(0, Code)); };
     FCount = 0;
@@ -136,7 +149,7 @@ void TZorCustomListBox::DestroyWnd()
     }
     FSaveTopIndex = TopIndex();
     FSaveItemIndex = ItemIndex();
-    FWindow.reset();
+    ReleaseWindow();
 }
 
 void TZorCustomListBox::RecreateWnd()
@@ -218,20 +231,20 @@ void TZorCustomListBox::DeleteItemString(Integer Index)
         FCount = Integer(Left);
 }
 
-void TZorCustomListBox::GetVirtualText(Integer Index, QString &S)
-{
-    if (OnData)
-        OnData(this, Index, S);
-}
+void TZorCustomListBox::GetVirtualText(Integer Index, QString &S) { CallOut(this, OnData, this, Index, S); }
 
 TObject *TZorCustomListBox::GetVirtualObject(Integer Index)
 {
     TObject *Result = nullptr;
-    if (OnDataObject)
-        OnDataObject(this, Index, Result);
+    CallOut(this, OnDataObject, this, Index, Result);
     return Result;
 }
 
-Integer TZorCustomListBox::FindVirtualText(const QString &S) { return OnDataFind ? OnDataFind(this, S) : -1; }
+Integer TZorCustomListBox::FindVirtualText(const QString &S)
+{
+    Integer Found = -1;
+    CallOut(this, [&] { Found = OnDataFind ? OnDataFind(this, S) : -1; });
+    return Found;
+}
 
 void TZorCustomListBox::Refresh() { repaint(); }

@@ -189,11 +189,14 @@ public:
     void CopySelection(TStrings *Destination);
 
     // ---- Items the host or the description lets be selected or entered ----
-    bool GetItemEnabled_ForPos(Integer iInd);
-    bool GetItemEnabled_ForEnter(Integer iInd);
+    // Alive is False when the host's answer freed the list box.
+    bool GetItemEnabled_ForPos(Integer iInd, bool &Alive);
+    bool GetItemEnabled_ForEnter(Integer iInd, bool &Alive);
     // iKey: 1 a left-button release, 2 a right-button release, else the key or character.
     void DoEnterItem(Integer iInd, Word iKey, Integer iMouseX_FromRight);
     void DoItemSelected();
+    // The keyboard mark of item buttons follows the selection; the host hears of it.
+    void MarkSelectedItemButton();
     bool MoveItemButtonFocus(Integer Index, bool toRight);
     void DoHotDeleteItem(Integer iItemInd);
 
@@ -234,6 +237,7 @@ public:
     TMouseWheelUpDownEvent OnMouseWheelDown;
     TMouseWheelUpDownEvent OnMouseWheelUp;
 
+    // The drawing handlers may not free the list box.
     TDrawItemEvent OnDrawItem;
     TBeforeDrawListItemEvent BeforeDrawItem;
     TMeasureItemEvent OnMeasureItem;
@@ -343,7 +347,9 @@ protected:
     Integer FOldMoveTopIndex = -2;
     Integer FOldMoveItemCount = 0;
     TDeferredHover FDeferredHover;
+    TPressSteps *FPressSteps = nullptr;
     QString FFilter;
+    QString FKeyText; // the text of the key event being handled
     DWORD FLastTime = 0;
     bool FIsInKeyDown = false;
 
@@ -352,6 +358,14 @@ private:
     friend void DeleteDescribedItem(TZorCustomListBox &ListBox, Integer Index);
 
     void HandleNeeded();
+    // OnEnabledItem for an item of the list; False when it freed the list box.
+    bool AskItemEnabled(Integer iInd, bool &Enabled);
+    // The keys that move over the items the host or the description lets be selected; a key used is set to 0.
+    void MoveOverEnabledItems(Word &Key, TShiftState Shift);
+    // The described list follows the mouse over Item: focus, the current item, the press on item buttons.
+    void FollowMouseInDescription(Integer Item, const TItemDescription *ID);
+    // The window goes, its call-backs cut first.
+    void ReleaseWindow();
     void AnswerVirtualText(TMessage &Message);
     // The class's handlers of the window messages; False for a message they leave to the window.
     bool DispatchInput(TMessage &Message);
@@ -363,6 +377,7 @@ private:
     void WMChar(TMessage &Message);
     void CNCommand(TMessage &Message);
     // The mouse message of a Qt mouse event: MK_ keys and the point in client coordinates.
+    TMessage MouseMessage(UINT Msg, const QMouseEvent &e) const;
     LRESULT PerformMouse(UINT Msg, const QMouseEvent &e);
     TPoint ClientPointOf(const QPointF &WidgetPos) const;
     // Redraw off around the window's handling of the message when smooth scrolling would animate it.
@@ -378,8 +393,8 @@ private:
     Integer MeasuredHeight(Integer Index);
     void ResizeSurface();
 
-    std::unique_ptr<TListBoxWindow> FWindow;
-    TWindowTimers *FTimers = nullptr; // a child, made on first use
+    std::shared_ptr<TListBoxWindow> FWindow; // shared with a call into it, which may outlive the control
+    TWindowTimers *FTimers = nullptr;        // a child, made on first use
     TBorderStyle FBorderStyle = bsSingle;
     bool FExtendedSelect = true;
     bool FMultiSelect = false;

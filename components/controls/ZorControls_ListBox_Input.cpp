@@ -112,22 +112,25 @@ void TZorCustomListBox::CopySelection(TStrings *Destination)
 
 // ---- Items that can be selected or entered ----
 
-bool TZorCustomListBox::GetItemEnabled_ForPos(Integer iInd)
+bool TZorCustomListBox::AskItemEnabled(Integer iInd, bool &Enabled)
+{
+    return iInd < 0 || iInd >= Count() || CallOut(this, OnEnabledItem, this, iInd, Enabled);
+}
+
+bool TZorCustomListBox::GetItemEnabled_ForPos(Integer iInd, bool &Alive)
 {
     bool Enabled = true;
     if (const TItemDescription *ID = iInd >= 0 ? GetListItemDescription(iInd) : nullptr)
         Enabled = IsItemDescEnabled(*ID, PLister);
-    if (OnEnabledItem && iInd >= 0 && iInd < Count())
-        OnEnabledItem(this, iInd, Enabled);
+    Alive = AskItemEnabled(iInd, Enabled);
     return Enabled;
 }
 
-bool TZorCustomListBox::GetItemEnabled_ForEnter(Integer iInd)
+bool TZorCustomListBox::GetItemEnabled_ForEnter(Integer iInd, bool &Alive)
 {
     const TItemDescription *ID = iInd >= 0 ? GetListItemDescription(iInd) : nullptr;
     bool Enabled = !(ID && ItemEnabledState(*ID) != 0);
-    if (OnEnabledItem && iInd >= 0 && iInd < Count())
-        OnEnabledItem(this, iInd, Enabled);
+    Alive = AskItemEnabled(iInd, Enabled);
     return Enabled;
 }
 
@@ -144,15 +147,22 @@ void TZorCustomListBox::DoEnterItem(Integer iInd, Word iKey, Integer iMouseX_Fro
     }
     if (IsInDragging || ItemButtonUpOrKey(*this, Kind, OnListMouseOverButton))
         return;
-    if (!GetItemEnabled_ForEnter(iInd) || !OnEnterItem)
+    bool Alive;
+    if (!GetItemEnabled_ForEnter(iInd, Alive) || !Alive || !OnEnterItem)
         return;
     IsEnterByRightButton = iKey == ItemButtonEntry_RightUp;
-    OnEnterItem(this, iInd, iKey, iMouseX_FromRight);
+    CallOut(this, OnEnterItem, this, iInd, iKey, iMouseX_FromRight);
 }
 
 void TZorCustomListBox::DoItemSelected()
 {
-    const QPointer<TZorCustomListBox> Self(this);
+    if (!CallOut(this, [this] { MarkSelectedItemButton(); }))
+        return;
+    CallOut(this, OnSelectItem, this);
+}
+
+void TZorCustomListBox::MarkSelectedItemButton()
+{
     if (PLister && !PLister->IsInDownFormShowing) {
         TListsDescription &L = *PLister;
         const Integer Current = ItemIndex();
@@ -167,16 +177,14 @@ void TZorCustomListBox::DoItemSelected()
                 L.DrawnItemButton_ItemInd = Current;
                 DrawItemByInd(Old);
                 DrawItemByInd(Current);
-                if (OnListMouseOverButton)
-                    OnListMouseOverButton(this, ListInd, Current, L.DrawnItemButton_ButtonInd);
+                CallOut(this, OnListMouseOverButton, this, ListInd, Current, L.DrawnItemButton_ButtonInd);
             } else {
                 const Integer OldList = L.DrawnItemButton_ListInd;
                 const Integer OldItem = L.DrawnItemButton_ItemInd;
                 ResetDrawnItemButton(L);
                 DrawListItem(OldList, OldItem);
-                if (OnListMouseOverButton)
-                    OnListMouseOverButton(this, L.DrawnItemButton_ListInd, L.DrawnItemButton_ItemInd,
-                                          L.DrawnItemButton_ButtonInd);
+                CallOut(this, OnListMouseOverButton, this, L.DrawnItemButton_ListInd, L.DrawnItemButton_ItemInd,
+                        L.DrawnItemButton_ButtonInd);
             }
         } else if (ID && ItemEnabledState(*ID) == 2 && Buttons && !Buttons->empty()) {
             // An item usable only by its buttons is selected on one of them.
@@ -188,15 +196,10 @@ void TZorCustomListBox::DoItemSelected()
                 L.DrawnItemButton_ItemInd = Current;
                 L.DrawnItemButton_ButtonInd = Button;
                 DrawItemByInd(Current);
-                if (OnListMouseOverButton)
-                    OnListMouseOverButton(this, ListInd, Current, Button);
+                CallOut(this, OnListMouseOverButton, this, ListInd, Current, Button);
             }
         }
     }
-    if (!Self)
-        return;
-    if (OnSelectItem)
-        OnSelectItem(this);
 }
 
 bool TZorCustomListBox::MoveItemButtonFocus(Integer Index, bool toRight)
@@ -230,17 +233,15 @@ bool TZorCustomListBox::MoveItemButtonFocus(Integer Index, bool toRight)
         L.DrawnItemButton_ButtonInd = Next;
     }
     DrawItemByInd(Index);
-    if (OnListMouseOverButton)
-        OnListMouseOverButton(this, L.DrawnItemButton_ListInd, L.DrawnItemButton_ItemInd, L.DrawnItemButton_ButtonInd);
+    CallOut(this, OnListMouseOverButton, this, L.DrawnItemButton_ListInd, L.DrawnItemButton_ItemInd,
+            L.DrawnItemButton_ButtonInd);
     return true;
 }
 
 void TZorCustomListBox::DoHotDeleteItem(Integer iItemInd)
 {
     bool Allow = true;
-    if (OnDeleteItem)
-        OnDeleteItem(this, ListInd, iItemInd, Allow);
-    if (Allow)
+    if (CallOut(this, OnDeleteItem, this, ListInd, iItemInd, Allow) && Allow)
         DeleteDescribedItem(*this, iItemInd);
 }
 
@@ -248,10 +249,11 @@ void TZorCustomListBox::DoHotDeleteItem(Integer iItemInd)
 
 bool TZorCustomListBox::SelectIfEnabled(Integer i)
 {
-    if (!GetItemEnabled_ForPos(i))
-        return false;
-    SetItemIndex(i);
-    return true;
+    bool Alive;
+    const bool Enabled = GetItemEnabled_ForPos(i, Alive);
+    if (Alive && Enabled)
+        SetItemIndex(i);
+    return !Alive || Enabled;
 }
 
 bool TZorCustomListBox::SelectEnabledFrom(Integer start, Integer step, bool forward)
@@ -326,9 +328,8 @@ bool TZorCustomListBox::CheckAccelChar(Word iCharCode)
             Match = IsAccelKey(Key, FItems->Strings(I));
         }
         if (Match) {
-            TrySetFocus(this);
-            SetItemIndex(I);
-            DoEnterItem(I, iCharCode, EnterFromKeyboard);
+            if (CallOut(this, [this] { TrySetFocus(this); }) && CallOut(this, [&] { SetItemIndex(I); }))
+                DoEnterItem(I, iCharCode, EnterFromKeyboard);
             return true;
         }
     }
@@ -348,18 +349,21 @@ bool TZorCustomListBox::QuickSearchKey(TPListDescription pLD, TShiftState /*Shif
         }
         return true;
     }
-    if (IsQuickSearchIgnoredKey(Key))
+    if (IsQuickSearchIgnoredKey(Key) && !(Key == 0 && !FKeyText.isEmpty()))
         return false;
-    QString Text;
-    VirtualKeyToText(Key, 0, Text);
+    // What the key event typed, in any layout; a key sent as a message types what its key code does.
+    QString Text = FKeyText;
+    if (Text.isEmpty())
+        VirtualKeyToText(Key, 0, Text);
     if (Text.isEmpty() || (Text.size() == 1 && Text[0].unicode() < 32))
         return false;
     if (QuickSearchText.isEmpty())
         SaveQuickSearchItems(pLD);
     QuickSearchText += Text;
-    if (!ApplyQuickSearch(pLD, Text))
-        QuickSearchText.chop(Text.size());
     Key = 0;
+    bool Applied = false;
+    if (CallOut(this, [&] { Applied = ApplyQuickSearch(pLD, Text); }) && !Applied)
+        QuickSearchText.chop(Text.size());
     return true;
 }
 
@@ -397,11 +401,13 @@ bool TZorCustomListBox::ApplyQuickSearch(TPListDescription pLD, const QString &C
             }
     }
     SetTopIndex(std::max(NewIndex + OldTop - OldIndex, 0));
-    SetItemIndex(NewIndex);
+    if (!CallOut(this, [&] { SetItemIndex(NewIndex); }))
+        return true;
     if (pLD->IsChangeHeightOnQSearch) {
         SaveMousePlace_ForSkipFirstMouseMove();
-        if (PLister && PLister->PopupLink)
-            PLister->PopupLink->ReduceListSize(*this, pLD, true);
+        if (PLister && PLister->PopupLink &&
+            !CallOut(this, [&] { PLister->PopupLink->ReduceListSize(*this, pLD, true); }))
+            return true;
         SaveMousePlace_ForSkipFirstMouseMove();
     }
     return true;
@@ -464,7 +470,9 @@ void TZorCustomListBox::DragCanceled()
     TPoint Cursor;
     GetCursorPos(Cursor);
     const TPoint P = ClientPointOf(mapFromGlobal(Cursor.toQPoint()));
-    CallDefault(WM_LBUTTONDOWN, 0, MakePointLParam(P.X, P.Y));
+    // The window's click tells the host of the selection it makes.
+    if (!CallOut(this, [&] { CallDefault(WM_LBUTTONDOWN, 0, MakePointLParam(P.X, P.Y)); }))
+        return;
     CallDefault(WM_LBUTTONUP, 0, MakePointLParam(P.X, P.Y));
     IsSkipLeftMouseUp = true;
 }
@@ -499,7 +507,8 @@ bool TZorCustomListBox::DispatchInput(TMessage &Message)
     case LB_SETCARETINDEX:
     case LB_SETCURSEL: {
         const auto Index = Integer(Message.WParam);
-        if (!GetItemEnabled_ForPos(Index))
+        bool Alive;
+        if (!GetItemEnabled_ForPos(Index, Alive) || !Alive)
             return true;
         bool Animates = false;
         if (IsListBoxSmoothScrolling() && Index >= 0) {
@@ -529,9 +538,8 @@ bool TZorCustomListBox::DispatchInput(TMessage &Message)
         const TMouseButton Button = Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_RBUTTONDBLCLK ? mbRight
                                     : Message.Msg == WM_LBUTTONDBLCLK                                ? mbLeft
                                                                                                      : mbMiddle;
-        const QPointer<TZorCustomListBox> Self(this);
-        MouseDown(Button, MouseKeysToShiftState(Keys) | (Double ? ssDouble : 0), Point.X, Point.Y);
-        if (Self)
+        const TShiftState Shift = MouseKeysToShiftState(Keys) | (Double ? ssDouble : 0);
+        if (CallOut(this, [&] { MouseDown(Button, Shift, Point.X, Point.Y); }))
             DefaultHandler(Message);
         return true;
     }
@@ -551,20 +559,17 @@ bool TZorCustomListBox::DispatchInput(TMessage &Message)
         MouseMove(MouseKeysToShiftState(Keys), Point.X, Point.Y);
         return true;
     case CM_MOUSEENTER:
-        if (OnMouseEnter)
-            OnMouseEnter(this);
+        CallOut(this, OnMouseEnter, this);
         return true;
     case CM_MOUSELEAVE:
-        if (PLister && ListInd >= 0)
-            UpdateItemButtonsByMouse(*this, false, -2);
-        if (OnMouseLeave)
-            OnMouseLeave(this);
+        if (PLister && ListInd >= 0 && !CallOut(this, [this] { UpdateItemButtonsByMouse(*this, false, -2); }))
+            return true;
+        CallOut(this, OnMouseLeave, this);
         return true;
     case WM_HSCROLL:
     case WM_VSCROLL:
         DefaultWithoutAnimation(Message, IsListBoxSmoothScrolling());
-        if (OnScroll)
-            OnScroll(this);
+        CallOut(this, OnScroll, this);
         return true;
     case CN_CHAR:
         Message.Result = IsWantAccelChar && CheckAccelChar(Word(Message.WParam)) ? 1 : 0;
@@ -577,17 +582,16 @@ bool TZorCustomListBox::DispatchInput(TMessage &Message)
         return true;
     case WM_POINTERDOWN: {
         bool Handled = false;
-        const QPointer<TZorCustomListBox> Self(this);
-        if (OnPointerDown)
-            OnPointerDown(this, Message, Handled);
-        if (!Handled && Self)
+        if (CallOut(this, OnPointerDown, this, Message, Handled) && !Handled)
             DefaultHandler(Message);
         return true;
     }
-    case CM_CHANGED:
-        if (GetItemEnabled_ForPos(Integer(Message.WParam)))
+    case CM_CHANGED: {
+        bool Alive;
+        if (GetItemEnabled_ForPos(Integer(Message.WParam), Alive) && Alive)
             DoItemSelected();
         return true;
+    }
     case WM_MOUSEWHEEL:
         WMMouseWheel(Message);
         return true;
@@ -602,17 +606,13 @@ bool TZorCustomListBox::DispatchInput(TMessage &Message)
 void TZorCustomListBox::CNCommand(TMessage &Message)
 {
     switch (HIWORD(Message.WParam)) {
-    case LBN_SELCHANGE: {
+    case LBN_SELCHANGE:
         // The change names the item it made current, so its guard tests that item.
-        const QPointer<TZorCustomListBox> Self(this);
-        Perform(CM_CHANGED, WPARAM(ItemIndex()));
-        if (Self && OnClick)
-            OnClick(this);
+        if (CallOut(this, [this] { Perform(CM_CHANGED, WPARAM(ItemIndex())); }))
+            CallOut(this, OnClick, this);
         break;
-    }
     case LBN_DBLCLK:
-        if (OnDblClick)
-            OnDblClick(this);
+        CallOut(this, OnDblClick, this);
         break;
     default:
         break;
@@ -622,30 +622,25 @@ void TZorCustomListBox::CNCommand(TMessage &Message)
 void TZorCustomListBox::WMLButtonDown(TMessage &Message)
 {
     const TPoint Point = PointFromLParam(Message.LParam);
-    const QPointer<TZorCustomListBox> Self(this);
     ItemIndexBeforeMouseDown = ItemAtPos(Point, true);
-    if (OnEnabledItem && ItemIndexBeforeMouseDown >= 0) {
+    if (ItemIndexBeforeMouseDown >= 0) {
         bool Enabled = true;
-        OnEnabledItem(this, ItemIndexBeforeMouseDown, Enabled);
-        if (!Enabled || !Self)
+        if (!CallOut(this, OnEnabledItem, this, ItemIndexBeforeMouseDown, Enabled) || !Enabled)
             return;
     }
-    MouseDown(mbLeft, MouseKeysToShiftState(LOWORD(Message.WParam)), Point.X, Point.Y);
+    const TShiftState Shift = MouseKeysToShiftState(LOWORD(Message.WParam));
     // A described list selects in MouseDown; the window's own click selection stays out of it.
-    if (Self && !PLister)
+    if (CallOut(this, [&] { MouseDown(mbLeft, Shift, Point.X, Point.Y); }) && !PLister)
         DefaultHandler(Message);
 }
 
 void TZorCustomListBox::WMButtonUp(TMessage &Message, TMouseButton Button)
 {
     const TPoint Point = PointFromLParam(Message.LParam);
-    const QPointer<TZorCustomListBox> Self(this);
-    MouseUp(Button, MouseKeysToShiftState(LOWORD(Message.WParam)), Point.X, Point.Y);
-    if (!Self)
+    const TShiftState Shift = MouseKeysToShiftState(LOWORD(Message.WParam));
+    if (!CallOut(this, [&] { MouseUp(Button, Shift, Point.X, Point.Y); }))
         return;
     DefaultHandler(Message);
-    if (!Self)
-        return;
     const Integer Item = ItemAtPos(Point, true);
     if (Item < 0 || IsSkipLeftMouseUp)
         return;
@@ -655,10 +650,7 @@ void TZorCustomListBox::WMButtonUp(TMessage &Message, TMouseButton Button)
 
 void TZorCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    const auto Inherited = [&] {
-        if (OnMouseDown)
-            OnMouseDown(this, Button, Shift, X, Y);
-    };
+    const auto Inherited = [&] { CallOut(this, OnMouseDown, this, Button, Shift, X, Y); };
     if (Button == mbRight)
         IsSkipLeftMouseUp = false;
     if (Button != mbLeft || !PLister) {
@@ -673,26 +665,22 @@ void TZorCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, Intege
     bool HasEnabledButton = false;
     const bool Selectable = !ID || IsItemDescEnabled(*ID, PLister, HasEnabledButton);
     const TListDescription *LD = GetListDescription();
-    const QPointer<TZorCustomListBox> Self(this);
     if (Selectable && !(LD && LD->IsChangeActiveItem_OnMouseMove) && Item >= 0) {
-        SetItemIndex(Item);
-        if (!Self)
+        if (!CallOut(this, [&] { SetItemIndex(Item); }) || !CallOut(this, [this] { TrySetFocus(this); }))
             return;
-        TrySetFocus(this);
     }
-    if (!Self || (!Selectable && !HasEnabledButton))
+    if (!Selectable && !HasEnabledButton)
         return;
     PLister->ItemButton_MouseDown = true;
-    UpdateItemButtonsByMouse(*this, true, -2, OnListMouseOverButton);
     // A press on an item button is the button's, not the list's.
-    if (Self && !PLister->ItemButton_MouseDown)
+    if (CallOut(this, [this] { UpdateItemButtonsByMouse(*this, true, -2, OnListMouseOverButton); }) &&
+        !PLister->ItemButton_MouseDown)
         Inherited();
 }
 
 void TZorCustomListBox::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    if (OnMouseUp)
-        OnMouseUp(this, Button, Shift, X, Y);
+    CallOut(this, OnMouseUp, this, Button, Shift, X, Y);
 }
 
 void TZorCustomListBox::MouseMove(TShiftState Shift, Integer X, Integer Y)
@@ -704,41 +692,39 @@ void TZorCustomListBox::MouseMove(TShiftState Shift, Integer X, Integer Y)
     FOldMoveItemCount = Count();
     const Integer Item = ItemAtPos({X, Y}, true);
     TItemDescription *ID = Item >= 0 ? GetListItemDescription(Item) : nullptr;
-    const QPointer<TZorCustomListBox> Self(this);
-    if (PLister) {
-        TListsDescription &L = *PLister;
-        if (!IsKeyDown(VK_LBUTTON))
-            L.ItemButton_MouseDown = false;
-        if (L.IsFocusWithoutPause && Item >= 0 && (L.FListStack.empty() || L.FListStack.back().ListInd == ListInd))
-            TrySetFocus(this);
-        const TListDescription *LD = GetListDescription();
-        if (!L.ItemButton_MouseDown && (!LD || LD->IsChangeActiveItem_OnMouseMove) && ID) {
-            if (IsItemDescEnabled(*ID, PLister))
-                SetItemIndex(Item);
-            else if (L.IsRemoveActiveItemOnDisabled)
-                SetItemIndex(-1);
-        }
-    }
-    if (!Self)
-        return;
-    if (OnMouseMove)
-        OnMouseMove(this, Shift, X, Y);
-    if (!Self)
-        return;
-    AfterMouseMove(Item, ID, X, Y);
-    if (!Self)
+    if ((PLister && !CallOut(this, [&] { FollowMouseInDescription(Item, ID); })) ||
+        !CallOut(this, OnMouseMove, this, Shift, X, Y) || !CallOut(this, [&] { AfterMouseMove(Item, ID, X, Y); }))
         return;
     // The selection may have changed the descriptions: look the item up again.
     const TItemDescription *After = Item >= 0 ? GetListItemDescription(Item) : nullptr;
     TrackItemButtons(*this, Item, false, OnListMouseOverButton, !(After && ItemEnabledState(*After) == 1));
 }
 
+void TZorCustomListBox::FollowMouseInDescription(Integer Item, const TItemDescription *ID)
+{
+    TListsDescription &L = *PLister;
+    if (!IsKeyDown(VK_LBUTTON))
+        L.ItemButton_MouseDown = false;
+    if (L.IsFocusWithoutPause && Item >= 0 && (L.FListStack.empty() || L.FListStack.back().ListInd == ListInd) &&
+        !CallOut(this, [this] { TrySetFocus(this); }))
+        return;
+    const TListDescription *LD = GetListDescription();
+    if (!L.ItemButton_MouseDown && (!LD || LD->IsChangeActiveItem_OnMouseMove) && ID) {
+        if (IsItemDescEnabled(*ID, PLister))
+            SetItemIndex(Item);
+        else if (L.IsRemoveActiveItemOnDisabled)
+            SetItemIndex(-1);
+    }
+}
+
 void TZorCustomListBox::WMKeyDown(TMessage &Message)
 {
     auto Key = Word(Message.WParam);
-    const QPointer<TZorCustomListBox> Self(this);
-    KeyDown(Key, TShiftState(Message.LParam));
-    if (Key != 0 && Self)
+    if (!CallOut(this, [&] { KeyDown(Key, TShiftState(Message.LParam)); })) {
+        Message.Result = 1;
+        return;
+    }
+    if (Key != 0)
         CallDefault(WM_KEYDOWN, Key, Message.LParam);
     Message.Result = Key == 0 ? 1 : 0;
 }
@@ -752,68 +738,13 @@ void TZorCustomListBox::KeyDown(Word &Key, TShiftState Shift)
         Key = 0;
         return;
     }
-    const QPointer<TZorCustomListBox> Self(this);
-    if (OnKeyDown)
-        OnKeyDown(this, Key, Shift);
-    if (!Self || FIsInKeyDown)
+    // A key without a key code of its own only types.
+    if (Key == 0)
         return;
-    const bool AltOrCtrl = Shift & (ssAlt | ssCtrl);
-    if (OnEnabledItem || PLister) {
-        switch (Key) {
-        case VK_PRIOR:
-        case VK_NEXT: {
-            const Integer Old = ItemIndex();
-            {
-                const QScopedValueRollback Nested(FIsInKeyDown, true);
-                Perform(WM_KEYDOWN, Key, Shift);
-            }
-            if (!Self)
-                return;
-            const Integer New = ItemIndex();
-            if (Key == VK_PRIOR)
-                SelectEnabledForward(New, Old);
-            else
-                SelectEnabledBackward(Old, New);
-            Key = 0;
-            break;
-        }
-        case VK_END:
-            if (SelectEnabledFrom(Count(), 1, false))
-                Key = 0;
-            break;
-        case VK_HOME:
-            if (SelectEnabledFrom(-1, 1, true))
-                Key = 0;
-            break;
-        case VK_LEFT:
-        case VK_RIGHT: {
-            const bool Right = Key == VK_RIGHT;
-            const bool MultiColumn = FColumns > 1;
-            if ((Shift & ssAlt) || (!MultiColumn && AltOrCtrl))
-                break;
-            bool Done = PLister && MoveItemButtonFocus(ItemIndex(), Right);
-            if (!Done)
-                Done = MultiColumn ? SelectInOtherColumn(Right) : SelectEnabledFrom(ItemIndex(), 1, Right);
-            if (Done)
-                Key = 0;
-            break;
-        }
-        case VK_UP:
-        case VK_DOWN:
-            if (!AltOrCtrl && SelectEnabledFrom(ItemIndex(), 1, Key == VK_DOWN))
-                Key = 0;
-            break;
-        case VK_DELETE:
-            if (const TItemDescription *ID = GetListItemDescription(-2); ID && ID->Flags.Contains(ifHotDelete)) {
-                DoHotDeleteItem(ItemIndex());
-                Key = 0;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (Self && Ring && (Shift & (ssShift | ssAlt | ssCtrl)) == 0 && Count() > 0) {
+    if (!CallOut(this, OnKeyDown, this, Key, Shift) || FIsInKeyDown ||
+        ((OnEnabledItem || PLister) && !CallOut(this, [&] { MoveOverEnabledItems(Key, Shift); })))
+        return;
+    if (Ring && (Shift & (ssShift | ssAlt | ssCtrl)) == 0 && Count() > 0) {
         if (Key == VK_UP && ItemIndex() == 0) {
             SetItemIndex(Count() - 1);
             Key = 0;
@@ -824,21 +755,73 @@ void TZorCustomListBox::KeyDown(Word &Key, TShiftState Shift)
     }
 }
 
+void TZorCustomListBox::MoveOverEnabledItems(Word &Key, TShiftState Shift)
+{
+    const bool AltOrCtrl = Shift & (ssAlt | ssCtrl);
+    switch (Key) {
+    case VK_PRIOR:
+    case VK_NEXT: {
+        const Integer Old = ItemIndex();
+        // The window's own page move, not this handling again.
+        FIsInKeyDown = true;
+        if (!CallOut(this, [&] { Perform(WM_KEYDOWN, Key, Shift); }))
+            return;
+        FIsInKeyDown = false;
+        const Integer New = ItemIndex();
+        if (Key == VK_PRIOR)
+            SelectEnabledForward(New, Old);
+        else
+            SelectEnabledBackward(Old, New);
+        Key = 0;
+        break;
+    }
+    case VK_END:
+        if (SelectEnabledFrom(Count(), 1, false))
+            Key = 0;
+        break;
+    case VK_HOME:
+        if (SelectEnabledFrom(-1, 1, true))
+            Key = 0;
+        break;
+    case VK_LEFT:
+    case VK_RIGHT: {
+        const bool Right = Key == VK_RIGHT;
+        const bool MultiColumn = FColumns > 1;
+        if ((Shift & ssAlt) || (!MultiColumn && AltOrCtrl))
+            break;
+        bool Done = PLister && MoveItemButtonFocus(ItemIndex(), Right);
+        if (!Done)
+            Done = MultiColumn ? SelectInOtherColumn(Right) : SelectEnabledFrom(ItemIndex(), 1, Right);
+        if (Done)
+            Key = 0;
+        break;
+    }
+    case VK_UP:
+    case VK_DOWN:
+        if (!AltOrCtrl && SelectEnabledFrom(ItemIndex(), 1, Key == VK_DOWN))
+            Key = 0;
+        break;
+    case VK_DELETE:
+        if (const TItemDescription *ID = GetListItemDescription(-2); ID && ID->Flags.Contains(ifHotDelete)) {
+            DoHotDeleteItem(ItemIndex());
+            Key = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void TZorCustomListBox::WMChar(TMessage &Message)
 {
     QChar Key(char16_t(Message.WParam));
-    const QPointer<TZorCustomListBox> Self(this);
-    KeyPress(Key);
-    if (!Key.isNull() && Self)
+    if (CallOut(this, [&] { KeyPress(Key); }) && !Key.isNull())
         DefaultHandler(Message);
 }
 
 void TZorCustomListBox::KeyPress(QChar &Key)
 {
-    const QPointer<TZorCustomListBox> Self(this);
-    if (OnKeyPress)
-        OnKeyPress(this, Key);
-    if (Key.isNull() || !Self)
+    if (!CallOut(this, OnKeyPress, this, Key) || Key.isNull())
         return;
     if (!AutoComplete) {
         Key = QChar();
@@ -867,25 +850,26 @@ void TZorCustomListBox::KeyPress(QChar &Key)
     } else {
         FFilter += Key;
     }
-    if (FFilter.isEmpty()) {
-        SetItemIndex(0);
-        if (Self && OnClick)
-            OnClick(this);
-    } else {
-        const Integer Found =
-            IsVirtual() ? FindVirtualText(FFilter) : Integer(Perform(LB_FINDSTRING, WPARAM(-1), LPARAM(&FFilter)));
-        if (Found >= 0) {
-            if (FMultiSelect) {
-                Perform(LB_SETSEL, 0, -1);
-                Perform(LB_SETSEL, 1, Found);
-            }
-            SetItemIndex(Found);
-            if (Self && OnClick)
-                OnClick(this);
-        }
-    }
     if (C != u'\b' && C != u'\x1b')
         Key = QChar();
+    // An empty search goes back to the first item.
+    Integer Found = 0;
+    const QString Filter = FFilter;
+    if (!Filter.isEmpty()) {
+        if (!CallOut(this,
+                     [&] {
+                         Found = IsVirtual() ? FindVirtualText(Filter)
+                                             : Integer(Perform(LB_FINDSTRING, WPARAM(-1), LPARAM(&Filter)));
+                     }) ||
+            Found < 0)
+            return;
+        if (FMultiSelect) {
+            Perform(LB_SETSEL, 0, -1);
+            Perform(LB_SETSEL, 1, Found);
+        }
+    }
+    if (CallOut(this, [&] { SetItemIndex(Found); }))
+        CallOut(this, OnClick, this);
 }
 
 // ---- The wheel and the scroll timers ----
@@ -893,40 +877,35 @@ void TZorCustomListBox::KeyPress(QChar &Key)
 void TZorCustomListBox::WMMouseWheel(TMessage &Message)
 {
     const TPoint Screen = PointFromLParam(Message.LParam);
-    const QPointer<TZorCustomListBox> Self(this);
     const QPoint Origin = mapToGlobal(QPoint(BorderWidth(), BorderWidth()));
     const bool Inside = QRect(Origin, QSize(width(), height())).contains(Screen.toQPoint());
+    // A wheel outside the list goes on to the parents.
+    Message.Result = Inside ? 1 : 0;
     if (Inside) {
         const auto Delta = int16_t(HIWORD(Message.WParam));
         const TShiftState Shift = MouseKeysToShiftState(LOWORD(Message.WParam));
-        const bool Handled = Delta < 0 ? DoMouseWheelDown(Shift, Screen) : Delta > 0 && DoMouseWheelUp(Shift, Screen);
-        if (!Self)
+        bool Handled = false;
+        if (!CallOut(this, [&] {
+                Handled = Delta < 0 ? DoMouseWheelDown(Shift, Screen) : Delta > 0 && DoMouseWheelUp(Shift, Screen);
+            }))
             return;
         if (!Handled)
             DefaultWithoutAnimation(Message, IsListBoxSmoothScrolling());
+        Message.Result = 1;
     }
-    // A wheel outside the list goes on to the parents.
-    Message.Result = Inside ? 1 : 0;
-    if (Self && OnScroll)
-        OnScroll(this);
+    CallOut(this, OnScroll, this);
 }
 
 bool TZorCustomListBox::DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos)
 {
     bool Handled = false;
-    const QPointer<TZorCustomListBox> Self(this);
-    if (OnMouseWheelDown)
-        OnMouseWheelDown(this, Shift, MousePos, Handled);
-    return Self ? ScrollPageByWheel(true) || Handled : true;
+    return !CallOut(this, OnMouseWheelDown, this, Shift, MousePos, Handled) || ScrollPageByWheel(true) || Handled;
 }
 
 bool TZorCustomListBox::DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos)
 {
     bool Handled = false;
-    const QPointer<TZorCustomListBox> Self(this);
-    if (OnMouseWheelUp)
-        OnMouseWheelUp(this, Shift, MousePos, Handled);
-    return Self ? ScrollPageByWheel(false) || Handled : true;
+    return !CallOut(this, OnMouseWheelUp, this, Shift, MousePos, Handled) || ScrollPageByWheel(false) || Handled;
 }
 
 bool TZorCustomListBox::ScrollPageByWheel(bool Down)
@@ -973,8 +952,8 @@ void TZorCustomListBox::WMTimer(TMessage &Message)
     if (NewTop == Top)
         return;
     SetTopIndex(NewTop);
-    if (TopIndex() != Top && OnScrollByTimer)
-        OnScrollByTimer(this, Message);
+    if (TopIndex() != Top)
+        CallOut(this, OnScrollByTimer, this, Message);
 }
 
 // ---- Qt's input as window messages ----
@@ -985,10 +964,16 @@ TPoint TZorCustomListBox::ClientPointOf(const QPointF &WidgetPos) const
     return {P.x() - BorderWidth(), P.y() - BorderWidth()};
 }
 
-LRESULT TZorCustomListBox::PerformMouse(UINT Msg, const QMouseEvent &e)
+TMessage TZorCustomListBox::MouseMessage(UINT Msg, const QMouseEvent &e) const
 {
     const TPoint P = ClientPointOf(e.position());
-    return Perform(Msg, ShiftStateToMouseKeys(MouseShiftState(e)), MakePointLParam(P.X, P.Y));
+    return {Msg, ShiftStateToMouseKeys(MouseShiftState(e)), MakePointLParam(P.X, P.Y), 0};
+}
+
+LRESULT TZorCustomListBox::PerformMouse(UINT Msg, const QMouseEvent &e)
+{
+    const TMessage M = MouseMessage(Msg, e);
+    return Perform(M.Msg, M.WParam, M.LParam);
 }
 
 void TZorCustomListBox::mousePressEvent(QMouseEvent *e)
@@ -997,7 +982,8 @@ void TZorCustomListBox::mousePressEvent(QMouseEvent *e)
     if (!MouseButtonOf(*e, Button))
         return;
     static constexpr UINT Down[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-    PerformMouse(Down[Button], *e);
+    const TMessage M = MouseMessage(Down[Button], *e);
+    FPressSteps->Run(*e, [this, M] { Perform(M.Msg, M.WParam, M.LParam); });
 }
 
 void TZorCustomListBox::mouseDoubleClickEvent(QMouseEvent *e)
@@ -1038,17 +1024,21 @@ void TZorCustomListBox::keyPressEvent(QKeyEvent *e)
 {
     const TShiftState Shift = KeyShiftState(e->modifiers());
     const auto Key = Word(QtKeyToVirtualKey(e->key(), e->modifiers()));
-    const QPointer<TZorCustomListBox> Self(this);
-    const bool Consumed = Key != 0 && Perform(WM_KEYDOWN, Key, Shift) != 0;
-    if (!Self)
+    bool Consumed = false;
+    // A key without a key code of its own (a letter of another script, an emoji) still types: the quick search
+    // takes its text.
+    FKeyText = e->text();
+    if ((Key != 0 || !FKeyText.isEmpty()) &&
+        !CallOutInEvent(e, this, [&] { Consumed = Perform(WM_KEYDOWN, Key, Shift) != 0; }))
         return;
+    FKeyText.clear();
     // Each typed character goes first to the accelerators, then to the typed-character handling.
     const QChar Typed = KeyTypedChar(e->key(), e->modifiers(), e->text());
     const QString Chars = Typed.isNull() ? QString() : e->text().size() > 1 ? e->text() : QString(Typed);
     for (const QChar Ch : Chars) {
-        if (Perform(CN_CHAR, Ch.unicode()) == 0 && Self)
-            Perform(WM_CHAR, Ch.unicode());
-        if (!Self)
+        LRESULT Accelerator = 0;
+        if (!CallOutInEvent(e, this, [&] { Accelerator = Perform(CN_CHAR, Ch.unicode()); }) ||
+            (Accelerator == 0 && !CallOutInEvent(e, this, [&] { Perform(WM_CHAR, Ch.unicode()); })))
             return;
     }
     // An Escape the list did not use is the dialog's.
@@ -1059,8 +1049,8 @@ void TZorCustomListBox::keyReleaseEvent(QKeyEvent *e)
 {
     auto Key = Word(QtKeyToVirtualKey(e->key(), e->modifiers()));
     const bool Handled = bool(OnKeyUp);
-    if (Key != 0 && OnKeyUp)
-        OnKeyUp(this, Key, KeyShiftState(e->modifiers()));
+    if (Key != 0 && !CallOutInEvent(e, this, OnKeyUp, this, Key, KeyShiftState(e->modifiers())))
+        return;
     e->setAccepted(Key == 0 && Handled);
 }
 

@@ -51,8 +51,7 @@ Integer TZorCustomListBox::MeasuredHeight(Integer Index)
 
 void TZorCustomListBox::MeasureItemHeight(Integer Index, Integer &Height)
 {
-    if (OnMeasureItem)
-        OnMeasureItem(this, Index, Height);
+    CallOut(this, OnMeasureItem, this, Index, Height);
 }
 
 void TZorCustomListBox::DrawItemRecord(Integer Index, const TRect &Rect, TCanvas &Dest, bool IsFocusRect)
@@ -79,12 +78,12 @@ void TZorCustomListBox::DrawItemRecord(Integer Index, const TRect &Rect, TCanvas
 void TZorCustomListBox::PaintItem(Integer Index, const TRect &Rect, TOwnerDrawState State)
 {
     if (OnDrawItem) {
-        OnDrawItem(this, Index, Rect, State);
+        CallOut(this, OnDrawItem, this, Index, Rect, State);
         return;
     }
     TCanvas &C = ListCanvas();
-    if (BeforeDrawItem)
-        BeforeDrawItem(this, C, Index, Rect, State);
+    if (!CallOut(this, BeforeDrawItem, this, C, Index, Rect, State))
+        return;
     if (GetListDescription() && FStyle != lbStandard && FStyle != lbVirtual) {
         DrawDescribedItem(*this, Index, Rect, State);
         return;
@@ -128,7 +127,7 @@ void TZorCustomListBox::EraseBackground(TCanvas &Dest)
         if (Part.Width() <= 0 || Part.Height() <= 0)
             return;
         if (OnEraseBackground) {
-            OnEraseBackground(Dest, Part);
+            CallOut(this, OnEraseBackground, Dest, Part);
             return;
         }
         Dest.Brush.Style = bsSolid;

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextBoundaryFinder>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -67,7 +69,14 @@ TRect PrimaryWorkArea()
     return S ? TRect::fromQRect(S->availableGeometry()) : TRect{};
 }
 
-bool SameCharIgnoringCase(QChar A, QChar B) { return QString(A).compare(QString(B), Qt::CaseInsensitive) == 0; }
+// The length of the character (a letter with its marks, a pair of surrogates) that starts at index I of Text.
+qsizetype CharacterLength(const QString &Text, qsizetype I)
+{
+    QTextBoundaryFinder Finder(QTextBoundaryFinder::Grapheme, Text);
+    Finder.setPosition(I);
+    const qsizetype End = Finder.toNextBoundary();
+    return (End < 0 ? Text.size() : End) - I;
+}
 
 } // namespace
 
@@ -84,9 +93,10 @@ TItemChoice DecideItemChoice(Integer E, bool Split, bool InRight, bool HasSub, b
 
 void AssignListAccelerators(TListDescription &LD)
 {
-    std::vector<QChar> Taken;
-    auto IsTaken = [&](QChar C) {
-        return std::any_of(Taken.begin(), Taken.end(), [C](QChar T) { return SameCharIgnoringCase(C, T); });
+    std::vector<QString> Taken;
+    auto IsTaken = [&](const QString &C) {
+        return std::any_of(Taken.begin(), Taken.end(),
+                           [&C](const QString &T) { return C.compare(T, Qt::CaseInsensitive) == 0; });
     };
     for (TItemDescription &ID : LD.ItemDescs) {
         QString *Text = ID.Flags.Contains(ifLeftAccel)    ? &ID.LeftT
@@ -95,15 +105,19 @@ void AssignListAccelerators(TListDescription &LD)
         const Integer Pos = Text ? GetAccelCharPos(*Text) : 0;
         if (Pos == 0)
             continue;
-        const QChar Accel = Text->at(Pos - 1);
+        const QString Accel = Text->mid(Pos - 1, CharacterLength(*Text, Pos - 1));
         if (!IsTaken(Accel)) {
             Taken.push_back(Accel);
             continue;
         }
         Text->remove(Pos - 2, 1);
-        for (qsizetype I = 0; I < Text->size(); ++I) {
-            const QChar C = Text->at(I);
-            if (C > u' ' && C != u'&' && !IsTaken(C)) {
+        QTextBoundaryFinder Characters(QTextBoundaryFinder::Grapheme, *Text);
+        for (qsizetype I = 0, Next = 0; I < Text->size(); I = Next) {
+            Next = Characters.toNextBoundary();
+            if (Next < 0)
+                Next = Text->size();
+            const QString C = Text->mid(I, Next - I);
+            if (C.front() > u' ' && C != u"&" && !IsTaken(C)) {
                 Text->insert(I, u'&');
                 Taken.push_back(C);
                 break;
@@ -161,6 +175,10 @@ TZorPopup::TZorPopup(QWidget *iParent, TPListsDescription iPLister)
         PLister->Popup = this;
         PLister->PopupLink = this;
     }
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](const QWindow *Focus) {
+        if (Focus && IsStackWindow(QWidget::find(Focus->winId())))
+            FAwaitingActivation = false;
+    });
 }
 
 TZorPopup::~TZorPopup()
@@ -170,8 +188,7 @@ TZorPopup::~TZorPopup()
         ChoosedItemIndex = -2;
         SendMessage(HandleOnFree, FreeMesNum, FreeMes_WParam, FreeMes_LParam);
     }
-    if (OnCloseOrFree)
-        OnCloseOrFree(this);
+    CallOut(this, OnCloseOrFree, this);
     RemoveHookForFocus(this);
     if (PLister) {
         ClearListsDescriptions(true);
@@ -314,6 +331,9 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
     IsProcessed_PopupClose = false;
     const bool IsMain = ListInd == 0;
     if (IsMain && !IsReshow) {
+        // A choice took the message object along; the lists shown again need one for their closing and focusing.
+        if (!FWin)
+            FWin = new TTMPWC(FParent, this);
         if (IsDestroyOldFormsBeforeStartShowLists) {
             if (FWin)
                 for (UINT M : {PopupMsg_ChooseAndClose, PopupMsg_CloseAfter, PopupMsg_FocusNewest})
@@ -409,10 +429,8 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
             if (IsReshow) {
                 if (Entry.TheForm)
                     Entry.TheForm->update();
-            } else {
-                ShowPreparedPopup(BoundRect, IsEnabled);
-                if (!Self)
-                    return false;
+            } else if (!CallOut(this, [&] { ShowPreparedPopup(BoundRect, IsEnabled); })) {
+                return false;
             }
         }
     }
@@ -424,7 +442,6 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
 bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSetSizes, const TRect &NearRect,
                                    const TRect &WorkArea, TSize &Size, Integer &CapHeight)
 {
-    const QPointer<TZorPopup> Self(this);
     TListControls &E = PLister->FListStack[size_t(Pos)];
     const Integer ListInd = E.ListInd;
     const QPointer<QWidget> Form = ListInd == 0 && StartOwnerForm ? nullptr : E.TheForm.data();
@@ -478,7 +495,8 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
 
         L->OnDrawItem = OnDrawItem;
         L->OnClick = OnListClick;
-        L->OnEnterItem = [Self](QObject *Sender, Integer Item, Word Key, Integer FromRight) {
+        L->OnEnterItem = [Self = QPointer<TZorPopup>(this)](QObject *Sender, Integer Item, Word Key,
+                                                            Integer FromRight) {
             if (Self)
                 Self->DoItemChosen(Sender, Item, Key, FromRight);
         };
@@ -509,29 +527,28 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
             L->SetStyle(lbVirtualOwnerDraw);
             L->SetCount(Count);
         }
-        if (!IsVirtualStyle(L->Style()) && L->ItemsW()->Count() != Count) {
-            TStrings *Items = L->ItemsW();
-            Items->BeginUpdate();
-            Items->Clear();
-            for (Integer I = 0; I < Count; ++I)
-                Items->Add(QString());
-            Items->EndUpdate();
-        }
         // The list measures its items through the host's handler, which may free the popup or its owner.
-        if (!Self || !L || !L->PLister)
+        if (!IsVirtualStyle(L->Style()) && L->ItemsW()->Count() != Count && !CallOut(this, [&] {
+                TStrings *Items = L->ItemsW();
+                Items->BeginUpdate();
+                Items->Clear();
+                for (Integer I = 0; I < Count; ++I)
+                    Items->Add(QString());
+                Items->EndUpdate();
+            }))
+            return false;
+        if (!L || !L->PLister)
             return false;
 
         L->Ring = ListRing;
-        Integer Default = -1;
-        if (OnListDefaultItem) {
-            if (!CallOut(this, OnListDefaultItem, this, Default))
-                return false;
-        } else if (LD) {
-            Default = LD->DefaultItem;
-            if (!CallOut(L, LD->OnDefaultItem, L, Default))
-                return false;
-        }
-        if (!Self || !L)
+        Integer Default = OnListDefaultItem || !LD ? -1 : LD->DefaultItem;
+        const auto AskDefault = [&] {
+            if (OnListDefaultItem)
+                CallOut(this, OnListDefaultItem, this, Default);
+            else if (LD)
+                CallOut(L, LD->OnDefaultItem, L, Default);
+        };
+        if (!CallOut(this, AskDefault) || !L)
             return false;
         LD = PLister->ListAt(ListInd);
         if (LD && LD->DefaultButtonInd >= 0 && Default >= 0) {
@@ -544,8 +561,7 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
         L->FNearRect = NearRect;
         L->FWorkAreaRect = WorkArea;
 
-        Size = CalcListSize(*L, LD);
-        if (!Self || !L || !L->PLister)
+        if (!CallOut(this, [&] { Size = CalcListSize(*L, LD); }) || !L || !L->PLister)
             return false;
         if (IsSetSizes)
             L->resize(Size.cx - 2, L->height());
@@ -564,8 +580,7 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
             if (IsSetSizes)
                 L->resize(L->width(), Size.cy - 2);
         }
-        L->SetItemIndex(Default);
-        if (!Self || !L)
+        if (!CallOut(this, [&] { L->SetItemIndex(Default); }) || !L)
             return false;
     }
     if (Form) {
@@ -612,15 +627,13 @@ void TZorPopup::ReboundListForm(const TListControls &Entry, const TRect &Bound, 
 
 void TZorPopup::ShowPreparedPopup(const TRect &iBoundRect, bool iIsEnabled)
 {
-    const QPointer<TZorPopup> Self(this);
-    if (BeforeShowPopupForm) {
-        BeforeShowPopupForm(this, StackSize() - 1);
-        if (!Self)
-            return;
-    }
-    if (StackSize() == 0)
+    if (!CallOut(this, BeforeShowPopupForm, this, StackSize() - 1) || StackSize() == 0)
         return;
     const TListControls E = PLister->FListStack.back();
+    // The window system's focus still on a window that went (the lists the owner closed to drop these): the window
+    // manager hands it to the owner's form on its way to this list's window.
+    const QWindow *SystemFocus = QGuiApplication::focusWindow();
+    FAwaitingActivation = IsActivateDropDown && SystemFocus && !SystemFocus->isVisible();
     TScopedFlag Showing(PLister->IsInDownFormShowing, this);
     TScopedFlag PopupShowing(IsPopupFormShowing);
     auto *Described = dynamic_cast<TDescribedListControl *>(E.List.data());
@@ -690,7 +703,6 @@ void TZorPopup::CheckChangeListStack(QObject *iSenderList, Integer iItemIndex, b
 {
     if (!PLister)
         return;
-    const QPointer<TZorPopup> Self(this);
     KillPopupTimer(DropTimer_OpenSubList);
     KillPopupTimer(DropTimer_CloseDeeper);
     TScopedFlag Showing(PLister->IsInDownFormShowing, this);
@@ -709,12 +721,13 @@ void TZorPopup::CheckChangeListStack(QObject *iSenderList, Integer iItemIndex, b
 
     const QPointer<QWidget> Sender = qobject_cast<QWidget *>(iSenderList);
     if (Pos >= 0) {
+        // A focus move reaches the host (the focus watch closes the lists when the focus leaves them).
         const bool HadFocus = IsOneOfListsFocused();
-        if (HadFocus)
-            FocusList(Sender);
+        if (HadFocus && !CallOut(this, [&] { FocusList(Sender); }))
+            return;
         CutListStack(Pos + 1);
-        if (HadFocus && Sender)
-            FocusList(Sender);
+        if (HadFocus && Sender && !CallOut(this, [&] { FocusList(Sender); }))
+            return;
     }
 
     auto *DL = dynamic_cast<TDropList *>(Sender.data());
@@ -727,8 +740,8 @@ void TZorPopup::CheckChangeListStack(QObject *iSenderList, Integer iItemIndex, b
         const QPoint At = DL->mapToGlobal(QPoint(R.Left, R.Top));
         const TRect Anchor = Bounds(At.x(), At.y(), R.Width(), R.Height());
         TRect Bound;
-        ShowListForm(Anchor, Sub, ListInd, iItemIndex, IsBeside, false, Bound, true, false);
-        if (!Self)
+        if (!CallOut(this,
+                     [&] { ShowListForm(Anchor, Sub, ListInd, iItemIndex, IsBeside, false, Bound, true, false); }))
             return;
     }
     ReselectOpenerItems(StackSize() - 2);
@@ -837,14 +850,15 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
     // A close already on its way (the focus loss and the application's deactivation both ask) is told once.
     if (!CheckListFormsExists() || FIsClosePending)
         return;
-    const QPointer<TZorPopup> Self(this);
     if (iIsClosingByKillFocuse && CheckCloseByKillFocus) {
-        const bool Close = CheckCloseByKillFocus(this);
-        if (!Self || !Close)
+        bool Close = false;
+        if (!CallOut(this, [&] { Close = CheckCloseByKillFocus(this); }) || !Close)
             return;
     }
-    if (!iIsKeepOpenMenu)
+    if (!iIsKeepOpenMenu) {
         RemoveHookForFocus(this);
+        FAwaitingActivation = false;
+    }
     ChoosedListIndex = iChoosedListInd_PlusOne;
     ChoosedItemIndex = iChoosedListItemInd;
     const Integer ChosenList = iChoosedListInd_PlusOne > 0 ? iChoosedListInd_PlusOne - 1 : -1;
@@ -853,19 +867,13 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
     const bool HasString =
         L && !IsVirtualStyle(L->Style()) && iChoosedListItemInd >= 0 && iChoosedListItemInd < L->ItemsW()->Count();
     ChoosedItemObject = HasString ? L->ItemsW()->Objects(iChoosedListItemInd) : nullptr;
-    if (!iIsKeepOpenMenu && OnListClose) {
-        OnListClose(this);
-        if (!Self)
-            return;
-    }
+    if (!iIsKeepOpenMenu && !CallOut(this, OnListClose, this))
+        return;
     if (!CheckListFormsExists() && iChoosedListInd_PlusOne <= 0)
         return;
     IsInListsClosing = true;
-    if (OnListBeforeEnterItem) {
-        OnListBeforeEnterItem(this, ChosenList, ChosenList >= 0 ? iChoosedListItemInd : -1);
-        if (!Self)
-            return;
-    }
+    if (!CallOut(this, OnListBeforeEnterItem, this, ChosenList, ChosenList >= 0 ? iChoosedListItemInd : -1))
+        return;
     CloseTime = GetTickCount();
     const UINT Msg = iIsKeepOpenMenu ? PopupMsg_Choose : PopupMsg_ChooseAndClose;
     const auto W = WPARAM(iChoosedListInd_PlusOne);
@@ -918,7 +926,6 @@ void TZorPopup::DoItemChosen(QObject *Sender, Integer iEnteredItemIndex, Word /*
 
 void TZorPopup::HandleChoose(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    const QPointer<TZorPopup> Self(this);
     if (Msg == PopupMsg_ChooseAndClose)
         FIsClosePending = false;
     // A cancel (no list, or -1) is no choice: the lists still close and tell so, but nothing is entered.
@@ -935,11 +942,8 @@ void TZorPopup::HandleChoose(UINT Msg, WPARAM WParam, LPARAM LParam)
             ItemEnter = ID->OnEnter_Item;
         }
     }
-    if (BeforeClose) {
-        BeforeClose(this);
-        if (!Self)
-            return;
-    }
+    if (!CallOut(this, BeforeClose, this))
+        return;
     if (Msg == PopupMsg_ChooseAndClose) {
         if (Chosen)
             ShowAnimationForChoosedItem();
@@ -950,28 +954,18 @@ void TZorPopup::HandleChoose(UINT Msg, WPARAM WParam, LPARAM LParam)
             ClearListsDescriptions(false);
             if (const QPointer<QObject> H = HandleOnFree) {
                 HandleOnFree = nullptr;
-                SendMessage(H, FreeMesNum, FreeMes_WParam, FreeMes_LParam);
-                if (!Self)
+                if (!CallOut(this, [&] { SendMessage(H, FreeMesNum, FreeMes_WParam, FreeMes_LParam); }))
                     return;
             }
             DetachWin();
-            if (OnCloseOrFree) {
-                OnCloseOrFree(this);
-                if (!Self)
-                    return;
-            }
+            if (!CallOut(this, OnCloseOrFree, this))
+                return;
         }
     } else {
         IsInListsClosing = false;
     }
-    if (Chosen) {
-        if (ItemEnter)
-            ItemEnter(this);
-        else if (Enter)
-            Enter(this);
-        if (!Self)
-            return;
-    }
+    if (Chosen && !CallOut(this, ItemEnter ? ItemEnter : Enter, this))
+        return;
     if (Msg == PopupMsg_ChooseAndClose)
         IsProcessed_PopupClose = true;
 }
@@ -982,9 +976,8 @@ void TZorPopup::HandleCloseAfter(Integer Pos)
         return;
     const TListControls &E = PLister->FListStack[size_t(Pos)];
     auto *DL = dynamic_cast<TDropList *>(E.List.data());
-    const QPointer<TZorPopup> Self(this);
-    CheckChangeListStack(E.List, DL ? DL->ItemIndex() : -1, false, -1);
-    if (Self && StartOwnerForm && Pos == 0)
+    if (CallOut(this, [&] { CheckChangeListStack(E.List, DL ? DL->ItemIndex() : -1, false, -1); }) && StartOwnerForm &&
+        Pos == 0)
         RemoveHookForFocus(this);
 }
 
@@ -1020,6 +1013,13 @@ void TZorPopup::WatchKillFocus(PCWPStruct Msg)
     if (IsStackWindow(W))
         return;
     const QWidget *Active = QApplication::activeWindow();
+    // The window manager's stop at the owner's form before it grants the newest list's activation: the list asks
+    // again.
+    const QWidget *Gaining = W ? W->window() : Active;
+    if (FAwaitingActivation && Gaining && FParent && Gaining == FParent->window()) {
+        PostMessage(FWin, PopupMsg_FocusNewest);
+        return;
+    }
     if (!W && (!Active || !Active->isVisible() || IsStackWindow(Active))) {
         // No window has the focus for the moment: one of the lists' windows went (its activation may still
         // arrive late), or the application is losing the activation, which the drop windows see for themselves.
@@ -1032,9 +1032,7 @@ void TZorPopup::WatchKillFocus(PCWPStruct Msg)
         PostMessage(FWin, PopupMsg_CloseAfter, 0);
         return;
     }
-    const QPointer<TZorPopup> Self(this);
-    CloseLists(-1, -1, false, false, true);
-    if (Self)
+    if (CallOut(this, [this] { CloseLists(-1, -1, false, false, true); }))
         PostMessage(GetMainDropWinHandle(), PopupMsg_FocusLost, 0, 0);
 }
 
@@ -1104,25 +1102,18 @@ void TZorPopup::DoItemChosen(TDescribedListControl &ListBox, Integer iItemInd, W
     DoItemChosen(ListBox.ListWidget(), iItemInd, iKey, iMouseX_FromRight);
 }
 
-void TZorPopup::PopupKeyDown(Word &Key, TShiftState Shift)
-{
-    if (OnKeyDown)
-        OnKeyDown(this, Key, Shift);
-}
+void TZorPopup::PopupKeyDown(Word &Key, TShiftState Shift) { CallOut(this, OnKeyDown, this, Key, Shift); }
 
 void TZorPopup::ListMouseMove(TDescribedListControl &ListBox, TShiftState Shift, Integer X, Integer Y)
 {
-    if (OnListMouseMove)
-        OnListMouseMove(ListBox.ListWidget(), Shift, X, Y);
+    CallOut(this, OnListMouseMove, ListBox.ListWidget(), Shift, X, Y);
 }
 
-void TZorPopup::KeyDownAsAtMainMenu(bool IsLeft)
-{
-    if (OnKeyDown_MaybeAsAtMainMenu)
-        OnKeyDown_MaybeAsAtMainMenu(this, IsLeft);
-}
+void TZorPopup::KeyDownAsAtMainMenu(bool IsLeft) { CallOut(this, OnKeyDown_MaybeAsAtMainMenu, this, IsLeft); }
 
 bool TZorPopup::ListKeyDialog(TDescribedListControl &ListBox, TWMKey &Msg)
 {
-    return OnListKeyDialog && OnListKeyDialog(ListBox.ListWidget(), Msg);
+    bool Taken = false;
+    CallOut(this, [&] { Taken = OnListKeyDialog && OnListKeyDialog(ListBox.ListWidget(), Msg); });
+    return Taken;
 }

@@ -82,7 +82,8 @@ enum TItemChoice { icNothing, icChoose, icOpenSubList, icCloseDeeper };
 TItemChoice DecideItemChoice(Integer E, bool Split, bool InRight, bool HasSub, bool Open);
 
 // Gives every item with an accelerator one of its own: a later item whose letter is taken (ignoring case) gets
-// the first free character of its text above the space, or none.
+// the first free character of its text above the space, or none. A character is whole: a letter with its
+// combining marks, a pair of surrogates.
 void AssignListAccelerators(TListDescription &LD);
 
 class TZorPopup : public QObject, public TListsPopupLink {
@@ -104,7 +105,7 @@ public:
     Integer ListMaxHeight = 0;
     Integer ListAddWidth = 0;
 
-    TDrawItemEvent OnDrawItem;
+    TDrawItemEvent OnDrawItem; // drawing, as OnDrawDropWin: may not free the popup
     TNotifyEvent OnListClick;
     TNotifyEvent OnListEnterItem;
     TOnListBeforeEnterItem OnListBeforeEnterItem;
@@ -270,7 +271,8 @@ private:
     TTMPWC *FWin = nullptr;
     QPointer<QWidget> FCurParentHandle;
     bool FIsLockClose = false;
-    bool FIsClosePending = false; // the close message is posted
+    bool FIsClosePending = false;     // the close message is posted
+    bool FAwaitingActivation = false; // the newest list asked for the activation, none of the lists has it yet
 };
 
 // The hidden object the popup posts its deferred work to; a child of the popup's parent.

@@ -101,7 +101,7 @@ constexpr int DeactivationSettleMs = 250;
 TDropWin::TDropWin(QWidget *AOwner, TListsPopupLink *iWPopup, Integer iListInd)
     : QWidget(iWPopup && iWPopup->GetCurParentHandle() ? iWPopup->GetCurParentHandle() : AOwner,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      ListInd(iListInd), FWPopup(iWPopup)
+      ListInd(iListInd), FWPopup(iWPopup), FPressSteps(new TPressSteps(this, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     // A window manager may take the activation from every window for a moment when it moves it from one of
@@ -202,9 +202,6 @@ void TDropWin::keyPressEvent(QKeyEvent *e)
         CallOutInEvent(e, this, [&] { KeyDown(Key, KeyShiftState(e->modifiers())); });
 }
 
-// The handler runs right after the press, outside Qt's delivery of it: Qt goes on with a top-level window
-// after its press (QWidgetWindow reads it for the context menu of a right press), so a handler that frees
-// the window must not run inside.
 void TDropWin::mousePressEvent(QMouseEvent *e)
 {
     e->accept();
@@ -213,8 +210,7 @@ void TDropWin::mousePressEvent(QMouseEvent *e)
         return;
     const TShiftState Shift = MouseShiftState(*e);
     const QPoint P = e->position().toPoint();
-    QTimer::singleShot(0, this,
-                       [this, Button, Shift, P] { CallOut(this, OnMouseDown, this, Button, Shift, P.x(), P.y()); });
+    FPressSteps->Run(*e, [this, Button, Shift, P] { CallOut(this, OnMouseDown, this, Button, Shift, P.x(), P.y()); });
 }
 
 void TDropWin::SetKeyPreview(QWidget *Control) { Control->installEventFilter(this); }
@@ -281,7 +277,8 @@ bool TDropList::event(QEvent *e)
         case Qt::Key_Enter:
         case Qt::Key_Escape: {
             TWMKey Msg{Word(QtKeyToVirtualKey(K->key(), K->modifiers())), LPARAM(KeyShiftState(K->modifiers()))};
-            if (FPopup->ListKeyDialog(*this, Msg)) {
+            bool Taken = false;
+            if (!CallOutInEvent(e, this, [&] { Taken = FPopup->ListKeyDialog(*this, Msg); }) || Taken) {
                 K->accept();
                 return true;
             }
@@ -338,7 +335,8 @@ bool TDropList::OpenRightMouseList(Integer iItemInd)
 void TDropList::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     bool IsRightListOpened = false;
-    if (FPopup) {
+    // The popup's stack changes reach its host, which may free the popup (this list lives on) or the list.
+    const auto ChangeStack = [&] {
         Integer i = ItemAtPos({X, Y}, true);
         if (Button == mbRight) {
             IsRightListOpened = OpenRightMouseList(i);
@@ -349,7 +347,9 @@ void TDropList::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
             if (i < 0)
                 FPopup->CheckChangeListStack(*this, -1, false, -1);
         }
-    }
+    };
+    if (FPopup && !CallOut(this, ChangeStack))
+        return;
     TZorListBox::MouseDown(Button, Shift, X, Y);
     // Set after the list box, which forgets the skip on every press.
     if (IsRightListOpened)
@@ -360,8 +360,8 @@ void TDropList::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     if (!CheckReallyWasMoving(X, Y))
         return;
-    if (FPopup)
-        FPopup->ListMouseMove(*this, Shift, X, Y);
+    if (FPopup && !CallOut(this, [&] { FPopup->ListMouseMove(*this, Shift, X, Y); }))
+        return;
     TZorListBox::MouseMove(Shift, X, Y);
 }
 
@@ -387,8 +387,9 @@ void TDropList::AfterMouseMove(Integer iItemIndex, TPItemDescription pID, Intege
             FPopup->SetPopupTimer(Opens ? DropTimer_OpenSubList : DropTimer_CloseDeeper, DropTimer_Pause);
         }
     }
-    FPopup->ReselectOpenerItems(GetStackInd() - 1);
-    if (FPopup->GetIsBringWinToTop_OnMouseMove())
+    // The opener items selected again tell the host, which may free the popup or this list.
+    if (CallOut(this, [this] { FPopup->ReselectOpenerItems(GetStackInd() - 1); }) && FPopup &&
+        FPopup->GetIsBringWinToTop_OnMouseMove())
         FPopup->BringMainDropWinToTop();
 }
 
@@ -419,28 +420,37 @@ void TDropList::StepSideways(bool IsLeft, TShiftState Shift)
 
 void TDropList::KeyDown(Word &Key, TShiftState Shift)
 {
-    if (FPopup) {
-        if (Key == VK_ESCAPE) {
-            TListDescription *LD = GetListDescription();
-            if (LD && LD->OnQuickSearchFilter)
-                QuickSearchKey(LD, Shift, Key);
-            if (Key != 0) {
-                FPopup->CloseNewestList();
-                Key = 0;
-            }
-        } else if (Key == VK_LEFT || Key == VK_RIGHT) {
-            StepSideways(Key == VK_LEFT, Shift);
+    // The popup's keys reach its host, which may free the popup (this list lives on, cut off from it) or the list.
+    if (FPopup && !CallOut(this, [&] { PopupKeyDown(Key, Shift); }))
+        return;
+    TZorListBox::KeyDown(Key, Shift);
+}
+
+void TDropList::PopupKeyDown(Word &Key, TShiftState Shift)
+{
+    if (Key == VK_ESCAPE) {
+        TListDescription *LD = GetListDescription();
+        if (LD && LD->OnQuickSearchFilter && !CallOut(this, [&] { QuickSearchKey(LD, Shift, Key); }))
+            return;
+        if (Key != 0 && FPopup) {
+            FPopup->CloseNewestList();
             Key = 0;
-        } else if (Key == VK_APPS || (Key == VK_F10 && (Shift & (ssShift | ssAlt | ssCtrl)) == ssShift)) {
-            Key = 0;
-            const Integer Item = ItemIndex();
-            const TListDescription *LD = GetListDescription();
-            const TItemDescription *ID = Item >= 0 ? GetListItemDescription(Item) : nullptr;
-            if (!OpenRightMouseList(Item) && ID && LD && LD->IsContextMenuOnAllItems && ItemEnabledState(*ID) == 0) {
-                IsEnterByRightButton = true;
-                FPopup->DoItemChosen(*this, Item, ItemButtonEntry_RightUp, 0);
-            }
+        }
+    } else if (Key == VK_LEFT || Key == VK_RIGHT) {
+        const bool IsLeft = Key == VK_LEFT;
+        Key = 0;
+        StepSideways(IsLeft, Shift);
+    } else if (Key == VK_APPS || (Key == VK_F10 && (Shift & (ssShift | ssAlt | ssCtrl)) == ssShift)) {
+        Key = 0;
+        const Integer Item = ItemIndex();
+        bool Opened = false;
+        if (!CallOut(this, [&] { Opened = OpenRightMouseList(Item); }) || Opened || !FPopup)
+            return;
+        const TListDescription *LD = GetListDescription();
+        const TItemDescription *ID = Item >= 0 ? GetListItemDescription(Item) : nullptr;
+        if (ID && LD && LD->IsContextMenuOnAllItems && ItemEnabledState(*ID) == 0) {
+            IsEnterByRightButton = true;
+            FPopup->DoItemChosen(*this, Item, ItemButtonEntry_RightUp, 0);
         }
     }
-    TZorListBox::KeyDown(Key, Shift);
 }

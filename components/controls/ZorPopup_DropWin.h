@@ -57,10 +57,10 @@ public:
     // The window sees the keys of Control (a list control a host supplied) before it does.
     void SetKeyPreview(QWidget *Control);
 
-    // Draws over the frame inside Qt's paint, which goes on with the window afterwards: a handler frees the
-    // window (or its popup) only with deleteLater.
+    // Draws over the frame inside Qt's paint, which goes on with the window afterwards: a drawing handler may not
+    // free the window (or its popup), but with deleteLater.
     TOnDrawDropWin FOnDrawDropWin;
-    TMouseEvent OnMouseDown; // right after the press, outside Qt's delivery of it
+    TMouseEvent OnMouseDown;
     Integer ListInd;
     bool IsPaintBorder = false;
 
@@ -78,6 +78,7 @@ private:
 
     TListsPopupLink *FWPopup;
     TColor FTransparentColor = clNone;
+    TPressSteps *FPressSteps;
 };
 
 class TDropList : public TZorListBox {
@@ -111,6 +112,8 @@ protected:
 
 private:
     void ApplyRegion() { setMask(WindowRegion()); }
+    // The keys the popup takes: Escape, Left and Right, the context-menu keys.
+    void PopupKeyDown(Word &Key, TShiftState Shift);
     // Left or Right in the popup: the item buttons, the menu bar's event, or the list stack.
     void StepSideways(bool IsLeft, TShiftState Shift);
     // The list the item opens on the right button or the context-menu key; False when it has none.

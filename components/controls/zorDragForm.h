@@ -259,7 +259,7 @@ public:
                std::shared_ptr<TTimerClock> iClock = nullptr);
     ~TAniThread() override;
 
-    // Before Resume: the paint hook of the animation's window.
+    // Before Resume: the paint hook of the animation's window (drawing: it may not free the window).
     void SetOnPrepareBmp(TAniWinDrawEvent Value);
     // Before Resume, on the user-interface thread: what a starter needs to wait for the first frame.
     std::shared_ptr<TAniView> View() const { return FView; }

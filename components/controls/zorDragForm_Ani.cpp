@@ -3,6 +3,7 @@
 #include "VclApplication.h"
 #include "WinTime.h"
 #include "WinWindows.h"
+#include "zorControlsLib.h"
 #include "zorDragForm_Compose.h"
 #include "zorUtilsLib_Geometry.h"
 
@@ -165,7 +166,8 @@ public:
                     const TRect r = GetWindowRect(Window);
                     w = r.Width();
                     h = r.Height();
-                    OnPrepareBmp(Canvas, Window, picture, w, h);
+                    if (!CallOut(Window, OnPrepareBmp, Canvas, Window, picture, w, h))
+                        return;
                 }
                 PaintBitmapInWindow(Canvas, Window, picture, w, h, FMargColor, FFrameColor, false);
             },

@@ -1,5 +1,6 @@
 #include "zorFileDrop.h"
 
+#include "zorControlsLib.h"
 #include "zorUni_Lib_Files.h"
 
 #include <QDragMoveEvent>
@@ -132,23 +133,20 @@ HRESULT TFileDropTarget::DragEnter(const QMimeData *dataObj, Integer grfKeyState
     }
     FIsLeftButtonDrag = !(grfKeyState & MK_RBUTTON);
     dwEffect = AllEffects;
-    if (OnDragEnter)
-        OnDragEnter(dataObj, grfKeyState, pt, dwEffect, FIsLeftButtonDrag);
+    CallOut(this, OnDragEnter, dataObj, grfKeyState, pt, dwEffect, FIsLeftButtonDrag);
     return S_OK;
 }
 
 HRESULT TFileDropTarget::DragOver(Integer grfKeyState, TPoint pt, Integer &dwEffect)
 {
     dwEffect = AllEffects;
-    if (OnDragOver)
-        OnDragOver(grfKeyState, pt, dwEffect, FIsLeftButtonDrag);
+    CallOut(this, OnDragOver, grfKeyState, pt, dwEffect, FIsLeftButtonDrag);
     return S_OK;
 }
 
 HRESULT TFileDropTarget::DragLeave()
 {
-    if (OnDragLeave)
-        OnDragLeave();
+    CallOut(this, OnDragLeave);
     return S_OK;
 }
 
@@ -183,7 +181,7 @@ HRESULT TFileDropTarget::Drop(const QMimeData *dataObj, Integer grfKeyState, TPo
     std::unique_ptr<TDragDropInfo> info;
     if (entry.IsCreateDropInfo)
         info = MakeDropInfo(entry, block, pt);
-    OnFilesDropped(Word(entry.Format), info, block, pt, FIsLeftButtonDrag, dwEffect);
+    CallOut(this, OnFilesDropped, Word(entry.Format), info, block, pt, FIsLeftButtonDrag, dwEffect);
     return DRAGDROP_S_DROP;
 }
 

@@ -250,6 +250,7 @@ struct TListDescription {
     TColor FocusedFrameColor = 0;
     TColor FocusedMargSepColor = 0;
     TOnGetItemTextWidth OnGetTextWidth;
+    // Drawing: they may not free the list control.
     TDrawItemEvent OnDrawItem;
     TOnDrawItemText OnDrawText;
     TOnListDefaultItem OnDefaultItem;
@@ -384,6 +385,7 @@ struct TListsDescription {
     Integer HintShowFor_ItemInd = -1;
     Integer HintShowFor_ButtonInd = -1;
     bool IsInDownFormShowing = false;
+    // Asked while the lists are drawn too, so like a drawing handler it may not free a control.
     TOnCheckExists_OtherList OnCheckExists_OtherList;
     TOnShowDynamicList OnShowDynamicList;
     Integer MouseMove_ListInd = -1;

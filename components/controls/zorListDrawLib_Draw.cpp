@@ -7,6 +7,7 @@
 #include "WinInput.h"
 #include "zorButLib.h"
 #include "zorColorText.h"
+#include "zorControlsLib.h"
 #include "zorHintApp.h"
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_Bitmaps.h"
@@ -529,11 +530,10 @@ void PaintDescribedItem(TDescribedListControl &ListBox, TCanvas &Canvas, TListsD
     TRect textRect{Rect.Left + ID.MargWidth + ID.TextMargLeft, Rect.Top, Rect.Right, Rect.Bottom};
     if (S)
         textRect.Right = Rect.Right - Lister.RightFieldWidth(ID) - ID.TextMargRight;
-    bool doDefault = true;
-    if (L.OnDrawText) {
-        doDefault = false;
-        L.OnDrawText(ListBox.ListWidget(), Canvas, Index, textRect, State, &ID, c.Back, doDefault);
-    }
+    bool doDefault = !L.OnDrawText;
+    if (!CallOut(ListBox.ListWidget(), L.OnDrawText, ListBox.ListWidget(), Canvas, Index, textRect, State, &ID, c.Back,
+                 doDefault))
+        return;
     if (doDefault)
         DrawDefaultTexts(Canvas, ID, textRect, baseStyle, listFontHeight);
     Canvas.Font.SetStyle(baseStyle);
@@ -583,7 +583,7 @@ void DrawDescribedItem(TDescribedListControl &ListBox, Integer Index, TRect Rect
 {
     TListDescription *L = ListBox.GetListDescription();
     if (L && L->OnDrawItem) {
-        L->OnDrawItem(ListBox.ListWidget(), Index, Rect, State);
+        CallOut(ListBox.ListWidget(), L->OnDrawItem, ListBox.ListWidget(), Index, Rect, State);
         return;
     }
     Rect.Right = Rect.Left + ListBox.ClientWidth();
@@ -694,18 +694,14 @@ void TrackItemButtons(TDescribedListControl &ListBox, Integer Index, bool IsClic
     const Integer oldItem = lister->DrawnItemButton_ItemInd;
     const bool changed = !same && !downHeld;
     // The handlers may free the control or the lister.
-    const QPointer<QWidget> widget = ListBox.ListWidget();
+    QWidget *const widget = ListBox.ListWidget();
     const std::weak_ptr<const void> listerLives = lister->Life.Watch();
-    auto gone = [&] { return !widget || listerLives.expired(); };
     if (changed) {
         lister->DrawnItemButton_ListInd = listInd;
         lister->DrawnItemButton_ItemInd = Index;
         lister->DrawnItemButton_ButtonInd = b;
-        if (OnHover) {
-            OnHover(ListBox.ListWidget(), listInd, Index, b);
-            if (gone())
-                return;
-        }
+        if (!CallOut(widget, OnHover, widget, listInd, Index, b) || listerLives.expired())
+            return;
     }
     if (changed || onButton != lister->DrawnItemButton_MouseOnButton ||
         lister->OldItemButton_MouseDown != lister->ItemButton_MouseDown) {
@@ -715,11 +711,9 @@ void TrackItemButtons(TDescribedListControl &ListBox, Integer Index, bool IsClic
     }
     if (changed && (oldList != listInd || oldItem != Index) && oldItem >= 0)
         ListBox.DrawListItem(oldList, oldItem);
-    if (IsClick && !lister->ItemButton_MouseDown && b >= 0 && same) {
-        ClickItemButton(ListBox);
-        if (gone())
-            return;
-    }
+    if (IsClick && !lister->ItemButton_MouseDown && b >= 0 && same &&
+        (!CallOut(widget, [&] { ClickItemButton(ListBox); }) || listerLives.expired()))
+        return;
 
     const TItemDescription *after = ListBox.GetListItemDescription(Index);
     const TItemButtonDescs *afterButtons = after ? lister->ItemButtons(*after) : nullptr;
@@ -756,17 +750,15 @@ bool ItemButtonUpOrKey(TDescribedListControl &ListBox, int16_t Kind, const TItem
     } else {
         item = ListBox.ItemIndex();
     }
-    QPointer<QWidget> widget = ListBox.ListWidget();
+    QWidget *const widget = ListBox.ListWidget();
     const std::weak_ptr<const void> listerLives = lister->Life.Watch();
     lister->IsInDownFormShowing = true;
-    UpdateItemButtonsByMouse(ListBox, true, item, OnHover);
+    const bool alive = CallOut(widget, [&] { UpdateItemButtonsByMouse(ListBox, true, item, OnHover); });
     // The click may have closed the lists and freed the control, or the lister with them.
     if (listerLives.expired())
         return result;
     lister->IsInDownFormShowing = false;
-    if (!widget)
-        return result;
-    if (!(lister->PopupLink && lister->PopupLink->GetIsInListsClosing()))
+    if (alive && !(lister->PopupLink && lister->PopupLink->GetIsInListsClosing()))
         SimulateMouseMove(widget, true);
     return result;
 }
@@ -785,24 +777,19 @@ void ClickItemButton(TDescribedListControl &ListBox)
         return;
     // A copy: the events may change the buttons.
     const TItemButtonDesc button = (*buttons)[size_t(buttonInd)];
-    const QPointer<QWidget> widget = ListBox.ListWidget();
-    if (lister->PopupLink) {
-        if (button.ButOtherListInd < 0)
-            lister->PopupLink->CheckChangeListStack(ListBox, -1, false, -1);
-        else
-            lister->PopupLink->CheckChangeListStack(ListBox, itemInd, true, button.ButOtherListInd);
-        if (!widget)
-            return;
-    }
-    if (button.OnClickBut_First) {
-        button.OnClickBut_First(widget, listInd, itemInd, buttonInd);
-        if (!widget)
-            return;
-    }
+    QWidget *const widget = ListBox.ListWidget();
+    TListsPopupLink *const popup = lister->PopupLink;
+    const bool opens = button.ButOtherListInd >= 0;
+    if (popup && !CallOut(widget, [&] {
+            popup->CheckChangeListStack(ListBox, opens ? itemInd : -1, opens, opens ? button.ButOtherListInd : -1);
+        }))
+        return;
+    if (!CallOut(widget, button.OnClickBut_First, widget, listInd, itemInd, buttonInd))
+        return;
     if (button.OnClickBut_Simple)
-        button.OnClickBut_Simple(widget);
-    else if (button.OnClickBut)
-        button.OnClickBut(widget, listInd, itemInd, buttonInd);
+        CallOut(widget, button.OnClickBut_Simple, widget);
+    else
+        CallOut(widget, button.OnClickBut, widget, listInd, itemInd, buttonInd);
 }
 
 // ---- Keyboard stepping ----

@@ -247,9 +247,7 @@ void TZorPanel::paintEvent(QPaintEvent *)
     if (client.Width() <= 0 || client.Height() <= 0)
         return;
     FBuffer.SetSize(client.Width(), client.Height());
-    const QPointer<TZorPanel> self(this);
-    Paint();
-    if (!self)
+    if (!CallOut(this, [this] { Paint(); }))
         return;
     QPainter painter(this);
     Integer offset = 0;
@@ -305,9 +303,7 @@ bool TZorPanel::DoMouseEnter()
         update();
     } else if (IsCheckLeave) {
         // The check may find the mouse gone and tell the host of the leave.
-        const QPointer<TZorPanel> self(this);
-        CheckMouseInControl();
-        return !self.isNull();
+        return CallOut(this, [this] { CheckMouseInControl(); });
     }
     return true;
 }

@@ -167,7 +167,7 @@ public:
     TRect ClientRect() const;
 
     THotEvent OnHot;
-    TPanelDrawEvent OnDraw;
+    TPanelDrawEvent OnDraw; // drawing: may not free the panel
     TNotifyEvent OnMouseLeave;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <algorithm>
 
@@ -59,7 +60,8 @@ bool HaveProgram(const QString &name) { return !QStandardPaths::findExecutable(n
 XvfbServer::XvfbServer() : FProcess(new QProcess)
 {
     // -displayfd picks a free display number and writes it to our end of the pipe.
-    FProcess->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    // -noreset: the server does not start over (refusing clients a while) each time its last client leaves.
+    FProcess->start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     if (!FProcess->waitForStarted(20000))
         return;
     QDeadlineTimer deadline(20000);
@@ -95,13 +97,20 @@ XvfbServer::~XvfbServer()
     delete FProcess;
 }
 
-bool IsWindowManagerRunning(const QProcessEnvironment &env)
+namespace {
+
+// Openbox names its theme on the root window once it loaded it, after the slow part of its start and just before
+// it handles the windows' requests; the supporting-WM check it sets at once comes before all that, so a window
+// shown then may wait longer than a test waits for its exposure.
+bool WindowManagerManages(const XvfbServer &server)
 {
     QProcess xprop;
-    xprop.setProcessEnvironment(env);
-    xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    return xprop.waitForFinished() && xprop.exitCode() == 0 && xprop.readAll().contains("window id");
+    xprop.setProcessEnvironment(server.Environment());
+    xprop.start("xprop", {"-root", "_OB_THEME"});
+    return xprop.waitForFinished(20000) && xprop.readAllStandardOutput().contains(" = \"");
 }
+
+} // namespace
 
 void ExpectChildTestsPassUnderWindowManager(const QString &filter)
 {
@@ -118,7 +127,7 @@ void ExpectChildTestsPassUnderWindowManager(const QString &filter)
     // manages the screen. One that ended without (it could not open the display yet) is started again.
     QByteArray wmOutput;
     QDeadlineTimer deadline(60000);
-    while (!IsWindowManagerRunning(server.Environment()) && !deadline.hasExpired()) {
+    while (!WindowManagerManages(server) && !deadline.hasExpired()) {
         if (wm.state() == QProcess::NotRunning) {
             wmOutput += wm.readAll();
             wm.start("openbox", {});
@@ -126,9 +135,11 @@ void ExpectChildTestsPassUnderWindowManager(const QString &filter)
         }
         wm.waitForFinished(20); // returns at once should the window manager end
     }
-    ASSERT_TRUE(IsWindowManagerRunning(server.Environment()))
+    ASSERT_TRUE(WindowManagerManages(server))
         << "openbox did not come up: " << QString::fromLocal8Bit(wmOutput + wm.readAll()).toStdString();
     ExpectChildTestsPass(RunChildTests(filter, server.Environment()));
     wm.terminate();
+    if (!wm.waitForFinished(10000))
+        wm.kill();
     wm.waitForFinished();
 }

@@ -31,11 +31,9 @@ void ExpectChildTestsPass(const ChildResult &child);
 void ExpectChildTestsPassOnTwoScreens(const QString &filter);
 
 // Runs the tests that the filter selects in a child on an Xvfb of its own with openbox as the window
-// manager, once it manages the screen; skips the calling test without Xvfb, openbox, xdotool or xprop. Checks
-// that they ran and passed.
+// manager, once openbox manages the screen; skips the calling test without Xvfb, openbox, xdotool or xprop.
+// Checks that they ran and passed.
 void ExpectChildTestsPassUnderWindowManager(const QString &filter);
-// A window manager announces itself on the root window of the environment's display.
-bool IsWindowManagerRunning(const QProcessEnvironment &env);
 
 // True when a program of that name is on the PATH.
 bool HaveProgram(const QString &name);

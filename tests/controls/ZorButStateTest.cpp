@@ -524,6 +524,11 @@ TEST_F(ButInput, AHandlerMayFreeItsButton)
     const auto freeOnMouse = FreeMouseSender;
     const TFreeCase<TTestBut> cases[] = {
         {"mouse down", [&](TTestBut &b) { b.OnMouseDown = freeOnMouse; }, click},
+        {"right press", [&](TTestBut &b) { b.OnMouseDown = freeOnMouse; },
+         [&](TTestBut *) {
+             over();
+             QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, inMain);
+         }},
         {"mouse up", [&](TTestBut &b) { b.OnMouseUp = freeOnMouse; }, click},
         {"click", [&](TTestBut &b) { b.OnClick = freeIt; }, click},
         {"double click", [&](TTestBut &b) { b.OnDblClick = freeIt; },
@@ -582,6 +587,32 @@ TEST_F(ButInput, AHandlerMayFreeItsButton)
          [&](TTestBut *b) {
              TBitmap pic;
              EXPECT_FALSE(b->ComposeButton(pic));
+         }},
+        {"click by a key",
+         [&](TTestBut &b) {
+             b.MakeFocusable();
+             b.OnClick = freeIt;
+         },
+         [&](TTestBut *b) {
+             QApplication::setActiveWindow(&form);
+             b->setFocus();
+             QTest::keyClick(b, Qt::Key_Space);
+         }},
+        {"scroll by a key",
+         [&](TTestBut &b) {
+             b.MakeFocusable();
+             b.OnScrollAsCombo = [](QObject *s, int8_t) { FreeSender(s); };
+         },
+         [&](TTestBut *b) { QTest::keyClick(b, Qt::Key_Up); }},
+        {"accelerator",
+         [&](TTestBut &b) {
+             b.MakeFocusable();
+             b.SetCaption(QStringLiteral("&Go"));
+             b.OnClick = freeIt;
+         },
+         [&](TTestBut *) {
+             QApplication::setActiveWindow(&form);
+             QTest::keyClick(&form, Qt::Key_G, Qt::AltModifier);
          }},
         {"caption asked by a typed character",
          [&](TTestBut &b) { b.OnGetCaption = [](QObject *s, QString &) { FreeSender(s); }; },

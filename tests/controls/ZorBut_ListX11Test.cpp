@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,9 +35,6 @@ protected:
     {
         if (!IsChildRun())
             GTEST_SKIP() << "runs inside ListButtonX11Session";
-        // The session starts the window manager beside this process: a window shown before it manages the
-        // screen is taken over under way and may never be exposed.
-        ASSERT_TRUE(WaitFor(WindowManagerRuns));
         Window.setGeometry(100, 100, 400, 300);
         But->setGeometry(20, 20, 80, 24);
         Looks.ApplyTo(*But, ZoneRight);
@@ -78,11 +76,15 @@ protected:
         L.Lists[0].ItemDescs[1].FOtherListInd = 1;
     }
 
-    static bool WindowManagerRuns()
+    // The window the window manager made active.
+    static WId ActiveOnServer()
     {
         QProcess P;
-        P.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        return P.waitForFinished(20000) && P.readAllStandardOutput().contains("window id");
+        P.start("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+        P.waitForFinished(20000);
+        const QByteArray Out = P.readAllStandardOutput();
+        const qsizetype At = Out.indexOf("# ");
+        return At < 0 ? 0 : WId(Out.mid(At + 2).trimmed().toULongLong(nullptr, 16));
     }
     static void Xdotool(const QStringList &Args)
     {
@@ -191,6 +193,28 @@ TEST_F(ListButtonX11Child, AClickOutsideClosesEveryList)
     ClickAt(ItemOnScreen(0, 2));
     ExpectClosed();
     EXPECT_EQ(Chosen, (std::vector<std::pair<Integer, Integer>>{{0, 2}}));
+}
+
+// The host drops the list again while it is open: the open list closes first, the window manager hands the
+// activation from its window back to the form and then to the new list's window, and the new list stays open.
+TEST_F(ListButtonX11Child, DroppingTheOpenListAgainLeavesTheNewListOpen)
+{
+    OpenByClick();
+    const QPointer<QWidget> Old = ListAt(0)->window();
+    ASSERT_TRUE(WaitFor([&] { return ActiveOnServer() == Old->winId(); }));
+    But->DropList(true);
+    ASSERT_EQ(Open(), 1);
+    QWidget *New = ListAt(0)->window();
+    ASSERT_NE(New, Old.data());
+    // Qt has seen what the window manager did once its own idea of the focus window is the server's.
+    ASSERT_TRUE(WaitFor([&] {
+        const QWindow *Focus = QGuiApplication::focusWindow();
+        return Open() == 0 || (Focus && Focus->winId() == ActiveOnServer() && Focus == New->windowHandle());
+    }));
+    EXPECT_EQ(Open(), 1);
+    EXPECT_TRUE(But->DownListExist());
+    EXPECT_EQ(Closes, 1) << "only the old list closed";
+    EXPECT_EQ(QApplication::focusWidget(), ListAt(0));
 }
 
 } // namespace

@@ -387,6 +387,33 @@ TEST_F(Edit, CharCaseKeepsTypedAndSetTextInItsCase)
     EXPECT_EQ(FEdit->Text(), QStringLiteral("AB"));
 }
 
+// The case changes character by character, as the system's field does: the text keeps its length, so it stays
+// within the limit and the caret stays after what was typed ("ß" has no one-letter capital and stays).
+TEST_F(Edit, CharCaseKeepsTheLengthTheLimitAndTheCaret)
+{
+    const struct {
+        TEditCharCase CharCase;
+        Integer MaxLength;
+        QStringList Typed;
+        QString Expected;
+    } Cases[] = {
+        {ecUpperCase, 3, {"a", "\u00DF", "b"}, "A\u00DFB"},
+        {ecUpperCase, 2, {"\uFB01", "x"}, "\uFB01X"}, // the ligature "fi"
+        {ecUpperCase, 3, {"\U0001F600", "a"}, "\U0001F600A"},
+    };
+    for (const auto &C : Cases) {
+        FEdit->SetCharCase(C.CharCase);
+        FEdit->SetMaxLength(C.MaxLength);
+        FEdit->SetText(QString());
+        for (const QString &Typed : C.Typed) {
+            QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Typed);
+            QApplication::sendEvent(W(), &Press);
+        }
+        EXPECT_EQ(FEdit->Text(), C.Expected) << C.CharCase;
+        EXPECT_EQ(FEdit->SelStart(), C.Expected.size()) << C.CharCase;
+    }
+}
+
 TEST_F(Edit, PasswordCharMasksTheLiveText)
 {
     auto *line = static_cast<QLineEdit *>(W());
@@ -607,6 +634,7 @@ void ExpectEditHandlersMayFree()
     const auto freeKey = [](QObject *s, Word &, TShiftState) { delete s; };
     const TFreeCase<B> cases[] = {
         {"mouse down", [](B &e) { e.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(); }},
+        {"right press", [](B &e) { e.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(Qt::RightButton); }},
         {"mouse up", [](B &e) { e.OnMouseUp = FreeMouseSender; }, [&](B *) { in.Click(); }},
         {"click", [](B &e) { e.OnClick = FreeSender; }, [&](B *) { in.Click(); }},
         {"capture ends", [](B &e) { e.OnCaptureChanged = FreeSender; }, [&](B *) { in.Click(); }},

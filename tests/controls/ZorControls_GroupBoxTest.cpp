@@ -824,6 +824,8 @@ TEST(GroupBox, AHandlerMayFreeItsBox)
              QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inside);
          }},
         {"mouse down", [&](TZorGroupBox &b) { b.SetOnMouseDown(freeOnMouse); }, [&](TZorGroupBox *) { click(); }},
+        {"right press", [&](TZorGroupBox &b) { b.SetOnMouseDown(freeOnMouse); },
+         [&](TZorGroupBox *) { QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, inside); }},
         {"mouse up", [&](TZorGroupBox &b) { b.OnMouseUp = freeOnMouse; }, [&](TZorGroupBox *) { click(); }},
         {"click", [&](TZorGroupBox &b) { b.OnClick = freeIt; }, [&](TZorGroupBox *) { click(); }},
         {"double click", [&](TZorGroupBox &b) { b.OnDblClick = freeIt; },

@@ -7,7 +7,9 @@
 #include "SysUtils.h"
 #include "WinKeys.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QTest>
 #include <QWheelEvent>
@@ -378,6 +380,28 @@ TEST_F(ListBoxDescribed, BackspaceWidensTheQuickSearch)
     EXPECT_EQ(Shown(), (QStringList{"red", "green", "blue"}));
 }
 
+// The search takes what the key types in any layout, also a letter without a key code of its own and a character
+// beyond the basic plane.
+TEST_F(ListBoxDescribed, QuickSearchTakesTheTextTheKeyTypes)
+{
+    Describe({"\u0436\u0443\u043a", "red", "\U0001F600 smile", "grey"}); // "жук", an emoji
+    FilterByContaining();
+    box.QuickSearch = true;
+    const auto Type = [this](int Key, const QString &Text) {
+        QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+        QApplication::sendEvent(&box, &Press);
+    };
+    Type(0x0416, QStringLiteral("\u0436")); // the key of "Ж", as a Cyrillic layout reports it
+    EXPECT_EQ(box.QuickSearchText, QStringLiteral("\u0436"));
+    EXPECT_EQ(Shown(), QStringList{"\u0436\u0443\u043a"});
+    QTest::keyClick(&box, Qt::Key_Escape);
+    Type(Qt::Key_unknown, QStringLiteral("\U0001F600"));
+    EXPECT_EQ(box.QuickSearchText, QStringLiteral("\U0001F600"));
+    EXPECT_EQ(Shown(), QStringList{"\U0001F600 smile"});
+    Type(Qt::Key_unknown, QStringLiteral("\U0001F601"));
+    EXPECT_EQ(box.QuickSearchText, QStringLiteral("\U0001F600")) << "a refused character goes back whole";
+}
+
 TEST_F(ListBoxDescribed, OnlyADropListTakesQuickSearchKeys)
 {
     Describe({"red", "green"});
@@ -657,8 +681,11 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
     using B = TZorCustomListBox;
     const auto freeKey = [](QObject *s, Word &, TShiftState) { delete s; };
     const auto freeWheel = [](QObject *s, TShiftState, const TPoint &, bool &) { delete s; };
+    const auto freeEnabled = [](QWidget *s, Integer, bool &) { delete s; };
+    int clicks = 0;
     const TFreeCase<B> cases[] = {
         {"mouse down", [](B &b) { b.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(); }},
+        {"right press", [](B &b) { b.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(Qt::RightButton); }},
         {"mouse up", [](B &b) { b.OnMouseUp = FreeMouseSender; }, [&](B *) { in.Click(); }},
         {"mouse move", [](B &b) { b.OnMouseMove = [](QWidget *w, TShiftState, Integer, Integer) { delete w; }; },
          [&](B *) { in.To(in.Inside); }},
@@ -667,12 +694,40 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
         {"item selected by the mouse", [](B &b) { b.OnSelectItem = FreeSender; }, [&](B *) { in.Click(); }},
         {"item entered by the mouse",
          [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; }, [&](B *) { in.Click(); }},
+        {"item entered by a right click",
+         [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; },
+         [&](B *) { in.Click(Qt::RightButton); }},
+        {"item entered by its accelerator",
+         [](B &b) {
+             b.IsWantAccelChar = true;
+             b.ItemsW()->Add(QStringLiteral("&Quit"));
+             b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; };
+         },
+         [&](B *b) { key(b, Qt::Key_Q); }},
         {"item entered by Enter", [](B &b) { b.OnEnterItem = [](QObject *s, Integer, Word, Integer) { delete s; }; },
          [&](B *b) {
              b->SetItemIndex(1);
              key(b, Qt::Key_Return);
          }},
         {"item selected by a key", [](B &b) { b.OnSelectItem = FreeSender; }, [&](B *b) { key(b, Qt::Key_Down); }},
+        {"asked whether a key may select an item", [&](B &b) { b.OnEnabledItem = freeEnabled; },
+         [&](B *b) { key(b, Qt::Key_Down); }},
+        {"item selected by a page key", // the window's own page step, then the walk over enabled items
+         [](B &b) {
+             b.OnEnabledItem = [](QWidget *, Integer, bool &) {};
+             b.OnSelectItem = FreeSender;
+         },
+         [&](B *b) { key(b, Qt::Key_PageDown); }},
+        {"click of a double click", // the window tells of the double click after the selection it made
+         [&](B &b) {
+             b.SetMultiSelect(true);
+             clicks = 0;
+             b.OnClick = [&](QObject *s) {
+                 if (++clicks == 2)
+                     delete s;
+             };
+         },
+         [&](B *) { in.DoubleClick(); }},
         {"key down", [&](B &b) { b.OnKeyDown = freeKey; }, [&](B *b) { key(b, Qt::Key_Down); }},
         {"key up", [&](B &b) { b.OnKeyUp = freeKey; }, [&](B *b) { key(b, Qt::Key_Down); }},
         {"key press", [](B &b) { b.OnKeyPress = [](QObject *s, QChar &) { delete s; }; },
@@ -696,6 +751,64 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
             b->SetStyle(lbOwnerDrawFixed);
             for (Integer I = 0; I < 30; ++I)
                 b->ItemsW()->Add(QString("item %1").arg(I));
+            return in.Place(b);
+        },
+        [&] { in.To(in.Away); });
+}
+
+// A list box driven by a list description, and a virtual one that searches its host's data.
+TEST(ListBoxFreed, AHandlerMayFreeItsDescribedOrVirtualListBox)
+{
+    TInputForm in;
+    TListsDescription lister;
+    using B = TestListBox;
+    const auto key = [](B *b, Qt::Key K) {
+        b->SetItemIndex(0);
+        b->setFocus();
+        QTest::keyClick(b, K);
+    };
+    const TFreeCase<B> cases[] = {
+        {"quick search filter",
+         [&](B &b) {
+             b.QuickSearch = true;
+             lister.Lists[0].OnQuickSearchFilter = [&b](auto &&...) {
+                 delete &b;
+                 return true;
+             };
+         },
+         [&](B *b) { key(b, Qt::Key_R); }},
+        {"asked whether to delete",
+         [](B &b) { b.OnDeleteItem = [](QWidget *s, Integer, Integer, bool &) { delete s; }; },
+         [&](B *b) { key(b, Qt::Key_Delete); }},
+        {"virtual data searched",
+         [](B &b) {
+             b.PLister = nullptr;
+             b.SetStyle(lbVirtualOwnerDraw);
+             b.SetCount(5);
+             b.OnData = [](QWidget *, Integer I, QString &S) { S = QString("item %1").arg(I); };
+             b.OnDataFind = [](QWidget *s, const QString &) -> Integer {
+                 delete s;
+                 return 1;
+             };
+         },
+         [&](B *b) { key(b, Qt::Key_I); }},
+    };
+    ExpectEachHandlerMayFree<B>(
+        cases,
+        [&] {
+            lister.Lists.assign(1, {});
+            for (const char *Text : {"red", "green", "blue"}) {
+                TItemDescription ID;
+                ID.LeftT = QString::fromLatin1(Text);
+                ID.Flags.Include(ifHotDelete);
+                lister.Lists[0].ItemDescs.push_back(ID);
+            }
+            auto *b = new B;
+            b->setParent(&in.Form);
+            b->SetStyle(lbOwnerDrawFixed);
+            b->PLister = &lister;
+            b->ListInd = 0;
+            b->SetItemsCount(3);
             return in.Place(b);
         },
         [&] { in.To(in.Away); });

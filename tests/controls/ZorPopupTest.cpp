@@ -1,6 +1,7 @@
 // Popup lists: the kill-focus watch, the choice and accelerator rules, and a popup shown offscreen over a lister
 // with a sub-list, driven by clicks, keys and focus changes.
 #include "ZorPopup.h"
+#include "../common/FreedByHandler.h"
 
 #include "WinKeys.h"
 #include "zorDragForm.h"
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,6 +154,9 @@ TEST(PopupAccelerators, ALaterItemWithATakenLetterMovesToItsFirstFreeCharacter)
         {{"&Ab", "&Ba", "&ab"}, {"&Ab", "&Ba", "ab"}}, // no free character left
         {{"&a&&b", "x &A&&b"}, {"&a&&b", "&x A&&b"}},  // "&" and spaces are never chosen
         {{"No accel", "&No"}, {"No accel", "&No"}},    // items without a marked letter take none
+        // Whole characters: a pair of surrogates, a letter with its combining mark.
+        {{"&\U0001F600a", "&\U0001F600b"}, {"&\U0001F600a", "\U0001F600&b"}},
+        {{"&e\u0301x", "&e\u0301y", "&E\u0301z"}, {"&e\u0301x", "e\u0301&y", "E\u0301&z"}},
     };
     for (const Case &C : Cases) {
         TListDescription LD;
@@ -239,6 +244,11 @@ protected:
         QTest::mouseClick(L, Qt::LeftButton, {}, L->ItemRect(Item).toQRect().center());
     }
     static bool WaitFor(const std::function<bool()> &Done) { return QTest::qWaitFor(Done, 5000); }
+    // The window system gave the newest list's window the activation it asked for.
+    bool WaitActivated()
+    {
+        return WaitFor([this] { return QGuiApplication::focusWindow() == FormAt(StackSize() - 1)->windowHandle(); });
+    }
     bool WaitClosed()
     {
         return WaitFor([this] { return StackSize() == 0; });
@@ -360,12 +370,55 @@ TEST_F(PopupLists, FocusLeavingTheListsClosesThemUnlessLocked)
     QLineEdit Outside(&Host);
     for (const bool Locked : {true, false}) {
         ASSERT_TRUE(Show());
+        ASSERT_TRUE(WaitActivated());
         Popup->IsLockAutoClose = Locked;
         emit qApp->focusChanged(ListAt(0), &Outside);
         QCoreApplication::processEvents();
         EXPECT_EQ(StackSize(), Locked ? 1 : 0) << Locked;
     }
     EXPECT_EQ(Log, std::vector<QString>{"close"});
+}
+
+// Lists shown right after others closed ask for the activation while the window system's focus is still on the
+// window that went: a window manager hands it to the owner's form on its way to the new list's window.
+TEST_F(PopupLists, TheOwnersFormTakingTheFocusBeforeANewListHasItLeavesTheListOpen)
+{
+    QLineEdit Outside(&Host);
+    ASSERT_TRUE(Show());
+    ASSERT_TRUE(WaitActivated());
+    Popup->CloseLists_Immediate();
+    ASSERT_TRUE(Show());
+    emit qApp->focusChanged(ListAt(0), &Outside);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StackSize(), 1);
+    ASSERT_TRUE(WaitActivated());
+    emit qApp->focusChanged(ListAt(0), &Outside);
+    EXPECT_TRUE(WaitClosed()) << "once the list has the activation, the focus leaving it closes it";
+}
+
+// A choice takes the popup's message object along; lists it shows again still close.
+TEST_F(PopupLists, APopupShownAgainAfterAChoiceStillCloses)
+{
+    QLineEdit Outside(&Host);
+    const struct {
+        const char *name;
+        std::function<void()> close;
+    } Cases[] = {
+        {"Escape", [this] { QTest::keyClick(ListAt(0), Qt::Key_Escape); }},
+        {"Enter", [this] { QTest::keyClick(ListAt(0), Qt::Key_Return); }},
+        {"a focus loss", [&] { emit qApp->focusChanged(ListAt(0), &Outside); }},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.name);
+        ASSERT_TRUE(Show());
+        ClickItem(0, 0);
+        ASSERT_TRUE(WaitClosed());
+        ASSERT_TRUE(Show());
+        ASSERT_TRUE(WaitActivated());
+        ListAt(0)->SetItemIndex(0);
+        C.close();
+        EXPECT_TRUE(WaitClosed());
+    }
 }
 
 TEST_F(PopupLists, AFocusLossAndTheApplicationsDeactivationCloseOnce)
@@ -443,7 +496,7 @@ TEST_F(PopupLists, ACancelStillSendsTheCloseNoticesButEntersNothing)
 }
 
 // The host may free the popup from any of its events on the way of a choice.
-TEST_F(PopupLists, FreeingThePopupFromAnyEventOfAChoiceIsSafe)
+TEST_F(PopupLists, TheHostMayFreeThePopupFromAnyEventOfAChoice)
 {
     enum Where { InClose, InBeforeEnter, InItemBeforeClose, InCloseOrFree, InEnter, InItemEnter };
     for (const Where W : {InClose, InBeforeEnter, InItemBeforeClose, InCloseOrFree, InEnter, InItemEnter}) {
@@ -516,6 +569,54 @@ TEST_F(PopupLists, TheHostMayFreeThePopupWhileItsListIsMeasuredOrSearched)
         } else {
             EXPECT_FALSE(Show());
         }
+        EXPECT_FALSE(Popup);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The popup goes from a handler its lists' own keys, moves and clicks reach; the lists live on, cut off from it.
+TEST_F(PopupLists, TheHostMayFreeThePopupFromTheListsKeysMovesAndQuestions)
+{
+    const auto Free = [this](auto &&...) {
+        delete Popup;
+        return false;
+    };
+    const auto MoveOver = [](TDropList *L, Integer Item) {
+        const QPoint At = L->ItemRect(Item).toQRect().center();
+        QMouseEvent Move(QEvent::MouseMove, At, L->mapToGlobal(At), Qt::NoButton, {}, {});
+        QApplication::sendEvent(L, &Move);
+    };
+    const auto Key = [this](Qt::Key K, Qt::KeyboardModifiers M = {}) {
+        ListAt(0)->SetItemIndex(0);
+        QTest::keyClick(ListAt(0), K, M);
+    };
+    const TFreeCase<TZorPopup> Cases[] = {
+        {"mouse move", [&](TZorPopup &P) { P.OnListMouseMove = Free; }, [&](TZorPopup *) { MoveOver(ListAt(0), 1); }},
+        {"dialog key", [&](TZorPopup &P) { P.OnListKeyDialog = Free; }, [&](TZorPopup *) { Key(Qt::Key_Return); }},
+        {"opener item selected again by a move in the sub-list", [](TZorPopup &) {},
+         [&](TZorPopup *) {
+             ClickItem(0, 1);
+             ASSERT_EQ(StackSize(), 2);
+             ListAt(0)->SetItemIndex(0);
+             ListAt(0)->OnSelectItem = Free;
+             MoveOver(ListAt(1), 0);
+         }},
+        {"menu bar key", [&](TZorPopup &P) { P.OnKeyDown_MaybeAsAtMainMenu = Free; },
+         [&](TZorPopup *) { Key(Qt::Key_Left, Qt::AltModifier); }},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.name);
+        if (!Popup)
+            Popup = new TZorPopup(&Host, &Lister);
+        if (Lister.Lists.empty()) { // a freed popup takes its lists along
+            Lister.Lists.resize(2);
+            AddItem(0, "One");
+            AddItem(0, "Two").FOtherListInd = 1;
+            AddItem(1, "A");
+        }
+        C.arm(*Popup);
+        ASSERT_TRUE(Show());
+        C.act(Popup);
         EXPECT_FALSE(Popup);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -211,7 +211,6 @@ TEST(DropWin, AHandlerOrThePopupMayFreeTheWindow)
              QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(w->mapToGlobal(QPoint(20, 20))),
                                Qt::LeftButton, Qt::LeftButton, {});
              QApplication::sendEvent(w, &press);
-             QCoreApplication::processEvents(); // the handler runs right after the press
          }},
         {"right press", [](TDropWin &w) { w.OnMouseDown = FreeMouseSender; },
          [](TDropWin *w) {

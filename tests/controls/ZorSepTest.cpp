@@ -272,6 +272,8 @@ TEST(Separator, AHandlerMayFreeItsSeparator)
     TInputForm in;
     const TFreeCase<TZorSep> cases[] = {
         {"mouse down", [](TZorSep &s) { s.SetOnMouseDown(FreeMouseSender); }, [&](TZorSep *) { in.Click(); }},
+        {"right press", [](TZorSep &s) { s.SetOnMouseDown(FreeMouseSender); },
+         [&](TZorSep *) { in.Click(Qt::RightButton); }},
         {"mouse up", [](TZorSep &s) { s.OnMouseUp = FreeMouseSender; }, [&](TZorSep *) { in.Click(); }},
         {"mouse move", [](TZorSep &s) { s.OnMouseMove = [](QWidget *w, TShiftState, Integer, Integer) { delete w; }; },
          [&](TZorSep *) { in.Drag(); }},

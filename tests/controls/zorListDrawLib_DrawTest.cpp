@@ -511,7 +511,7 @@ TEST_F(ListDrawButtons, KeyPressesTheHotButtonOfTheCurrentItemAndRightReleaseOnl
     EXPECT_FALSE(ItemButtonUpOrKey(list, 13)) << "the hot button is not on the current item";
 }
 
-TEST_F(ListDrawButtons, AClickThatFreesItsListLeavesNoListShowingAndTouchesNoFreedLister)
+TEST_F(ListDrawButtons, AClickHandlerMayFreeItsListAndTheListerAndLeavesNoListShowing)
 {
     for (const bool FreeLister : {false, true}) {
         auto *Lister = FreeLister ? new TListsDescription(lister) : &lister;

@@ -35,27 +35,8 @@ TEST(X11Session, TopmostUnderAWindowManager)
 {
     if (IsChildRun())
         GTEST_SKIP() << "the parent of the X11WmChild tests";
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xprop"))
-        GTEST_SKIP() << "needs Xvfb, openbox and xprop";
-    XvfbServer server;
-    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    const QProcessEnvironment env = server.Environment();
-    QProcess wm;
-    wm.setProcessEnvironment(env);
-    wm.start("openbox", {});
-    ASSERT_TRUE(wm.waitForStarted());
-    // The child's connection must find the window manager at work from its start.
-    ASSERT_TRUE(ProcessEventsUntil([&env] {
-        QProcess xprop;
-        xprop.setProcessEnvironment(env);
-        xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        return xprop.waitForFinished() && xprop.exitCode() == 0 && xprop.readAll().contains("window id");
-    })) << "openbox did not come up";
-    ExpectChildTestsPass(RunChildTests("X11WmChild.*", env));
-    wm.terminate();
-    if (!wm.waitForFinished(10000))
-        wm.kill();
-    wm.waitForFinished();
+    // The child's connection finds the window manager at work from its start.
+    ExpectChildTestsPassUnderWindowManager("X11WmChild.*");
 }
 
 class X11Child : public testing::Test {

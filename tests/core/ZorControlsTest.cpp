@@ -323,6 +323,8 @@ TEST(LabelFreed, AHandlerMayFreeItsLabel)
         {"leave", [](TZorLabel &l) { l.OnMouseLeave = FreeSender; }, [&](TZorLabel *) { in.Leave(); }},
         {"click", [](TZorLabel &l) { l.OnClick = FreeSender; }, [&](TZorLabel *) { in.Click(); }},
         {"double click", [](TZorLabel &l) { l.OnDblClick = FreeSender; }, [&](TZorLabel *) { in.DoubleClick(); }},
+        {"right press", [](TZorLabel &l) { SetOnMouseDown(&l, FreeMouseSender); },
+         [&](TZorLabel *) { in.Click(Qt::RightButton); }},
         {"accelerator",
          [](TZorLabel &l) {
              l.SetCaption(QStringLiteral("&Open"));

@@ -8,13 +8,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolTip>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -216,6 +216,9 @@ TEST_F(HintMeasure, MarkupPiecesAreMeasuredInTheirOwnStyle)
 
 TEST_F(HintMeasure, RealFontRelations)
 {
+    // The system's sans: the form font's faces are measured from tables cached by family, which a test that
+    // asked for the bold face before another registered the font leaves behind for the fallback face.
+    HintFontRec.Name = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     TZorHintWindow hint;
     const QString plain = "Too many threads! The number will be limited.";
     const QString markup = "[fB;Too many threads!] The number will be limited.";

@@ -7,6 +7,7 @@
 #include "zorUtilsLib_Colors.h"
 #include "zorUtilsLib_Gradients.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEnterEvent>
@@ -616,10 +617,17 @@ TEST_F(PanelHot, AHandlerMayFreeItsPanel)
          [&](TZorPanel &p) { p.OnMouseMove = [](QWidget *s, TShiftState, Integer, Integer) { FreeSender(s); }; },
          [&](TZorPanel *) { over(); }},
         {"mouse down", [&](TZorPanel &p) { p.SetOnMouseDown(freeOnMouse); }, [&](TZorPanel *) { click(); }},
+        {"right press", [&](TZorPanel &p) { p.SetOnMouseDown(freeOnMouse); },
+         [&](TZorPanel *) { QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, inside); }},
         {"mouse up", [&](TZorPanel &p) { p.OnMouseUp = freeOnMouse; }, [&](TZorPanel *) { click(); }},
         {"click", [&](TZorPanel &p) { p.OnClick = freeIt; }, [&](TZorPanel *) { click(); }},
         {"double click", [&](TZorPanel &p) { p.OnDblClick = freeIt; },
          [&](TZorPanel *) { QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inside); }},
+        {"resize", [&](TZorPanel &p) { p.OnResize = freeIt; },
+         [&](TZorPanel *p) {
+             p->resize(50, 20);
+             QCoreApplication::processEvents(); // the host hears of the size right after the resize
+         }},
     };
     ExpectEachHandlerMayFree<TZorPanel>(
         cases,
@@ -704,6 +712,33 @@ TEST(PanelMouse, ClicksUpsAndDoubleClicksReachTheOwner)
     EXPECT_EQ(events, (std::vector<std::string>{"down 0 3,4", "up 0 5,6", "click", "down 0 3,4", "up 0 30,6",
                                                 "down 1 1,1", "up 1 1,1", "down 0 2,2", "up 0 2,2", "click",
                                                 "down 0 2,2", "dblclick", "up 0 2,2"}));
+}
+
+// A right press reaches the host right after Qt's delivery of the press, not inside it: before the context
+// menu that the window system's press brings, or from the event loop when nothing follows.
+TEST(PanelMouse, ARightPressIsToldRightAfterThePress)
+{
+    std::vector<std::string> events;
+    struct Form : QWidget {
+        std::vector<std::string> *Events;
+        void contextMenuEvent(QContextMenuEvent *) override { Events->push_back("menu"); }
+    } form;
+    form.Events = &events;
+    form.setGeometry(300, 200, 100, 60);
+    auto *panel = new TZorPanel(&form);
+    panel->setGeometry(10, 10, 40, 30);
+    panel->SetOnMouseDown([&](QWidget *, TMouseButton, TShiftState, Integer, Integer) { events.push_back("down"); });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "menu"}));
+    events.clear();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &press);
+    EXPECT_TRUE(events.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events, std::vector<std::string>{"down"});
 }
 
 } // namespace
