@@ -161,7 +161,6 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
 {
     const TRect s = Screen();
     Main->move(s.Right - Main->width() - 40, s.Bottom - Main->height() - 30);
-    const TWindowBounds before = Main->WindowBounds();
     Main->edTime->setText("20");
     Main->edStPause->setText("100");
     PressKey(Qt::Key_Return);

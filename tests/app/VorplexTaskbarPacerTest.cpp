@@ -39,8 +39,9 @@ TEST_F(TaskbarPacer, APauseSendsOnlyChangesAFewTimesASecondFromItsStartToItsEnd)
     EXPECT_LE(Sent.size(), 3u * 4 + 2);
     for (size_t i = 1; i < Sent.size(); ++i) {
         EXPECT_GT(Sent[i].Percent, Sent[i - 1].Percent);
-        if (Sent[i].Percent < 100)
+        if (Sent[i].Percent < 100) {
             EXPECT_GE(Sent[i].Tick - Sent[i - 1].Tick, TTaskbarProgressPacer::MinGapMs);
+        }
     }
 }
 

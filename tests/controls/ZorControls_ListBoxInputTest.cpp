@@ -741,7 +741,7 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
          [](B *b) {
              const QPointer<B> alive(b);
              b->Timers().SetTimer(1, 1);
-             QTest::qWaitFor([&] { return alive.isNull(); }, 2000);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
          }},
     };
     ExpectEachHandlerMayFree<B>(

@@ -93,8 +93,9 @@ TEST_F(DropPlace, BesideATool)
         EXPECT_EQ(CalcInsertPlace(*L, X.P, false, X.What, Under, P), X.Found);
         EXPECT_EQ(P.Index, X.Index);
         EXPECT_EQ(Under, X.Under);
-        if (X.Found)
+        if (X.Found) {
             EXPECT_EQ(P.X, X.X);
+        }
     }
 }
 

@@ -88,8 +88,9 @@ TEST(ToolBlock, RandomBlocksNeverReadOutside)
         if (B.size() >= 12 && Rand.bounded(2))
             qToLittleEndian<qint32>(qint32(Rand.bounded(30)), B.data() + 4); // often a plausible length
         TToolBlock Out;
-        if (DecodeToolBlock(B, Out))
+        if (DecodeToolBlock(B, Out)) {
             EXPECT_LE(12 + Out.ToolsText.size() + 2 * Out.FileNameW.size(), B.size());
+        }
     }
 }
 

@@ -655,8 +655,9 @@ TEST_F(NotHitList, OpenedByTheRibbonTheHostFillsIt)
         Show();
         L->IsDropNotHitDirectlyNow = false;
         EXPECT_EQ(Host.Filled.size(), c.filled ? 1 : 0);
-        if (c.filled)
+        if (c.filled) {
             EXPECT_EQ(Host.Filled[0], std::make_pair(Pop.get(), L.get()));
+        }
         EXPECT_EQ(Ribbon.Got, c.posted);
         EXPECT_FALSE(L->IsNeedRefresh_NotHitBut);
         EXPECT_EQ(Pop->IsShowForm_AfterOnShowList, !c.refresh);
