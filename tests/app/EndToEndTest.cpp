@@ -229,10 +229,11 @@ TEST_F(EndToEndTest, EnterRunsTheLoadForItsTimeAndTheTitleFollows)
     QThread::msleep(1300); // one sample on the chart
     Screenshot("run.png");
     ASSERT_TRUE(WaitForTitle(IdleTitle, 10000));
-    // Two threads for two seconds make four; the bound is loose, as other tests may share the processors,
-    // but an idle window uses a small fraction of one second.
+    // Two threads for two seconds make four on a free machine; the lower bound is loose, as a loaded machine
+    // gives them a share of that (0.8 s beside a hog of one thread per core), but an idle window uses a few
+    // hundredths of a second.
     const double cpu = CpuSeconds() - cpuBefore;
-    EXPECT_GT(cpu, 1.0);
+    EXPECT_GT(cpu, 0.4);
     EXPECT_LT(cpu, 8.0);
 }
 

@@ -161,6 +161,7 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
 {
     const TRect s = Screen();
     Main->move(s.Right - Main->width() - 40, s.Bottom - Main->height() - 30);
+    const TWindowBounds before = Main->WindowBounds();
     Main->edTime->setText("20");
     Main->edStPause->setText("100");
     PressKey(Qt::Key_Return);
@@ -264,7 +265,6 @@ TEST_F(CompactModeTest, AMovedPanelGrowsBackAtTheCornerWhereItLies)
 {
     const TRect s = Screen();
     Main->move(s.Right - Main->width(), s.Bottom - Main->height());
-    const TWindowBounds before = Main->WindowBounds();
     Compact();
     ASSERT_TRUE(WaitAnimationEnd());
     Main->move(s.Left + 10, s.Top + 20); // dragged to the top-left quarter
