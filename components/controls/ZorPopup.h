@@ -5,7 +5,10 @@
 // so that it runs after the mouse or key handling in progress.
 //
 // The popup's host may free it, or the control that owns it, from any of the popup's events: the popup checks
-// that it still lives after each of them. Lists it releases are hidden at once and freed later.
+// that it still lives after each of them. Lists it releases are hidden at once and freed later. The drop lists
+// and their windows belong to the popup and go with it: a host reads and styles them through the popup
+// (GetMainListBox, GetMainDropWin, the senders of the list's events) but never frees one itself; freeing the
+// popup is the way to end them from any of their events.
 #include "ControlEvents.h"
 #include "Graphics.h"
 #include "ImgList.h"
