@@ -257,8 +257,8 @@ private:
 
 // What the control is doing: loading and laying out, an activation by timer 72, a press waiting for a tab drag
 // and the drag, the pending delayed action, the rename editor, and what the last layout and tab list found. The
-// control changes it; its tabs, hosts and tests read it through State() and change it only through the
-// control's named operations.
+// control changes it; its tabs and hosts read it through State() and change it only through the control's named
+// operations.
 struct TZorPagesState {
     bool FStart = false;
     bool FLoading = false; // panels are being included one by one
