@@ -47,9 +47,9 @@ void TfmBar::resizeEvent(QResizeEvent *Event)
     QWidget::resizeEvent(Event);
     ApplyRoundShape();
     // The ribbon's sheets fill the panel.
-    if (FormBars && FormBars->Pages && FormBars->Pages->SheetsBackPanel &&
-        FormBars->Pages->SheetsBackPanel->parentWidget() == this)
-        FormBars->Pages->SheetsBackPanel->setGeometry(rect());
+    if (FormBars && FormBars->Pages && FormBars->Pages->SheetsBackPanel() &&
+        FormBars->Pages->SheetsBackPanel()->parentWidget() == this)
+        FormBars->Pages->SheetsBackPanel()->setGeometry(rect());
 }
 
 void TfmBar::Proc_KillFocus(const TCWPStruct *Msg)

@@ -102,7 +102,7 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
                 iBar->Tools->MinFormWidth = R.Width();
             IsTabMenuShowing = true;
             T->MouseInControl_Directly = true;
-            IsShowByDragOver = Pages && Pages->IsActivated_ByDragOver;
+            IsShowByDragOver = Pages && Pages->State().IsActivated_ByDragOver;
             Res = iBar->RibAppearType;
             const TNotifyEvent OnClose = [this, Life](QObject *Sender) {
                 if (!Life.expired())
@@ -240,7 +240,7 @@ void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iT
             CallHost([this] { UnLockBackControl(); });
     };
     try {
-        QWidget *Sheets = Pages ? Pages->SheetsBackPanel : nullptr;
+        QWidget *Sheets = Pages ? Pages->SheetsBackPanel() : nullptr;
         // The drop-down panel of another host holds that host's sheets: it stays with it.
         TfmBar *const OwnPanel =
             DropDownToolsForm && DropDownToolsForm->FormBars == this ? DropDownToolsForm.data() : nullptr;
@@ -262,7 +262,7 @@ void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iT
                 return;
         }
         if (Pages && IsDropDownStyle && iTabsFrame) {
-            const Integer RowH = Pages->TabsMainBackPanel ? Pages->TabsMainBackPanel->height() : 0;
+            const Integer RowH = Pages->TabsMainBackPanel() ? Pages->TabsMainBackPanel()->height() : 0;
             iTabsFrame->resize(iTabsFrame->width(), RowH);
             if (!CallHost([this] { ProcChange_TabsFrame_Height_ByRoll(); }))
                 return;

@@ -255,6 +255,36 @@ private:
     TColor FColor = clWindow;
 };
 
+// What the control is doing: loading and laying out, an activation by timer 72, a press waiting for a tab drag
+// and the drag, the pending delayed action, the rename editor, and what the last layout and tab list found. The
+// control changes it; its tabs and hosts read it through State() and change it only through the control's named
+// operations.
+struct TZorPagesState {
+    bool FStart = false;
+    bool FLoading = false; // panels are being included one by one
+    bool FAddTab = false;
+    bool FInProcessTabsAlign = false; // the layout places tabs
+    bool FInUpdatingOfTabs = false;   // the layout does nothing
+    QPointer<TZorMemo> FRenamingMemo; // owned: the rename editor
+    QPointer<TTab> FRenamingTab;      // the tab it renames
+    Integer FRenamingTabStartWidth = 0;
+    // A left or right press waits for the mouse to move far enough, then the drag runs.
+    bool FIsWaitDrag = false;
+    TTab *FDraggingTab = nullptr;               // the pressed, then the dragged tab
+    TPoint FStartDragPoint;                     // the press on the screen
+    Integer FInsertAfterInd = -2;               // -2: no place yet, -1: before the first tab, i: after tab i
+    Integer FMainDragFormat = 0;                // the tab format the strip's drop target takes; 0 without one
+    TTimerThread *FTimerThread = nullptr;       // the pending delayed action
+    QWidget *FTimerThreadObj = nullptr;         // the control it belongs to
+    Integer FActiveTabAfterPause_Index = -1;    // the tab timer 72 activates
+    bool FIsNowActiveTab_ByTimer = false;       // timer 72 is activating it
+    Integer TabsInListStartInd = 0;             // the host's items before the tabs in the tab list
+    bool IsCurTabWidthMoreThanBackSize = false; // the last layout shrank the natural widths
+    bool IsActivated_ByDragOver = false;        // data hovering over a tab is activating it
+    DWORD TimeActiveTabByTimer = 0;             // tick count of the last activation by timer 72, else 0
+    Integer TabIndex_ActivatedByTimer = -1;     // its index, else -1
+};
+
 class TZorPages : public TWinControlCC {
 public:
     // The control with the declared defaults and no back panels (CreateBackPanels makes them).
@@ -268,8 +298,8 @@ public:
     // cluster that already names it as partner, else starts a cluster of its own.
     void IncludePagesPanel(QWidget *Panel);
     // While panels are being included one by one (a stored page set being rebuilt): no layout, no repaints.
-    void BeginLoading() { FLoading = true; }
-    bool IsLoading() const { return FLoading; }
+    void BeginLoading() { FState.FLoading = true; }
+    bool IsLoading() const { return FState.FLoading; }
     // The end of loading: pairs the clusters that name each other, lays everything out.
     void Loaded();
     void DeleteTabCluster(Integer i);
@@ -293,7 +323,7 @@ public:
     void ActiveNextTab();
     void RefreshTabs(TTab *iExcludeTab);
     void SkipAll_MouseInControl_Directly();
-    void BeginUpdateTabs() { FInUpdatingOfTabs = true; }
+    void BeginUpdateTabs() { FState.FInUpdatingOfTabs = true; }
     void EndUpdateTabs();
 
     // Makes the main tab back panel with its strip and the sheet back panel, bound to this control.
@@ -310,8 +340,8 @@ public:
     // Activates the page iTabIndex after iDelay ms (timer 72).
     void ActiveTabAfterPause(Integer iTabIndex, Integer iDelay);
     void StopActiveTabAfterPause(TTab *iForTab);
-    Integer ActiveTabAfterPause_Index() const { return FActiveTabAfterPause_Index; }
-    void SetActiveTabAfterPause_Index(Integer Value) { FActiveTabAfterPause_Index = Value; }
+    Integer ActiveTabAfterPause_Index() const { return FState.FActiveTabAfterPause_Index; }
+    void SetActiveTabAfterPause_Index(Integer Value) { FState.FActiveTabAfterPause_Index = Value; }
     // A window timer of the control went off (70, 71, 72).
     void WMTimer(int TimerId);
     const TWindowTimers &Timers() const { return *FTimers; }
@@ -383,6 +413,11 @@ public:
     // Makes the strip panel a drop target for the control's tab format (replacing one it had).
     void CreateTabsDropTarget();
     void FreeTabsDropTarget();
+    // A left or right press on iTab at ScreenPoint: when the drag type and the tab count allow a drag, the press
+    // waits for one, with no insertion place yet.
+    void PrepareTabDrag(TTab *iTab, const TPoint &ScreenPoint);
+    // The press is over (released, or its tab goes): nothing waits for a drag.
+    void EndTabDragWait();
     // The mouse moved to CursorPos (screen) while a press waits for a drag: far enough away, the drag starts.
     void CheckTabDragStart(const TPoint &CursorPos);
     // Runs the drag of iTab (unless OnStartDragTab refuses) until it is dropped or cancelled.
@@ -390,6 +425,8 @@ public:
     // Where the screen point (X, Y) would insert a tab: FInsertAfterInd and the marker's place on the strip
     // (x for top and bottom tabs, y for left and right ones). False where nothing may go.
     bool CalcTabInsertPlace(Integer &MarkPos, Integer X, Integer Y);
+    // No insertion place yet: a place found for an earlier press or drag is not taken for the next.
+    void ForgetTabInsertPlace() { FState.FInsertAfterInd = -2; }
     // The strip's drop target exists and the data hovering over it is in the control's tab format.
     bool IsTabFormatDragged() const;
     // The delayed actions' time source (the system's unless a test sets another).
@@ -397,7 +434,7 @@ public:
     TTabDragLoop TabDragLoop;
 
     // ---- Properties ----
-    bool AStart() const { return FStart; }
+    bool AStart() const { return FState.FStart; }
     TTabStyle Style() const { return FStyle; }
     void SetStyle(TTabStyle Value);
     TTabPosition TabPosition() const { return D.common_tabPosition; }
@@ -493,40 +530,29 @@ public:
     TOnCanInsertTab OnCanInsertTab;
     TNotifyEvent AfterTabDrop;
 
-    // ---- Public fields ----
-    TTabsExt *TabsMainBackPanel = nullptr;
-    TSheetsB *SheetsBackPanel = nullptr;
-    TTabs *TabsBackPanel = nullptr;
-    TZorPanelCC *FUpDownPanel = nullptr;
-    Integer TabsInListStartInd = 0;
+    // ---- Run-time state ----
+    const TZorPagesState &State() const { return FState; }
+    // An OnShowTabList handler that put items of its own before the tabs says how many.
+    void SetTabsInListStartInd(Integer Value) { FState.TabsInListStartInd = Value; }
+
+    // ---- Settings a host sets ----
     bool IsMonoSepTabColor = false;
     bool IsCanTabDoubleLine_WhileRenaming = false;
     Integer MaxAddWidthForTab = 0;
-    bool IsCurTabWidthMoreThanBackSize = false;
     bool IsActivateTabOnDragOver = false;
-    bool IsActivated_ByDragOver = false;
     Integer CodePage_OnDrag = 0;
     bool IsLeftRightTab_FixWidth = false;
-    DWORD TimeActiveTabByTimer = 0;
-    Integer TabIndex_ActivatedByTimer = -1;
     bool IsTabOnClick_AfterMouseUp = false;
     TDPData_Tab_Draw D;
     Integer ActTab_TabTopMarg = 0, ActTab_TextTopMarg = 0, PasTab_TabTopMarg = 0, PasTab_TextTopMarg = 0;
     Integer additionalMargOfTabs = 0;
 
-    // Tab drag state (set by the tabs' mouse handling).
-    bool FIsWaitDrag = false;
-    TTab *FDraggingTab = nullptr;
-    TPoint FStartDragPoint;
-    Integer FInsertAfterInd = -2;
-    Integer FMainDragFormat = 0;
-    TTimerThread *FTimerThread = nullptr;
-    QWidget *FTimerThreadObj = nullptr;
-    QPointer<TZorMemo> FRenamingMemo; // owned: the rename editor
-    QPointer<TTab> FRenamingTab;      // the tab it renames
-    Integer FRenamingTabStartWidth = 0;
-    bool FAddTab = false;
-
+    // ---- Panels ----
+    TTabsExt *TabsMainBackPanel() const { return FTabsMainBackPanel; }
+    TSheetsB *SheetsBackPanel() const { return FSheetsBackPanel; }
+    TTabs *TabsBackPanel() const { return FTabsBackPanel; }
+    // The panel of the scroll and list buttons; nullptr while the strip needs none.
+    TZorPanelCC *UpDownPanel() const { return FUpDownPanel; }
     // Back panels leave the control when they are destroyed on their own.
     void ForgetBackPanel(QWidget *Panel);
     // Places the main tab back panel on its side and the sheet back panel in the rest.
@@ -577,12 +603,14 @@ private:
     bool IsHorizontal() const { return D.common_tabPosition == pptpTop || D.common_tabPosition == pptpBottom; }
 
     QWidget *FOwner;
+    TZorPagesState FState;
     TTabClusters FTabs;
-    bool FStart = false;
-    bool FLoading = false;
+    TTabsExt *FTabsMainBackPanel = nullptr;
+    TSheetsB *FSheetsBackPanel = nullptr;
+    TTabs *FTabsBackPanel = nullptr;
+    TZorPanelCC *FUpDownPanel = nullptr;
     TTabStyle FStyle = ppsTabs;
     TTabWidthStyle FTabWidthStyle = twsAllVisibleAndByVal;
-    bool FInProcessTabsAlign = false;
     Integer FTabSizeMin = 0;
     Integer FTabSizeMax = 200;
     Integer FTabHeight = -1;
@@ -595,10 +623,7 @@ private:
     bool FUpDownAlways = false;
     TColor FUpDownColor = clNone;
     TColor FUpDownColorSign = 0;
-    bool FInUpdatingOfTabs = false;
     TDragTabsType FDragTabsType = dttNone;
-    Integer FActiveTabAfterPause_Index = -1;
-    bool FIsNowActiveTab_ByTimer = false;
     TFont FFont;
     TWindowTimers *FTimers;
 

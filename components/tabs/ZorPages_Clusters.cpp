@@ -68,31 +68,31 @@ TZorPages::~TZorPages()
         if (c.FSheetPanel)
             c.FSheetPanel->FPanelPages = nullptr;
     }
-    if (TabsMainBackPanel)
-        TabsMainBackPanel->FPanelPages = nullptr;
-    if (TabsBackPanel)
-        TabsBackPanel->FPanelPages = nullptr;
-    if (SheetsBackPanel)
-        SheetsBackPanel->FPanelPages = nullptr;
+    if (FTabsMainBackPanel)
+        FTabsMainBackPanel->FPanelPages = nullptr;
+    if (FTabsBackPanel)
+        FTabsBackPanel->FPanelPages = nullptr;
+    if (FSheetsBackPanel)
+        FSheetsBackPanel->FPanelPages = nullptr;
 }
 
 void TZorPages::CreateBackPanels()
 {
-    if (!TabsMainBackPanel)
+    if (!FTabsMainBackPanel)
         TTabsExt::CreateAndInclude(this, this);
-    if (!TabsBackPanel)
-        TTabs::CreateAndInclude(TabsMainBackPanel, this);
-    if (!SheetsBackPanel)
+    if (!FTabsBackPanel)
+        TTabs::CreateAndInclude(FTabsMainBackPanel, this);
+    if (!FSheetsBackPanel)
         TSheetsB::CreateAndInclude(this, this);
     AlignAllInnerPanels(true);
 }
 
 void TZorPages::ForgetBackPanel(QWidget *Panel)
 {
-    if (Panel == TabsMainBackPanel)
-        TabsMainBackPanel = nullptr;
-    if (Panel == TabsBackPanel) {
-        TabsBackPanel = nullptr;
+    if (Panel == FTabsMainBackPanel)
+        FTabsMainBackPanel = nullptr;
+    if (Panel == FTabsBackPanel) {
+        FTabsBackPanel = nullptr;
         // The scroll panel goes with the strip that holds it.
         FUpDownPanel = nullptr;
         FUpButton = nullptr;
@@ -101,8 +101,8 @@ void TZorPages::ForgetBackPanel(QWidget *Panel)
         FTimers->KillTimer(PagesScrollBackTimer);
         FTimers->KillTimer(PagesScrollForwardTimer);
     }
-    if (Panel == SheetsBackPanel)
-        SheetsBackPanel = nullptr;
+    if (Panel == FSheetsBackPanel)
+        FSheetsBackPanel = nullptr;
 }
 
 // ---- Clusters ----
@@ -110,14 +110,14 @@ void TZorPages::ForgetBackPanel(QWidget *Panel)
 void TZorPages::IncludePagesPanel(QWidget *Panel)
 {
     if (auto *ext = dynamic_cast<TTabsExt *>(Panel)) {
-        TabsMainBackPanel = ext;
+        FTabsMainBackPanel = ext;
         ext->FPanelPages = this;
         ext->SetFont(FFont);
     } else if (auto *sheets = dynamic_cast<TSheetsB *>(Panel)) {
-        SheetsBackPanel = sheets;
+        FSheetsBackPanel = sheets;
         sheets->FPanelPages = this;
     } else if (auto *strip = dynamic_cast<TTabs *>(Panel)) {
-        TabsBackPanel = strip;
+        FTabsBackPanel = strip;
         strip->FPanelPages = this;
         if (FDragTabsType != dttNone)
             CreateTabsDropTarget();
@@ -147,7 +147,7 @@ void TZorPages::IncludePagesPanel(QWidget *Panel)
 
 void TZorPages::Loaded()
 {
-    FLoading = false;
+    FState.FLoading = false;
     for (Integer i = TabCount() - 1; i >= 0; --i) {
         TTabCluster &c = FTabs[size_t(i)];
         for (Integer j = 0; j < TabCount(); ++j) {
@@ -326,17 +326,17 @@ void TZorPages::SkipAll_MouseInControl_Directly()
 
 void TZorPages::EndUpdateTabs()
 {
-    FInUpdatingOfTabs = false;
+    FState.FInUpdatingOfTabs = false;
     SetTabSizesAndCoords(0);
 }
 
 TPTabCluster TZorPages::InsertTabAndSheet(Integer iPlace, bool IsActivate, Integer iTabTag)
 {
-    if (!TabsBackPanel || !SheetsBackPanel)
+    if (!FTabsBackPanel || !FSheetsBackPanel)
         return nullptr;
     iPlace = std::clamp(iPlace, 0, TabCount());
-    auto *tab = new TTab(TabsBackPanel);
-    auto *sheet = new TSheet(SheetsBackPanel);
+    auto *tab = new TTab(FTabsBackPanel);
+    auto *sheet = new TSheet(FSheetsBackPanel);
     tab->FPanelPages = this;
     tab->Tag = iTabTag;
     tab->SetSheet(sheet);
@@ -347,10 +347,10 @@ TPTabCluster TZorPages::InsertTabAndSheet(Integer iPlace, bool IsActivate, Integ
     if (iPlace <= D.activeTabInd)
         ++D.activeTabInd;
     SetSheets_SizesAndPlaces();
-    const bool wasUpdating = FInUpdatingOfTabs;
-    FInUpdatingOfTabs = true;
+    const bool wasUpdating = FState.FInUpdatingOfTabs;
+    FState.FInUpdatingOfTabs = true;
     tab->SetTabVisible(true);
-    FInUpdatingOfTabs = wasUpdating;
+    FState.FInUpdatingOfTabs = wasUpdating;
     // The strip's height follows the first tab's font.
     if (!AlignAllInnerPanels(true) || (IsActivate && !SetActivePageIndex(iPlace)))
         return nullptr;
@@ -373,13 +373,13 @@ bool TZorPages::SetActivePageIndex(Integer Value)
     // -1 or a cluster: any other index is refused, so that nothing looks a page up past the array.
     if (Value < -1 || Value >= TabCount())
         return true;
-    if (FIsNowActiveTab_ByTimer) {
-        FIsNowActiveTab_ByTimer = false;
-        TimeActiveTabByTimer = GetTickCount();
-        TabIndex_ActivatedByTimer = Value;
+    if (FState.FIsNowActiveTab_ByTimer) {
+        FState.FIsNowActiveTab_ByTimer = false;
+        FState.TimeActiveTabByTimer = GetTickCount();
+        FState.TabIndex_ActivatedByTimer = Value;
     } else {
-        TimeActiveTabByTimer = 0;
-        TabIndex_ActivatedByTimer = -1;
+        FState.TimeActiveTabByTimer = 0;
+        FState.TabIndex_ActivatedByTimer = -1;
     }
     PostRenameCancel();
 
@@ -398,12 +398,12 @@ bool TZorPages::SetActivePageIndex(Integer Value)
     if (same)
         return true;
 
-    if (SheetsBackPanel) {
-        DisableControlRedraw(SheetsBackPanel);
+    if (FSheetsBackPanel) {
+        DisableControlRedraw(FSheetsBackPanel);
         struct TRedrawBack {
             QWidget *W;
             ~TRedrawBack() { EnableControlRedrawAndRepaint(W); }
-        } redrawBack{SheetsBackPanel};
+        } redrawBack{FSheetsBackPanel};
         for (Integer i = 0; i < TabCount(); ++i)
             if (TSheet *sheet = FTabs[size_t(i)].FSheetPanel) {
                 sheet->setVisible(i == Value);
@@ -412,18 +412,18 @@ bool TZorPages::SetActivePageIndex(Integer Value)
             }
     }
 
-    if (TabsBackPanel && !FLoading) {
+    if (FTabsBackPanel && !FState.FLoading) {
         TTab *active = GetActiveTab();
         if (active)
             active->update();
-        if (SheetsBackPanel)
-            SheetsBackPanel->update();
+        if (FSheetsBackPanel)
+            FSheetsBackPanel->update();
         const Integer last = TabCount() - 1;
         const bool atEnds = old == 0 || old == last || Value == 0 || Value == last;
         if (atEnds || (old < 0) != (Value < 0)) {
-            TabsBackPanel->update();
-            if (TabsMainBackPanel)
-                TabsMainBackPanel->update();
+            FTabsBackPanel->update();
+            if (FTabsMainBackPanel)
+                FTabsMainBackPanel->update();
             if (FTabListButton)
                 FTabListButton->update();
         }
@@ -434,13 +434,13 @@ bool TZorPages::SetActivePageIndex(Integer Value)
 
 void TZorPages::ActiveTabAfterPause(Integer iTabIndex, Integer iDelay)
 {
-    FActiveTabAfterPause_Index = iTabIndex;
+    FState.FActiveTabAfterPause_Index = iTabIndex;
     FTimers->SetTimer(PagesActivateAfterPauseTimer, std::max(iDelay, 0));
 }
 
 void TZorPages::StopActiveTabAfterPause(TTab *iForTab)
 {
-    if (!iForTab || GetTabIndByTab(iForTab) == FActiveTabAfterPause_Index)
+    if (!iForTab || GetTabIndByTab(iForTab) == FState.FActiveTabAfterPause_Index)
         FTimers->KillTimer(PagesActivateAfterPauseTimer);
 }
 
@@ -453,11 +453,11 @@ void TZorPages::WMTimer(int TimerId)
         ScrollHoldTick(TimerId == PagesScrollForwardTimer);
         return;
     }
-    if (TimerId == PagesActivateAfterPauseTimer && FActiveTabAfterPause_Index < TabCount()) {
+    if (TimerId == PagesActivateAfterPauseTimer && FState.FActiveTabAfterPause_Index < TabCount()) {
         // The activation takes the flag at its start; an index it refuses leaves it here.
-        FIsNowActiveTab_ByTimer = true;
-        if (SetActivePageIndex(FActiveTabAfterPause_Index))
-            FIsNowActiveTab_ByTimer = false;
+        FState.FIsNowActiveTab_ByTimer = true;
+        if (SetActivePageIndex(FState.FActiveTabAfterPause_Index))
+            FState.FIsNowActiveTab_ByTimer = false;
     }
 }
 
@@ -488,7 +488,7 @@ void TZorPages::SetPanel3D(bool Value)
 void TZorPages::SetFont(const TFont &Value)
 {
     FFont = Value;
-    if (TabsMainBackPanel)
-        TabsMainBackPanel->SetFont(Value);
+    if (FTabsMainBackPanel)
+        FTabsMainBackPanel->SetFont(Value);
     AlignAllInnerPanels(true);
 }

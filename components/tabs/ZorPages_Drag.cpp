@@ -178,21 +178,21 @@ void TZorPages::SetDragTabsType(TDragTabsType Value)
 
 void TZorPages::FreeTabsDropTarget()
 {
-    FMainDragFormat = 0;
-    if (TabsBackPanel && TabsBackPanel->FDropTarget) {
-        TabsBackPanel->FDropTarget->UnLockAndDestroy(); // later when it is running a handler of ours
-        TabsBackPanel->FDropTarget = nullptr;
+    FState.FMainDragFormat = 0;
+    if (FTabsBackPanel && FTabsBackPanel->FDropTarget) {
+        FTabsBackPanel->FDropTarget->UnLockAndDestroy(); // later when it is running a handler of ours
+        FTabsBackPanel->FDropTarget = nullptr;
     }
 }
 
 void TZorPages::CreateTabsDropTarget()
 {
-    if (!TabsBackPanel)
+    if (!FTabsBackPanel)
         return;
     FreeTabsDropTarget();
-    FMainDragFormat = FDragTabsType == dttInner ? TabDragInnerFormat : TabDragFormat;
+    FState.FMainDragFormat = FDragTabsType == dttInner ? TabDragInnerFormat : TabDragFormat;
     auto *target = new TFileDropTarget(
-        TabsBackPanel,
+        FTabsBackPanel,
         [this](Word iFormatNum, std::unique_ptr<TDragDropInfo> &DDI, const QByteArray &Medium, TPoint DropPoint,
                bool IsDragByLeftButton,
                Integer &dwEffect) { OnTabsDrop(iFormatNum, DDI, Medium, DropPoint, IsDragByLeftButton, dwEffect); },
@@ -200,14 +200,15 @@ void TZorPages::CreateTabsDropTarget()
             OnTabsDragEnter(dataObj, pt, dwEffect);
         },
         [this](Integer, TPoint pt, Integer &, bool) { OnTabsDragOver(pt); }, [this] { OnTabsDragLeave(); },
-        CodePage_OnDrag, FMainDragFormat, false, false);
-    TabsBackPanel->FDropTarget = target;
+        CodePage_OnDrag, FState.FMainDragFormat, false, false);
+    FTabsBackPanel->FDropTarget = target;
     CallOut(this, OnCreateDropTarget, target);
 }
 
 bool TZorPages::IsTabFormatDragged() const
 {
-    return TabsBackPanel && TabsBackPanel->FDropTarget && TabsBackPanel->FDropTarget->CurrentFormat == FMainDragFormat;
+    return FTabsBackPanel && FTabsBackPanel->FDropTarget &&
+           FTabsBackPanel->FDropTarget->CurrentFormat == FState.FMainDragFormat;
 }
 
 // ---- Moving a page ----
@@ -239,16 +240,32 @@ void TZorPages::MovePage(Integer iFromInd, Integer iToInd)
 
 // ---- Starting a drag ----
 
+void TZorPages::PrepareTabDrag(TTab *iTab, const TPoint &ScreenPoint)
+{
+    if (FDragTabsType == dttNone || (TabCount() < 2 && FDragTabsType != dttOuter))
+        return;
+    FState.FIsWaitDrag = true;
+    FState.FDraggingTab = iTab;
+    FState.FStartDragPoint = ScreenPoint;
+    ForgetTabInsertPlace();
+}
+
+void TZorPages::EndTabDragWait()
+{
+    FState.FIsWaitDrag = false;
+    FState.FDraggingTab = nullptr;
+}
+
 void TZorPages::CheckTabDragStart(const TPoint &CursorPos)
 {
-    if (!FIsWaitDrag)
+    if (!FState.FIsWaitDrag)
         return;
-    if (std::abs(CursorPos.X - FStartDragPoint.X) <= DragStartDistance &&
-        std::abs(CursorPos.Y - FStartDragPoint.Y) <= DragStartDistance)
+    if (std::abs(CursorPos.X - FState.FStartDragPoint.X) <= DragStartDistance &&
+        std::abs(CursorPos.Y - FState.FStartDragPoint.Y) <= DragStartDistance)
         return;
-    FIsWaitDrag = false;
-    if ((IsKeyDown(VK_LBUTTON) || IsKeyDown(VK_RBUTTON)) && FDraggingTab)
-        StartTabDrag(FDraggingTab);
+    FState.FIsWaitDrag = false;
+    if ((IsKeyDown(VK_LBUTTON) || IsKeyDown(VK_RBUTTON)) && FState.FDraggingTab)
+        StartTabDrag(FState.FDraggingTab);
 }
 
 void TZorPages::StartTabDrag(TTab *iTab)
@@ -275,27 +292,27 @@ void TZorPages::StartTabDrag(TTab *iTab)
         }
     } endFeedback{self};
 
-    const QPoint hot = tab->mapFromGlobal(FStartDragPoint.toQPoint());
-    FDraggingTab = tab;
+    const QPoint hot = tab->mapFromGlobal(FState.FStartDragPoint.toQPoint());
+    FState.FDraggingTab = tab;
     {
         TBitmap image(tab->width(), tab->height());
         tab->DrawTabTo(image.Canvas());
         BeginDragImage(image, DragImageMaskColor, hot.x(), 0, nullptr);
     }
-    if (TabsBackPanel)
-        CreateInserter(this, TabsBackPanel, TabsBackPanel->height());
+    if (FTabsBackPanel)
+        CreateInserter(this, FTabsBackPanel, FTabsBackPanel->height());
 
     const TDraggedTabEntry entry(tab);
     const TDragTabInfo info{entry.Id(), CurrentThreadId(), CurrentProcessId()};
     const TFileDropSource source;
     Integer effect = DROPEFFECT_NONE;
     const TTabDragLoop &loop = TabDragLoop ? TabDragLoop : TTabDragLoop(DoDragDropAndPurgeInput);
-    loop(std::make_unique<THDropTab>(info, FMainDragFormat), tab, source, DROPEFFECT_MOVE, effect);
+    loop(std::make_unique<THDropTab>(info, FState.FMainDragFormat), tab, source, DROPEFFECT_MOVE, effect);
 }
 
 void TZorPages::EndTabDragFeedback()
 {
-    FDraggingTab = nullptr;
+    FState.FDraggingTab = nullptr;
     EndDragImage();
     FreeInserter();
 }
@@ -310,9 +327,9 @@ bool TZorPages::CanInsertTabAt(Integer iInsertAfterInd, bool &iIsCanInsert)
 
 bool TZorPages::CalcTabInsertPlace(Integer &MarkPos, Integer X, Integer Y)
 {
-    if (!TabsBackPanel)
+    if (!FTabsBackPanel)
         return false;
-    const QPoint p = TabsBackPanel->mapFromGlobal(QPoint(X, Y));
+    const QPoint p = FTabsBackPanel->mapFromGlobal(QPoint(X, Y));
     const bool h = IsHorizontal();
     const Integer v = h ? p.x() : p.y();
     Integer lastPassedEnd = 0;
@@ -330,23 +347,23 @@ bool TZorPages::CalcTabInsertPlace(Integer &MarkPos, Integer X, Integer Y)
             continue;
         }
         const bool afterMiddle = v > start + length / 2;
-        FInsertAfterInd = afterMiddle ? i : i - 1;
+        FState.FInsertAfterInd = afterMiddle ? i : i - 1;
         MarkPos = afterMiddle ? start + length : start;
         placed = true;
     }
     if (!placed) {
         if (lastPassed < 0)
             return false;
-        FInsertAfterInd = lastPassed;
+        FState.FInsertAfterInd = lastPassed;
         MarkPos = lastPassedEnd;
     }
-    if (FDraggingTab && !FIsWaitDrag) {
-        const Integer dragged = GetTabIndByTab(FDraggingTab);
-        if (dragged >= 0 && (FInsertAfterInd == dragged || FInsertAfterInd == dragged - 1))
+    if (FState.FDraggingTab && !FState.FIsWaitDrag) {
+        const Integer dragged = GetTabIndByTab(FState.FDraggingTab);
+        if (dragged >= 0 && (FState.FInsertAfterInd == dragged || FState.FInsertAfterInd == dragged - 1))
             return false;
     }
     bool allow;
-    return CanInsertTabAt(FInsertAfterInd, allow) && allow;
+    return CanInsertTabAt(FState.FInsertAfterInd, allow) && allow;
 }
 
 void TZorPages::ShowTabDropFeedback(Integer X, Integer Y, bool IsTab, Integer Kind)
@@ -366,18 +383,18 @@ void TZorPages::ShowTabDropFeedback(Integer X, Integer Y, bool IsTab, Integer Ki
         return;
     // The marker stands between tabs side by side; stacked tabs get no marker.
     if (canInsert && IsHorizontal()) {
-        SetInserterParent(TabsBackPanel);
+        SetInserterParent(FTabsBackPanel);
         ShowInserter(mark, 0, -1);
     } else {
         HideInserter();
     }
     if (Kind == 0) {
         EnterDragImage(nullptr, X, imageY);
-    } else if (IsTab || !TabsBackPanel) {
+    } else if (IsTab || !FTabsBackPanel) {
         MoveDragImage(X, imageY, 0, 0, 0, 0);
     } else {
-        const QPoint origin = TabsBackPanel->mapToGlobal(QPoint(0, 0));
-        MoveDragImage(X, imageY, origin.x(), origin.y(), TabsBackPanel->width(), TabsBackPanel->height());
+        const QPoint origin = FTabsBackPanel->mapToGlobal(QPoint(0, 0));
+        MoveDragImage(X, imageY, origin.x(), origin.y(), FTabsBackPanel->width(), FTabsBackPanel->height());
     }
 }
 
@@ -403,12 +420,12 @@ void TZorPages::OnTabsDragEnter(const QMimeData *dataObj, TPoint pt, Integer &dw
     const bool isTab = IsTabFormatDragged();
     if (isTab) {
         // Tab data from elsewhere, or naming a tab that is gone, is refused at once.
-        if (!FindDraggedTab(dataObj->data(ClipboardFormatMimeType(Word(FMainDragFormat))))) {
+        if (!FindDraggedTab(dataObj->data(ClipboardFormatMimeType(Word(FState.FMainDragFormat))))) {
             dwEffect = DROPEFFECT_NONE;
             return;
         }
         // A place left from an earlier drag must not be taken for this one.
-        FInsertAfterInd = -2;
+        ForgetTabInsertPlace();
     }
     ShowTabDropFeedback(pt.X, pt.Y, isTab, 0);
 }
@@ -422,18 +439,18 @@ void TZorPages::OnTabsDragOver(TPoint pt)
         for (const bool forward : {false, true}) {
             TZorBut *button = forward ? static_cast<TZorBut *>(FDownButton) : static_cast<TZorBut *>(FUpButton);
             if (button && IsControlShowing(button) && button->rect().contains(button->mapFromGlobal(screen)) &&
-                FTimerThreadObj != button)
+                FState.FTimerThreadObj != button)
                 StartTabTimerThread(button, HoverScrollFirstDelay, [this, forward] { ScrollByHover(forward, 1); });
         }
     }
     const bool isTab = IsTabFormatDragged();
     if (!isTab) {
         const Integer ind =
-            overScrollPanel || !TabsBackPanel ? -1 : TabIndexAtStripPoint(TabsBackPanel->mapFromGlobal(screen));
+            overScrollPanel || !FTabsBackPanel ? -1 : TabIndexAtStripPoint(FTabsBackPanel->mapFromGlobal(screen));
         if (TTab *tab = GetTabByInd(ind)) {
             ClearTabsHot(tab);
             tab->SetHotAtOnce(true);
-            if (IsActivateTabOnDragOver && FTimerThreadObj != tab)
+            if (IsActivateTabOnDragOver && FState.FTimerThreadObj != tab)
                 StartTabTimerThread(tab, HoverActivateDelay,
                                     [this, target = QPointer<TTab>(tab)] { ActivateTabByHover(target); });
         } else {
@@ -457,10 +474,10 @@ void TZorPages::OnTabsDrop(Word iFormatNum, std::unique_ptr<TDragDropInfo> &Drop
     ClearTabsHot(nullptr);
     // The hover is over: a scroll or activation must not go on after the drop.
     DisconnectTabTimerThread();
-    if (iFormatNum != FMainDragFormat) {
+    if (iFormatNum != FState.FMainDragFormat) {
         dwEffect &= ~DROPEFFECT_MOVE;
-        if (TabsBackPanel) {
-            const QPoint client = TabsBackPanel->mapFromGlobal(DropPoint.toQPoint());
+        if (FTabsBackPanel) {
+            const QPoint client = FTabsBackPanel->mapFromGlobal(DropPoint.toQPoint());
             if (!CallOut(this, OnDropOuterDataOnTab, TabIndexAtStripPoint(client), iFormatNum, DropInfo, Medium,
                          TPoint::fromQPoint(client), IsDragByLeftButton, dwEffect))
                 return;
@@ -468,20 +485,20 @@ void TZorPages::OnTabsDrop(Word iFormatNum, std::unique_ptr<TDragDropInfo> &Drop
     } else if (TTab *tab = FindDraggedTab(Medium)) {
         const Integer i = GetTabIndByTab(tab);
         bool allow = false;
-        if (FInsertAfterInd >= -1 && !CanInsertTabAt(FInsertAfterInd, allow))
+        if (FState.FInsertAfterInd >= -1 && !CanInsertTabAt(FState.FInsertAfterInd, allow))
             return;
-        if (allow && i >= 0 && FInsertAfterInd != i) {
-            if (i < FInsertAfterInd)
-                --FInsertAfterInd;
-            MovePage(i, FInsertAfterInd + 1);
-        } else if (allow && i < 0 && !CallOut(this, OnDropTabFromOther, this, FInsertAfterInd, tab)) {
+        if (allow && i >= 0 && FState.FInsertAfterInd != i) {
+            if (i < FState.FInsertAfterInd)
+                --FState.FInsertAfterInd;
+            MovePage(i, FState.FInsertAfterInd + 1);
+        } else if (allow && i < 0 && !CallOut(this, OnDropTabFromOther, this, FState.FInsertAfterInd, tab)) {
             return;
         }
     }
     if (!self)
         return;
-    if (FInsertAfterInd < 0)
-        FInsertAfterInd = -1;
+    if (FState.FInsertAfterInd < 0)
+        FState.FInsertAfterInd = -1;
     EndTabDragFeedback();
     CallOut(this, AfterTabDrop, this);
 }
@@ -491,13 +508,13 @@ void TZorPages::OnTabsDrop(Word iFormatNum, std::unique_ptr<TDragDropInfo> &Drop
 void TZorPages::DisconnectTabTimerThread(bool Wait)
 {
     const std::lock_guard lock(TimerThreadLock());
-    if (FTimerThread) {
+    if (FState.FTimerThread) {
         if (Wait)
-            FTimerThread->DisconnectTimerAndWait();
+            FState.FTimerThread->DisconnectTimerAndWait();
         else
-            FTimerThread->DisconnectTimer();
-        FTimerThread = nullptr;
-        FTimerThreadObj = nullptr;
+            FState.FTimerThread->DisconnectTimer();
+        FState.FTimerThread = nullptr;
+        FState.FTimerThreadObj = nullptr;
     }
 }
 
@@ -505,14 +522,14 @@ void TZorPages::StartTabTimerThread(QWidget *Obj, DWORD Delay, std::function<voi
 {
     const std::lock_guard lock(TimerThreadLock());
     DisconnectTabTimerThread();
-    FTimerThread = CreateZorThread<TTimerThread>(
+    FState.FTimerThread = CreateZorThread<TTimerThread>(
         Delay, std::move(Action),
         [this](TTimerThread *) {
-            FTimerThread = nullptr;
-            FTimerThreadObj = nullptr;
+            FState.FTimerThread = nullptr;
+            FState.FTimerThreadObj = nullptr;
         },
         false, nullptr, 0, 0, DragTimerClock);
-    FTimerThreadObj = Obj;
+    FState.FTimerThreadObj = Obj;
 }
 
 void TZorPages::ScrollByHover(bool IsForward, Integer Stage)
@@ -538,13 +555,13 @@ void TZorPages::ActivateTabByHover(const QPointer<TTab> &Tab)
     if (!Tab || !Tab->FPanelPages)
         return;
     TZorPages *pages = Tab->FPanelPages;
-    pages->IsActivated_ByDragOver = true;
+    pages->FState.IsActivated_ByDragOver = true;
     struct TClearFlag {
         QPointer<TZorPages> Pages;
         ~TClearFlag()
         {
             if (Pages)
-                Pages->IsActivated_ByDragOver = false;
+                Pages->FState.IsActivated_ByDragOver = false;
         }
     } clearFlag{pages};
     if (Tab->CanActive())

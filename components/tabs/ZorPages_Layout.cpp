@@ -127,7 +127,7 @@ void TZorPages::CalcWidthItems(TWidthItemsRec &Rec)
             c.FTabPanel->FCurrentAddedSpace = 0;
         }
     const TWidthItemsFit fit = FitWidthItems(Rec, limits, GetTabStripRoom(), MaxAddWidthForTab);
-    IsCurTabWidthMoreThanBackSize = fit.IsShrunk;
+    FState.IsCurTabWidthMoreThanBackSize = fit.IsShrunk;
     if (fit.IsGrown)
         for (size_t i = 0; i < tabs.size(); ++i)
             tabs[i]->FCurrentAddedSpace = std::max(Rec.Items[i].Calculated - Rec.Items[i].Proportional, 0);
@@ -205,10 +205,10 @@ Integer TZorPages::CalcSideTabsWidth()
 
 Integer TZorPages::GetTabStripRoom() const
 {
-    if (!TabsBackPanel)
+    if (!FTabsBackPanel)
         return 0;
     const bool h = IsHorizontal();
-    Integer room = (h ? TabsBackPanel->width() : TabsBackPanel->height()) - additionalMargOfTabs;
+    Integer room = (h ? FTabsBackPanel->width() : FTabsBackPanel->height()) - additionalMargOfTabs;
     if (FUpDownPanel && !FUpDownPanel->isHidden())
         room -= h ? FUpDownPanel->width() : FUpDownPanel->height();
     return room;
@@ -250,33 +250,33 @@ void TZorPages::AlignBackPanels()
 {
     const QRect all = rect();
     QRect sheets = all;
-    if (TabsMainBackPanel) {
+    if (FTabsMainBackPanel) {
         QRect r = all;
         switch (D.common_tabPosition) {
         case pptpTop:
-            r.setHeight(TabsMainBackPanel->height());
+            r.setHeight(FTabsMainBackPanel->height());
             sheets.setTop(r.bottom() + 1);
             break;
         case pptpBottom:
-            r.setTop(all.bottom() + 1 - TabsMainBackPanel->height());
+            r.setTop(all.bottom() + 1 - FTabsMainBackPanel->height());
             sheets.setBottom(r.top() - 1);
             break;
         case pptpLeft:
-            r.setWidth(TabsMainBackPanel->width());
+            r.setWidth(FTabsMainBackPanel->width());
             sheets.setLeft(r.right() + 1);
             break;
         case pptpRight:
-            r.setLeft(all.right() + 1 - TabsMainBackPanel->width());
+            r.setLeft(all.right() + 1 - FTabsMainBackPanel->width());
             sheets.setRight(r.left() - 1);
             break;
         }
-        TabsMainBackPanel->setGeometry(r);
+        FTabsMainBackPanel->setGeometry(r);
         // The strip fills the main back panel.
-        if (TabsBackPanel && TabsBackPanel->parentWidget() == TabsMainBackPanel)
-            TabsBackPanel->setGeometry(0, 0, r.width(), r.height());
+        if (FTabsBackPanel && FTabsBackPanel->parentWidget() == FTabsMainBackPanel)
+            FTabsBackPanel->setGeometry(0, 0, r.width(), r.height());
     }
-    if (SheetsBackPanel)
-        SheetsBackPanel->setGeometry(sheets.normalized());
+    if (FSheetsBackPanel)
+        FSheetsBackPanel->setGeometry(sheets.normalized());
 }
 
 void TZorPages::resizeEvent(QResizeEvent *Event)
@@ -287,16 +287,16 @@ void TZorPages::resizeEvent(QResizeEvent *Event)
 
 bool TZorPages::AlignAllInnerPanels(bool iIsMustChangeMainBackPanel)
 {
-    if (!TabsMainBackPanel)
+    if (!FTabsMainBackPanel)
         return true;
     // A shown strip lays its tabs out as it takes its new size: the host may free the control there.
     const QPointer<TZorPages> self(this);
     if (IsHorizontal()) {
         if (iIsMustChangeMainBackPanel)
-            TabsMainBackPanel->resize(width(), CalcTabsHeight(true));
+            FTabsMainBackPanel->resize(width(), CalcTabsHeight(true));
     } else {
         if (!IsLeftRightTab_FixWidth)
-            TabsMainBackPanel->resize(CalcSideTabsWidth(), height());
+            FTabsMainBackPanel->resize(CalcSideTabsWidth(), height());
         const Integer h = CalcTabsHeight(false);
         for (TTabCluster &c : FTabs)
             if (c.FTabPanel)
@@ -314,7 +314,7 @@ void TZorPages::SetTabPosition(TTabPosition Value)
         return;
     D.common_tabPosition = Value;
     RecalcSepColors();
-    if (!FLoading && AlignAllInnerPanels(true))
+    if (!FState.FLoading && AlignAllInnerPanels(true))
         SetSheets_SizesAndPlaces();
 }
 
@@ -372,7 +372,7 @@ Integer TZorPages::GetTabsMinFullSize()
 void TZorPages::RealignActiveSheet()
 {
     TSheet *active = GetActiveSheet();
-    if (!SheetsBackPanel || !active)
+    if (!FSheetsBackPanel || !active)
         return;
     const TRect r = SheetRect();
     active->setGeometry(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0));
@@ -385,7 +385,7 @@ void TZorPages::RealignActiveSheet()
 TRect TZorPages::SheetRect() const
 {
     const Integer b = D.borderSheetWidth, t = D.common_tabsSepThickness;
-    const Integer w = SheetsBackPanel->width(), h = SheetsBackPanel->height();
+    const Integer w = FSheetsBackPanel->width(), h = FSheetsBackPanel->height();
     switch (D.common_tabPosition) {
     case pptpTop:
         return Bounds(b, t, w - 2 * b, h - b - t);
@@ -401,7 +401,7 @@ TRect TZorPages::SheetRect() const
 
 void TZorPages::SetSheets_SizesAndPlaces()
 {
-    if (!SheetsBackPanel)
+    if (!FSheetsBackPanel)
         return;
     const TRect r = SheetRect();
     for (TTabCluster &c : FTabs)
@@ -413,11 +413,11 @@ void TZorPages::SetSheets_SizesAndPlaces()
 
 bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
 {
-    if (FInUpdatingOfTabs || !TabsBackPanel)
+    if (FState.FInUpdatingOfTabs || !FTabsBackPanel)
         return true;
     FreeRenamingMemo();
     StopActiveTabAfterPause(nullptr);
-    DisableControlRedraw(TabsBackPanel);
+    DisableControlRedraw(FTabsBackPanel);
     // The strip's redraw comes back also when the host frees the control from a call-out of the layout.
     struct TRedrawStrip {
         QPointer<QWidget> W;
@@ -426,18 +426,18 @@ bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
             if (W)
                 EnableControlRedrawAndRepaint(W);
         }
-    } redrawStrip{TabsBackPanel};
+    } redrawStrip{FTabsBackPanel};
 
     const auto isTabVisible = [](const TTabCluster &c) { return c.FTabPanel && c.FTabPanel->TabVisible(); };
     if (std::none_of(FTabs.begin(), FTabs.end(), isTabVisible))
         return CreateUpDownIfNeed(false);
-    FInProcessTabsAlign = true;
+    FState.FInProcessTabsAlign = true;
     struct TEndAlign {
         QPointer<TZorPages> Pages;
         ~TEndAlign()
         {
             if (Pages)
-                Pages->FInProcessTabsAlign = false;
+                Pages->FState.FInProcessTabsAlign = false;
         }
     } endAlign{this};
     const bool h = IsHorizontal();
@@ -455,9 +455,9 @@ bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
                 continue;
             TTab *tab = c.FTabPanel;
             if (h)
-                tab->setGeometry(tab->x(), 0, std::max(widths[k], 0), TabsBackPanel->height());
+                tab->setGeometry(tab->x(), 0, std::max(widths[k], 0), FTabsBackPanel->height());
             else
-                tab->setGeometry(0, tab->y(), TabsBackPanel->width(), sideHeight);
+                tab->setGeometry(0, tab->y(), FTabsBackPanel->width(), sideHeight);
             total += length(tab);
             ++k;
         }
@@ -549,12 +549,12 @@ bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
             tab->move(i + runLeft, i + runTop);
         }
 
-    FInProcessTabsAlign = false;
+    FState.FInProcessTabsAlign = false;
     if (!CreateUpDownIfNeed(true) || !CallOut(this, OnAfterSetTabSizes, this))
         return false;
     if (FUpDownPanel)
         FUpDownPanel->raise();
-    if (SheetsBackPanel)
-        SheetsBackPanel->update();
+    if (FSheetsBackPanel)
+        FSheetsBackPanel->update();
     return true;
 }

@@ -97,7 +97,7 @@ void TTab::FillTabDrawData(TCanvas &Canvas)
     D.tabWidth = width();
     D.tabHeight = height();
     D.timerBlendPercent = State().FTimerBlendPercent;
-    D.backColor = pages->TabsBackPanel ? pages->TabsBackPanel->Color() : pages->Color();
+    D.backColor = pages->TabsBackPanel() ? pages->TabsBackPanel()->Color() : pages->Color();
     D.tab_sepColor2 = SepColorOutAct;
     D.tab_sepColor1 = SepColor1;
     D.tab_sepColor0 = SepColor0;
@@ -497,8 +497,8 @@ void TZorPages::RepaintTabsCorners()
     if (!D.common_IsDrawTabsCorner_AtTabOutside)
         return;
     if (D.activeTabInd == 0 || D.activeTabInd == TabCount() - 1) {
-        if (TabsBackPanel)
-            TabsBackPanel->update();
+        if (FTabsBackPanel)
+            FTabsBackPanel->update();
         if (FTabListButton)
             FTabListButton->update();
     }

@@ -39,13 +39,13 @@ TPanel *CreateIncluded(QWidget *AOwner, TZorPages *iPanelPages)
 
 void TZorPages::ExcludeWithOneLayout(TTab *Tab, TSheet *Sheet)
 {
-    const bool wasUpdating = FInUpdatingOfTabs;
-    FInUpdatingOfTabs = true;
+    const bool wasUpdating = FState.FInUpdatingOfTabs;
+    FState.FInUpdatingOfTabs = true;
     if (Tab)
         ExcludeTab(Tab);
     else
         ExcludeSheet(Sheet);
-    FInUpdatingOfTabs = wasUpdating;
+    FState.FInUpdatingOfTabs = wasUpdating;
     SetTabSizesAndCoords(0);
 }
 
@@ -66,12 +66,10 @@ TTab::~TTab()
         DestroyIcon(IconHandle);
     if (FPanelPages) {
         FPanelPages->StopActiveTabAfterPause(this);
-        if (FPanelPages->FTimerThreadObj == this)
+        if (FPanelPages->State().FTimerThreadObj == this)
             FPanelPages->DisconnectTabTimerThread();
-        if (FPanelPages->FDraggingTab == this) {
-            FPanelPages->FDraggingTab = nullptr;
-            FPanelPages->FIsWaitDrag = false;
-        }
+        if (FPanelPages->State().FDraggingTab == this)
+            FPanelPages->EndTabDragWait();
         FPanelPages->ExcludeWithOneLayout(this, nullptr);
     }
 }
@@ -217,13 +215,9 @@ bool TTab::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer 
             return false;
         }
         TZorPages *pages = FPanelPages;
-        if (pages && (Button == mbLeft || Button == mbRight) && pages->DragTabsType() != dttNone &&
-            (pages->TabCount() >= 2 || pages->DragTabsType() == dttOuter)) {
-            pages->FIsWaitDrag = true;
-            pages->FDraggingTab = this;
+        if (pages && (Button == mbLeft || Button == mbRight)) {
             const QPoint screen = mapToGlobal(QPoint(X, Y));
-            pages->FStartDragPoint = Point(screen.x(), screen.y());
-            pages->FInsertAfterInd = -2;
+            pages->PrepareTabDrag(this, Point(screen.x(), screen.y()));
         }
         // The activation may free the control, and this tab with it.
         const QPointer<TTab> self(this);
@@ -256,16 +250,14 @@ bool TTab::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
             return false;
     }
     DownedButtons &= TShiftState(~ButtonBit(Button));
-    if (FPanelPages && (Button == mbLeft || Button == mbRight)) {
-        FPanelPages->FIsWaitDrag = false;
-        FPanelPages->FDraggingTab = nullptr;
-    }
+    if (FPanelPages && (Button == mbLeft || Button == mbRight))
+        FPanelPages->EndTabDragWait();
     return true;
 }
 
 bool TTab::MouseMove(TShiftState, Integer X, Integer Y)
 {
-    if (FPanelPages && FPanelPages->FIsWaitDrag) {
+    if (FPanelPages && FPanelPages->State().FIsWaitDrag) {
         // The drag runs the host's handlers, which may free the tab.
         const QPointer<TTab> self(this);
         const QPoint screen = mapToGlobal(QPoint(X, Y));

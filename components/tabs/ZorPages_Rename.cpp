@@ -18,7 +18,7 @@
 void TZorPages::StartRenameTab(TTab *iTab)
 {
     // The editor goes over the tab: a tab off the strip has no place for it.
-    if (!iTab || iTab->FPanelPages != this || !TabsBackPanel || iTab->parentWidget() != TabsBackPanel ||
+    if (!iTab || iTab->FPanelPages != this || !FTabsBackPanel || iTab->parentWidget() != FTabsBackPanel ||
         iTab->isHidden())
         return;
     const QPointer<TZorPages> self(this);
@@ -28,9 +28,9 @@ void TZorPages::StartRenameTab(TTab *iTab)
         return;
     QString text = tab->Caption();
     TRect r = Bounds(tab->x(), tab->y(), tab->width(), tab->height());
-    if (!CallOut(this, OnBeforeRenameTab, tab.data(), text, r) || !tab || !TabsBackPanel)
+    if (!CallOut(this, OnBeforeRenameTab, tab.data(), text, r) || !tab || !FTabsBackPanel)
         return;
-    auto *memo = new TZorMemo(TabsBackPanel);
+    auto *memo = new TZorMemo(FTabsBackPanel);
     memo->SetBorderStyle(bsNone);
     // The tab is one line high: the text goes to the editor's edges.
     if (auto *edit = qobject_cast<QPlainTextEdit *>(memo->EditWidget()))
@@ -47,9 +47,9 @@ void TZorPages::StartRenameTab(TTab *iTab)
             Key = 0;
         }
     };
-    FRenamingMemo = memo;
-    FRenamingTab = tab;
-    FRenamingTabStartWidth = tab->width();
+    FState.FRenamingMemo = memo;
+    FState.FRenamingTab = tab;
+    FState.FRenamingTabStartWidth = tab->width();
     memo->show();
     memo->raise();
     memo->setFocus(Qt::OtherFocusReason);
@@ -57,13 +57,13 @@ void TZorPages::StartRenameTab(TTab *iTab)
     WatchFocusLeave(memo->EditWidget(), tab, TabMsg_RenameFocusLost);
 }
 
-TTab *TZorPages::RenamingTab() const { return FRenamingMemo ? FRenamingTab.data() : nullptr; }
+TTab *TZorPages::RenamingTab() const { return FState.FRenamingMemo ? FState.FRenamingTab.data() : nullptr; }
 
 bool TZorPages::CancelRenameSomeTab()
 {
-    if (!FRenamingMemo)
+    if (!FState.FRenamingMemo)
         return false;
-    if (TTab *tab = FRenamingTab)
+    if (TTab *tab = FState.FRenamingTab)
         tab->RenameEnd(false, false);
     else
         FreeRenamingMemo();
@@ -72,16 +72,16 @@ bool TZorPages::CancelRenameSomeTab()
 
 void TZorPages::PostRenameCancel()
 {
-    if (FRenamingMemo)
-        QCoreApplication::postEvent(FRenamingMemo->EditWidget(),
+    if (FState.FRenamingMemo)
+        QCoreApplication::postEvent(FState.FRenamingMemo->EditWidget(),
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 }
 
 void TZorPages::FreeRenamingMemo()
 {
-    FRenamingTab = nullptr;
-    if (TZorMemo *memo = FRenamingMemo) {
-        FRenamingMemo = nullptr;
+    FState.FRenamingTab = nullptr;
+    if (TZorMemo *memo = FState.FRenamingMemo) {
+        FState.FRenamingMemo = nullptr;
         UnwatchFocusLeave(memo->EditWidget());
         // It may be in the middle of its own handling.
         memo->hide();
@@ -93,12 +93,12 @@ void TTab::RenameEnd(bool iIsAccept, bool iIsExitByJumpToOtherForm)
 {
     TZorPages *pages = FPanelPages;
     // Only the rename of this tab that still runs ends here: a late message of an earlier one does nothing.
-    if (!pages || !pages->FRenamingMemo || pages->FRenamingTab != this)
+    if (!pages || !pages->State().FRenamingMemo || pages->State().FRenamingTab != this)
         return;
     const QPointer<TTab> self(this);
     bool done = iIsAccept;
     if (done) {
-        QString name = pages->FRenamingMemo->Text();
+        QString name = pages->State().FRenamingMemo->Text();
         bool change = true;
         if (!CallOut(pages, pages->OnUserEnterNewTabName, this, name, change) || !self)
             return;
@@ -124,8 +124,8 @@ bool TTab::event(QEvent *Event)
             return true;
         }
         if (m->Msg() == TabMsg_RenameFocusLost) {
-            if (FPanelPages && FPanelPages->FRenamingMemo)
-                UnwatchFocusLeave(FPanelPages->FRenamingMemo->EditWidget());
+            if (FPanelPages && FPanelPages->State().FRenamingMemo)
+                UnwatchFocusLeave(FPanelPages->State().FRenamingMemo->EditWidget());
             PostMessage(this, TabMsg_RenameEnd, 0, 1);
             return true;
         }

@@ -165,7 +165,7 @@ void TZorPages::FreeUpDownPanel()
 
 void TZorPages::CreateUpDownPanel()
 {
-    auto *panel = new TZorPanelCC(TabsBackPanel);
+    auto *panel = new TZorPanelCC(FTabsBackPanel);
     panel->SetParentColor(true);
     FUpDownPanel = panel;
     FUpButton = new TUpBut(panel, this);
@@ -209,7 +209,7 @@ void TZorPages::CreateUpDownPanel()
 void TZorPages::PlaceUpDownPanel()
 {
     TZorPanelCC *panel = FUpDownPanel;
-    const Integer stripW = TabsBackPanel->width(), stripH = TabsBackPanel->height();
+    const Integer stripW = FTabsBackPanel->width(), stripH = FTabsBackPanel->height();
     if (!IsHorizontal()) {
         const Integer w = stripW, h = UpDownPanelSideHeight;
         panel->setGeometry(0, FUpDownRight ? stripH - h : 0, w, h);
@@ -229,21 +229,21 @@ void TZorPages::PlaceUpDownPanel()
 
 bool TZorPages::CreateUpDownIfNeed(bool iIsDecUpDownSize)
 {
-    if (FLoading)
+    if (FState.FLoading)
         return true;
     const bool h = IsHorizontal();
     bool needed = FUpDownAlways;
-    if (!needed && TabCount() > 1 && TabsBackPanel) {
+    if (!needed && TabCount() > 1 && FTabsBackPanel) {
         Integer sum = 0;
         for (const TTabCluster &c : FTabs)
             if (c.FTabPanel && c.FTabPanel->TabVisible())
                 sum += h ? c.FTabPanel->width() : c.FTabPanel->height();
-        Integer room = h ? TabsBackPanel->width() : TabsBackPanel->height();
+        Integer room = h ? FTabsBackPanel->width() : FTabsBackPanel->height();
         if (iIsDecUpDownSize && FUpDownPanel)
             room -= h ? FUpDownPanel->width() : FUpDownPanel->height();
         needed = sum > room;
     }
-    if (!needed || !TabsMainBackPanel || !TabsBackPanel) {
+    if (!needed || !FTabsMainBackPanel || !FTabsBackPanel) {
         FreeUpDownPanel();
         return true;
     }
@@ -326,9 +326,9 @@ bool TZorPages::CheckLastIsLast() const
             continue;
         if (!tab->isHidden()) {
             const bool h = IsHorizontal();
-            const Integer limit = FUpDownRight    ? GetTabStripRoom()
-                                  : TabsBackPanel ? (h ? TabsBackPanel->width() : TabsBackPanel->height())
-                                                  : 0;
+            const Integer limit = FUpDownRight     ? GetTabStripRoom()
+                                  : FTabsBackPanel ? (h ? FTabsBackPanel->width() : FTabsBackPanel->height())
+                                                   : 0;
             return (h ? tab->x() + tab->width() : tab->y() + tab->height()) <= limit;
         }
         if (tab->TabVisible())
@@ -374,7 +374,7 @@ bool TZorPages::event(QEvent *Event)
 
 void TZorPages::OnDropDownTabList(QObject *)
 {
-    TabsInListStartInd = 0;
+    FState.TabsInListStartInd = 0;
     if (!FTabListButton)
         return;
     TListAllButton *button = FTabListButton;
@@ -406,7 +406,7 @@ void TZorPages::OnTabListEnterItem(QObject *Sender)
     if (!popup)
         return;
     // Items the host put before the tabs, and anything past them, name no tab.
-    const Integer k = popup->ChoosedItemIndex - TabsInListStartInd;
+    const Integer k = popup->ChoosedItemIndex - FState.TabsInListStartInd;
     TPTabCluster c = k >= 0 ? GetTabClusterByVisibleInd(k) : nullptr;
     if (!c)
         return;

@@ -221,14 +221,14 @@ TEST_F(BarsRoll, DoubleClickRollsUpAndDownAgainOnTheClickedTab)
     EXPECT_EQ(FPages->ActivePageIndex(), -1);
     ASSERT_TRUE(DropDownToolsForm);
     EXPECT_EQ(DropDownToolsForm->FormBars, Host.get());
-    EXPECT_EQ(FPages->SheetsBackPanel->parentWidget(), DropDownToolsForm.data());
-    EXPECT_EQ(FFrame->height(), FPages->TabsMainBackPanel->height());
+    EXPECT_EQ(FPages->SheetsBackPanel()->parentWidget(), DropDownToolsForm.data());
+    EXPECT_EQ(FFrame->height(), FPages->TabsMainBackPanel()->height());
 
     DoubleClick(2);
     EXPECT_FALSE(Host->IsDropDownStyle);
     EXPECT_EQ(FPages->ActivePageIndex(), 2);
     EXPECT_FALSE(DropDownToolsForm);
-    EXPECT_EQ(FPages->SheetsBackPanel->parentWidget(), FPages);
+    EXPECT_EQ(FPages->SheetsBackPanel()->parentWidget(), FPages);
 }
 
 TEST_F(BarsRoll, WithoutRollingByDoubleClickNothingRolls)
@@ -517,7 +517,7 @@ TEST_F(BarsPanel, ASecondHostLeavesTheFirstHostsPanelAndSheetsAlone)
     TFakeBars Second;
     Second.Pages = Pages2;
     Second.AddBar(QStringLiteral("Other"));
-    const QPointer<QWidget> Sheets = FPages->SheetsBackPanel;
+    const QPointer<QWidget> Sheets = FPages->SheetsBackPanel();
     Second.ShowRibbonPanel_Or_PrepareDropDownForm(&FForm, Frame2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(Panel);
@@ -527,7 +527,7 @@ TEST_F(BarsPanel, ASecondHostLeavesTheFirstHostsPanelAndSheetsAlone)
     EXPECT_EQ(Sheets->parentWidget(), Panel.data());
 
     Second.Change_RollOfRibbons(nullptr);
-    EXPECT_EQ(Pages2->SheetsBackPanel->parentWidget(), Pages2);
+    EXPECT_EQ(Pages2->SheetsBackPanel()->parentWidget(), Pages2);
     EXPECT_EQ(Sheets->parentWidget(), Panel.data());
     delete Frame2;
 }

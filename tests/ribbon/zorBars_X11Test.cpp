@@ -57,7 +57,7 @@ struct TBarsWindow {
             "Tool=0,Button,cut\r\nCaption=Cut\r\nTool=0,Button,copy\r\nCaption=Copy\r\n";
         Pages->SetTabSizesAndCoords(0);
         Host->ConnectTabHandlers();
-        Host->Rib->setParent(Pages->SheetsBackPanel);
+        Host->Rib->setParent(Pages->SheetsBackPanel());
         Host->Rib->setGeometry(0, 0, 520, 80);
         Host->Rib->OnGetMaxWidth = [this](TRibBack *) { return Form.width(); };
         Host->RaiseRibbon = true;

@@ -1,5 +1,6 @@
 #include "ZorPagesTestSupport.h"
 
+#include "../core/EventLoopWait.h"
 #include "ZorControls_Memo.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ TEST_F(PagesClusters, InsertingKeepsTheOrderAndTheActivePage)
         if (!c.activate) {
             EXPECT_EQ(FPages->GetActiveTab(), wasActive);
         }
-        EXPECT_TRUE(FPages->GetActiveSheet()->isVisibleTo(FPages->SheetsBackPanel));
+        EXPECT_TRUE(FPages->GetActiveSheet()->isVisibleTo(FPages->SheetsBackPanel()));
     }
 }
 
@@ -93,9 +94,9 @@ TEST_F(PagesClusters, DestroyingTheStripAloneKeepsTheControlWorking)
 {
     AddTabs({1, 1, 1});
     QPointer<TSheet> sheet = FPages->Tabs()[0].FSheetPanel;
-    delete FPages->TabsMainBackPanel;
-    EXPECT_EQ(FPages->TabsMainBackPanel, nullptr);
-    EXPECT_EQ(FPages->TabsBackPanel, nullptr);
+    delete FPages->TabsMainBackPanel();
+    EXPECT_EQ(FPages->TabsMainBackPanel(), nullptr);
+    EXPECT_EQ(FPages->TabsBackPanel(), nullptr);
     EXPECT_EQ(FPages->TabCount(), 0);
     EXPECT_TRUE(sheet.isNull());
     FPages->SetTabSizesAndCoords(1);
@@ -106,10 +107,10 @@ TEST_F(PagesClusters, IncludedPanelsPairUpWhenLoaded)
 {
     FPages->BeginLoading();
     // A tab whose sheet is named later, and a sheet and tab that name each other at once.
-    auto *lateTab = TTab::CreateAndInclude(FPages->TabsBackPanel, FPages);
-    auto *lateSheet = TSheet::CreateAndInclude(FPages->SheetsBackPanel, FPages);
-    auto *pairSheet = new TSheet(FPages->SheetsBackPanel);
-    auto *pairTab = new TTab(FPages->TabsBackPanel);
+    auto *lateTab = TTab::CreateAndInclude(FPages->TabsBackPanel(), FPages);
+    auto *lateSheet = TSheet::CreateAndInclude(FPages->SheetsBackPanel(), FPages);
+    auto *pairSheet = new TSheet(FPages->SheetsBackPanel());
+    auto *pairTab = new TTab(FPages->TabsBackPanel());
     pairSheet->SetTab(pairTab);
     FPages->IncludePagesPanel(pairSheet);
     FPages->IncludePagesPanel(pairTab);
@@ -143,7 +144,7 @@ protected:
     {
         std::vector<Integer> visible;
         for (Integer i = 0; i < FPages->TabCount(); ++i)
-            if (FPages->Tabs()[size_t(i)].FSheetPanel->isVisibleTo(FPages->SheetsBackPanel))
+            if (FPages->Tabs()[size_t(i)].FSheetPanel->isVisibleTo(FPages->SheetsBackPanel()))
                 visible.push_back(i);
         return visible;
     }
@@ -211,12 +212,12 @@ TEST_F(PagesActivation, TheTimerActivatesAfterAPauseAndIsRemembered)
     FPages->WMTimer(PagesActivateAfterPauseTimer);
     EXPECT_FALSE(FPages->Timers().IsActive(PagesActivateAfterPauseTimer));
     EXPECT_EQ(FPages->ActivePageIndex(), 2);
-    EXPECT_EQ(FPages->TabIndex_ActivatedByTimer, 2);
-    EXPECT_NE(FPages->TimeActiveTabByTimer, 0u);
+    EXPECT_EQ(FPages->State().TabIndex_ActivatedByTimer, 2);
+    EXPECT_NE(FPages->State().TimeActiveTabByTimer, 0u);
     // A change by other means forgets it.
     FPages->SetActivePageIndex(1);
-    EXPECT_EQ(FPages->TabIndex_ActivatedByTimer, -1);
-    EXPECT_EQ(FPages->TimeActiveTabByTimer, 0u);
+    EXPECT_EQ(FPages->State().TabIndex_ActivatedByTimer, -1);
+    EXPECT_EQ(FPages->State().TimeActiveTabByTimer, 0u);
     // An index past the clusters activates nothing.
     FPages->ActiveTabAfterPause(7, 5000);
     FPages->WMTimer(PagesActivateAfterPauseTimer);
@@ -255,16 +256,21 @@ protected:
 
 TEST_F(PagesActivation, APageChangeCancelsARenameAndALayoutFreesTheEditor)
 {
-    QPointer<TZorMemo> memo = new TZorMemo(Tab(0));
+    FPages->StartRenameTab(Tab(0));
+    QPointer<TZorMemo> memo = FPages->State().FRenamingMemo.data();
+    ASSERT_TRUE(memo);
     EscapeCounter escapes;
     // The Escape goes where the memo takes its keys.
     memo->EditWidget()->installEventFilter(&escapes);
-    FPages->FRenamingMemo = memo.data();
     FPages->SetActivePageIndex(1);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !FPages->State().FRenamingMemo; }));
     EXPECT_EQ(escapes.Count, 1);
+
+    FPages->StartRenameTab(Tab(1));
+    memo = FPages->State().FRenamingMemo.data();
+    ASSERT_TRUE(memo);
     FPages->SetTabSizesAndCoords(0);
-    EXPECT_EQ(FPages->FRenamingMemo, nullptr);
+    EXPECT_EQ(FPages->State().FRenamingMemo, nullptr);
     // It may be in its own handling: it goes once the events waiting now have run.
     ASSERT_TRUE(memo);
     EXPECT_TRUE(memo->isHidden());

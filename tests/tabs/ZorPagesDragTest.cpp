@@ -32,7 +32,7 @@ constexpr Integer MidY = TabH / 2;
 
 TPoint StripScreen(TZorPages *Pages, Integer X, Integer Y = MidY)
 {
-    return TPoint::fromQPoint(Pages->TabsBackPanel->mapToGlobal(QPoint(X, Y)));
+    return TPoint::fromQPoint(Pages->TabsBackPanel()->mapToGlobal(QPoint(X, Y)));
 }
 
 QString TabMime(Word Format) { return ClipboardFormatMimeType(Format); }
@@ -55,7 +55,7 @@ TTabDragLoop DropLoop(LoopRun &Run, TZorPages *Target, Integer X, std::function<
         Run.source = Source;
         if (const auto *tabData = dynamic_cast<const THDropTab *>(Data.get()))
             Run.info = tabData->DragTabInfo;
-        TFileDropTarget *target = Target->TabsBackPanel->FDropTarget;
+        TFileDropTarget *target = Target->TabsBackPanel()->FDropTarget;
         const TPoint pt = StripScreen(Target, X);
         Effect = OKEffects;
         if (!target || target->DragEnter(Data.get(), MK_LBUTTON, pt, Effect) != S_OK || Effect == DROPEFFECT_NONE) {
@@ -108,16 +108,20 @@ protected:
         return other;
     }
 
-    // A right press prepares the drag without activating the tab; the drag then runs through Loop.
-    void DragTab(Integer Index, TTabDragLoop Loop, TZorPages *Pages = nullptr)
+    // A right press prepares the drag without activating the tab; a move of more than ten pixels with the button
+    // still down runs the drag through Loop.
+    void DragTab(Integer Index, TTabDragLoop Loop)
     {
-        Pages = Pages ? Pages : FPages;
-        TTab *tab = Pages->GetTabByInd(Index);
-        tab->MouseDown(mbRight, 0, 7, 5);
-        ASSERT_TRUE(Pages->FIsWaitDrag);
-        Pages->FIsWaitDrag = false;
-        Pages->TabDragLoop = std::move(Loop);
-        Pages->StartTabDrag(tab);
+        TTab *tab = Tab(Index);
+        QWindow *window = FForm.windowHandle();
+        ASSERT_TRUE(window);
+        const QPoint press = tab->mapTo(&FForm, QPoint(7, 5));
+        FPages->TabDragLoop = std::move(Loop);
+        QTest::mousePress(window, Qt::RightButton, {}, press);
+        ASSERT_TRUE(FPages->State().FIsWaitDrag);
+        tab->MouseMove(0, 7 + 20, 5);
+        EXPECT_FALSE(FPages->State().FIsWaitDrag);
+        QTest::mouseRelease(window, Qt::RightButton, {}, press);
     }
 
     // The clusters back in the order of their tags.
@@ -132,7 +136,7 @@ protected:
 
     void ExpectFeedbackEnded(TZorPages *Pages)
     {
-        EXPECT_EQ(Pages->FDraggingTab, nullptr);
+        EXPECT_EQ(Pages->State().FDraggingTab, nullptr);
         EXPECT_EQ(CurDragWindow(), nullptr);
         EXPECT_EQ(CurInserter, nullptr);
     }
@@ -269,19 +273,19 @@ TEST_F(PagesDrag, MovePageKeepsTheActivePage)
 // Changing the drag type changes the drop target's format; dttNone leaves the strip without one.
 TEST_F(PagesDrag, TheDropTargetFollowsTheDragType)
 {
-    ASSERT_TRUE(FPages->TabsBackPanel->FDropTarget);
-    EXPECT_EQ(FPages->TabsBackPanel->FDropTarget->FFormats[0].Format, TabDragFormat);
+    ASSERT_TRUE(FPages->TabsBackPanel()->FDropTarget);
+    EXPECT_EQ(FPages->TabsBackPanel()->FDropTarget->FFormats[0].Format, TabDragFormat);
     FPages->SetDragTabsType(dttInner);
-    ASSERT_TRUE(FPages->TabsBackPanel->FDropTarget);
-    EXPECT_EQ(FPages->TabsBackPanel->FDropTarget->FFormats[0].Format, TabDragInnerFormat);
+    ASSERT_TRUE(FPages->TabsBackPanel()->FDropTarget);
+    EXPECT_EQ(FPages->TabsBackPanel()->FDropTarget->FFormats[0].Format, TabDragInnerFormat);
     QMimeData inner;
     inner.setData(TabMime(TabDragInnerFormat), "x");
     Integer effect = DROPEFFECT_MOVE;
-    EXPECT_EQ(FPages->TabsBackPanel->FDropTarget->DragEnter(&inner, MK_LBUTTON, {}, effect), S_OK);
+    EXPECT_EQ(FPages->TabsBackPanel()->FDropTarget->DragEnter(&inner, MK_LBUTTON, {}, effect), S_OK);
     EXPECT_TRUE(FPages->IsTabFormatDragged());
     FPages->SetDragTabsType(dttNone);
-    EXPECT_EQ(FPages->TabsBackPanel->FDropTarget, nullptr);
-    EXPECT_FALSE(FPages->TabsBackPanel->acceptDrops());
+    EXPECT_EQ(FPages->TabsBackPanel()->FDropTarget, nullptr);
+    EXPECT_FALSE(FPages->TabsBackPanel()->acceptDrops());
     EXPECT_FALSE(FPages->IsTabFormatDragged());
 }
 
@@ -301,11 +305,11 @@ TEST_F(PagesDrag, TheDragStartsOnlyBeyondTenPixelsWithAButtonDown)
     for (const auto &c : cases) {
         run.calls = 0;
         QTest::mousePress(window, Qt::LeftButton, {}, press);
-        ASSERT_TRUE(FPages->FIsWaitDrag);
+        ASSERT_TRUE(FPages->State().FIsWaitDrag);
         ASSERT_TRUE(QGuiApplication::mouseButtons() & Qt::LeftButton);
         Tab(1)->MouseMove(0, 7 + c.dx, 5 + c.dy);
         EXPECT_EQ(run.calls, c.starts ? 1 : 0) << c.dx << "," << c.dy;
-        EXPECT_EQ(FPages->FIsWaitDrag, !c.starts);
+        EXPECT_EQ(FPages->State().FIsWaitDrag, !c.starts);
         QTest::mouseRelease(window, Qt::LeftButton, {}, press);
     }
     EXPECT_EQ(run.source, Tab(1));
@@ -317,7 +321,7 @@ TEST_F(PagesDrag, TheDragStartsOnlyBeyondTenPixelsWithAButtonDown)
     run.calls = 0;
     Tab(1)->MouseDown(mbRight, 0, 7, 5);
     Tab(1)->MouseMove(0, 30, 5);
-    EXPECT_FALSE(FPages->FIsWaitDrag);
+    EXPECT_FALSE(FPages->State().FIsWaitDrag);
     EXPECT_EQ(run.calls, 0);
 }
 
@@ -349,10 +353,10 @@ TEST_F(PagesDrag, TheDragShowsTheTabsImageAndTheMarkerUntilItEnds)
                 EXPECT_EQ(image->size(), Tab(1)->size());
                 EXPECT_EQ(image->y(), FPages->mapToGlobal(QPoint(0, 0)).y());
                 ASSERT_TRUE(CurInserter);
-                EXPECT_EQ(CurInserter->parentWidget(), FPages->TabsBackPanel);
+                EXPECT_EQ(CurInserter->parentWidget(), FPages->TabsBackPanel());
                 EXPECT_FALSE(CurInserter->isHidden());
                 EXPECT_EQ(CurInserter->x() + InserterWidth / 2, 3 * TabW); // after tab 2
-                EXPECT_EQ(CurInserter->height(), FPages->TabsBackPanel->height());
+                EXPECT_EQ(CurInserter->height(), FPages->TabsBackPanel()->height());
             }));
     EXPECT_TRUE(checked);
     ExpectFeedbackEnded(FPages);
@@ -380,9 +384,9 @@ TEST_F(PagesDrag, TheInsertPlaceFollowsThePointOnEverySide)
         for (const auto &p : places) {
             Integer mark = -99;
             const TPoint pt = h ? StripScreen(FPages, p.along, 3) : StripScreen(FPages, 3, p.along);
-            FPages->FInsertAfterInd = -2;
+            FPages->ForgetTabInsertPlace();
             EXPECT_TRUE(FPages->CalcTabInsertPlace(mark, pt.X, pt.Y)) << pos << " " << p.along;
-            EXPECT_EQ(FPages->FInsertAfterInd, p.insertAfter) << pos << " " << p.along;
+            EXPECT_EQ(FPages->State().FInsertAfterInd, p.insertAfter) << pos << " " << p.along;
             EXPECT_EQ(mark, p.mark) << pos << " " << p.along;
         }
     }
@@ -390,8 +394,6 @@ TEST_F(PagesDrag, TheInsertPlaceFollowsThePointOnEverySide)
 
 TEST_F(PagesDrag, NoPlaceNextToTheDraggedTabNorWhereTheHostSaysNo)
 {
-    FPages->FDraggingTab = Tab(2);
-    FPages->FIsWaitDrag = false;
     std::vector<Integer> asked;
     bool hostAllows = true;
     FPages->OnCanInsertTab = [&](TZorPages *Sender, Integer After, bool &Allow) {
@@ -403,24 +405,35 @@ TEST_F(PagesDrag, NoPlaceNextToTheDraggedTabNorWhereTheHostSaysNo)
         Integer x;
         bool allowed;
     } cases[] = {{55, true}, {65, false}, {85, false}, {115, false}, {125, false}, {145, true}, {5, true}};
-    for (const auto &c : cases) {
-        Integer mark = 0;
-        const TPoint pt = StripScreen(FPages, c.x);
-        EXPECT_EQ(FPages->CalcTabInsertPlace(mark, pt.X, pt.Y), c.allowed) << c.x;
-    }
-    EXPECT_EQ(asked, (std::vector<Integer>{0, 3, -1})); // only places that may take the tab
+    bool checked = false;
+    // The places are asked for while the drag of tab 2 runs.
+    DragTab(2, [&](std::unique_ptr<QMimeData>, QObject *, const TFileDropSource &, Integer, Integer &Effect) {
+        checked = true;
+        EXPECT_EQ(FPages->State().FDraggingTab, Tab(2));
+        for (const auto &c : cases) {
+            Integer mark = 0;
+            const TPoint pt = StripScreen(FPages, c.x);
+            EXPECT_EQ(FPages->CalcTabInsertPlace(mark, pt.X, pt.Y), c.allowed) << c.x;
+        }
+        EXPECT_EQ(asked, (std::vector<Integer>{0, 3, -1})); // only places that may take the tab
 
-    hostAllows = false;
-    Integer mark = 0;
-    const TPoint pt = StripScreen(FPages, 5);
-    EXPECT_FALSE(FPages->CalcTabInsertPlace(mark, pt.X, pt.Y));
+        hostAllows = false;
+        Integer mark = 0;
+        const TPoint pt = StripScreen(FPages, 5);
+        EXPECT_FALSE(FPages->CalcTabInsertPlace(mark, pt.X, pt.Y));
+        Effect = DROPEFFECT_NONE;
+        return DRAGDROP_S_CANCEL;
+    });
+    EXPECT_TRUE(checked);
 
     // While the press only waits, the own tab's neighbours count as places too.
     hostAllows = true;
-    FPages->FIsWaitDrag = true;
+    Tab(2)->MouseDown(mbRight, 0, 7, 5);
+    ASSERT_TRUE(FPages->State().FIsWaitDrag);
+    Integer mark = 0;
     const TPoint next = StripScreen(FPages, 65);
     EXPECT_TRUE(FPages->CalcTabInsertPlace(mark, next.X, next.Y));
-    FPages->FDraggingTab = nullptr;
+    Tab(2)->MouseUp(mbRight, 0, 7, 5);
 }
 
 TEST_F(PagesDrag, AStripWithoutShowingTabsHasNoPlace)
@@ -533,7 +546,7 @@ TEST_F(PagesDrag, TabDataFromElsewhereIsRefused)
         {"a pointer's worth", QByteArray::number(quintptr(Tab(1)))},
         {"empty", QByteArray()},
     };
-    TFileDropTarget *target = other->TabsBackPanel->FDropTarget;
+    TFileDropTarget *target = other->TabsBackPanel()->FDropTarget;
     for (const auto &c : cases) {
         QMimeData data;
         data.setData(TabMime(TabDragFormat), c.block);
@@ -541,7 +554,8 @@ TEST_F(PagesDrag, TabDataFromElsewhereIsRefused)
         Integer effect = DROPEFFECT_MOVE;
         target->DragEnter(&data, MK_LBUTTON, pt, effect);
         EXPECT_EQ(effect, DROPEFFECT_NONE) << c.what;
-        other->FInsertAfterInd = 0; // as if a place had been found
+        Integer mark = 0;
+        ASSERT_TRUE(other->CalcTabInsertPlace(mark, pt.X, pt.Y)); // as if the refused data had found a place
         effect = DROPEFFECT_MOVE;
         target->Drop(&data, 0, pt, effect);
         EXPECT_FALSE(reached) << c.what;
@@ -551,10 +565,16 @@ TEST_F(PagesDrag, TabDataFromElsewhereIsRefused)
 
 TEST_F(PagesDrag, ADropFindsNoPlaceLeftFromAnEarlierDrag)
 {
-    TZorPages *other = AddOtherPages(dttOuter, {});
+    TZorPages *other = AddOtherPages(dttOuter, {8, 8, 8});
     std::vector<Integer> places;
     other->OnDropTabFromOther = [&](TZorPages *, Integer After, TTab *) { places.push_back(After); };
-    other->FInsertAfterInd = 1; // left from an earlier drop
+    // A place found over tabs that have gone since.
+    Integer mark = 0;
+    const TPoint earlier = StripScreen(other, 61);
+    ASSERT_TRUE(other->CalcTabInsertPlace(mark, earlier.X, earlier.Y));
+    ASSERT_EQ(other->State().FInsertAfterInd, 1);
+    while (other->TabCount() > 0)
+        delete other->GetTabByInd(0);
     LoopRun run;
     DragTab(0, DropLoop(run, other, 45));
     EXPECT_TRUE(places.empty()); // an empty strip has no place to take the tab
@@ -582,7 +602,7 @@ protected:
         EXPECT_TRUE(ProcessEventsUntil([this] { return FClock.use_count() == 1; })) << "a shot is still waiting";
         PagesDrag::TearDown();
     }
-    TFileDropTarget *Target() const { return FPages->TabsBackPanel->FDropTarget; }
+    TFileDropTarget *Target() const { return FPages->TabsBackPanel()->FDropTarget; }
     void Enter(Integer X)
     {
         Integer effect = DROPEFFECT_COPY;
@@ -661,7 +681,7 @@ TEST_F(PagesOuterDrop, FilesDroppedOnATabReachTheHostWithoutTheMoveEffect)
 TEST_F(PagesOuterDrop, AHandlerOfTheDropMayFreeTheControl)
 {
     const auto drop = [this](TZorPages *p) {
-        TFileDropTarget *target = p->TabsBackPanel->FDropTarget;
+        TFileDropTarget *target = p->TabsBackPanel()->FDropTarget;
         Integer effect = DROPEFFECT_COPY;
         ASSERT_EQ(target->DragEnter(&FFiles, MK_LBUTTON, StripScreen(p, 45), effect), S_OK);
         target->DragOver(MK_LBUTTON, StripScreen(p, 45), effect);
@@ -696,7 +716,7 @@ TEST_F(PagesOuterDrop, ATabUnderFilesLightsUpAndBecomesActiveAfterAPause)
 {
     FPages->SetActivePageIndex(0);
     std::vector<bool> byDragOver;
-    FPages->AfterChangeTab = [&](QObject *) { byDragOver.push_back(FPages->IsActivated_ByDragOver); };
+    FPages->AfterChangeTab = [&](QObject *) { byDragOver.push_back(FPages->State().IsActivated_ByDragOver); };
     Enter(45);
     Over(45);
     EXPECT_EQ(LitTabs(), std::vector<Integer>{1});
@@ -713,8 +733,8 @@ TEST_F(PagesOuterDrop, ATabUnderFilesLightsUpAndBecomesActiveAfterAPause)
     Advance(1, 2);
     EXPECT_TRUE(ProcessEventsUntil([&] { return FPages->ActivePageIndex() == 3; }));
     EXPECT_EQ(byDragOver, std::vector<bool>{true});
-    EXPECT_FALSE(FPages->IsActivated_ByDragOver);
-    EXPECT_EQ(FPages->FTimerThread, nullptr);
+    EXPECT_FALSE(FPages->State().IsActivated_ByDragOver);
+    EXPECT_EQ(FPages->State().FTimerThread, nullptr);
 
     // Staying over the strip between tabs darkens every tab.
     Over(300);
@@ -745,7 +765,7 @@ TEST_F(PagesOuterDrop, NoActivationAfterTheHoverEnds)
         ++shots;
         c.end();
         if (std::string(c.how) != "inactive tab") {
-            EXPECT_EQ(FPages->FTimerThread, nullptr) << c.how;
+            EXPECT_EQ(FPages->State().FTimerThread, nullptr) << c.how;
             EXPECT_TRUE(LitTabs().empty()) << c.how;
         }
         Advance(750, shots);
@@ -764,10 +784,10 @@ TEST_F(PagesOuterDrop, AControlFreedWhileAnActionWaitsIsLeftAlone)
     other->SetDragTabsType(dttNone);
     other->SetDragTabsType(dttOuter);
     Integer effect = DROPEFFECT_COPY;
-    TFileDropTarget *target = other->TabsBackPanel->FDropTarget;
+    TFileDropTarget *target = other->TabsBackPanel()->FDropTarget;
     ASSERT_EQ(target->DragEnter(&FFiles, MK_LBUTTON, StripScreen(other, 45), effect), S_OK);
     target->DragOver(MK_LBUTTON, StripScreen(other, 45), effect);
-    ASSERT_NE(other->FTimerThread, nullptr);
+    ASSERT_NE(other->State().FTimerThread, nullptr);
     delete other;
     // The shot's thread ended with the control: its end waits only for the event loop, and nothing of it
     // is left for the program's exit.

@@ -100,9 +100,9 @@ TEST_F(PagesLayout, BackPanelsStandOnTheSideOfTheTabPosition)
     FPages->SetTabWidthStyle(twsByVal);
     for (const auto &c : cases) {
         FPages->SetTabPosition(c.pos);
-        EXPECT_EQ(Geometry(FPages->TabsMainBackPanel), c.main) << c.pos;
-        EXPECT_EQ(Geometry(FPages->TabsBackPanel), QRect(QPoint(0, 0), c.main.size())) << c.pos;
-        EXPECT_EQ(Geometry(FPages->SheetsBackPanel), c.sheets) << c.pos;
+        EXPECT_EQ(Geometry(FPages->TabsMainBackPanel()), c.main) << c.pos;
+        EXPECT_EQ(Geometry(FPages->TabsBackPanel()), QRect(QPoint(0, 0), c.main.size())) << c.pos;
+        EXPECT_EQ(Geometry(FPages->SheetsBackPanel()), c.sheets) << c.pos;
         EXPECT_EQ(Geometry(Tab(1)), c.secondTab) << c.pos;
     }
 }
@@ -146,7 +146,7 @@ TEST_F(PagesLayout, AddedSpaceIsKeptPerTab)
     FPages->SetTabSizesAndCoords(0);
     EXPECT_EQ(Tab(0)->FCurrentAddedSpace, 15);
     EXPECT_EQ(Tab(1)->FCurrentAddedSpace, 15);
-    EXPECT_FALSE(FPages->IsCurTabWidthMoreThanBackSize);
+    EXPECT_FALSE(FPages->State().IsCurTabWidthMoreThanBackSize);
 }
 
 TEST_F(PagesLayout, TabsWithoutTabVisibleTakeNoRoom)
@@ -168,7 +168,7 @@ TEST_F(PagesLayout, NarrowTabsShrinkUntilTheirMinimum)
 {
     AddTabs({20, 20, 20, 20, 20});
     EXPECT_EQ(Tab(4)->geometry(), QRect(320, 0, 80, TabH));
-    EXPECT_TRUE(FPages->IsCurTabWidthMoreThanBackSize);
+    EXPECT_TRUE(FPages->State().IsCurTabWidthMoreThanBackSize);
     FPages->SetTabSizeMin(90);
     // A new minimum shows at the next layout only.
     EXPECT_EQ(Tab(4)->width(), 80);
@@ -293,9 +293,9 @@ TEST_F(PagesLayout, TheActiveSheetIsRealigned)
     FPages->Tabs()[0].FSheetPanel->raise();
     FPages->RealignActiveSheet();
     EXPECT_EQ(active->geometry(), place);
-    EXPECT_TRUE(active->isVisibleTo(FPages->SheetsBackPanel));
-    EXPECT_FALSE(FPages->Tabs()[0].FSheetPanel->isVisibleTo(FPages->SheetsBackPanel));
-    EXPECT_EQ(FPages->SheetsBackPanel->childAt(place.center()), active);
+    EXPECT_TRUE(active->isVisibleTo(FPages->SheetsBackPanel()));
+    EXPECT_FALSE(FPages->Tabs()[0].FSheetPanel->isVisibleTo(FPages->SheetsBackPanel()));
+    EXPECT_EQ(FPages->SheetsBackPanel()->childAt(place.center()), active);
 }
 
 TEST_F(PagesLayout, NothingHappensWhileTabsAreUpdated)
@@ -352,7 +352,7 @@ TEST_F(PagesLayout, TabHeightFollowsTheSettings)
     big.SetHeight(-20);
     FPages->SetFont(big);
     EXPECT_EQ(FPages->CalcTabsHeight(false), 21);
-    EXPECT_EQ(FPages->TabsMainBackPanel->height(), 21);
+    EXPECT_EQ(FPages->TabsMainBackPanel()->height(), 21);
 }
 
 TEST_F(PagesLayout, SideStripWidthIsLimited)
@@ -376,7 +376,7 @@ TEST_F(PagesLayout, SideStripWidthIsLimited)
         FPages->SetImagesWidth(c.imagesWidth);
         FPages->IsLeftRightTab_FixWidth = c.fixWidth;
         FPages->AlignAllInnerPanels(true);
-        EXPECT_EQ(FPages->TabsMainBackPanel->width(), c.expected) << c.sizeMin << " " << c.sizeMax;
+        EXPECT_EQ(FPages->TabsMainBackPanel()->width(), c.expected) << c.sizeMin << " " << c.sizeMax;
     }
 }
 
@@ -405,7 +405,7 @@ TEST_F(PagesLayout, SheetsOfASmallBackPanel)
     AddTabs({1});
     FPages->SetBorderSheetWidth(2);
     FPages->setGeometry(0, 0, 200, 100 + TabH);
-    ASSERT_EQ(FPages->SheetsBackPanel->size(), QSize(200, 100));
+    ASSERT_EQ(FPages->SheetsBackPanel()->size(), QSize(200, 100));
     FPages->SetSheets_SizesAndPlaces();
     EXPECT_EQ(FPages->Tabs()[0].FSheetPanel->geometry(), QRect(2, 1, 196, 97));
 }

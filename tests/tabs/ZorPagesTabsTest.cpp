@@ -16,7 +16,7 @@ TEST_F(PagesColours, TabBrushFallsBackFromTheTabToTheControlToTheParent)
 {
     AddTabs({1, 1});
     FPages->SetActivePageIndex(0);
-    FPages->TabsBackPanel->SetColor(0x445566);
+    FPages->TabsBackPanel()->SetColor(0x445566);
     const struct {
         bool active;
         TColor sepInAct, sepInPas, tabColor, tabColorPas, expected;
@@ -120,7 +120,7 @@ protected:
 
 TEST_F(PagesPainting, EachTabIsPaintedWithItsOwnRecord)
 {
-    FPages->TabsBackPanel->SetColor(0x010203);
+    FPages->TabsBackPanel()->SetColor(0x010203);
     Tab(0)->ColorFontPas = 0x00AA00;
     for (Integer i = 0; i < 3; ++i)
         Tab(i)->grab();
@@ -197,7 +197,7 @@ TEST_F(PagesPainting, FolderStyleUsesTheFolderPainterAndTheNeighboursColours)
     FPages->D.common_isFolderTabsStyle = true;
     std::vector<TabCall> folderCalls;
     DPTabDraw_Folder = [&](TDPData_Tab_Draw &D) { folderCalls.push_back(Record(D)); };
-    FPages->TabsBackPanel->SetColor(0x0A0B0C);
+    FPages->TabsBackPanel()->SetColor(0x0A0B0C);
     Tab(0)->FTabPasGlass.Color2 = 0x000001;
     Tab(1)->FTabActGlass.Color2 = 0x000002;
     Tab(1)->FTabPasGlass.Color2 = 0x0000F2;
@@ -229,7 +229,7 @@ TEST_F(PagesPainting, FolderStyleUsesTheFolderPainterAndTheNeighboursColours)
 TEST_F(PagesPainting, WithoutPaintersTheControlPaintsItsOwnLook)
 {
     DPTabDraw = nullptr;
-    FPages->TabsBackPanel->SetColor(clBlue);
+    FPages->TabsBackPanel()->SetColor(clBlue);
     FPages->SetTabColor(0x00FFFF);
     FPages->SetTabColorPas(0x00C000);
     FPages->SetTabColorFontPas(0x0000AA);
@@ -256,9 +256,9 @@ TEST_F(PagesPainting, WithoutPaintersTheControlPaintsItsOwnLook)
     EXPECT_EQ(FDevice.draws[1].y, textR.Top);
 
     // The sheet background takes the active tab's brush and opens under it.
-    const QImage sheets = FPages->SheetsBackPanel->grab().toImage();
+    const QImage sheets = FPages->SheetsBackPanel()->grab().toImage();
     const Integer underActive = Tab(1)->mapTo(FPages, QPoint(Tab(1)->width() / 2, 0)).x();
-    EXPECT_EQ(sheets.pixelColor(underActive - FPages->SheetsBackPanel->x(), 0), rgb(0x00FFFF));
+    EXPECT_EQ(sheets.pixelColor(underActive - FPages->SheetsBackPanel()->x(), 0), rgb(0x00FFFF));
     EXPECT_EQ(sheets.pixelColor(sheets.width() - 2, 0), rgb(ChangeColorLuminance(0x00FFFF, -2.0f)));
 }
 
@@ -315,15 +315,15 @@ TEST_F(PagesPainting, TheSheetBackgroundKnowsTheActiveTab)
                          D.actTab_BrushColor, D.tabColorCateg, D.byActTab_IsDrawSepOut});
     };
     Integer ownDraws = 0;
-    FPages->SheetsBackPanel->OnDraw = [&](TCanvas &) { ++ownDraws; };
-    FPages->SheetsBackPanel->SetColor(0x00ABCD);
+    FPages->SheetsBackPanel()->OnDraw = [&](TCanvas &) { ++ownDraws; };
+    FPages->SheetsBackPanel()->SetColor(0x00ABCD);
     Tab(1)->ColorSepInAct = 0x000077;
     Tab(1)->ColorCateg = ccGreen;
     FPages->SetTabPosition(pptpBottom);
-    FPages->SheetsBackPanel->grab();
+    FPages->SheetsBackPanel()->grab();
     Tab(1)->IsUseTabSelfActGlass = true;
     FPages->SetActivePageIndex(-1);
-    FPages->SheetsBackPanel->grab();
+    FPages->SheetsBackPanel()->grab();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(ownDraws, 2);
     EXPECT_EQ(calls[0].sheet, Bounds(0, 0, 400, 200 - TabH));
@@ -341,7 +341,7 @@ TEST_F(PagesPainting, TheSheetBackgroundKnowsTheActiveTab)
 TEST_F(PagesPainting, TheStripCornerFollowsTheLastTab)
 {
     FPages->D.common_IsDrawTabsCorner_AtTabOutside = true;
-    FPages->IncludePagesPanel(FPages->TabsBackPanel);
+    FPages->IncludePagesPanel(FPages->TabsBackPanel());
     FPages->PasTab_TabTopMarg = 3;
     FPages->ActTab_TabTopMarg = 1;
     struct CornerCall {
@@ -358,7 +358,7 @@ TEST_F(PagesPainting, TheStripCornerFollowsTheLastTab)
     };
     Tab(2)->FTabPasGlass.Color2 = 0x000042;
     Tab(2)->ColorCateg = ccOrange;
-    FPages->TabsBackPanel->grab();
+    FPages->TabsBackPanel()->grab();
     ASSERT_EQ(calls.size(), 1u);
     // The tabs are 60, 110 and 160 wide.
     EXPECT_EQ(calls[0].r, Bounds(330, 0, 70, TabH));
@@ -371,7 +371,7 @@ TEST_F(PagesPainting, TheStripCornerFollowsTheLastTab)
     // Without clusters there is no corner.
     while (FPages->TabCount())
         delete Tab(0);
-    FPages->TabsBackPanel->grab();
+    FPages->TabsBackPanel()->grab();
     EXPECT_EQ(calls.size(), 1u);
 }
 
@@ -608,11 +608,11 @@ TEST_F(PagesMouse, APressPreparesATabDragOnlyWhereOneCanStart)
             delete Tab(FPages->TabCount() - 1);
         FPages->SetDragTabsType(c.type);
         QTest::mousePress(Tab(0), Qt::RightButton, {}, QPoint(7, 5));
-        EXPECT_EQ(FPages->FIsWaitDrag, c.waits) << c.type << " " << c.tabs;
-        EXPECT_EQ(FPages->FDraggingTab, c.waits ? Tab(0) : nullptr);
+        EXPECT_EQ(FPages->State().FIsWaitDrag, c.waits) << c.type << " " << c.tabs;
+        EXPECT_EQ(FPages->State().FDraggingTab, c.waits ? Tab(0) : nullptr);
         QTest::mouseRelease(Tab(0), Qt::RightButton, {}, QPoint(7, 5));
-        EXPECT_FALSE(FPages->FIsWaitDrag);
-        EXPECT_EQ(FPages->FDraggingTab, nullptr);
+        EXPECT_FALSE(FPages->State().FIsWaitDrag);
+        EXPECT_EQ(FPages->State().FDraggingTab, nullptr);
     }
 }
 

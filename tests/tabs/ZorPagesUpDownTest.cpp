@@ -62,17 +62,17 @@ TEST_F(PagesUpDown, ThePanelComesOnlyWithAnOverflowOfMoreThanOneTabOrWhenAlwaysW
         RemoveTabs();
         FPages->SetUpDownAlways(c.always);
         AddTabs(c.chars);
-        EXPECT_EQ(FPages->FUpDownPanel != nullptr, c.panel) << c.chars.size() << " always " << c.always;
+        EXPECT_EQ(FPages->UpDownPanel() != nullptr, c.panel) << c.chars.size() << " always " << c.always;
         EXPECT_EQ(Up() != nullptr, c.panel);
         EXPECT_EQ(Down() != nullptr, c.panel);
         EXPECT_EQ(List() != nullptr, c.panel);
     }
     // Once the tabs fit again the panel goes, and the strip's room is whole again.
-    QPointer<TZorPanelCC> panel = FPages->FUpDownPanel;
+    QPointer<TZorPanelCC> panel = FPages->UpDownPanel();
     ASSERT_TRUE(panel);
     FPages->SetUpDownAlways(false);
     FPages->SetTabSizesAndCoords(0);
-    EXPECT_EQ(FPages->FUpDownPanel, nullptr);
+    EXPECT_EQ(FPages->UpDownPanel(), nullptr);
     EXPECT_EQ(Up(), nullptr);
     EXPECT_EQ(FPages->GetTabStripRoom(), 400);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -82,12 +82,12 @@ TEST_F(PagesUpDown, ThePanelComesOnlyWithAnOverflowOfMoreThanOneTabOrWhenAlwaysW
 TEST_F(PagesUpDown, ThePanelGoesWithAStripFreedOnItsOwn)
 {
     AddTabs(std::vector<Integer>(5, 20));
-    ASSERT_TRUE(FPages->FUpDownPanel);
+    ASSERT_TRUE(FPages->UpDownPanel());
     QTest::mousePress(Down(), Qt::LeftButton, {}, Down()->rect().center());
     RunPosted();
     ASSERT_TRUE(FPages->Timers().IsActive(PagesScrollForwardTimer));
-    delete FPages->TabsBackPanel;
-    EXPECT_EQ(FPages->FUpDownPanel, nullptr);
+    delete FPages->TabsBackPanel();
+    EXPECT_EQ(FPages->UpDownPanel(), nullptr);
     EXPECT_EQ(Down(), nullptr);
     EXPECT_FALSE(FPages->Timers().IsActive(PagesScrollForwardTimer));
     // Under the address sanitizer any use of the freed panel fails here.
@@ -115,9 +115,9 @@ TEST_F(PagesUpDown, ThePanelStandsAtTheEndOrStartOfTheStripOnEverySide)
         FPages->SetUpDownRight(c.right);
         const bool side = c.position == pptpLeft || c.position == pptpRight;
         AddTabs(std::vector<Integer>(side ? 20 : 5, side ? 4 : 20));
-        ASSERT_TRUE(FPages->FUpDownPanel) << c.position;
-        EXPECT_EQ(FPages->FUpDownPanel->parentWidget(), FPages->TabsBackPanel);
-        EXPECT_EQ(FPages->FUpDownPanel->geometry(), c.panel) << c.position;
+        ASSERT_TRUE(FPages->UpDownPanel()) << c.position;
+        EXPECT_EQ(FPages->UpDownPanel()->parentWidget(), FPages->TabsBackPanel());
+        EXPECT_EQ(FPages->UpDownPanel()->geometry(), c.panel) << c.position;
         EXPECT_EQ(Up()->geometry(), c.up) << c.position;
         EXPECT_EQ(Down()->geometry(), c.down) << c.position;
         EXPECT_EQ(List()->geometry(), c.list) << c.position;
@@ -161,12 +161,12 @@ TEST_F(PagesUpDown, WithNothingToScrollTheListButtonFillsThePanel)
         FPages->SetTabPosition(position);
         FPages->SetUpDownAlways(true);
         AddTabs({4, 4});
-        ASSERT_TRUE(FPages->FUpDownPanel);
+        ASSERT_TRUE(FPages->UpDownPanel());
         EXPECT_FALSE(Up()->Enabled());
         EXPECT_FALSE(Down()->Enabled());
         EXPECT_TRUE(Up()->isHidden()) << position;
         EXPECT_TRUE(Down()->isHidden()) << position;
-        EXPECT_EQ(List()->geometry(), FPages->FUpDownPanel->rect()) << position;
+        EXPECT_EQ(List()->geometry(), FPages->UpDownPanel()->rect()) << position;
     }
 }
 
@@ -297,7 +297,7 @@ TEST_F(PagesUpDown, TheHostStylesTheThreeButtonsAfterEveryPlacing)
     EXPECT_EQ(last,
               (std::vector<std::pair<TButPagesType, TZorBut *>>{{bpUp, Up()}, {bpDown, Down()}, {bpList, List()}}));
     EXPECT_EQ(List()->Look().Color, TColor(0x123456));
-    EXPECT_EQ(Up()->Look().Color, FPages->FUpDownPanel->Color());
+    EXPECT_EQ(Up()->Look().Color, FPages->UpDownPanel()->Color());
     EXPECT_FALSE(List()->IsDrawTriangle());
     EXPECT_TRUE(List()->IsWholeButtonTriangle()) << "a press anywhere on it opens the list";
 
@@ -436,7 +436,7 @@ TEST_F(PagesTabList, TheListHoldsTheTabsToShowWithTheirLines)
     const Integer line = CalcTextRectHeight(canvas, QStringLiteral("Tab 0"));
     EXPECT_EQ(list.ItemDescs[0].ListItemHeight, line + 4);
     EXPECT_EQ(list.ItemDescs[2].ListItemHeight, 2 * line + 4);
-    EXPECT_EQ(FPages->TabsInListStartInd, 0);
+    EXPECT_EQ(FPages->State().TabsInListStartInd, 0);
 }
 
 TEST_F(PagesTabList, ChoosingAnItemActivatesItsTabAndHostItemsNameNone)
@@ -461,7 +461,7 @@ TEST_F(PagesTabList, ChoosingAnItemActivatesItsTabAndHostItemsNameNone)
                 items.insert(items.begin(), DefItemDescription);
             for (Integer i = 0; i < c.hostAfter; ++i)
                 items.push_back(DefItemDescription);
-            FPages->TabsInListStartInd = c.hostFirst;
+            FPages->SetTabsInListStartInd(c.hostFirst);
         };
         Open();
         Choose(c.item);
@@ -480,7 +480,7 @@ TEST_F(PagesTabList, AChoiceWhoseLayoutRemovesThePanelIsSafe)
     QPointer<TListAllButton> button = List();
     Choose(3);
     EXPECT_EQ(FPages->ActivePageIndex(), 3);
-    EXPECT_EQ(FPages->FUpDownPanel, nullptr);
+    EXPECT_EQ(FPages->UpDownPanel(), nullptr);
     EXPECT_EQ(List(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -501,7 +501,7 @@ protected:
             Ends.push_back({Tab, Done, ByOtherForm});
         };
     }
-    TZorMemo *Memo() const { return FPages->FRenamingMemo; }
+    TZorMemo *Memo() const { return FPages->State().FRenamingMemo; }
     void Start()
     {
         FPages->StartRenameTab(Tab(1));
@@ -529,7 +529,7 @@ TEST_F(PagesRename, TheEditorOpensOverTheTabWithItsCaptionOrWhereTheHostSays)
     Tab(0)->SetTabVisible(true);
     Start();
     EXPECT_EQ(Memo()->geometry(), Tab(1)->geometry());
-    EXPECT_EQ(Memo()->parentWidget(), FPages->TabsBackPanel);
+    EXPECT_EQ(Memo()->parentWidget(), FPages->TabsBackPanel());
     EXPECT_EQ(Memo()->Text(), "Old");
     EXPECT_FALSE(Memo()->isHidden());
     EXPECT_EQ(FPages->RenamingTab(), Tab(1));

@@ -95,7 +95,7 @@ protected:
     void Screenshot(const QString &Name)
     {
         QApplication::processEvents();
-        const QRect strip(Pages->TabsBackPanel->mapToGlobal(QPoint(0, 0)), Pages->TabsBackPanel->size());
+        const QRect strip(Pages->TabsBackPanel()->mapToGlobal(QPoint(0, 0)), Pages->TabsBackPanel()->size());
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         QDir().mkpath(VORPLEX_BUILD_DIR "/artifacts");
         EXPECT_TRUE(shot.copy(strip.adjusted(-10, -10, 10, 40)).save(VORPLEX_BUILD_DIR "/artifacts/" + Name));
@@ -111,8 +111,8 @@ protected:
 TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
 {
     // The tabs do not fit: the panel shows, at the start only the forward button can scroll.
-    ASSERT_TRUE(Pages->FUpDownPanel);
-    EXPECT_TRUE(Pages->FUpDownPanel->isVisible());
+    ASSERT_TRUE(Pages->UpDownPanel());
+    EXPECT_TRUE(Pages->UpDownPanel()->isVisible());
     TDownBut *down = Pages->DownButton();
     EXPECT_FALSE(Pages->UpButton()->Enabled());
     EXPECT_TRUE(down->Enabled());
@@ -162,37 +162,39 @@ TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
                                                   << "--repeat"
                                                   << "2"
                                                   << "1");
-    ASSERT_TRUE(WaitFor([this] { return Pages->FRenamingMemo && Pages->FRenamingMemo->isVisible(); }));
-    EXPECT_EQ(Pages->FRenamingMemo->geometry(), ninth->geometry());
-    EXPECT_EQ(Pages->FRenamingMemo->Text(), "Tab 9");
-    ASSERT_TRUE(WaitFor([this] { return QApplication::focusWidget() == Pages->FRenamingMemo->EditWidget(); }));
+    ASSERT_TRUE(WaitFor([this] { return Pages->State().FRenamingMemo && Pages->State().FRenamingMemo->isVisible(); }));
+    EXPECT_EQ(Pages->State().FRenamingMemo->geometry(), ninth->geometry());
+    EXPECT_EQ(Pages->State().FRenamingMemo->Text(), "Tab 9");
+    ASSERT_TRUE(WaitFor([this] { return QApplication::focusWidget() == Pages->State().FRenamingMemo->EditWidget(); }));
     Screenshot("tab-rename.png");
     Xdotool({"key", "ctrl+a"});
     Xdotool({"type", "Renamed"});
     Xdotool({"key", "Return"});
-    ASSERT_TRUE(WaitFor([this] { return !Pages->FRenamingMemo; }));
+    ASSERT_TRUE(WaitFor([this] { return !Pages->State().FRenamingMemo; }));
     EXPECT_EQ(ninth->Caption(), "Renamed");
 
     // Started by the host; Escape keeps the caption.
     Pages->StartRenameTab(ninth);
-    ASSERT_TRUE(WaitFor([this] { return Pages->FRenamingMemo && Pages->FRenamingMemo->EditWidget()->hasFocus(); }));
+    ASSERT_TRUE(WaitFor(
+        [this] { return Pages->State().FRenamingMemo && Pages->State().FRenamingMemo->EditWidget()->hasFocus(); }));
     Xdotool({"type", "Other"});
     Xdotool({"key", "Escape"});
-    ASSERT_TRUE(WaitFor([this] { return !Pages->FRenamingMemo; }));
+    ASSERT_TRUE(WaitFor([this] { return !Pages->State().FRenamingMemo; }));
     EXPECT_EQ(ninth->Caption(), "Renamed");
 
     // Going to another window cancels, and says so.
     std::vector<std::pair<bool, bool>> ends;
     Pages->OnAfterUserRenameTab = [&ends](TTab *, bool Done, bool ByOtherForm) { ends.push_back({Done, ByOtherForm}); };
     Pages->StartRenameTab(ninth);
-    ASSERT_TRUE(WaitFor([this] { return Pages->FRenamingMemo && Pages->FRenamingMemo->EditWidget()->hasFocus(); }));
+    ASSERT_TRUE(WaitFor(
+        [this] { return Pages->State().FRenamingMemo && Pages->State().FRenamingMemo->EditWidget()->hasFocus(); }));
     Xdotool({"type", "Gone"});
     QWidget other;
     other.setGeometry(500, 100, 200, 100);
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 20000));
     ClickOn(&other, QPoint(100, 50));
-    ASSERT_TRUE(WaitFor([this] { return !Pages->FRenamingMemo; }));
+    ASSERT_TRUE(WaitFor([this] { return !Pages->State().FRenamingMemo; }));
     EXPECT_EQ(ninth->Caption(), "Renamed");
     EXPECT_EQ(ends, (std::vector<std::pair<bool, bool>>{{false, true}}));
 }
