@@ -359,8 +359,9 @@ TEST_F(PagesUpDown, TheButtonsPaintTheHostsSurfaceWithTheSignOnIt)
                                            [](const auto &a, const auto &b) { return a.second < b.second; });
         EXPECT_EQ(most->first, THostButtonPresets::Rest) << "the host's surface, never the zeroed black";
         EXPECT_EQ(counts.count(clBlack), 0u);
-        if (but == Down())
+        if (but == Down()) {
             EXPECT_GT(counts[sign], 0) << "the arrow shows";
+        }
     }
 }
 
