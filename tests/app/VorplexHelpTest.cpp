@@ -94,10 +94,16 @@ TEST_F(HelpLookup, TheDesktopIsAskedWhileTheWindowGoesOn)
     HoldLookup();
     TfmMain Window;
     Window.miHelpHelp->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(LookupPath() + ".pid"); }, 20000));
-    QFile Pid(LookupPath() + ".pid");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Pid.open(QIODevice::ReadOnly) && Pid.size() > 0; }, 20000));
-    const pid_t Lookup = pid_t(Pid.readAll().trimmed().toInt());
+    // The file may be there before the lookup wrote its number into it: read it afresh until it holds one.
+    QByteArray PidText;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile Pid(LookupPath() + ".pid");
+            PidText = Pid.open(QIODevice::ReadOnly) ? Pid.readAll().trimmed() : QByteArray();
+            return !PidText.isEmpty();
+        },
+        20000));
+    const pid_t Lookup = pid_t(PidText.toInt());
     ASSERT_GT(Lookup, 0);
     EXPECT_EQ(kill(Lookup, 0), 0) << "the window waited for the lookup, which was given up";
     EXPECT_TRUE(Opened().isEmpty());

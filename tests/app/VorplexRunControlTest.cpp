@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <functional>
 #include <stdexcept>
+#include <sys/syscall.h>
 
 void PrintTo(TRunPhase Phase, std::ostream *os)
 {
@@ -67,6 +71,22 @@ int ShownNumber(const QString &Text)
         if (C.isDigit())
             Digits += C;
     return Digits.toInt();
+}
+
+// How many of the process's load threads sleep in the system now (not at their start gate, not yet running).
+int LoadThreadsAsleep()
+{
+    int Asleep = 0;
+    const QString Tasks = QStringLiteral("/proc/self/task/");
+    for (const QString &Tid : QDir(Tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile Comm(Tasks + Tid + "/comm"), Call(Tasks + Tid + "/syscall");
+        if (!Comm.open(QIODevice::ReadOnly) || !Comm.readAll().startsWith("vorplex #") ||
+            !Call.open(QIODevice::ReadOnly))
+            continue;
+        const long Number = Call.readAll().split(' ').value(0).toLong();
+        Asleep += Number == SYS_clock_nanosleep || Number == SYS_nanosleep;
+    }
+    return Asleep;
 }
 
 struct TRunResult {
@@ -209,8 +229,10 @@ TEST_P(PumpFailures, StopWhatWasMadeAndAreShown)
             Sleep(180);
     };
     View.OnPump = [&] {
-        if (View.Phases.back() == rpWaiting && C.Phase == rpStopping)
-            Run.SetRunFlag(false); // the user stops; the poll waits for the comb's sleep
+        // The user stops once both threads sleep the comb's first sleep, so that the poll waits for it; a thread
+        // that a loaded machine had not run yet would see the stop before it and end at once.
+        if (View.Phases.back() == rpWaiting && C.Phase == rpStopping && LoadThreadsAsleep() == 2)
+            Run.SetRunFlag(false);
         if (View.Phases.back() == C.Phase)
             C.Throw();
         return true;
