@@ -90,12 +90,12 @@ inline void ResetMouseState()
 {
     if (QWidget *G = QWidget::mouseGrabber())
         G->releaseMouse();
-    if (RibSelector)
-        delete RibSelector.data();
-    MouseDownTool = nullptr;
-    IsMouseDownPending = false;
-    PendingToolMouseDown = PendingToolMouseUp = {};
-    PressedToolUniqId.clear();
+    if (RibSelect().RibSelector)
+        delete RibSelect().RibSelector.data();
+    RibMouse().MouseDownTool = nullptr;
+    RibMouse().IsMouseDownPending = false;
+    RibMouse().PendingToolMouseDown = RibMouse().PendingToolMouseUp = {};
+    RibMouse().PressedToolUniqId.clear();
     ReleaseTestButtons();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
