@@ -1280,6 +1280,12 @@ struct TRibRenameState {
 };
 TRibRenameState &RibRename();
 
+// Every record of the ribbon unit back to its start values: the options, the shared state, the presses, the
+// selection, the rename, the tool drag, the hosts and the drop-down panel. The rubber band and the hint window are
+// freed from the event loop; other windows the records name belong to a ribbon or host and are only forgotten: call
+// it when no host lives.
+void ResetRibbonState();
+
 // Messages of the ribbon's window.
 inline constexpr UINT WM_RibStartToolDrag = WM_USER + 1;
 inline constexpr UINT WM_RibEndRename = WM_USER + 2;   // wParam 1: take the text; lParam to the host

@@ -1,6 +1,8 @@
 // A bar, and the bars host's lookups, default bar, ribbon activation and the tools' questions to it.
 #include "zorBars.h"
 
+#include "zorBar_Drop.h"
+#include "zorHintApp.h"
 #include "zorSelector.h"
 #include "zorUni_LibArrStr.h"
 
@@ -10,6 +12,22 @@ TBarsState &BarsState()
 {
     static TBarsState State;
     return State;
+}
+
+void ResetRibbonState()
+{
+    // The unit's own windows go; every other window belongs to its ribbon or host.
+    FreeRibSelector();
+    if (RibbonShared().ToolHintWindow)
+        RibbonShared().ToolHintWindow->FreeHint();
+    RibbonOptions() = {};
+    RibbonShared() = {};
+    RibMouse() = {};
+    RibSelect() = {};
+    RibRename() = {};
+    ToolDrag() = {};
+    BarsState() = {};
+    DropDownPanel() = {};
 }
 
 void InitRibProp(TRibProp &iRP)

@@ -92,10 +92,7 @@ inline void ResetMouseState()
         G->releaseMouse();
     if (RibSelect().RibSelector)
         delete RibSelect().RibSelector.data();
-    RibMouse().MouseDownTool = nullptr;
-    RibMouse().IsMouseDownPending = false;
-    RibMouse().PendingToolMouseDown = RibMouse().PendingToolMouseUp = {};
-    RibMouse().PressedToolUniqId.clear();
+    RibMouse() = {};
     ReleaseTestButtons();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -39,11 +39,7 @@ protected:
         Place.Index = 1;
         ToolDrag().DragSourceBarOrderName = Host.BarOrderNameW(TestBar());
     }
-    void TearDown() override
-    {
-        ToolDrag().DragSourceBarOrderName.clear();
-        RibbonOptions().PictureFetchHook = nullptr;
-    }
+    void TearDown() override { ResetRibbonState(); }
 
     TDropHost Host;
     std::unique_ptr<TTools> L;

@@ -72,8 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        RibMouse().HeightDragActive = false;
-        RibbonOptions().RibbonDesignerMode = false;
+        ResetRibbonState();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -19,14 +19,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        SavedSaveIcons = RibbonOptions().IsSaveIconsOfNewButtons;
         L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, TestRibbon(), TestBar(), QByteArray(), &Host);
     }
-    void TearDown() override
-    {
-        RibbonOptions().IsSaveIconsOfNewButtons = SavedSaveIcons;
-        RibbonOptions().PictureFetchHook = nullptr;
-    }
+    void TearDown() override { ResetRibbonState(); }
     QString MakeFile(const QString &Name)
     {
         const QString P = Dir.filePath(Name);
@@ -51,7 +46,6 @@ protected:
     QTemporaryDir Dir;
     TDropHost Host;
     std::unique_ptr<TTools> L;
-    bool SavedSaveIcons = true;
 };
 
 } // namespace

@@ -68,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        RibbonOptions().RibbonDesignerMode = false;
+        ResetRibbonState();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TTool *Tool(Integer I) { return L->GetItem(I); }

@@ -5,6 +5,9 @@
 #include "ZorBut.h"
 #include "ZorPopup.h"
 #include "ZorSep.h"
+#include "zorBar_Drop.h"
+#include "zorBars.h"
+#include "zorHintApp.h"
 #include "zorSelector.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -193,6 +197,56 @@ TEST(RibUnit, SpecIdTables)
     EXPECT_EQ(FindDisabledMainPartSpecId(9), -1);
     RibbonOptions().DownSpecIds.clear();
     RibbonOptions().DisabledSpecIds.clear();
+}
+
+// One field of each record, off its start value, and whether it is back there.
+struct TRecordCase {
+    const char *Record;
+    std::function<void()> Change;
+    std::function<bool()> IsAtStart;
+};
+
+TEST(RibUnit, AResetBringsEveryRecordBackToItsStartAndFreesTheBandAndTheHint)
+{
+    QWidget Window;
+    const TRecordCase Cases[] = {
+        {"options", [] { RibbonOptions().DefLine_MaxCount = 5; }, [] { return RibbonOptions().DefLine_MaxCount == 2; }},
+        {"options' host tables",
+         [] {
+             RibbonOptions().DownSpecIds = {{4, 1}};
+         },
+         [] { return RibbonOptions().DownSpecIds.isEmpty(); }},
+        // Not the value before the application started: the screen's.
+        {"options' sub-line height", [] { RibbonOptions().DefaultSubLineHeight = 999; },
+         [] { return RibbonOptions().DefaultSubLineHeight == ScreenSubLineHeight(); }},
+        {"options' palette", [] { RibbonOptions().DefaultRibbonPalette.Back.Color1 = 1; },
+         [] { return RibbonOptions().DefaultRibbonPalette.Back.Color1 == LightBlueRibbonPalette().Back.Color1; }},
+        {"shared", [] { RibbonShared().GroupCapHeight = 77; }, [] { return RibbonShared().GroupCapHeight == 0; }},
+        {"mouse", [] { RibMouse().PressedToolUniqId = "a"; }, [] { return RibMouse().PressedToolUniqId.isEmpty(); }},
+        {"mouse's height drag", [] { RibMouse().HeightDragActive = true; },
+         [] { return !RibMouse().HeightDragActive; }},
+        {"selection", [] { RibSelect().SelProcLock = true; }, [] { return !RibSelect().SelProcLock; }},
+        {"rename", [] { RibRename().RenameToolUniqId = "g"; }, [] { return RibRename().RenameToolUniqId.isEmpty(); }},
+        {"tool drag", [] { ToolDrag().DragLeftSource = false; }, [] { return ToolDrag().DragLeftSource; }},
+        {"hosts", [] { BarsState().DragSourceBarUniqId = 3; }, [] { return BarsState().DragSourceBarUniqId == -1; }},
+        {"drop-down panel", [] { DropDownPanel().DropDownDialogLock = 2; },
+         [] { return DropDownPanel().DropDownDialogLock == 0; }},
+    };
+    for (const TRecordCase &C : Cases)
+        C.Change();
+    RibSelect().RibSelector = new TZorSelector(&Window, 5, 5, nullptr, nullptr, nullptr);
+    const QPointer<TZorSelector> Band = RibSelect().RibSelector.data();
+    RibbonShared().ToolHintWindow = new TZorFreqHintWindow(nullptr);
+    const QPointer<TZorFreqHintWindow> Hint = RibbonShared().ToolHintWindow.data();
+
+    ResetRibbonState();
+    for (const TRecordCase &C : Cases)
+        EXPECT_TRUE(C.IsAtStart()) << C.Record;
+    EXPECT_FALSE(RibSelect().RibSelector);
+    EXPECT_FALSE(RibbonShared().ToolHintWindow);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Band);
+    EXPECT_FALSE(Hint);
 }
 
 // A fixed measurer: each character is half the size wide, a text is the size + 2 high; ascents are

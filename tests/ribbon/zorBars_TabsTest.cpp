@@ -28,12 +28,8 @@ protected:
     void TearDown() override
     {
         Host.reset();
-        BarsState().BarsClock.reset();
-        RibbonOptions().RibbonDesignerMode = false;
-        RibbonOptions().IsRibbonReady = false;
-        DropDownPanel().IsTabMenuShowing = false;
-        DropDownPanel().TabMenuCloseTick = 0;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetRibbonState();
         PagesFixture::TearDown();
     }
     void MakeHost(const std::vector<TRibAppearType> &Appears)
@@ -133,7 +129,6 @@ TEST_F(BarsTabs, ABarSwitchedByItsTabShowsItsToolsOnTheRibbon)
     EXPECT_EQ(Host->Restored[0], std::make_pair(B, TStringArray{"b1"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!Find || Find->isHidden()) << "the other bar's controls left the ribbon";
-    RibbonOptions().IsRibbonReady = false;
 }
 
 TEST_F(BarsTabs, AHostFreedWhileItsBarDropsIsLeftAlone)
@@ -341,7 +336,6 @@ TEST_F(BarsRoll, AHostMayFreeItselfFromWhatItsTabsAndTheRollCall)
         delete Frame;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    RibbonOptions().IsRibbonReady = false;
     FPages = First;
 }
 
@@ -365,8 +359,6 @@ protected:
     {
         // A cancelled delay frees itself from the event loop (it holds its thread's handles till then).
         EXPECT_TRUE(ProcessEventsUntil([this] { return OpenHandleCount() <= FHandlesBefore; }));
-        DropDownPanel().DropDownDialogLock = 0;
-        DropDownPanel().DropDownExcludes.clear();
         BarsRoll::TearDown();
     }
     void LoseFocusTo(QWidget *W)

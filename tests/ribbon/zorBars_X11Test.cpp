@@ -66,9 +66,9 @@ struct TBarsWindow {
     }
     ~TBarsWindow()
     {
-        RibbonOptions().IsRibbonReady = false;
         Host.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetRibbonState();
     }
     TTab *Tab(Integer I) const { return Pages->GetTabByInd(I); }
     void Click(Integer I) { QTest::mouseClick(Tab(I), Qt::LeftButton, {}, QPoint(4, 4)); }
