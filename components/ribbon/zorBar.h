@@ -1183,6 +1183,7 @@ struct TRibbonPalette {
     TColor HintBack = 0;
 };
 using TPRibbonPalette = TRibbonPalette *;
+// The colours of a light blue ribbon, which a new ribbon starts with.
 TRibbonPalette LightBlueRibbonPalette();
 
 struct TSpecIdent {
