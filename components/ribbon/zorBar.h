@@ -259,16 +259,6 @@ enum TRibProcessType { rpsAddTools };
 inline constexpr Integer LineGap = 4;
 // The margins of a list that has no ribbon.
 inline constexpr TRect DefRibMargs{2, 1, 2, 5};
-// The height of a group's caption band, which the ribbon works out once.
-extern Integer GroupCapHeight;
-// The tool font, which the host fills; each layout gives it to the ribbon.
-extern TFontRec ToolFontRec;
-// Held while the selection changes in bulk, so that the host hears of it once.
-extern bool SelProcLock;
-// The icon of the button for the tools that did not fit; the host fills it (none by default).
-extern HICON NotHitIcon;
-extern Integer NotHitIconWidth;
-extern Integer NotHitIconHeight;
 
 // Messages that the layout posts to its ribbon about the button for the tools that did not fit: open
 // its list, and rebuild the ribbon, then open the list. WParam is the list's Id, never its address.
@@ -587,27 +577,11 @@ private:
 // layout may run inside a handler of one of them.
 void FreeChildControlsOf(QWidget *W);
 
-// ---- Unit switches ----
-
-// The host's ribbon designer edits the ribbon: changes go into the parent bar instead of files.
-extern bool RibbonDesignerMode;
-// A button made for a dropped file always keeps its icon images.
-extern bool IsSaveIconsOfNewButtons;
-// Assign copies the current icon handle; else the copy starts without one.
-extern bool IsCopyIconOnAssign;
-
 // The least width of a tool of each kind read from text.
 Integer MinToolWidth(TToolType iToolType);
 
 // The largest icon of a bar that sets none.
 inline constexpr Integer DefMaxIconSize = 64;
-// The ribbon properties used when neither the bar nor the host's defaults set one; one-line widening has
-// no fallback (unset is off).
-extern bool DefOneLine_ShrinkPanel;
-extern Integer DefSubLine_MinCount;
-extern Integer DefSubLine_MaxCount;
-extern Integer DefLine_MinCount;
-extern Integer DefLine_MaxCount;
 
 // What a tool text may set or build, whoever wrote it: its drop-down lists nest at most MaxToolLevel deep
 // (level 0 is the bar's own list), it holds at most MaxToolsInText tools, a fixed width is at most
@@ -634,26 +608,33 @@ struct TToolMouseDown {
     bool IsFirstLine = false; // the tool's first control
 };
 
-// The tool that got the last press (cleared when it goes); nil after a press on the empty ribbon.
-extern TTool *MouseDownTool;
-extern bool IsMouseDownPending;
-extern bool WasToolSelectedAtMouseDown;
-extern TToolMouseDown PendingToolMouseDown;
-// A release that came before its press reached the ribbon: handled right after that press.
-extern TToolMouseDown PendingToolMouseUp;
-// The press on a selected tool was on its first control (see PressedToolUniqId).
-extern bool PressIsFirstControl;
-// The resize frame was pressed below the middle of the tool.
-extern bool ResizePressLow;
-// What the running resize would give.
-extern int8_t NewSubLineTop;
-extern int8_t NewSubLineCount;
-extern Integer NewToolWidth;
-// The ribbon's height drag.
-extern bool HeightDragActive;
-extern Integer HeightDragStartY; // screen
-extern Integer HeightDragStartSubLines;
-extern TPoint HeightHintPoint; // screen
+// The presses, resizes and the height drag in progress.
+struct TRibMouseState {
+    // The tool that got the last press (cleared when it goes); nil after a press on the empty ribbon.
+    TTool *MouseDownTool = nullptr;
+    bool IsMouseDownPending = false;
+    bool WasToolSelectedAtMouseDown = false;
+    TToolMouseDown PendingToolMouseDown;
+    // A release that came before its press reached the ribbon: handled right after that press.
+    TToolMouseDown PendingToolMouseUp;
+    // The press on a selected tool was on its first control (see PressedToolUniqId).
+    bool PressIsFirstControl = false;
+    // The resize frame was pressed below the middle of the tool.
+    bool ResizePressLow = false;
+    // What the running resize would give.
+    int8_t NewSubLineTop = 0;
+    int8_t NewSubLineCount = 0;
+    Integer NewToolWidth = 0;
+    // The ribbon's height drag.
+    bool HeightDragActive = false;
+    Integer HeightDragStartY = 0; // screen
+    Integer HeightDragStartSubLines = 0;
+    TPoint HeightHintPoint; // screen
+    // The tool pressed last (empty: none) and where, in ribbon coordinates; a move of 6 px starts a drag.
+    QByteArray PressedToolUniqId;
+    TPoint PressPoint;
+};
+TRibMouseState &RibMouse();
 
 // What a press means beyond its button.
 struct TToolGestures {
@@ -1202,8 +1183,8 @@ struct TRibbonPalette {
     TColor HintBack = 0;
 };
 using TPRibbonPalette = TRibbonPalette *;
-// The colours a new ribbon starts with; the host may point PPalette elsewhere.
-extern TRibbonPalette DefaultRibbonPalette;
+// The colours of a light blue ribbon, which a new ribbon starts with.
+TRibbonPalette LightBlueRibbonPalette();
 
 struct TSpecIdent {
     Integer SpecId = 0;
@@ -1211,43 +1192,100 @@ struct TSpecIdent {
     friend bool operator==(const TSpecIdent &, const TSpecIdent &) = default;
 };
 
-// Set by the host once its ribbon is set up; while set, a size change re-shows the tools.
-extern bool IsRibbonReady;
-// Ribbons that sit in an additional dropped window.
-extern Integer DroppedRibbonCount;
-// The hint window shared by the tool hints, the resize hints and the ribbon-height hint.
-extern QPointer<TZorFreqHintWindow> ToolHintWindow;
-// The rubber band in progress (nil: none).
-extern QPointer<TZorSelector> RibSelector;
+// Set by a host that fetches pictures: given the icon source (a file or an address), it may fetch a picture into a
+// local file, name it in PictureFileName and answer True; it sets IsCreated when it made that file, which is then
+// deleted after use. A file it did not make (the dropped file itself, say) is never deleted.
+using TPictureFetchHook =
+    std::function<bool(QWidget *iParentForm, QString &IconSource, QString &PictureFileName, bool &IsCreated)>;
+
+// The sub-line height for the resolution of the primary screen (96 dpi without one).
+Integer ScreenSubLineHeight();
+
+// What the host sets for every ribbon of the process.
+struct TRibbonOptions {
+    // The host's ribbon designer edits the ribbon: changes go into the parent bar instead of files.
+    bool RibbonDesignerMode = false;
+    // A button made for a dropped file always keeps its icon images.
+    bool IsSaveIconsOfNewButtons = true;
+    // Assign copies the current icon handle; else the copy starts without one.
+    bool IsCopyIconOnAssign = true;
+    // The ribbon properties used when neither the bar nor the host's defaults set one; one-line widening has
+    // no fallback (unset is off).
+    bool DefOneLine_ShrinkPanel = false;
+    Integer DefSubLine_MinCount = 3;
+    Integer DefSubLine_MaxCount = 8;
+    Integer DefLine_MinCount = 1;
+    Integer DefLine_MaxCount = 2;
+    // The tool font, which the host fills; each layout gives it to the ribbon.
+    TFontRec ToolFontRec;
+    // The icon of the button for the tools that did not fit; the host fills it (none by default).
+    HICON NotHitIcon = 0;
+    Integer NotHitIconWidth = 0;
+    Integer NotHitIconHeight = 0;
+    // Set by the host once its ribbon is set up; while set, a size change re-shows the tools.
+    bool IsRibbonReady = false;
+    // Tables the host fills: special tools shown pressed (per context), disabled, main part disabled.
+    QList<TSpecIdent> DownSpecIds;
+    QList<Integer> DisabledSpecIds;
+    QList<Integer> DisabledMainPartSpecIds;
+    // The colours a new ribbon starts with; the host may point PPalette elsewhere.
+    TRibbonPalette DefaultRibbonPalette = LightBlueRibbonPalette();
+    // The sub-line height that the ribbon-height drag steps by, set at start from the screen's resolution.
+    Integer DefaultSubLineHeight = ScreenSubLineHeight();
+    TPictureFetchHook PictureFetchHook;
+};
+TRibbonOptions &RibbonOptions();
+
+// What the ribbons of the process share.
+struct TRibbonShared {
+    // The height of a group's caption band, which the ribbon works out once.
+    Integer GroupCapHeight = 0;
+    // Ribbons that sit in an additional dropped window.
+    Integer DroppedRibbonCount = 0;
+    // The hint window shared by the tool hints, the resize hints and the ribbon-height hint.
+    QPointer<TZorFreqHintWindow> ToolHintWindow;
+};
+TRibbonShared &RibbonShared();
+
+// The selecting in progress.
+struct TRibSelectState {
+    // Held while the selection changes in bulk, so that the host hears of it once.
+    bool SelProcLock = false;
+    // The rubber band in progress (nil: none).
+    QPointer<TZorSelector> RibSelector;
+    // The group pressed when the band started (nil: none); checked against the list before use.
+    TTool *SelectStartTool = nullptr;
+    bool SelectShiftAtStart = false;
+    bool SelectCleared = false;
+};
+TRibSelectState &RibSelect();
 // Ends the rubber band in progress: hidden now, freed from the event loop.
 void FreeRibSelector();
-// The group pressed when the band started (nil: none); checked against the list before use.
-extern TTool *SelectStartTool;
-extern bool SelectShiftAtStart;
-extern bool SelectCleared;
-// The tool pressed last (empty: none) and where, in ribbon coordinates; a move of 6 px starts a drag.
-extern QByteArray PressedToolUniqId;
-extern TPoint PressPoint;
-// Tables the host fills: special tools shown pressed (per context), disabled, main part disabled.
-extern QList<TSpecIdent> DownSpecIds;
-extern QList<Integer> DisabledSpecIds;
-extern QList<Integer> DisabledMainPartSpecIds;
+
 Integer FindDownSpecId(Integer iSpecId, Integer iContextNum);
 Integer FindDisabledSpecId(Integer iSpecId);
 Integer FindDisabledMainPartSpecId(Integer iSpecId);
 // Clipboard and drag formats of tools, registered at start.
-extern Word ToolFormat1;
-extern Word ToolFormat2;
-// The sub-line height that the ribbon-height drag steps by, set at start from the screen's resolution.
-extern Integer DefaultSubLineHeight;
+extern const Word ToolFormat1;
+extern const Word ToolFormat2;
+// The sub-line height that the ribbon-height drag steps by at a screen resolution.
 Integer DefaultSubLineHeightForDpi(Integer iPixelsPerInch);
 // The in-place rename of a group's caption (at most one). It takes at most MaxGroupCaptionLength characters:
 // more than any ribbon can show, few enough to measure at every key.
 inline constexpr Integer MaxGroupCaptionLength = 1024;
-extern QPointer<TZorMemo> RenameMemo;
-extern QByteArray RenameToolUniqId;
-extern Integer RenameMemoCenterX;
-extern Integer RenameMemoMinWidth;
+struct TRibRenameState {
+    QPointer<TZorMemo> RenameMemo;
+    QByteArray RenameToolUniqId;
+    Integer RenameMemoCenterX = 0;
+    Integer RenameMemoMinWidth = 0;
+};
+TRibRenameState &RibRename();
+
+// Every record of the ribbon unit back to its start values: the options, the shared state, the presses, the
+// selection, the rename, the tool drag, the hosts and the drop-down panel. The rubber band and the hint window are
+// freed from the event loop; other windows the records name belong to a ribbon or host and are only forgotten: call
+// it when no host lives.
+void ResetRibbonState();
 
 // Messages of the ribbon's window.
 inline constexpr UINT WM_RibStartToolDrag = WM_USER + 1;
@@ -1422,7 +1460,7 @@ public:
     Integer FInsertDroppedObject_InSubLineHeight = 0;
     bool *PIsShowOverlayArrowForLnk = nullptr;
     TOuterSetGroupProps OuterSetGroupProps;
-    TPRibbonPalette PPalette = &DefaultRibbonPalette;
+    TPRibbonPalette PPalette = &RibbonOptions().DefaultRibbonPalette;
     TTool *HintForTool = nullptr;
     TColor *PHintBackColor = nullptr;
     bool FBackBmp_IsUnderConst = false;

@@ -134,8 +134,8 @@ void TToolsHost::ToolFreed(TRibBack *iRib, TTool *iTool)
         iRib->FToolOverDragging = nullptr;
     if (iRib->HintForTool == iTool)
         iRib->HintForTool = nullptr;
-    if (SelectStartTool == iTool)
-        SelectStartTool = nullptr;
+    if (RibSelect().SelectStartTool == iTool)
+        RibSelect().SelectStartTool = nullptr;
 }
 
 void TToolsHost::KillRenameMemo_AndDelMouseInControl(TRibBack *iRib)
@@ -604,7 +604,7 @@ void TTool::MouseInControlDirectly(bool iIsInControl, bool iIsChangeForSrcGrp)
 
 void TTool::OnToolButtonClick(QObject *)
 {
-    if (RibbonDesignerMode)
+    if (RibbonOptions().RibbonDesignerMode)
         return;
     bool Close = false;
     ProcToolButtonClick(false, Close);
@@ -651,7 +651,7 @@ void TTool::OnToolShowList(QObject *Sender)
     if (Fill && (!Call([H, L] { H->ClearSelectionInAllHosts(L); }) || !Popup || !Call([&] { Fill(Popup); })))
         return;
     if (auto *P = dynamic_cast<TZorPopup *>(Popup.data()))
-        P->IsLockAutoClose = RibbonDesignerMode;
+        P->IsLockAutoClose = RibbonOptions().RibbonDesignerMode;
 }
 
 // ---- Places ----

@@ -22,14 +22,11 @@
 #include <mutex>
 #include <utility>
 
-QPointer<TRibBack> DragSourceRibbon;
-QPointer<TRibBack> DropTargetRibbon;
-bool DragLeftSource = true;
-TToolsRef AfterDropTools;
-TToolsRef DragSourceTools;
-TBarsItem DragSourceBars;
-Integer DragSourceBarUniqId = -1;
-TBarsItem DragBarsHost;
+TToolDragState &ToolDrag()
+{
+    static TToolDragState State;
+    return State;
+}
 
 namespace {
 
@@ -150,7 +147,7 @@ void TRibBack::OnRibDragEnter(const QMimeData *, Integer KeyState, TPoint P, Int
     // What the drop will take: the format the target found first (files before tools).
     const Word Format = FSheetDropTarget ? FSheetDropTarget->CurrentFormat : Word(0);
     if (auto *Bars = dynamic_cast<TBars *>(ABars))
-        MakeBarsItem(DragBarsHost, Bars);
+        MakeBarsItem(BarsState().DragBarsHost, Bars);
     WhatNowDrag = Format == ToolFormat2 ? wndTools_WithGroup : Format == ToolFormat1 ? wndTools_NoGroup : wndFiles;
     Effect = RibDragEffect(true, true, WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
     CreateInserter(this, this, height());
@@ -170,8 +167,8 @@ void TRibBack::OnRibDragOver(Integer KeyState, TPoint P, Integer &Effect, bool I
 
 void TRibBack::OnRibDragLeave()
 {
-    if (ABars && DragBarsHost.FBars == dynamic_cast<TBars *>(ABars))
-        DragBarsHost = TBarsItem();
+    if (ABars && BarsState().DragBarsHost.FBars == dynamic_cast<TBars *>(ABars))
+        BarsState().DragBarsHost = TBarsItem();
     FreeInserter();
     UpdateDragFeedback({-1, -1}, 1);
     ToolOverDragging(nullptr);
@@ -203,11 +200,12 @@ void TRibBack::UpdateDragFeedback(TPoint P, Integer iMode)
         EnterDragImage(nullptr, P.X, P.Y);
         return;
     }
-    if (!DragLeftSource && DragSourceRibbon) {
-        const QPoint Press = DragSourceRibbon->mapToGlobal(PressPoint.toQPoint());
-        DragLeftSource = std::max(std::abs(P.X - Press.x()), std::abs(P.Y - Press.y())) > DragLeftSourceDistance;
+    if (!ToolDrag().DragLeftSource && ToolDrag().DragSourceRibbon) {
+        const QPoint Press = ToolDrag().DragSourceRibbon->mapToGlobal(RibMouse().PressPoint.toQPoint());
+        ToolDrag().DragLeftSource =
+            std::max(std::abs(P.X - Press.x()), std::abs(P.Y - Press.y())) > DragLeftSourceDistance;
     }
-    if (DragLeftSource) {
+    if (ToolDrag().DragLeftSource) {
         const QPoint O = mapToGlobal(QPoint(0, 0));
         MoveDragImage(P.X, P.Y, O.x(), O.y(), width(), height());
     } else {
@@ -294,13 +292,13 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
                                     TPoint DropPoint, bool IsDragByLeftButton, Integer &dwEffect)
 {
     const QPointer<TRibBack> Self(this);
-    DropTargetRibbon = this;
+    ToolDrag().DropTargetRibbon = this;
     const Integer CountBefore = CurTools ? CurTools->Count() : 0;
     FSaveAddedTools.clear();
     dwEffect = DROPEFFECT_COPY;
     const auto End = qScopeGuard([&] {
         FreeInserter();
-        if (Self && DropTargetRibbon == Self)
+        if (Self && ToolDrag().DropTargetRibbon == Self)
             ToolOverDragging(nullptr);
     });
     CancelDropDownDelay();
@@ -313,9 +311,9 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
     Integer Noted = -1;
     Integer Flags = 0;
     bool IsIntoSourcePanel = false;
-    const Integer SourceBarId = DragSourceBarUniqId;
+    const Integer SourceBarId = BarsState().DragSourceBarUniqId;
     if (iFormatNum == ToolFormat1 || iFormatNum == ToolFormat2) {
-        ++ToolDropsTakenHere; // the source learns that the tools stayed in this process
+        ++ToolDrag().ToolDropsTakenHere; // the source learns that the tools stayed in this process
         Integer Effect = DROPEFFECT_NONE;
         if (!CanTakeDrop())
             Effect = DROPEFFECT_NONE;
@@ -329,8 +327,8 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
             Effect = DROPEFFECT_NONE;
         dwEffect = Effect;
         if (Effect != DROPEFFECT_NONE) {
-            const TToolDropResult R =
-                InsertDroppedTools(*CurTools, Medium, Place, Effect, RibbonDesignerMode ? &FSaveAddedTools : nullptr);
+            const TToolDropResult R = InsertDroppedTools(
+                *CurTools, Medium, Place, Effect, RibbonOptions().RibbonDesignerMode ? &FSaveAddedTools : nullptr);
             if (!Self)
                 return;
             dwEffect = R.Effect;
@@ -352,7 +350,8 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
             const bool AutoCaptions = Keys & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             AddDroppedFiles(
                 *CurTools, Items, Place, AutoCaptions, File, MessageFunc,
-                [Self] { return Self && DropTargetRibbon == Self; }, RibbonDesignerMode ? &FSaveAddedTools : nullptr);
+                [Self] { return Self && ToolDrag().DropTargetRibbon == Self; },
+                RibbonOptions().RibbonDesignerMode ? &FSaveAddedTools : nullptr);
             Noted = Place.Index;
             Flags = 4;
         }
@@ -362,7 +361,7 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
     // The refresh runs after one more pass through the queue; 3 shows the source bar again too.
     const LPARAM LParam = IsIntoSourcePanel ? 3 : 1;
     FRefreshSourceBarUniqId = IsIntoSourcePanel ? SourceBarId : -1;
-    WPARAM WParam = RibbonDesignerMode ? 1 : 0;
+    WPARAM WParam = RibbonOptions().RibbonDesignerMode ? 1 : 0;
     if (CurTools && Noted >= 0 && Noted < CurTools->Count()) {
         ToolUniqid_ForProc = CurTools->GetItem(Noted)->D.UniqId;
         DroppedCount = CurTools->Count() - CountBefore;
@@ -396,10 +395,10 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
     if (CurTools) {
         const TStringArray Added = FSaveAddedTools;
         FSaveAddedTools.clear();
-        Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
+        Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonOptions().RibbonDesignerMode, false, true);
         if (!Self)
             return;
-        AfterDropTools = TToolsRef(Shown);
+        ToolDrag().AfterDropTools = TToolsRef(Shown);
         if ((wParam & 1) && Shown)
             Shown->RestoreSaveSelected(true, Added);
     }
@@ -407,7 +406,7 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
     if (lParam != 0 && Self)
         if (TBar *Src = FRefreshSourceBarUniqId >= 0 ? FindBarByUniqId(FRefreshSourceBarUniqId) : nullptr)
             if (Src->Tools)
-                Src->Tools->ShowNewTools(true, !RibbonDesignerMode);
+                Src->Tools->ShowNewTools(true, !RibbonOptions().RibbonDesignerMode);
     Shown = ShownRef.get();
     if (!Self || !ABars)
         return;
@@ -541,7 +540,7 @@ bool TRibBack::BuildDragImage(TPoint P)
     if (N == 0)
         return true;
     TBitmap Probe(1, 1);
-    AssignFontRec(Probe.Canvas().Font, ToolFontRec);
+    AssignFontRec(Probe.Canvas().Font, RibbonOptions().ToolFontRec);
     const Integer TextW = ABars ? ABars->GetDragToolsCountTextWidth(&Probe.Canvas(), N) : 0;
     const Integer RowH = Probe.Canvas().TextHeight(QStringLiteral("0")) + 4;
     if (Capture.Width() < TextW + 2)
@@ -564,7 +563,7 @@ bool TRibBack::BuildDragImage(TPoint P)
             C.Draw(WR.Left - Capture.Left, WR.Top - Capture.Top, Shot);
         }
     }
-    AssignFontRec(C.Font, ToolFontRec);
+    AssignFontRec(C.Font, RibbonOptions().ToolFontRec);
     if (ABars)
         ABars->DrawDragToolsCount(&C, N, Rect(0, Capture.Height(), Image.Width(), Image.Height()));
     BeginDragImage(Image, DragImageKeyColor, P.X - Capture.Left, P.Y - Capture.Top, nullptr);
@@ -579,14 +578,14 @@ void TRibBack::StartToolDrag()
     const auto Cleanup = qScopeGuard([Self] {
         FreeInserter();
         EndDragImage();
-        if (Self && DragSourceRibbon == Self)
-            DragSourceRibbon = nullptr;
-        DragSourceBarOrderName.clear();
-        DragSourceTools = TToolsRef();
-        DragSourceBars = TBarsItem();
-        DragSourceBarUniqId = -1;
+        if (Self && ToolDrag().DragSourceRibbon == Self)
+            ToolDrag().DragSourceRibbon = nullptr;
+        ToolDrag().DragSourceBarOrderName.clear();
+        ToolDrag().DragSourceTools = TToolsRef();
+        BarsState().DragSourceBars = TBarsItem();
+        BarsState().DragSourceBarUniqId = -1;
     });
-    if (!BuildDragImage(PressPoint))
+    if (!BuildDragImage(RibMouse().PressPoint))
         return;
     bool IsIncludeGroup = false;
     const QByteArray Text = CollectSelectedToolsText(IsIncludeGroup);
@@ -598,21 +597,21 @@ void TRibBack::StartToolDrag()
     CurTools->SaveSelectedTo(true, Ids, true);
     TTools *SrcTools = ABars ? ABars->FirstParentBarTools(CurTools->Bar) : nullptr;
     TBar *SrcBar = SrcTools ? SrcTools->Bar : CurTools->Bar;
-    DragSourceBarOrderName = ABars && SrcBar ? ABars->BarOrderNameW(SrcBar) : QString();
+    ToolDrag().DragSourceBarOrderName = ABars && SrcBar ? ABars->BarOrderNameW(SrcBar) : QString();
     // The bars are known only to a bars host; another host's bar is the host's own business.
     const auto *Host = dynamic_cast<TBars *>(ABars);
     TBars *SrcHost = Host && SrcBar ? SrcBar->Bars() : nullptr;
     if (SrcHost)
-        MakeBarsItem(DragSourceBars, SrcHost);
-    DragSourceBarUniqId = SrcHost ? SrcBar->UniqId : -1;
-    DragLeftSource = false;
+        MakeBarsItem(BarsState().DragSourceBars, SrcHost);
+    BarsState().DragSourceBarUniqId = SrcHost ? SrcBar->UniqId : -1;
+    ToolDrag().DragLeftSource = false;
     CancelDropDownDelay();
-    DragSourceRibbon = this;
-    DragSourceTools = TToolsRef(CurTools);
+    ToolDrag().DragSourceRibbon = this;
+    ToolDrag().DragSourceTools = TToolsRef(CurTools);
     LastDirectlyFileName.clear();
     const uint32_t HostNum = Host ? Host->UniqueNumOfBars : 0;
-    const Integer BarId = DragSourceBarUniqId;
-    const quint64 TakenBefore = ToolDropsTakenHere;
+    const Integer BarId = BarsState().DragSourceBarUniqId;
+    const quint64 TakenBefore = ToolDrag().ToolDropsTakenHere;
 
     const TFileDropSource Source;
     Integer Effect = DROPEFFECT_NONE;
@@ -620,12 +619,12 @@ void TRibBack::StartToolDrag()
         ToolDragLoop
             ? ToolDragLoop(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect)
             : DoDragDropAndPurgeInput(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
-    DragLeftSource = true;
+    ToolDrag().DragLeftSource = true;
     if (!Self)
         return;
     CancelDropDownDelay();
     if (Res == DRAGDROP_S_DROP)
-        AfterToolDragDone(HostNum, Effect, Ids, BarId, ToolDropsTakenHere == TakenBefore);
+        AfterToolDragDone(HostNum, Effect, Ids, BarId, ToolDrag().ToolDropsTakenHere == TakenBefore);
 }
 
 void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TStringArray &iIds, Integer iBarUniqId,
@@ -650,7 +649,7 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
     if (L && L->Host && (iEffect & DROPEFFECT_MOVE)) {
         const std::weak_ptr<char> Life = L->LifeToken();
         TToolsHost *SH = L->Host;
-        if (RibbonDesignerMode)
+        if (RibbonOptions().RibbonDesignerMode)
             SH->CheckAddBar_ToSave_UnderConstructor(L->Bar);
         if (Life.expired())
             return;
@@ -674,23 +673,23 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
         H = LiveHost(HostItem);
     // Tools that went into another process were written to the bar files there: every host reads its bars again.
     // Otherwise the list the drag started from shows anew.
-    if (MainBars && !RibbonDesignerMode)
-        MainBars->FreeAllReadedTools_ExcludeW(nullptr, nullptr, QString());
+    if (BarsState().MainBars && !RibbonOptions().RibbonDesignerMode)
+        BarsState().MainBars->FreeAllReadedTools_ExcludeW(nullptr, nullptr, QString());
     TTools *Shown = nullptr;
     if (iIsOutside) {
         if (TToolsHost *Any = H ? H : ABars)
-            Any->ReshowFirstParentBars(!RibbonDesignerMode);
+            Any->ReshowFirstParentBars(!RibbonOptions().RibbonDesignerMode);
     } else {
-        TTools *Re = DragSourceTools.get();
-        if (!Re && MainBars)
-            Re = MainBars->GetActiveTools();
+        TTools *Re = ToolDrag().DragSourceTools.get();
+        if (!Re && BarsState().MainBars)
+            Re = BarsState().MainBars->GetActiveTools();
         if (!Re && iBarUniqId >= 0)
             if (TBar *B = FindBarByUniqId(iBarUniqId))
                 Re = B->Tools;
         if (!Re && !Bars)
             Re = CurTools;
         if (Re)
-            Shown = Re->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, false, true);
+            Shown = Re->ReshowTools_AndMarkChanges(false, !RibbonOptions().RibbonDesignerMode, false, true);
     }
     const TToolsRef ShownRef(Shown);
     if (!Self)
@@ -815,8 +814,8 @@ void TRibBack::OnRibTimer(int iId)
     FNotHitListWatched = false;
     // A drag over a panel that dropped from this ribbon's host keeps the list that panel lies in open.
     const auto *Bars = dynamic_cast<TBars *>(ABars);
-    const TBars *Over = LiveHost(DragBarsHost);
-    for (Integer Guard = 0; Bars && Over && Over != Bars && Guard <= BarsList.size(); ++Guard) {
+    const TBars *Over = LiveHost(BarsState().DragBarsHost);
+    for (Integer Guard = 0; Bars && Over && Over != Bars && Guard <= BarsState().BarsList.size(); ++Guard) {
         Over = Over->ParentBars;
         if (Over == Bars)
             return;

@@ -160,13 +160,6 @@ TToolTextShape ToolTextShape(const QByteArray &iText);
 
 // ---- The state of a tool drag in this process ----
 
-// The simple order string of the bar a running tool drag started from; the drop that reads it clears it.
-extern QString DragSourceBarOrderName;
-// The ribbon a tool drag started from, and the ribbon handling a drop (nil when none, or gone).
-extern QPointer<TRibBack> DragSourceRibbon;
-extern QPointer<TRibBack> DropTargetRibbon;
-// False while a tool drag is near where it started: its image may cover the source ribbon.
-extern bool DragLeftSource;
 // A list as long as it lives: nil once it is destroyed.
 class TToolsRef {
 public:
@@ -178,26 +171,27 @@ private:
     TTools *FTools = nullptr;
     std::weak_ptr<char> FLife;
 };
-// The list shown again after the last drop, and the list a running tool drag started from.
-extern TToolsRef AfterDropTools;
-extern TToolsRef DragSourceTools;
-// Counts the tool drops that a list of this process took. The drop effect that reaches a drag's source cannot tell
-// whether the drop went into another process: a drag whose count did not grow went outside.
-extern quint64 ToolDropsTakenHere;
+struct TToolDragState {
+    // The simple order string of the bar a running tool drag started from; the drop that reads it clears it.
+    QString DragSourceBarOrderName;
+    // The ribbon a tool drag started from, and the ribbon handling a drop (nil when none, or gone).
+    QPointer<TRibBack> DragSourceRibbon;
+    QPointer<TRibBack> DropTargetRibbon;
+    // False while a tool drag is near where it started: its image may cover the source ribbon.
+    bool DragLeftSource = true;
+    // The list shown again after the last drop, and the list a running tool drag started from.
+    TToolsRef AfterDropTools;
+    TToolsRef DragSourceTools;
+    // Counts the tool drops that a list of this process took. The drop effect that reaches a drag's source cannot
+    // tell whether the drop went into another process: a drag whose count did not grow went outside.
+    quint64 ToolDropsTakenHere = 0;
+};
+TToolDragState &ToolDrag();
 
 // The part of the ribbon a tool's drag image captures, in ribbon coordinates: iWorkAreaWidth / 3 wide around the
 // left of the pressed tool's rectangle and 52 px above and below it, kept inside the ribbon's top left, then cut to
 // the rectangles of the selected tools.
 TRect DragImageCapture(const TRect &iPressed, Integer iWorkAreaWidth, const QList<TRect> &iSelected);
-
-// ---- A button for a dropped file ----
-
-// Set by a host that fetches pictures: given the icon source (a file or an address), it may fetch a picture into a
-// local file, name it in PictureFileName and answer True; it sets IsCreated when it made that file, which is then
-// deleted after use. A file it did not make (the dropped file itself, say) is never deleted.
-using TPictureFetchHook =
-    std::function<bool(QWidget *iParentForm, QString &IconSource, QString &PictureFileName, bool &IsCreated)>;
-extern TPictureFetchHook PictureFetchHook;
 
 // ---- A tool's command ----
 

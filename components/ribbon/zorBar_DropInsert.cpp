@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <climits>
 
-QString DragSourceBarOrderName;
-quint64 ToolDropsTakenHere = 0;
-
 TToolTextShape ToolTextShape(const QByteArray &iText)
 {
     static const QByteArray HeadKey = QByteArrayLiteral("tool=");
@@ -44,7 +41,7 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
     TToolDropResult Res;
     Res.Tools = &L;
     Res.Effect = iEffect;
-    const auto ClearSourceName = qScopeGuard([] { DragSourceBarOrderName.clear(); });
+    const auto ClearSourceName = qScopeGuard([] { ToolDrag().DragSourceBarOrderName.clear(); });
     TToolBlock Block;
     if (!DecodeToolBlock(iBlock, Block) || Place.Index < 0) {
         Res.Effect = DROPEFFECT_NONE;
@@ -53,13 +50,14 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
     TToolsHost *H = L.Host;
     TTools *SrcTools = H ? H->FirstParentBarTools(L.Bar) : nullptr;
     TBar *Src = SrcTools ? SrcTools->Bar : L.Bar;
-    const bool IsSame =
-        H && Src && !DragSourceBarOrderName.isEmpty() && H->BarOrderNameW(Src) == DragSourceBarOrderName;
+    const bool IsSame = H && Src && !ToolDrag().DragSourceBarOrderName.isEmpty() &&
+                        H->BarOrderNameW(Src) == ToolDrag().DragSourceBarOrderName;
     Res.IsForeign = Block.ThreadId != MainThreadID() || (Src && !IsSame);
-    const TBar *SourceBar = DragSourceBarUniqId >= 0 ? FindBarByUniqId(DragSourceBarUniqId) : nullptr;
+    const TBar *SourceBar =
+        BarsState().DragSourceBarUniqId >= 0 ? FindBarByUniqId(BarsState().DragSourceBarUniqId) : nullptr;
     Res.IsIntoSourcePanel = Src && !IsSame && dynamic_cast<TBars *>(H) && Src->Bars() &&
-                            Src->Bars() == LiveHost(DragSourceBars) && Src->RibAppearType != ratFixTab && SourceBar &&
-                            SourceBar->IsActive();
+                            Src->Bars() == LiveHost(BarsState().DragSourceBars) && Src->RibAppearType != ratFixTab &&
+                            SourceBar && SourceBar->IsActive();
     if (!L.CheckCanInsertDroppedW(Block.ToolsText, Block.FileNameW, Place.Index)) {
         if (H)
             H->Mes_CanNotInsert_DroppedTools_To_ItSelf();
@@ -79,11 +77,12 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
     if (!Res.IsInserted)
         Res.Effect &= ~DROPEFFECT_MOVE;
     Res.Tools = Shown ? Shown : &L;
-    if (Res.IsInserted && MainBars) {
+    if (Res.IsInserted && BarsState().MainBars) {
         // A designer drag within this process keeps its source list and bar as they are.
-        const bool IsOwnDesign = RibbonDesignerMode && Block.ThreadId == MainThreadID();
-        MainBars->FreeAllReadedTools_ExcludeW(Res.Tools, IsOwnDesign ? DragSourceTools.get() : nullptr,
-                                              IsOwnDesign ? DragSourceBarOrderName : QString());
+        const bool IsOwnDesign = RibbonOptions().RibbonDesignerMode && Block.ThreadId == MainThreadID();
+        BarsState().MainBars->FreeAllReadedTools_ExcludeW(Res.Tools,
+                                                          IsOwnDesign ? ToolDrag().DragSourceTools.get() : nullptr,
+                                                          IsOwnDesign ? ToolDrag().DragSourceBarOrderName : QString());
     }
     return Res;
 }

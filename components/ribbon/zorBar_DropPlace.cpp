@@ -44,7 +44,7 @@ void SetMarkerOfSubLines(const TTools &L, Integer iLineInd, const TTool *iGroup,
         Integer Y = R.Box.Top + (iTop - R.Top) * (Osh + R.Dy) + R.Dy + 2;
         if (R.Dy > 0 && iTop >= R.Top + R.Qn - 1)
             Y -= R.Dy;
-        const Integer Bottom = R.Box.Bottom - (IsMultiSubLine(L) ? GroupCapHeight : 0);
+        const Integer Bottom = R.Box.Bottom - (IsMultiSubLine(L) ? RibbonShared().GroupCapHeight : 0);
         Place.Y = Y;
         Place.H = iCount > 0 ? iCount * (Osh + R.Dy) - R.Dy : Bottom - Y;
     } else {
@@ -152,7 +152,7 @@ void SetX_Y_H_Ind_SubTop_SubHeight_ForInsertPos(const TTools &L, TTool *iTool, b
             // As the group's first member.
             Place.X = R.Left + iTool->D.ControlDX + 3;
             Place.Y += 2;
-            Place.H -= 2 + (IsMultiSubLine(L) ? GroupCapHeight : 0);
+            Place.H -= 2 + (IsMultiSubLine(L) ? RibbonShared().GroupCapHeight : 0);
             Place.SubLineTop = Place.SubLineHeight = 0;
         }
     }
@@ -252,7 +252,7 @@ bool FindInsertInArea(const TTools &L, TTool *iGroup, bool iIsFirst, TPoint P, T
         Place.Index = iGroup->Index() + 1;
         Place.X = Rows.Box.Left + 3;
         Place.Y = Rows.Box.Top + 2;
-        Place.H = Rows.Box.Height() - 2 - (IsMultiSubLine(L) ? GroupCapHeight : 2);
+        Place.H = Rows.Box.Height() - 2 - (IsMultiSubLine(L) ? RibbonShared().GroupCapHeight : 2);
         Place.SubLineTop = Place.SubLineHeight = 0;
         return true;
     }

@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <climits>
 
-Integer GroupCapHeight = 0;
-TFontRec ToolFontRec;
-bool SelProcLock = false;
-HICON NotHitIcon = 0;
-Integer NotHitIconWidth = 0;
-Integer NotHitIconHeight = 0;
+TRibbonShared &RibbonShared()
+{
+    static TRibbonShared State;
+    return State;
+}
 
 namespace {
 
@@ -845,9 +844,9 @@ void TTools::CalcInGroupDYs(Integer iFromInd, Integer iLineInd, Integer iLineHei
     Integer Bot;
     GetGroupMaxMinSublines(iFromInd, -1, iLineInd, 0, iSubLineGrpTop, Bot, qnSubLines_InGrp);
     qnSubLines_InGrp = Bot - iSubLineGrpTop + 1;
-    dyInGrp = IsOneSubLineRibbon
-                  ? -2
-                  : (iLineHeight - GroupCapHeight - qnSubLines_InGrp * OneSubLineHeight) / (qnSubLines_InGrp + 1);
+    dyInGrp = IsOneSubLineRibbon ? -2
+                                 : (iLineHeight - RibbonShared().GroupCapHeight - qnSubLines_InGrp * OneSubLineHeight) /
+                                       (qnSubLines_InGrp + 1);
 }
 
 bool TTools::CalcAndSetToolsHeight_Y_AndLineHeights(Integer iLineCount)
@@ -857,7 +856,7 @@ bool TTools::CalcAndSetToolsHeight_Y_AndLineHeights(Integer iLineCount)
     const Integer N = Count();
     // The members of a group end above its caption band: its height is needed now, even for a list that
     // got its ribbon after it was made.
-    if (GroupCapHeight <= 0 && !IsOneSubLineRibbon && FRibBack && Host &&
+    if (RibbonShared().GroupCapHeight <= 0 && !IsOneSubLineRibbon && FRibBack && Host &&
         !CallHost([this] { Host->CalcGroupCapHeight(FRibBack); }))
         return false;
     // The sub-line range and the visible tools of every line, in one scan.

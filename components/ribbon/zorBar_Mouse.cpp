@@ -11,24 +11,22 @@
 
 #include <QApplication>
 
-TToolMouseDown PendingToolMouseUp;
-
 namespace {
 
 // The press goes over the drop triangle of a drop-down button (in designer mode that press opens its list).
 bool IsOverTriangle(const TTool *T, QWidget *Sender, TMouseButton Button, Integer X, Integer Y)
 {
     const auto *B = dynamic_cast<const TZorBut *>(Sender);
-    return RibbonDesignerMode && Button == mbLeft && B && T->D.IsWithDropList &&
+    return RibbonOptions().RibbonDesignerMode && Button == mbLeft && B && T->D.IsWithDropList &&
            B->GetIsMouse_OverTrianglePartOfButton(Point(X, Y));
 }
 
 // An open rename memo is cancelled, its focus watch removed first.
 void CancelRenameMemo(TRibBack *Rib, bool iIsKeep)
 {
-    if (!RenameMemo || iIsKeep)
+    if (!RibRename().RenameMemo || iIsKeep)
         return;
-    UnwatchFocusLeave(RenameMemo);
+    UnwatchFocusLeave(RibRename().RenameMemo);
     PostMessage(Rib, WM_RibEndRename, 0, 0);
 }
 
@@ -56,8 +54,8 @@ TTool *MemberUnderPoint(TTool *Group, QWidget *&Sender, bool &IsFirstLine, Integ
 
 void FreeRibSelector()
 {
-    if (TZorSelector *S = RibSelector) {
-        RibSelector = nullptr;
+    if (TZorSelector *S = RibSelect().RibSelector) {
+        RibSelect().RibSelector = nullptr;
         // Its own mouse handler may be running.
         S->hide();
         S->deleteLater();
@@ -86,16 +84,17 @@ void TTool::OnToolMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Sh
     auto *But = dynamic_cast<TZorBut *>(Sender);
     if (But && IsFirstLine) {
         const bool IsBoth = (Shift & ssLeft) && (Shift & ssRight);
-        if (IsBoth || (RibbonDesignerMode && !dynamic_cast<TZorButList *>(But)) ||
-            (!RibbonDesignerMode && T->IsSelect() && !T->IsDroppedDown()))
+        if (IsBoth || (RibbonOptions().RibbonDesignerMode && !dynamic_cast<TZorButList *>(But)) ||
+            (!RibbonOptions().RibbonDesignerMode && T->IsSelect() && !T->IsDroppedDown()))
             But->SetIsSkipMouseDown(true);
     }
-    PendingToolMouseDown = {T, T->D.UniqId, Sender, Button, Shift, X, Y, IsFirstLine};
-    PendingToolMouseUp = {};
-    WasToolSelectedAtMouseDown = T->IsSelect();
+    RibMouse().PendingToolMouseDown = {T, T->D.UniqId, Sender, Button, Shift, X, Y, IsFirstLine};
+    RibMouse().PendingToolMouseUp = {};
+    RibMouse().WasToolSelectedAtMouseDown = T->IsSelect();
     const TTools *L = T->Tools();
     const TToolGestures G = DecodeToolGestures(Button, Shift, L && L->IsExistsSelectedTools());
-    if (But && T->D.ToolType == ttButton && (WasToolSelectedAtMouseDown || RibbonDesignerMode || G.IsSelect) &&
+    if (But && T->D.ToolType == ttButton &&
+        (RibMouse().WasToolSelectedAtMouseDown || RibbonOptions().RibbonDesignerMode || G.IsSelect) &&
         !IsOverTriangle(T, Sender, Button, X, Y))
         But->SetIsSkipMouseDown(true);
     PostMessage(RibBack(), WM_RibPendingToolPress);
@@ -108,8 +107,8 @@ void TTool::OnToolMouseUp(QWidget *Sender, TMouseButton Button, TShiftState Shif
     if (!T)
         return;
     // The press has not reached the ribbon yet: the release follows it there.
-    if (!PendingToolMouseDown.Tool_UniqId.isEmpty() && PendingToolMouseDown.Tool == T) {
-        PendingToolMouseUp = {T, T->D.UniqId, Sender, Button, Shift, X, Y, IsFirstLine};
+    if (!RibMouse().PendingToolMouseDown.Tool_UniqId.isEmpty() && RibMouse().PendingToolMouseDown.Tool == T) {
+        RibMouse().PendingToolMouseUp = {T, T->D.UniqId, Sender, Button, Shift, X, Y, IsFirstLine};
         return;
     }
     T->ToolMouseUp(Sender, Button, IsFirstLine, X, Y, Shift);
@@ -126,8 +125,8 @@ void TTool::OnToolMouseMove(QWidget *Sender, TShiftState Shift, Integer X, Integ
 
 void TRibBack::ProcPendingToolMouseDown()
 {
-    const TToolMouseDown Down = std::exchange(PendingToolMouseDown, TToolMouseDown());
-    const TToolMouseDown Up = std::exchange(PendingToolMouseUp, TToolMouseDown());
+    const TToolMouseDown Down = std::exchange(RibMouse().PendingToolMouseDown, TToolMouseDown());
+    const TToolMouseDown Up = std::exchange(RibMouse().PendingToolMouseUp, TToolMouseDown());
     // The list may have been rebuilt since the press: only the same tool, found by its id, takes it.
     TTool *T = CurTools && !Down.Tool_UniqId.isEmpty() ? CurTools->ToolByUniqIdStr(Down.Tool_UniqId) : nullptr;
     if (!T || T != Down.Tool || !Down.Sender)
@@ -148,7 +147,7 @@ void TRibBack::ProcPendingToolMouseDown()
         releaseMouse();
     if (TToolsHost *H = ABars; H && !CallOut(this, TCallOutStep([H] { H->DestroyRibSelector(); })))
         return;
-    PressedToolUniqId.clear();
+    RibMouse().PressedToolUniqId.clear();
 }
 
 // ---- A tool's press and release ----
@@ -172,27 +171,27 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
         return T == this && T->D.ToolType == Type;
     };
 
-    MouseDownTool = this;
-    IsMouseDownPending = true;
-    WasToolSelectedAtMouseDown = IsSelect();
-    const bool WasSelected = WasToolSelectedAtMouseDown;
+    RibMouse().MouseDownTool = this;
+    RibMouse().IsMouseDownPending = true;
+    RibMouse().WasToolSelectedAtMouseDown = IsSelect();
+    const bool WasSelected = RibMouse().WasToolSelectedAtMouseDown;
     const TToolGestures G = DecodeToolGestures(Button, Shift, L->IsExistsSelectedTools());
     if (!Call([H] { H->KillAllRenames(); }))
         return;
     CancelRenameMemo(Rib, G.IsLeftDouble);
-    if (ToolHintWindow)
-        ToolHintWindow->FreeHint();
+    if (RibbonShared().ToolHintWindow)
+        RibbonShared().ToolHintWindow->FreeHint();
 
     const auto Select = [this] { CreateResizer_MouseInControlDirectly(false, true); };
     const auto DoubleClickNotSelected = [this, H] {
         H->ProcDoubleClick_OnSeparatorOrGroup_NotSelected_NotCtrlShift_NotConstructor(this);
     };
     bool IsOverDropTriangle = false;
-    if (RibbonDesignerMode) {
+    if (RibbonOptions().RibbonDesignerMode) {
         if (!G.IsSelect && !IsSelect()) {
-            SelProcLock = true;
+            RibSelect().SelProcLock = true;
             const bool Lives = Call([H, L] { H->ClearSelectionInAllHosts(L); });
-            SelProcLock = false;
+            RibSelect().SelProcLock = false;
             if (!Lives)
                 return;
         }
@@ -207,7 +206,7 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
             if (G.IsSelect && !G.IsRightOnly && !IsSelect() && !Call(Select))
                 return;
             if (!IsSelect())
-                PressedToolUniqId.clear();
+                RibMouse().PressedToolUniqId.clear();
         } else if (IsSelect() && !G.IsSelect) {
             if (!Call([this, H] { H->ProcDoubleClick_OnSelectedTool(this); }))
                 return;
@@ -229,15 +228,15 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
 
     if ((G.IsRightOnly || Button == mbLeft) && WasSelected && !G.IsLeftDouble && IsSelect()) {
         const TPoint P = GetRibbonPoint_ByControl_Real(Sender, X, Y);
-        PressPoint = P;
-        PressedToolUniqId = Id;
-        PressIsFirstControl = IsFirstLine;
+        RibMouse().PressPoint = P;
+        RibMouse().PressedToolUniqId = Id;
+        RibMouse().PressIsFirstControl = IsFirstLine;
     }
     if (G.IsBothOrMiddle)
-        PressedToolUniqId.clear();
+        RibMouse().PressedToolUniqId.clear();
 
     if (auto *But = dynamic_cast<TZorBut *>(Sender); But && D.ToolType == ttButton) {
-        if ((WasSelected || RibbonDesignerMode || G.IsSelect) && !IsOverDropTriangle)
+        if ((WasSelected || RibbonOptions().RibbonDesignerMode || G.IsSelect) && !IsOverDropTriangle)
             But->SetIsSkipMouseDown(true);
         if (G.IsBothOrMiddle)
             But->SkipClick_ForMouseUp();
@@ -245,7 +244,7 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
 
     const bool IsBandPress =
         Button == mbLeft && !G.IsLeftDouble && (G.IsSelect || D.ToolType == ttGroup) && !WasSelected;
-    if (!RibSelector && (IsBandPress || G.IsBothOrMiddle)) {
+    if (!RibSelect().RibSelector && (IsBandPress || G.IsBothOrMiddle)) {
         // Limited to the pressed tool's group and to the box of it that the press lies in.
         TTool *Grp = D.ToolType == ttGroup ? this : D.GrpTool;
         bool IsFirstBox = true;
@@ -263,10 +262,10 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
 
 void TTool::ToolMouseUp(QWidget *Sender, TMouseButton Button, bool IsFirstLine, Integer X, Integer Y, TShiftState Shift)
 {
-    if (MouseDownTool != this || !IsMouseDownPending)
+    if (RibMouse().MouseDownTool != this || !RibMouse().IsMouseDownPending)
         return;
-    IsMouseDownPending = false;
-    PressedToolUniqId.clear();
+    RibMouse().IsMouseDownPending = false;
+    RibMouse().PressedToolUniqId.clear();
     TTools *const L = Tools();
     TToolsHost *const H = Host();
     TRibBack *const Rib = RibBack();
@@ -286,7 +285,8 @@ void TTool::ToolMouseUp(QWidget *Sender, TMouseButton Button, bool IsFirstLine, 
     const bool IsBothOrMiddle = G.IsBothOrMiddle || Button == mbMiddle;
     const bool IsLeftOrBoth = Button == mbLeft || IsBothOrMiddle;
     const bool IsWithKeys = (Shift & (ssCtrl | ssShift)) || IsBothOrMiddle;
-    if (WasToolSelectedAtMouseDown && IsLeftOrBoth && IsWithKeys && !(IsBothOrMiddle && RibbonDesignerMode))
+    if (RibMouse().WasToolSelectedAtMouseDown && IsLeftOrBoth && IsWithKeys &&
+        !(IsBothOrMiddle && RibbonOptions().RibbonDesignerMode))
         CreateResizer_MouseInControlDirectly(false, false);
 }
 
@@ -306,28 +306,28 @@ bool TRibBack::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Inte
         return true;
     bool IsFirst = true;
     if (TTool *T = CurTools->FindToolByRibbonPoint(Point(X, Y), IsFirst)) {
-        if (HeightDragActive)
+        if (RibMouse().HeightDragActive)
             return true;
         QWidget *Ctl = IsFirst ? T->D.Control : T->D.Control2;
         const TPoint Local = T->GetToolPoint_ByRibbonPoint_Real(X, Y, IsFirst);
         return Call(
             [&] { T->ToolMouseDown(Ctl ? Ctl : this, Button, IsFirst, Ctl ? Local.X : X, Ctl ? Local.Y : Y, Shift); });
     }
-    MouseDownTool = nullptr;
-    IsMouseDownPending = true;
+    RibMouse().MouseDownTool = nullptr;
+    RibMouse().IsMouseDownPending = true;
     const bool IsSplit = cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor);
     TTools *const L = CurTools;
     if (Button == mbRight || (Shift & ssDouble)) {
         if (IsSplit && (Shift & ssDouble))
             return Call([L] { L->ResetRibbonHeight(); });
-        if (!HeightDragActive && H)
+        if (!RibMouse().HeightDragActive && H)
             return Call([&] { H->ProcMouseDownOrUp_OnRibbon(this, Button, Shift, X, Y, true); });
         return true;
     }
     if (IsSplit) {
         if (!Call([&] { L->StartHeightDrag(Point(X, Y)); }))
             return false;
-        if (!HeightDragActive)
+        if (!RibMouse().HeightDragActive)
             return true;
         ShowHeightHint();
     } else if (!Call([&] { StartRubberBand(X, Y, true, true, nullptr); })) {
@@ -343,42 +343,42 @@ bool TRibBack::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
     // No capture outlives the buttons that held it.
     if (QWidget::mouseGrabber() == this && (Button == mbMiddle || !(Shift & (ssLeft | ssRight | ssMiddle))))
         releaseMouse();
-    if (!IsMouseDownPending)
+    if (!RibMouse().IsMouseDownPending)
         return true;
     const auto Call = [this](const TCallOutStep &Step) { return CallOut(this, Step); };
     TToolsHost *const H = ABars;
-    if (Button == mbLeft && HeightDragActive) {
+    if (Button == mbLeft && RibMouse().HeightDragActive) {
         const bool Lives = !CurTools || Call([L = CurTools] { L->EndHeightDrag(); });
-        HeightDragActive = false;
+        RibMouse().HeightDragActive = false;
         if (!Lives)
             return false;
-        if (ToolHintWindow)
-            ToolHintWindow->FreeHint();
+        if (RibbonShared().ToolHintWindow)
+            RibbonShared().ToolHintWindow->FreeHint();
     }
     if (H && !Call([H] { H->KillAllRenames(); }))
         return false;
     CancelRenameMemo(this, (Shift & ssDouble) != 0);
     if (H && !Call([H] { H->DestroyRibSelector(); }))
         return false;
-    PressedToolUniqId.clear();
+    RibMouse().PressedToolUniqId.clear();
     if (!CurTools)
         return true;
     bool IsFirst = true;
-    if (TTool *T = CurTools->FindToolByRibbonPoint(Point(X, Y), IsFirst); T && !HeightDragActive) {
-        if (T != MouseDownTool)
+    if (TTool *T = CurTools->FindToolByRibbonPoint(Point(X, Y), IsFirst); T && !RibMouse().HeightDragActive) {
+        if (T != RibMouse().MouseDownTool)
             return true;
         QWidget *Ctl = IsFirst ? T->D.Control : T->D.Control2;
         const TPoint Local = T->GetToolPoint_ByRibbonPoint_Real(X, Y, IsFirst);
         return Call(
             [&] { T->ToolMouseUp(Ctl ? Ctl : this, Button, IsFirst, Ctl ? Local.X : X, Ctl ? Local.Y : Y, Shift); });
     }
-    if (HeightDragActive || (Button == mbRight && (Shift & ssLeft)))
+    if (RibMouse().HeightDragActive || (Button == mbRight && (Shift & ssLeft)))
         return true;
-    if (IsMouseDownPending && !MouseDownTool && H &&
+    if (RibMouse().IsMouseDownPending && !RibMouse().MouseDownTool && H &&
         !Call([&] { H->ProcMouseDownOrUp_OnRibbon(this, Button, Shift, X, Y, false); }))
         return false;
-    MouseDownTool = nullptr;
-    IsMouseDownPending = false;
+    RibMouse().MouseDownTool = nullptr;
+    RibMouse().IsMouseDownPending = false;
     return true;
 }
 
@@ -386,21 +386,21 @@ bool TRibBack::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
 
 void TRibBack::ContinueHeightDrag(TShiftState Shift, Integer iY)
 {
-    if (!HeightDragActive)
+    if (!RibMouse().HeightDragActive)
         return; // the button went down elsewhere: the cursor only stays
     if (!CurTools) {
-        HeightDragActive = false;
+        RibMouse().HeightDragActive = false;
         return;
     }
     TTools *const L = CurTools;
     const Integer ScreenY = mapToGlobal(QPoint(0, iY)).y();
     if (!CallOut(this, TCallOutStep([&] { L->StepHeightDrag(ScreenY, (Shift & ssLeft) != 0); })))
         return;
-    if (HeightDragActive) {
+    if (RibMouse().HeightDragActive) {
         ShowHeightHint();
     } else {
-        if (ToolHintWindow)
-            ToolHintWindow->FreeHint();
+        if (RibbonShared().ToolHintWindow)
+            RibbonShared().ToolHintWindow->FreeHint();
         if (QWidget::mouseGrabber() == this)
             releaseMouse();
     }
@@ -410,7 +410,7 @@ void TRibBack::ShowHeightHint()
 {
     const QString Text =
         ABars ? ABars->GetRibbonHeightHint(Self_RibSubLineMinCount, Self_RibSubLineMaxCount) : QString();
-    ShowFreqHint(Text, HeightHintPoint, 0, 0, 0, this, PPalette->HintBack, 500, ToolHintWindow, 0, -1, NoScreenPoint,
-                 NoScreenPoint, 0, 0, false);
+    ShowFreqHint(Text, RibMouse().HeightHintPoint, 0, 0, 0, this, PPalette->HintBack, 500,
+                 RibbonShared().ToolHintWindow, 0, -1, NoScreenPoint, NoScreenPoint, 0, 0, false);
     HintForTool = nullptr; // the shared hint window shows the height now: leaving a tool leaves it
 }

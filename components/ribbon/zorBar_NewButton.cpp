@@ -14,8 +14,6 @@
 
 #include <algorithm>
 
-TPictureFetchHook PictureFetchHook;
-
 namespace {
 
 constexpr Integer SmallIconSize = 16;
@@ -121,12 +119,12 @@ bool TTools::AutoLoadIconFileW(QWidget *iParentForm, TTool *iTool, bool iIsFile,
             Source = Host->ReplaceVariablesInStringW(Source);
         const QString SavedSource = Source;
         QString Path = iFullFilePathW;
-        if (PictureFetchHook) {
+        if (RibbonOptions().PictureFetchHook) {
             if (Source.isEmpty())
                 Source = Path;
             QString Picture;
             bool Created = false;
-            if (PictureFetchHook(iParentForm, Source, Picture, Created) && !Picture.isEmpty()) {
+            if (RibbonOptions().PictureFetchHook(iParentForm, Source, Picture, Created) && !Picture.isEmpty()) {
                 Fetched = true;
                 Path = Picture;
                 iSrcURL = Source;
@@ -231,7 +229,8 @@ TTool *TTools::AddTool_Button_AndSaveW(Integer iInsInd, Integer iSubLineTop, Int
         D.IconFromFileW.clear();
         D.IconInFileIndex = 0;
     }
-    D.IsSaveIcon = IsConverted || IsSaveIconsOfNewButtons || (!iIconFromPidl.isEmpty() && !T->IcoMems.isEmpty());
+    D.IsSaveIcon =
+        IsConverted || RibbonOptions().IsSaveIconsOfNewButtons || (!iIconFromPidl.isEmpty() && !T->IcoMems.isEmpty());
     T->CheckDuplicate_InsertTool_ToParent_ForDesigner(0);
     if (!NewTool_Save_Show_MayDelete(T, nullptr, FileName))
         return nullptr;

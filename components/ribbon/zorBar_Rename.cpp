@@ -10,10 +10,11 @@
 
 #include <QApplication>
 
-QPointer<TZorMemo> RenameMemo;
-QByteArray RenameToolUniqId;
-Integer RenameMemoCenterX = 0;
-Integer RenameMemoMinWidth = 0;
+TRibRenameState &RibRename()
+{
+    static TRibRenameState State;
+    return State;
+}
 
 TRect RenameMemoPlace(Integer iWidestLine, Integer iCurWidth, Integer iMinWidth, Integer iCenterX, Integer iParentWidth,
                       Integer iTop, Integer iHeight)
@@ -43,8 +44,8 @@ void OnRenameMemoChange(QObject *Sender)
     QWidget *P = M->parentWidget();
     if (!P)
         return;
-    const TRect R = RenameMemoPlace(WidestLine(M), M->width(), RenameMemoMinWidth, RenameMemoCenterX, P->width(),
-                                    M->y(), M->height());
+    const TRect R = RenameMemoPlace(WidestLine(M), M->width(), RibRename().RenameMemoMinWidth,
+                                    RibRename().RenameMemoCenterX, P->width(), M->y(), M->height());
     M->setGeometry(R.Left, R.Top, R.Width(), R.Height());
 }
 
@@ -104,19 +105,19 @@ void TTool::DoRenameGroupTool(QObject *Sender)
     Rib->KillRenameMemo_AndDelMouseInControl();
     if (!BoxGuard || L->ToolByUniqIdStr(Id) != this)
         return;
-    RenameToolUniqId = Id;
+    RibRename().RenameToolUniqId = Id;
     auto *M = new TZorMemo(Box->parentWidget());
-    RenameMemo = M;
+    RibRename().RenameMemo = M;
     M->SetReadOnly(IsReadOnly());
     const QPointer<TRibBack> RibGuard(Rib);
     M->OnDestroy = [RibGuard](QObject *Sender) {
         // A memo that is no longer the current one leaves the current rename alone.
-        if (RenameMemo != Sender)
+        if (RibRename().RenameMemo != Sender)
             return;
         if (RibGuard)
             RibGuard->DelMouseInControl_ForRenameMemo();
-        RenameMemo = nullptr;
-        RenameToolUniqId.clear();
+        RibRename().RenameMemo = nullptr;
+        RibRename().RenameToolUniqId.clear();
     };
     TFont F = Box->CapFont();
     F.SetColor(TextColor);
@@ -155,9 +156,9 @@ void TTool::DoRenameGroupTool(QObject *Sender)
     M->SetBorderStyle(bsNone);
     const Integer TextW = M->Font().QtMetrics().horizontalAdvance(D.ToolCaptionW) + 1;
     const Integer W = std::max(std::min(TextW, R.Width()), 8);
-    RenameMemoCenterX = R.Left + R.Width() / 2;
-    RenameMemoMinWidth = W;
-    M->setGeometry(RenameMemoCenterX - W / 2, R.Top, W, R.Height());
+    RibRename().RenameMemoCenterX = R.Left + R.Width() / 2;
+    RibRename().RenameMemoMinWidth = W;
+    M->setGeometry(RibRename().RenameMemoCenterX - W / 2, R.Top, W, R.Height());
     EnableControlRedrawAndRepaint(Box);
     M->show();
     TrySetFocus(M);
@@ -167,13 +168,13 @@ void TTool::DoRenameGroupTool(QObject *Sender)
 
 void TRibBack::DoEndRename(WPARAM wParam, LPARAM lParam)
 {
-    if (!RenameMemo || !CurTools)
+    if (!RibRename().RenameMemo || !CurTools)
         return;
     const QPointer<TRibBack> Self(this);
     TTools *Result = CurTools;
     if (wParam == 1)
-        if (TTool *T = CurTools->ToolByUniqIdStr(RenameToolUniqId)) {
-            QString Text = RenameMemo->Text();
+        if (TTool *T = CurTools->ToolByUniqIdStr(RibRename().RenameToolUniqId)) {
+            QString Text = RibRename().RenameMemo->Text();
             while (!Text.isEmpty() && Text.back().isSpace())
                 Text.chop(1);
             if (Text != T->D.ToolCaptionW) {
@@ -201,11 +202,11 @@ void TRibBack::DoEndRename(WPARAM wParam, LPARAM lParam)
 
 bool TRibBack::DelMouseInControl_ForRenameMemo()
 {
-    if (RenameToolUniqId.isEmpty())
+    if (RibRename().RenameToolUniqId.isEmpty())
         return false;
-    TTool *T = CurTools ? CurTools->ToolByUniqIdStr(RenameToolUniqId) : nullptr;
+    TTool *T = CurTools ? CurTools->ToolByUniqIdStr(RibRename().RenameToolUniqId) : nullptr;
     if (!T && ABars)
-        T = ABars->FindToolInHosts(RenameToolUniqId);
+        T = ABars->FindToolInHosts(RibRename().RenameToolUniqId);
     if (!T || T->IsSelect())
         return false;
     T->MouseInControlDirectly(false, true);
@@ -215,15 +216,15 @@ bool TRibBack::DelMouseInControl_ForRenameMemo()
 bool TRibBack::KillRenameMemo_AndDelMouseInControl()
 {
     DelMouseInControl_ForRenameMemo();
-    RenameToolUniqId.clear();
-    TZorMemo *M = RenameMemo;
+    RibRename().RenameToolUniqId.clear();
+    TZorMemo *M = RibRename().RenameMemo;
     if (!M)
         return false;
     const bool HadFocus = M->hasFocus() || M->isAncestorOf(QApplication::focusWidget());
     UnwatchFocusLeave(M);
     M->OnDestroy = nullptr;
     M->OnExit = nullptr;
-    RenameMemo = nullptr;
+    RibRename().RenameMemo = nullptr;
     M->hide();
     M->deleteLater();
     return HadFocus;
@@ -238,7 +239,7 @@ TTools *TTool::SaveChangedTool_AndReshow()
     if (!L)
         return nullptr;
     const std::weak_ptr<char> Life = L->LifeToken();
-    if (RibbonDesignerMode) {
+    if (RibbonOptions().RibbonDesignerMode) {
         CheckDuplicate_ChangeTool_ToParent_ForDesigner();
     } else if (H) {
         QString File;
@@ -247,16 +248,16 @@ TTools *TTool::SaveChangedTool_AndReshow()
     }
     if (Life.expired())
         return nullptr;
-    return L->ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, L->IsNotHitTools(), false);
+    return L->ReshowTools_AndMarkChanges(false, !RibbonOptions().RibbonDesignerMode, L->IsNotHitTools(), false);
 }
 
 TTools *TTools::ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload, bool iIsRefreshManyLevels,
                                            bool iIsLockProcSelection)
 {
-    const bool SavedLock = SelProcLock;
+    const bool SavedLock = RibSelect().SelProcLock;
     if (iIsLockProcSelection)
-        SelProcLock = true;
-    const TIntArray IdsBefore = RibbonDesignerMode && Host ? Host->BarsStackIds(this) : TIntArray();
+        RibSelect().SelProcLock = true;
+    const TIntArray IdsBefore = RibbonOptions().RibbonDesignerMode && Host ? Host->BarsStackIds(this) : TIntArray();
     TTools *Result = nullptr;
     bool IsDone = false;
     if (iIsRefreshManyLevels && Host)
@@ -270,8 +271,8 @@ TTools *TTools::ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload
         }
     }
     if (iIsLockProcSelection)
-        SelProcLock = SavedLock;
-    if (Result && RibbonDesignerMode && Result->Host)
+        RibSelect().SelProcLock = SavedLock;
+    if (Result && RibbonOptions().RibbonDesignerMode && Result->Host)
         Result->Host->CheckChangeBarsUniqIds(Result, IdsBefore);
     return Result;
 }

@@ -155,7 +155,7 @@ bool TTools::ReshowOnRibbon(bool iIsKeepSelection)
     for (Integer I = 0; I < Count(); ++I)
         GetItem(I)->D.Control = GetItem(I)->D.Control2 = nullptr;
     TFont Font = H->RibFont(RibBack);
-    AssignFontRec(Font, ToolFontRec);
+    AssignFontRec(Font, RibbonOptions().ToolFontRec);
     if (!CallHost([&] { H->SetRibFont(RibBack, Font); }))
         return false;
 
@@ -242,7 +242,7 @@ bool TTools::DoNotHitMessage(TTools *iCurTools, UINT iMsg, WPARAM iToolsId)
         return true;
     const std::weak_ptr<char> Life = iCurTools->FLifeToken;
     if (iMsg == WM_NotHitRefreshAndDrop) {
-        if (!iCurTools->ShowNewTools(true, !RibbonDesignerMode) || Life.expired())
+        if (!iCurTools->ShowNewTools(true, !RibbonOptions().RibbonDesignerMode) || Life.expired())
             return true;
         if (const QPointer<TZorBut> But = iCurTools->NotHitBut)
             But->DropList(true);
@@ -290,7 +290,7 @@ bool TTools::CreateNotHitBut()
             return true;
         NotHitBut = CreateZorButOfKind(false, NotHitButKind, Fields ? &Fields->FBackBmp : nullptr, nullptr, Place.Left,
                                        Place.Top, Place.Width(), Place.Height(), gbtNone, QString(), false, nullptr,
-                                       Ribbon, NotHitIcon, 1, nullptr, 0);
+                                       Ribbon, RibbonOptions().NotHitIcon, 1, nullptr, 0);
     }
     if (!NotHitBut)
         return true;
@@ -303,7 +303,7 @@ bool TTools::CreateNotHitBut()
     Look.IsParentPattern_BackBmp = true;
     Look.TextTrPartDesc.Margs.Left += 2;
     B.SetLook(Look);
-    B.SetIcon(NotHitIcon, NotHitIconWidth, NotHitIconHeight);
+    B.SetIcon(RibbonOptions().NotHitIcon, RibbonOptions().NotHitIconWidth, RibbonOptions().NotHitIconHeight);
     B.SetIsDestroyIcon(false);
     B.SetIsDrawTriangle(false);
     // The button may outlive this list (it goes from the event loop): its handler checks first.
@@ -356,7 +356,7 @@ void TTools::OnNotHitButShowList(TZorPopup *Sender)
                 return;
         }
     }
-    Popup->IsLockAutoClose = RibbonDesignerMode;
+    Popup->IsLockAutoClose = RibbonOptions().RibbonDesignerMode;
 }
 
 // ---- Drop-down lists of the tools ----
@@ -457,15 +457,15 @@ bool TTools::IsExistsSelectedTools() const
 
 bool TTools::CheckSkipRibbonToolsSelection(bool iIsLockProcSel)
 {
-    const bool IsLockTaken = iIsLockProcSel && !SelProcLock;
+    const bool IsLockTaken = iIsLockProcSel && !RibSelect().SelProcLock;
     if (IsLockTaken)
-        SelProcLock = true;
+        RibSelect().SelProcLock = true;
     struct TRelease {
         bool IsTaken;
         ~TRelease()
         {
             if (IsTaken)
-                SelProcLock = false;
+                RibSelect().SelProcLock = false;
         }
     } const Release{IsLockTaken};
     const std::weak_ptr<char> Life = FLifeToken;

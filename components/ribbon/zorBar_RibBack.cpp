@@ -23,24 +23,18 @@
 
 // ---- Unit state ----
 
-bool IsRibbonReady = false;
-Integer DroppedRibbonCount = 0;
-QPointer<TZorFreqHintWindow> ToolHintWindow;
-QPointer<TZorSelector> RibSelector;
-TTool *SelectStartTool = nullptr;
-bool SelectShiftAtStart = false;
-bool SelectCleared = false;
-QByteArray PressedToolUniqId;
-TPoint PressPoint;
-QList<TSpecIdent> DownSpecIds;
-QList<Integer> DisabledSpecIds;
-QList<Integer> DisabledMainPartSpecIds;
-Word ToolFormat1 = RegisterClipboardFormatW(QStringLiteral("Zorvane Tool Format 1"));
-Word ToolFormat2 = RegisterClipboardFormatW(QStringLiteral("Zorvane Tool Format 2"));
-Integer DefaultSubLineHeight = DefaultSubLineHeightForDpi(96);
+TRibSelectState &RibSelect()
+{
+    static TRibSelectState State;
+    return State;
+}
+
+const Word ToolFormat1 = RegisterClipboardFormatW(QStringLiteral("Zorvane Tool Format 1"));
+const Word ToolFormat2 = RegisterClipboardFormatW(QStringLiteral("Zorvane Tool Format 2"));
 
 // A light blue ribbon.
-TRibbonPalette DefaultRibbonPalette = [] {
+TRibbonPalette LightBlueRibbonPalette()
+{
     TRibbonPalette P;
     P.Back = {0xFCF5EE, 0xF7E9DC, 0xF1DDCB, 0xF8EEE4};
     P.BrdBot5 = 0xE7D2BE;
@@ -67,20 +61,22 @@ TRibbonPalette DefaultRibbonPalette = [] {
     P.Resizer_BackGlass = {0xFFF4E8, 0xFCE6D0, 0xF8DCC0, 0xFCEEE0};
     P.HintBack = 0xE1FFFF;
     return P;
-}();
+}
 
 Integer DefaultSubLineHeightForDpi(Integer iPixelsPerInch)
 {
     return iPixelsPerInch <= 96 ? 22 : iPixelsPerInch * 11 / 96 + 11;
 }
 
+Integer ScreenSubLineHeight()
+{
+    const QScreen *S = QGuiApplication::primaryScreen();
+    return DefaultSubLineHeightForDpi(S ? Integer(S->logicalDotsPerInch()) : 96);
+}
+
 namespace {
 
-void RibbonUnitStart()
-{
-    if (const QScreen *S = QGuiApplication::primaryScreen())
-        DefaultSubLineHeight = DefaultSubLineHeightForDpi(Integer(S->logicalDotsPerInch()));
-}
+void RibbonUnitStart() { RibbonOptions().DefaultSubLineHeight = ScreenSubLineHeight(); }
 Q_COREAPP_STARTUP_FUNCTION(RibbonUnitStart)
 
 template <class L, class P>
@@ -109,18 +105,18 @@ TTool *ToolOf(const TRibBack *Rib, QObject *Sender)
 
 Integer FindDownSpecId(Integer iSpecId, Integer iContextNum)
 {
-    return IndexWhere(DownSpecIds,
+    return IndexWhere(RibbonOptions().DownSpecIds,
                       [&](const TSpecIdent &E) { return E.SpecId == iSpecId && E.ContextNum == iContextNum; });
 }
 
 Integer FindDisabledSpecId(Integer iSpecId)
 {
-    return IndexWhere(DisabledSpecIds, [&](Integer E) { return E == iSpecId; });
+    return IndexWhere(RibbonOptions().DisabledSpecIds, [&](Integer E) { return E == iSpecId; });
 }
 
 Integer FindDisabledMainPartSpecId(Integer iSpecId)
 {
-    return IndexWhere(DisabledMainPartSpecIds, [&](Integer E) { return E == iSpecId; });
+    return IndexWhere(RibbonOptions().DisabledMainPartSpecIds, [&](Integer E) { return E == iSpecId; });
 }
 
 // ---- The background ----
@@ -228,9 +224,9 @@ TRibBack::TRibBack(QWidget *AOwner, bool iIsDestroyToolsAndBars_OnFree, bool iIs
       FIsInAdditionalDroppedWin(iIsInAdditionalDroppedWin), PIsShowOverlayArrowForLnk(iPIsShowOverlayArrowForLnk),
       PHintBackColor(iPHintBackColor)
 {
-    FOneSubLineHeight = iRibOneSublineHeight > 0 ? iRibOneSublineHeight : DefaultSubLineHeight;
+    FOneSubLineHeight = iRibOneSublineHeight > 0 ? iRibOneSublineHeight : RibbonOptions().DefaultSubLineHeight;
     if (FIsInAdditionalDroppedWin)
-        ++DroppedRibbonCount;
+        ++RibbonShared().DroppedRibbonCount;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     Width = width();
@@ -242,11 +238,11 @@ TRibBack::TRibBack(QWidget *AOwner, bool iIsDestroyToolsAndBars_OnFree, bool iIs
 TRibBack::~TRibBack()
 {
     if (FIsInAdditionalDroppedWin)
-        --DroppedRibbonCount;
+        --RibbonShared().DroppedRibbonCount;
     CancelDropDownDelay();
     if (FSheetDropTarget)
         FSheetDropTarget->UnLockAndDestroy();
-    if (RenameMemo && isAncestorOf(RenameMemo))
+    if (RibRename().RenameMemo && isAncestorOf(RibRename().RenameMemo))
         KillRenameMemo_AndDelMouseInControl();
     if (CurTools)
         CurTools->ClearRibBackPointers_Recursive();
@@ -260,7 +256,7 @@ TRibBack::~TRibBack()
 TCanvas &TRibBack::MeasureCanvas()
 {
     FMeasureCanvas.Font = TFont();
-    AssignFontRec(FMeasureCanvas.Font, ToolFontRec);
+    AssignFontRec(FMeasureCanvas.Font, RibbonOptions().ToolFontRec);
     return FMeasureCanvas;
 }
 
@@ -272,12 +268,12 @@ void TRibBack::FreeChildControls()
 
 void TRibBack::CalcGroupCapHeight()
 {
-    if (GroupCapHeight > 0)
+    if (RibbonShared().GroupCapHeight > 0)
         return;
     QImage Img(4, 4, QImage::Format_ARGB32);
     TCanvas C(&Img);
-    AssignFontRec(C.Font, ToolFontRec);
-    GroupCapHeight = 3 + C.TextHeight(QStringLiteral("0")) + 4;
+    AssignFontRec(C.Font, RibbonOptions().ToolFontRec);
+    RibbonShared().GroupCapHeight = 3 + C.TextHeight(QStringLiteral("0")) + 4;
 }
 
 void TRibBack::GetBorderParams(Integer &iBottom, bool &iTopLine, bool &iLeftLine, TColor &iTopColor, TColor &iBot4Color,
@@ -341,7 +337,7 @@ void TRibBack::resizeEvent(QResizeEvent *Event)
     Height = height();
     ApplyRoundRegion();
     FitEmptyTexts();
-    if (!IsRibbonReady || !CurTools || !CurTools->Bar || !ABars)
+    if (!RibbonOptions().IsRibbonReady || !CurTools || !CurTools->Bar || !ABars)
         return;
     // An open list of the tools would lose its button.
     if ((ABars->IsHostDropDownStyle() && !IsControlShowing(this)) || CurTools->IsExistChildDrop())
@@ -373,7 +369,7 @@ void TRibBack::FitEmptyTexts()
     GetBorderParams(Bottom, TopLine, LeftLine, C1, C2, Dropped);
     const auto FontOf = [](Integer S, bool Bold) {
         TFont F;
-        F.SetName(ToolFontRec.Name.isEmpty() ? F.Name() : ToolFontRec.Name);
+        F.SetName(RibbonOptions().ToolFontRec.Name.isEmpty() ? F.Name() : RibbonOptions().ToolFontRec.Name);
         F.SetSize(S);
         F.SetStyle(Bold ? TFontStyles{fsBold} : TFontStyles{});
         return F;
@@ -418,7 +414,7 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
         P.drawImage(Clip, OpaqueView(Back), Clip);
 
     // The designer's grid of sub-lines; a sub-line height of 0 or less draws none.
-    if (RibbonDesignerMode && CurTools && FOneSubLineHeight > 0) {
+    if (RibbonOptions().RibbonDesignerMode && CurTools && FOneSubLineHeight > 0) {
         QPen Dotted;
         Dotted.setStyle(Qt::DotLine);
         Integer Top = RibMargs.Top;
@@ -443,8 +439,8 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
         P.setPen(ColorToQColor(ChangeColorLumSat(PPalette->Back.Color3 & 0xFFFFFF, -1.2f, -2.0f)));
         TFont F1, F2;
         for (TFont *F : {&F1, &F2})
-            if (!ToolFontRec.Name.isEmpty())
-                F->SetName(ToolFontRec.Name);
+            if (!RibbonOptions().ToolFontRec.Name.isEmpty())
+                F->SetName(RibbonOptions().ToolFontRec.Name);
         F1.SetSize(FEmptyTxtSize1);
         F1.SetStyle(TFontStyles{fsBold});
         F2.SetSize(FEmptyTxtSize2);
@@ -476,54 +472,54 @@ bool TRibBack::IsInResizeZone(Integer iY) const
 void TRibBack::StartRubberBand(Integer iStartX, Integer iStartY, bool iIsClearSelection, bool iIsForFirstControl,
                                TTool *iTool)
 {
-    SelectStartTool = iTool;
-    if (RibSelector) {
+    RibSelect().SelectStartTool = iTool;
+    if (RibSelect().RibSelector) {
         FreeRibSelector();
         return;
     }
     if (!CurTools || !CurTools->Bar || !ABars)
         return;
-    SelectCleared = false;
-    SelectShiftAtStart = GetKeyState(VK_SHIFT) < 0;
+    RibSelect().SelectCleared = false;
+    RibSelect().SelectShiftAtStart = GetKeyState(VK_SHIFT) < 0;
     const QPointer<TRibBack> Self(this);
-    if (iIsClearSelection && !SelectShiftAtStart)
+    if (iIsClearSelection && !RibSelect().SelectShiftAtStart)
         ABars->ClearSelectionInAllHosts(CurTools);
     if (!Self || !CurTools)
         return;
     ABars->ToolsSelectionChanged(CurTools->Bar, false);
     if (!Self || !CurTools)
         return;
-    new TZorSelector(this, iStartX, iStartY, &RibSelector, nullptr, ABars->GetExcludeHandleForSelector());
+    new TZorSelector(this, iStartX, iStartY, &RibSelect().RibSelector, nullptr, ABars->GetExcludeHandleForSelector());
     if (iTool && iTool->D.ToolType == ttGroup) {
         const TRect R = iTool->GetRibbonRect_Virt(iIsForFirstControl);
-        RibSelector->Margs =
-            Rect(R.Left + 3, R.Top + 2, width() - R.Right + 3, height() - R.Bottom + (GroupCapHeight + 2) / 2 + 1);
+        RibSelect().RibSelector->Margs = Rect(R.Left + 3, R.Top + 2, width() - R.Right + 3,
+                                              height() - R.Bottom + (RibbonShared().GroupCapHeight + 2) / 2 + 1);
     } else {
-        RibSelector->Margs = Rect(0, 0, 0, ABars->GetBrdBottomHeight(CurTools->Bar));
+        RibSelect().RibSelector->Margs = Rect(0, 0, 0, ABars->GetBrdBottomHeight(CurTools->Bar));
     }
-    RibSelector->show();
+    RibSelect().RibSelector->show();
 }
 
 void TRibBack::CheckRubberBand(TShiftState, Integer X, Integer Y)
 {
     unsetCursor();
-    RibSelector->MoveSizerTo(X, Y);
-    if (!RibSelector || !CurTools || !ABars)
+    RibSelect().RibSelector->MoveSizerTo(X, Y);
+    if (!RibSelect().RibSelector || !CurTools || !ABars)
         return;
-    const TRect Band = RibSelector->GetSelectRect_ClipedByMargs();
+    const TRect Band = RibSelect().RibSelector->GetSelectRect_ClipedByMargs();
     const bool Big = Band.Width() > 5 || Band.Height() > 5;
     const QPointer<TRibBack> Self(this);
-    if (Big && !SelectShiftAtStart && !SelectCleared) {
-        SelectCleared = true;
+    if (Big && !RibSelect().SelectShiftAtStart && !RibSelect().SelectCleared) {
+        RibSelect().SelectCleared = true;
         ABars->ClearSelectionInAllHosts(CurTools);
         if (!Self || !CurTools)
             return;
     }
-    if (!Big && !SelectCleared)
+    if (!Big && !RibSelect().SelectCleared)
         return;
     TTools *const L = CurTools;
     TToolsHost *const Host = ABars;
-    TTool *const Start = SelectStartTool ? L->FindToolByPtr(SelectStartTool) : nullptr;
+    TTool *const Start = RibSelect().SelectStartTool ? L->FindToolByPtr(RibSelect().SelectStartTool) : nullptr;
     const QRect BandQ(Band.Left, Band.Top, Band.Width(), Band.Height());
     bool Changed = false;
     // The host hears of a change however the scan ends, while the ribbon (and so its host) lives.
@@ -546,7 +542,7 @@ void TRibBack::CheckRubberBand(TShiftState, Integer X, Integer Y)
             if (Hit && !T->IsSelect()) {
                 Host->CreateResizer_MouseInControlDirectly(T, true, true);
                 Changed = true;
-            } else if (!Hit && Big && !SelectShiftAtStart && T->IsSelect()) {
+            } else if (!Hit && Big && !RibSelect().SelectShiftAtStart && T->IsSelect()) {
                 Host->CreateResizer_MouseInControlDirectly(T, true, false);
                 Changed = true;
             }
@@ -562,13 +558,13 @@ void TRibBack::CheckRubberBand(TShiftState, Integer X, Integer Y)
 
 void TRibBack::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
-    if (RibSelector) {
+    if (RibSelect().RibSelector) {
         CheckRubberBand(Shift, X, Y);
         return;
     }
-    if (!PressedToolUniqId.isEmpty() && CurTools &&
-        std::max(std::abs(X - PressPoint.X), std::abs(Y - PressPoint.Y)) >= 6) {
-        PressedToolUniqId.clear();
+    if (!RibMouse().PressedToolUniqId.isEmpty() && CurTools &&
+        std::max(std::abs(X - RibMouse().PressPoint.X), std::abs(Y - RibMouse().PressPoint.Y)) >= 6) {
+        RibMouse().PressedToolUniqId.clear();
         PostMessage(this, WM_RibStartToolDrag);
         unsetCursor();
         return;
@@ -577,7 +573,7 @@ void TRibBack::MouseMove(TShiftState Shift, Integer X, Integer Y)
     // only shows the zone, and leaving the zone takes it away.
     const bool IsHeldOnTheEdge =
         (Shift & ssLeft) && cursor().shape() == Qt::SplitVCursor && testAttribute(Qt::WA_SetCursor);
-    if (HeightDragActive || IsHeldOnTheEdge) {
+    if (RibMouse().HeightDragActive || IsHeldOnTheEdge) {
         ContinueHeightDrag(Shift, Y);
         return;
     }
@@ -624,28 +620,29 @@ void TRibBack::ToolMouseEnterLeave(QObject *Sender, bool iIsEnter)
     TTool *T = ToolOf(this, Sender);
     auto *W = qobject_cast<QWidget *>(Sender);
     if (!iIsEnter) {
-        if (T && T == HintForTool && ToolHintWindow)
-            ToolHintWindow->FreeHint();
+        if (T && T == HintForTool && RibbonShared().ToolHintWindow)
+            RibbonShared().ToolHintWindow->FreeHint();
         return;
     }
     if (!T || !W)
         return;
-    if (ToolHintWindow && !ToolHintWindow->isVisible() && !ToolHintWindow->IsFreeing())
-        ToolHintWindow->FreeHint();
+    if (RibbonShared().ToolHintWindow && !RibbonShared().ToolHintWindow->isVisible() &&
+        !RibbonShared().ToolHintWindow->IsFreeing())
+        RibbonShared().ToolHintWindow->FreeHint();
     const QPoint P = W->mapToGlobal(QPoint(0, W->height() + 12));
     if (T->D.IsShowToolHint) {
         QWidget *Form = window();
         if (Form && Form->isActiveWindow()) {
             FreqHintParentWnd_ForCheckLose = this;
             ShowFreqHint(T->GetHintW(false), Point(P.x(), P.y()), 700, 3000, 0, this,
-                         PHintBackColor ? *PHintBackColor : PPalette->HintBack, 0, ToolHintWindow, 0, 0, P.x(),
-                         P.y() - W->height() - 14, 0, -1, false);
+                         PHintBackColor ? *PHintBackColor : PPalette->HintBack, 0, RibbonShared().ToolHintWindow, 0, 0,
+                         P.x(), P.y() - W->height() - 14, 0, -1, false);
             FreqHintParentWnd_ForCheckLose = nullptr;
         }
         HintForTool = T;
     } else {
-        if (ToolHintWindow)
-            ToolHintWindow->FreeHint();
+        if (RibbonShared().ToolHintWindow)
+            RibbonShared().ToolHintWindow->FreeHint();
         HintForTool = nullptr;
     }
     if (TTool *G = T->D.GrpTool) {
@@ -735,8 +732,8 @@ bool TRibBack::event(QEvent *Event)
         if (TTools *const L = CurTools) {
             TTools *R = nullptr;
             if (CallOut(this, TCallOutStep([&] {
-                            R = L->ReshowTools_AndMarkChanges(M->WParam != 0, !RibbonDesignerMode, L->IsNotHitTools(),
-                                                              false);
+                            R = L->ReshowTools_AndMarkChanges(M->WParam != 0, !RibbonOptions().RibbonDesignerMode,
+                                                              L->IsNotHitTools(), false);
                         })) &&
                 R && M->LParam > 0 && ABars)
                 ABars->AfterChangeToolsProps();

@@ -9,19 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-TTool *MouseDownTool = nullptr;
-bool IsMouseDownPending = false;
-bool WasToolSelectedAtMouseDown = false;
-TToolMouseDown PendingToolMouseDown;
-bool PressIsFirstControl = false;
-bool ResizePressLow = false;
-int8_t NewSubLineTop = 0;
-int8_t NewSubLineCount = 0;
-Integer NewToolWidth = 0;
-bool HeightDragActive = false;
-Integer HeightDragStartY = 0;
-Integer HeightDragStartSubLines = 0;
-TPoint HeightHintPoint;
+TRibMouseState &RibMouse()
+{
+    static TRibMouseState State;
+    return State;
+}
 
 TToolGestures DecodeToolGestures(TMouseButton iButton, TShiftState iShift, bool iIsAnySelected)
 {
@@ -148,8 +140,8 @@ struct TToolRef {
 
 void FreeToolHint()
 {
-    if (ToolHintWindow)
-        ToolHintWindow->FreeHint();
+    if (RibbonShared().ToolHintWindow)
+        RibbonShared().ToolHintWindow->FreeHint();
 }
 
 // What the frame's grips do, as its tooltip; not while a side is dragged.
@@ -175,23 +167,24 @@ void ShowSizeHint(const TTool *T, TZorResizer *F, bool iIsAutoWidth, Integer iWi
     const QString HeightText = H->GetToolHeightHint(iTop, iCount);
     const QString Text =
         !WidthText.isEmpty() && !HeightText.isEmpty() ? WidthText + QChar('\r') + HeightText : WidthText + HeightText;
-    if (ToolHintWindow && !ToolHintWindow->IsFreeing() && ToolHintWindow->Caption() == Text)
+    if (RibbonShared().ToolHintWindow && !RibbonShared().ToolHintWindow->IsFreeing() &&
+        RibbonShared().ToolHintWindow->Caption() == Text)
         return;
     const TRect R = T->GetScreenRect_Virt(F->AnchorControl != T->D.Control2 || !T->D.Control2);
     const TColor Color = Rib->PPalette->HintBack;
-    if (ResizePressLow)
-        ShowFreqHint(Text, Point(R.Left, R.Top - 3), 0, 0, 10, F, Color, 500, ToolHintWindow, 0, -1, R.Left,
-                     R.Bottom + 3, 0, 0, false);
+    if (RibMouse().ResizePressLow)
+        ShowFreqHint(Text, Point(R.Left, R.Top - 3), 0, 0, 10, F, Color, 500, RibbonShared().ToolHintWindow, 0, -1,
+                     R.Left, R.Bottom + 3, 0, 0, false);
     else
-        ShowFreqHint(Text, Point(R.Left, R.Bottom + 3), 0, 0, 10, F, Color, 500, ToolHintWindow, 0, 0, NoScreenPoint,
-                     NoScreenPoint, 0, 0, false);
+        ShowFreqHint(Text, Point(R.Left, R.Bottom + 3), 0, 0, 10, F, Color, 500, RibbonShared().ToolHintWindow, 0, 0,
+                     NoScreenPoint, NoScreenPoint, 0, 0, false);
     Rib->HintForTool = nullptr; // the shared hint window shows the size now: leaving a tool leaves it
 }
 
 void ShowRecordedSizeHint(const TTool *T, TZorResizer *F)
 {
-    const bool IsAuto = T->D.IsAutoWidth && NewToolWidth == T->D.Width;
-    ShowSizeHint(T, F, IsAuto, NewToolWidth, NewSubLineTop, NewSubLineCount);
+    const bool IsAuto = T->D.IsAutoWidth && RibMouse().NewToolWidth == T->D.Width;
+    ShowSizeHint(T, F, IsAuto, RibMouse().NewToolWidth, RibMouse().NewSubLineTop, RibMouse().NewSubLineCount);
 }
 
 } // namespace
@@ -217,7 +210,7 @@ void TTool::CreateResizer(const TRibbonPalette *iPPalette)
     TRibBack *Rib = RibBack();
     if (!Rib || !Tools())
         return;
-    const TRibbonPalette &Pal = iPPalette ? *iPPalette : DefaultRibbonPalette;
+    const TRibbonPalette &Pal = iPPalette ? *iPPalette : RibbonOptions().DefaultRibbonPalette;
     QWidget *const Parent = Rib->parentWidget() ? Rib->parentWidget() : Rib;
     const TRect Deltas = RealSizeDeltas(D.ToolType);
     const TToolRef Ref(this);
@@ -258,7 +251,7 @@ void TTool::CreateResizer(const TRibbonPalette *iPPalette)
             TTool *T = Ref.Get();
             if (!T || T->D.ToolType == ttGroup)
                 return;
-            ResizePressLow = Y > T->D.Height / 2 - 4; // by the tool's height: the frame is taller
+            RibMouse().ResizePressLow = Y > T->D.Height / 2 - 4; // by the tool's height: the frame is taller
             ShowSizeHint(T, static_cast<TZorResizer *>(Sender), T->D.IsAutoWidth, T->D.Width, T->D.SubLineTop,
                          T->D.SubLineCount);
         };
@@ -346,9 +339,9 @@ void TTool::SnapFrameResize(TRect &iR, bool &iIsDoResize)
     iIsDoResize = SnapToSubLines(GetSubLineSnap(), iR, Size);
     if (!iIsDoResize)
         return;
-    NewSubLineTop = int8_t(Size.SubLineTop);
-    NewSubLineCount = int8_t(Size.SubLineCount);
-    NewToolWidth = Size.Width;
+    RibMouse().NewSubLineTop = int8_t(Size.SubLineTop);
+    RibMouse().NewSubLineCount = int8_t(Size.SubLineCount);
+    RibMouse().NewToolWidth = Size.Width;
 }
 
 bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bool iIsResize)
@@ -409,10 +402,10 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
         }
         if (!iChange(T))
             continue;
-        if ((RibbonDesignerMode || !iIsResize) &&
+        if ((RibbonOptions().RibbonDesignerMode || !iIsResize) &&
             !CallOut(Life, TCallOutStep([T] { T->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })))
             break;
-        if (!RibbonDesignerMode) {
+        if (!RibbonOptions().RibbonDesignerMode) {
             bool IsSaved = false;
             if (!CallOut(Life, TCallOutStep([&] { IsSaved = T->ReSaveTool(FileName); })) || (!IsSaved && iIsResize))
                 break;
@@ -426,8 +419,8 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
 
 void TTool::ApplyFrameResize(TResizedType iResizedType)
 {
-    Integer Top = NewSubLineTop, Count = NewSubLineCount;
-    const Integer Width = NewToolWidth;
+    Integer Top = RibMouse().NewSubLineTop, Count = RibMouse().NewSubLineCount;
+    const Integer Width = RibMouse().NewToolWidth;
     const bool IsValid = iResizedType == rtResized && ValidateSubLines(Top, Count, GetMaxSubLines()) &&
                          Width >= MinToolWidth(D.ToolType);
     const bool IsWidthChange = Width != D.Width;
@@ -484,10 +477,10 @@ void TTools::StartHeightDrag(const TPoint &iRibPoint)
         return;
     const QWidget *W = Host->RibWidget(FRibBack);
     const QPoint Screen = W ? W->mapToGlobal(QPoint(iRibPoint.X, iRibPoint.Y)) : QPoint(iRibPoint.X, iRibPoint.Y);
-    HeightDragStartY = Screen.y();
-    HeightDragStartSubLines = GetAllSublineCount(0);
-    HeightHintPoint = Point(Screen.x(), Screen.y() - iRibPoint.Y);
-    HeightDragActive = true;
+    RibMouse().HeightDragStartY = Screen.y();
+    RibMouse().HeightDragStartSubLines = GetAllSublineCount(0);
+    RibMouse().HeightHintPoint = Point(Screen.x(), Screen.y() - iRibPoint.Y);
+    RibMouse().HeightDragActive = true;
 }
 
 void TTools::StepHeightDrag(Integer iScreenY, bool iIsLeftDown)
@@ -496,10 +489,11 @@ void TTools::StepHeightDrag(Integer iScreenY, bool iIsLeftDown)
         EndHeightDrag();
         return;
     }
-    Integer Distance = iScreenY - HeightDragStartY;
+    Integer Distance = iScreenY - RibMouse().HeightDragStartY;
     if (Host->HostPanelType() == rptFreezeBottom)
         Distance = -Distance;
-    const Integer N = DraggedSubLineCount(Distance, DefaultSubLineHeight, HeightDragStartSubLines);
+    const Integer N =
+        DraggedSubLineCount(Distance, RibbonOptions().DefaultSubLineHeight, RibMouse().HeightDragStartSubLines);
     const TRibLayout &R = RibFields();
     if (N == R.Self_RibSubLineMinCount && N == R.Self_RibSubLineMaxCount)
         return;
@@ -516,7 +510,7 @@ void TTools::StepHeightDrag(Integer iScreenY, bool iIsLeftDown)
 
 void TTools::EndHeightDrag()
 {
-    HeightDragActive = false;
+    RibMouse().HeightDragActive = false;
     if (!Host)
         return;
     TToolsHost *const H = Host;
@@ -549,7 +543,7 @@ void TTools::EndHeightDrag()
     if (!CallOut(OwnerLife, TCallOutStep([Owner] { Owner->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })) ||
         !OwnerLives())
         return;
-    if (RibbonDesignerMode)
+    if (RibbonOptions().RibbonDesignerMode)
         CallHost([H] { H->AfterChangeToolsProps(); });
     else
         Owner->ReSaveTool(QString());

@@ -871,7 +871,7 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
         return !LastFailed;
     ToolsForItems.clear();
     bool Saved = true;
-    if (iIsSaveToFile && !RibbonDesignerMode && FirstKept) {
+    if (iIsSaveToFile && !RibbonOptions().RibbonDesignerMode && FirstKept) {
         const Integer First = FirstKept->Index();
         const Integer Last = LastKept->Index();
         const Integer Total = Last - First + 1;
@@ -903,7 +903,7 @@ bool TTools::InsertToolsFromText(const QByteArray &iText, TToolTextFormat iForma
                                   : 0;
         FData.FScanText = iText;
         FData.FScanPos = 1;
-        if (RibbonDesignerMode && Host)
+        if (RibbonOptions().RibbonDesignerMode && Host)
             Host->CheckAddBar_ToSave_UnderConstructor(Bar);
         QString FileName;
         if (Host && Host->CheckForDuplicateBarAndSave(Bar, FileName)) {
@@ -919,7 +919,7 @@ bool TTools::InsertToolsFromText(const QByteArray &iText, TToolTextFormat iForma
     FData.FScanText.clear();
     if (iIsReshowTools && Host) {
         try {
-            iTools = ReshowTools_AndMarkChanges(false, !RibbonDesignerMode, IsNotHitTools(), false);
+            iTools = ReshowTools_AndMarkChanges(false, !RibbonOptions().RibbonDesignerMode, IsNotHitTools(), false);
         } catch (...) {
             Res = false;
         }

@@ -6,14 +6,11 @@
 
 #include <algorithm>
 
-bool RibbonDesignerMode = false;
-bool IsSaveIconsOfNewButtons = true;
-bool DefOneLine_ShrinkPanel = false;
-Integer DefSubLine_MinCount = 3;
-Integer DefSubLine_MaxCount = 8;
-Integer DefLine_MinCount = 1;
-Integer DefLine_MaxCount = 2;
-bool IsCopyIconOnAssign = true;
+TRibbonOptions &RibbonOptions()
+{
+    static TRibbonOptions State;
+    return State;
+}
 
 namespace {
 quint64 LastToolsId = 0;
@@ -135,10 +132,10 @@ TTool::~TTool()
     IcoMems.clear();
     FreeListItems();
     FreeResizers();
-    if (MouseDownTool == this)
-        MouseDownTool = nullptr;
-    if (PendingToolMouseDown.Tool == this)
-        PendingToolMouseDown.Tool = nullptr;
+    if (RibMouse().MouseDownTool == this)
+        RibMouse().MouseDownTool = nullptr;
+    if (RibMouse().PendingToolMouseDown.Tool == this)
+        RibMouse().PendingToolMouseDown.Tool = nullptr;
     if (TTools *L = Tools(); L && L->Host && L->FRibBack)
         L->Host->ToolFreed(L->FRibBack, this);
 }
@@ -163,7 +160,7 @@ void TTool::Assign(const TPersistent *Source)
     DestroyCurIcon();
     D = Src->D;
     D.ListItems = nullptr;
-    D.IcoHandleCur = (IsCopyIconOnAssign && Src->D.IcoHandleCur) ? CopyIcon(Src->D.IcoHandleCur) : 0;
+    D.IcoHandleCur = (RibbonOptions().IsCopyIconOnAssign && Src->D.IcoHandleCur) ? CopyIcon(Src->D.IcoHandleCur) : 0;
     HotData_SrcIconWidth = Src->HotData_SrcIconWidth;
     HotData_SrcIconHeight = Src->HotData_SrcIconHeight;
     if (const TTools *SrcItems = Src->D.ListItems) {
@@ -271,7 +268,7 @@ void TTool::CheckRereadItems()
 {
     if (!IsNeedRereadItems)
         return;
-    if (RibbonDesignerMode)
+    if (RibbonOptions().RibbonDesignerMode)
         ReloadToolItemsFromParent();
     else
         ReloadItems();
@@ -547,7 +544,7 @@ void TTools::CheckLoadItems()
 
 bool TTools::DoSaveToolToFile(TTool *iTool, Integer iNewCount, const QString &iDirectlyFileName)
 {
-    if (RibbonDesignerMode)
+    if (RibbonOptions().RibbonDesignerMode)
         return true;
     const bool Saved = Host && Host->DoSaveToolToBarFile(iTool, nullptr, iNewCount, iDirectlyFileName);
     if (!Saved)
@@ -557,7 +554,7 @@ bool TTools::DoSaveToolToFile(TTool *iTool, Integer iNewCount, const QString &iD
 
 bool TTools::NewTool_Save_Show_MayDelete(TTool *iTool, TTool *iTool2, const QString &iDirectlyFileName)
 {
-    if (RibbonDesignerMode)
+    if (RibbonOptions().RibbonDesignerMode)
         return true;
     const bool Saved = Host && Host->DoSaveToolToBarFile(iTool, iTool2, iTool2 ? 2 : 1, iDirectlyFileName);
     if (!Saved) {

@@ -52,8 +52,6 @@ struct THiddenRibbon {
 };
 using THiddenRibbons = QList<THiddenRibbon>;
 using TPHiddenRibbons = THiddenRibbons *;
-extern THiddenRibbons HiddenRibbons;
-extern THiddenRibbons FrozenRibbons;
 
 // An entry of the list of living hosts. The number tells a host from a later one at the same address.
 struct TBarsItem {
@@ -430,32 +428,43 @@ private:
 
 // ---- Unit state ----
 
-extern Integer BarUniqIdCounter;
-extern TBars *MainBars;
-extern TStringArray SavedSelection;
-extern TTools *SavedSelectionTools;
-extern TListsDescription BarsListsDescription;
-
-// Every living host, in the order they were made.
-extern TBarsArr BarsList;
-// A running tool drag: the host of the bar it started from (the first parent bar of the dragged list's bar) and
-// that bar's UniqId (-1: none); the host of the ribbon the drag is over. An entry counts only while its host lives.
-extern TBarsItem DragSourceBars;
-extern Integer DragSourceBarUniqId;
-extern TBarsItem DragBarsHost;
+// The hosts of the process.
+struct TBarsState {
+    Integer BarUniqIdCounter = 0;
+    TBars *MainBars = nullptr;
+    TStringArray SavedSelection;
+    TTools *SavedSelectionTools = nullptr;
+    TListsDescription BarsListsDescription;
+    // The host's lists of the ribbons it keeps hidden or frozen.
+    THiddenRibbons HiddenRibbons;
+    THiddenRibbons FrozenRibbons;
+    // Every living host, in the order they were made.
+    TBarsArr BarsList;
+    // A running tool drag: the host of the bar it started from (the first parent bar of the dragged list's bar) and
+    // that bar's UniqId (-1: none); the host of the ribbon the drag is over. An entry counts only while its host
+    // lives.
+    TBarsItem DragSourceBars;
+    Integer DragSourceBarUniqId = -1;
+    TBarsItem DragBarsHost;
+    // Where the tab rules and the panel's close delay read the time; the system's when nil.
+    std::shared_ptr<TTimerClock> BarsClock;
+};
+TBarsState &BarsState();
 // The host of the entry while it lives, else nil.
 TBars *LiveHost(const TBarsItem &iItem);
-// Windows whose getting the focus (they or a window inside them) leaves the drop-down panel open.
-extern QList<QPointer<QWidget>> DropDownExcludes;
-extern QPointer<TZorPopup> BarMenuPopup;
-// While above 0 the drop-down panel is not closed by focus loss.
-extern Integer DropDownDialogLock;
-extern bool IsTabMenuShowing;
-extern DWORD TabMenuCloseTick;
-extern QPointer<TfmBar> DropDownToolsForm;
 
-// Where the tab rules and the panel's close delay read the time; the system's when nil.
-extern std::shared_ptr<TTimerClock> BarsClock;
+// The drop-down panel and the menus over it.
+struct TDropDownState {
+    // Windows whose getting the focus (they or a window inside them) leaves the drop-down panel open.
+    QList<QPointer<QWidget>> DropDownExcludes;
+    QPointer<TZorPopup> BarMenuPopup;
+    // While above 0 the drop-down panel is not closed by focus loss.
+    Integer DropDownDialogLock = 0;
+    bool IsTabMenuShowing = false;
+    DWORD TabMenuCloseTick = 0;
+    QPointer<TfmBar> DropDownToolsForm;
+};
+TDropDownState &DropDownPanel();
 
 // ---- Routines over the hosts and chains ----
 

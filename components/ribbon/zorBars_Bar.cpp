@@ -1,18 +1,34 @@
 // A bar, and the bars host's lookups, default bar, ribbon activation and the tools' questions to it.
 #include "zorBars.h"
 
+#include "zorBar_Drop.h"
+#include "zorHintApp.h"
 #include "zorSelector.h"
 #include "zorUni_LibArrStr.h"
 
 #include <algorithm>
 
-Integer BarUniqIdCounter = 0;
-TBars *MainBars = nullptr;
-TStringArray SavedSelection;
-TTools *SavedSelectionTools = nullptr;
-TListsDescription BarsListsDescription;
-THiddenRibbons HiddenRibbons;
-THiddenRibbons FrozenRibbons;
+TBarsState &BarsState()
+{
+    static TBarsState State;
+    return State;
+}
+
+void ResetRibbonState()
+{
+    // The unit's own windows go; every other window belongs to its ribbon or host.
+    FreeRibSelector();
+    if (RibbonShared().ToolHintWindow)
+        RibbonShared().ToolHintWindow->FreeHint();
+    RibbonOptions() = {};
+    RibbonShared() = {};
+    RibMouse() = {};
+    RibSelect() = {};
+    RibRename() = {};
+    ToolDrag() = {};
+    BarsState() = {};
+    DropDownPanel() = {};
+}
 
 void InitRibProp(TRibProp &iRP)
 {
@@ -27,7 +43,7 @@ void InitRibProp(TRibProp &iRP)
 
 TBar::TBar(TFCollection *Collection) : TFCollectionItem(Collection)
 {
-    UniqId = BarUniqIdCounter++;
+    UniqId = BarsState().BarUniqIdCounter++;
     TBars *H = Bars();
     Tools = new TTools(ItemClassOf<TTool>, 0, H ? H->RibBack : nullptr, this, QByteArray(), H);
     InitRibProp(FRibProp);
@@ -201,14 +217,18 @@ bool TBar::ApplyProp_To_RibBack()
         return true;
     const TRibProp P = *GetRibPropOfBar();
     R->Self_IsOneLine_ShrinkPanel =
-        ResolveFlag(P.OneLine_ShrinkPanel, Def.OneLine_ShrinkPanel, HasDef, DefOneLine_ShrinkPanel);
+        ResolveFlag(P.OneLine_ShrinkPanel, Def.OneLine_ShrinkPanel, HasDef, RibbonOptions().DefOneLine_ShrinkPanel);
     R->Self_IsOneLine_ExpandPanel = ResolveFlag(P.OneLine_ExpandPanel, Def.OneLine_ExpandPanel, HasDef, false);
-    R->Self_RibSubLineMinCount = ResolveCount(P.SubLine_MinCount, Def.SubLine_MinCount, HasDef, DefSubLine_MinCount);
-    R->Self_RibSubLineMaxCount = ResolveCount(P.SubLine_MaxCount, Def.SubLine_MaxCount, HasDef, DefSubLine_MaxCount);
+    R->Self_RibSubLineMinCount =
+        ResolveCount(P.SubLine_MinCount, Def.SubLine_MinCount, HasDef, RibbonOptions().DefSubLine_MinCount);
+    R->Self_RibSubLineMaxCount =
+        ResolveCount(P.SubLine_MaxCount, Def.SubLine_MaxCount, HasDef, RibbonOptions().DefSubLine_MaxCount);
     // Taken from different sources, the minimum may have come out above the maximum.
     R->Self_RibSubLineMinCount = std::min(R->Self_RibSubLineMinCount, R->Self_RibSubLineMaxCount);
-    R->Self_RibLineMinCount = ResolveCount(P.Line_MinCount, Def.Line_MinCount, HasDef, DefLine_MinCount);
-    R->Self_RibLineMaxCount = ResolveCount(P.Line_MaxCount, Def.Line_MaxCount, HasDef, DefLine_MaxCount);
+    R->Self_RibLineMinCount =
+        ResolveCount(P.Line_MinCount, Def.Line_MinCount, HasDef, RibbonOptions().DefLine_MinCount);
+    R->Self_RibLineMaxCount =
+        ResolveCount(P.Line_MaxCount, Def.Line_MaxCount, HasDef, RibbonOptions().DefLine_MaxCount);
     R->Self_MaxIconSize = ResolveCount(P.Max_IconSize, Def.Max_IconSize, HasDef, DefMaxIconSize);
     return true;
 }
@@ -225,7 +245,7 @@ TBars::TBars(TFCollectionItemClass ItemClass, TBars *iParentBars, TRibPanelType 
     UniqueNumOfBars = ++LastUniqueNumOfBars;
     TBarsItem Item;
     MakeBarsItem(Item, this);
-    BarsList.append(Item);
+    BarsState().BarsList.append(Item);
 }
 
 TBars::~TBars() { DestroyBars(); }
@@ -237,11 +257,12 @@ void TBars::DestroyBars()
     FIsBarsDestroyed = true;
     RemoveHostFromList(this);
     // Dialogs of this host that never ended give their locks back.
-    DropDownDialogLock = std::max<Integer>(0, DropDownDialogLock - std::exchange(FDialogLocks, 0));
+    DropDownPanel().DropDownDialogLock =
+        std::max<Integer>(0, DropDownPanel().DropDownDialogLock - std::exchange(FDialogLocks, 0));
     CallOut(HostLifeToken(), OnChangeToolsSelection, nullptr, true);
     FInTabDeleting = true;
-    if (DropDownToolsForm && DropDownToolsForm->FormBars == this)
-        DropDownToolsForm->FormBars = nullptr;
+    if (DropDownPanel().DropDownToolsForm && DropDownPanel().DropDownToolsForm->FormBars == this)
+        DropDownPanel().DropDownToolsForm->FormBars = nullptr;
     if (Pages) {
         Pages->BeforeChangeTab = nullptr;
         Pages->AfterChangeTab = nullptr;
@@ -251,8 +272,8 @@ void TBars::DestroyBars()
             T->OnMouseDown_BeforeActive = nullptr;
             T->OnMouseDown_AfterActive = nullptr;
         }
-    if (MainBars == this)
-        MainBars = nullptr;
+    if (BarsState().MainBars == this)
+        BarsState().MainBars = nullptr;
     Clear();
 }
 
@@ -367,8 +388,9 @@ void TBars::ActivateBar(TBar *iBar)
 void TBars::SetRibBackSize(Integer wd, Integer h)
 {
     if (IsDropDownStyle && Pages) {
-        if (DropDownToolsForm)
-            DropDownToolsForm->resize(DropDownToolsForm->width(), h + Pages->D.common_tabsSepThickness);
+        if (DropDownPanel().DropDownToolsForm)
+            DropDownPanel().DropDownToolsForm->resize(DropDownPanel().DropDownToolsForm->width(),
+                                                      h + Pages->D.common_tabsSepThickness);
         return;
     }
     DoSetNewRibbonWidthHeight(wd, h);
@@ -489,7 +511,7 @@ TTools *TBars::FindBarToolsByUniqId(Integer iUniqId)
 void TBars::ReshowFirstParentBars(bool iIsReload)
 {
     // A re-show may free hosts and bars: every step starts from the entries that still live.
-    const TBarsArr Hosts = BarsList;
+    const TBarsArr Hosts = BarsState().BarsList;
     TIntArray Done;
     for (qsizetype I = Hosts.size() - 1; I >= 0; --I) {
         TBars *H = LiveHost(Hosts[I]);
@@ -538,7 +560,7 @@ QString TBars::ChangeSubRibHeight_InStrRibProp(const QString &iOrderName, const 
 
 TTool *TBars::FindToolInHosts(const QByteArray &iUniqId)
 {
-    for (const TBarsItem &Item : BarsList) {
+    for (const TBarsItem &Item : BarsState().BarsList) {
         if (!Item.FBars->RibBack)
             continue;
         if (TTools *A = Item.FBars->GetActiveTools())
@@ -611,9 +633,9 @@ void TBars::RestoreSaveSelected(TTools *iTools, bool iIsLockProcSel, const TStri
 
 void TBars::ToolsFreed(TTools *iTools)
 {
-    if (iTools && iTools == SavedSelectionTools) {
-        SavedSelectionTools = nullptr;
-        SavedSelection.clear();
+    if (iTools && iTools == BarsState().SavedSelectionTools) {
+        BarsState().SavedSelectionTools = nullptr;
+        BarsState().SavedSelection.clear();
     }
     TToolsHost::ToolsFreed(iTools);
 }

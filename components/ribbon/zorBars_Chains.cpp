@@ -6,8 +6,6 @@
 #include "ZorPopup.h"
 #include "zorUni_Lib_Window.h"
 
-TBarsArr BarsList;
-
 void MakeBarsItem(TBarsItem &iItem, TBars *iBars)
 {
     iItem.FBars = iBars;
@@ -16,16 +14,16 @@ void MakeBarsItem(TBarsItem &iItem, TBars *iBars)
 
 Integer IndexOfHostInList(const TBars *iBars)
 {
-    for (Integer I = 0; I < BarsList.size(); ++I)
-        if (BarsList[I].FBars == iBars)
+    for (Integer I = 0; I < BarsState().BarsList.size(); ++I)
+        if (BarsState().BarsList[I].FBars == iBars)
             return I;
     return -1;
 }
 
 Integer IndexOfHostEntry(const TBars *iBars, uint32_t iUniqueNum)
 {
-    for (Integer I = 0; I < BarsList.size(); ++I)
-        if (BarsList[I].FBars == iBars && BarsList[I].FUniqueNum == iUniqueNum)
+    for (Integer I = 0; I < BarsState().BarsList.size(); ++I)
+        if (BarsState().BarsList[I].FBars == iBars && BarsState().BarsList[I].FUniqueNum == iUniqueNum)
             return I;
     return -1;
 }
@@ -39,9 +37,9 @@ void RemoveHostFromList(const TBars *iBars)
 {
     const Integer I = IndexOfHostInList(iBars);
     if (I >= 0)
-        BarsList.removeAt(I);
+        BarsState().BarsList.removeAt(I);
     // A host may have several children (a panel, and the list of tools that did not fit in it).
-    for (const TBarsItem &Item : BarsList)
+    for (const TBarsItem &Item : BarsState().BarsList)
         if (Item.FBars->ParentBars == iBars)
             Item.FBars->ParentBars = nullptr;
 }
@@ -50,7 +48,7 @@ bool IsBarAlive(const TBar *iBar)
 {
     if (!iBar)
         return false;
-    for (const TBarsItem &Item : BarsList)
+    for (const TBarsItem &Item : BarsState().BarsList)
         for (Integer I = 0; I < Item.FBars->Count(); ++I)
             if (Item.FBars->GetItem(I) == iBar)
                 return true;
@@ -59,7 +57,7 @@ bool IsBarAlive(const TBar *iBar)
 
 TBar *FindBarByUniqId(Integer iUniqId)
 {
-    for (const TBarsItem &Item : BarsList)
+    for (const TBarsItem &Item : BarsState().BarsList)
         for (Integer I = 0; I < Item.FBars->Count(); ++I)
             if (Item.FBars->GetItem(I)->UniqId == iUniqId)
                 return Item.FBars->GetItem(I);
@@ -68,8 +66,8 @@ TBar *FindBarByUniqId(Integer iUniqId)
 
 TBar *FindBarByOrderString(const QString &iOrderNameW)
 {
-    for (Integer H = BarsList.size() - 1; H >= 0; --H) {
-        const TBars *Bars = BarsList[H].FBars;
+    for (Integer H = BarsState().BarsList.size() - 1; H >= 0; --H) {
+        const TBars *Bars = BarsState().BarsList[H].FBars;
         for (Integer I = 0; I < Bars->Count(); ++I)
             if (Bars->GetItem(I)->GetOrderStringW() == iOrderNameW)
                 return Bars->GetItem(I);
@@ -114,8 +112,8 @@ bool ClearSelectionInAllHosts(TTools *iTools, bool iIsLockProcSel)
 {
     bool Cleared = iTools && iTools->CheckSkipRibbonToolsSelection(iIsLockProcSel);
     // A deselection may reach the host; the list is read again after each.
-    for (Integer I = 0; I < BarsList.size(); ++I)
-        if (TTools *A = BarsList[I].FBars->GetActiveTools())
+    for (Integer I = 0; I < BarsState().BarsList.size(); ++I)
+        if (TTools *A = BarsState().BarsList[I].FBars->GetActiveTools())
             Cleared = A->CheckSkipRibbonToolsSelection(iIsLockProcSel) || Cleared;
     return Cleared;
 }
@@ -128,7 +126,7 @@ TBars *TBars::GetFirstParentBars()
 {
     TBars *H = this;
     // A chain is a few levels deep; the bound only guards against a host that names itself.
-    for (Integer Guard = 0; H->ParentBars && Guard <= BarsList.size(); ++Guard)
+    for (Integer Guard = 0; H->ParentBars && Guard <= BarsState().BarsList.size(); ++Guard)
         H = H->ParentBars;
     return H;
 }
@@ -136,7 +134,7 @@ TBars *TBars::GetFirstParentBars()
 TBar *TBars::GetFirstParentBar(TBar *iBar)
 {
     TBar *B = iBar;
-    for (Integer Guard = 0; B && Guard <= BarsList.size(); ++Guard) {
+    for (Integer Guard = 0; B && Guard <= BarsState().BarsList.size(); ++Guard) {
         TBar *P = B->GetParentBar();
         if (!P)
             break;
@@ -160,7 +158,7 @@ void TBars::FillBarsStack(TBarsArr &iBarsStack, TBar *iBarInChain)
     bool Added = true;
     while (Added) {
         Added = false;
-        for (const TBarsItem &Item : BarsList) {
+        for (const TBarsItem &Item : BarsState().BarsList) {
             TBars *H = Item.FBars;
             if (H == this || IndexOfHostInStack(iBarsStack, H) >= 0)
                 continue;
@@ -317,7 +315,7 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
     TBarsItem Last = Cur;
     Integer Reopened = 0;
     for (const TToolsDesc &D : iDesc.DroppedTools) {
-        const Integer HostCount = BarsList.size();
+        const Integer HostCount = BarsState().BarsList.size();
         if (!LiveHost(Cur))
             break;
         TBars *H = Cur.FBars;
@@ -343,12 +341,12 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
             const TNoActivateDropDowns NoActivate;
             Ctl->DropList(true);
         }
-        if (BarsList.size() != HostCount + 1)
+        if (BarsState().BarsList.size() != HostCount + 1)
             break;
         // The list that held the opened tool gets its selection back.
         if (iIsRestoreSelection && LiveHost(Cur))
             RestoreSelection(Cur.FBars->GetActiveTools(), D.Selection);
-        Cur = Last = BarsList.last();
+        Cur = Last = BarsState().BarsList.last();
         ++Reopened;
     }
     if (!LiveHost(Last))
@@ -407,21 +405,21 @@ void TBars::MarkParentsChanged(TTools *iTools)
 {
     TTools *L = iTools;
     // A chain is a few levels deep; the bound only guards against hosts that name each other.
-    for (Integer Guard = 0; L && L->Bar && Guard <= BarsList.size(); ++Guard) {
+    for (Integer Guard = 0; L && L->Bar && Guard <= BarsState().BarsList.size(); ++Guard) {
         TBars *H = L->Bar->Bars();
         if (!H)
             return;
         const bool IsMenu = H->RibPanelType == rptMenuDropped;
         const bool IsDropped = !L->ParentToolUniqId.isEmpty() || H->RibPanelType == rptNotHitDropped || IsMenu;
         if (!IsDropped) {
-            if (H->IsDropDownStyle && !RibbonDesignerMode)
+            if (H->IsDropDownStyle && !RibbonOptions().RibbonDesignerMode)
                 L->SkipLoadedItems();
             return;
         }
         TBars *P = H->ParentBars;
         if (!P)
             return;
-        if (IsMenu && !RibbonDesignerMode) {
+        if (IsMenu && !RibbonOptions().RibbonDesignerMode) {
             // The menu showed a bar of the parent host by its name: that bar is read again.
             TBar *Same = P->BarByOrderName_SimpleW(L->Bar->GetOrderString_SimpleW());
             if (!Same || !Same->Tools)

@@ -30,8 +30,8 @@ TfmBar::~TfmBar()
 {
     CheckDisconnectTimerThread();
     RemoveHookForFocus(this);
-    if (DropDownToolsForm == this)
-        DropDownToolsForm = nullptr;
+    if (DropDownPanel().DropDownToolsForm == this)
+        DropDownPanel().DropDownToolsForm = nullptr;
 }
 
 void TfmBar::ApplyRoundShape() { setMask(RoundRectRegion(0, 0, width() + 1, height() + 1, PanelCorner, PanelCorner)); }
@@ -55,7 +55,7 @@ void TfmBar::resizeEvent(QResizeEvent *Event)
 void TfmBar::Proc_KillFocus(const TCWPStruct *Msg)
 {
     QWidget *To = Msg ? Msg->wParam : nullptr;
-    if (To == this || DropDownDialogLock > 0)
+    if (To == this || DropDownPanel().DropDownDialogLock > 0)
         return;
     if (FormBars && FormBars->CheckExclude_ForDropDown(To))
         return;
@@ -67,7 +67,8 @@ void TfmBar::Proc_KillFocus(const TCWPStruct *Msg)
     const std::lock_guard Lock(TimerThreadLock());
     FTimerThread = CreateZorThread<TTimerThread>(
         FocusLossCloseDelay, [this] { CloseByFocusLoss(); },
-        [this](TTimerThread *Sender) { OnTerminateTimerThread(Sender); }, false, nullptr, 0, WPARAM(0), BarsClock);
+        [this](TTimerThread *Sender) { OnTerminateTimerThread(Sender); }, false, nullptr, 0, WPARAM(0),
+        BarsState().BarsClock);
 }
 
 void TfmBar::OnTerminateTimerThread(TTimerThread *Sender)
@@ -100,7 +101,7 @@ void TfmBar::KeyDown(Word &Key, TShiftState Shift)
         return;
     if (Key == VK_ESCAPE) {
         bool IsCleared = false;
-        if (RibSelector)
+        if (RibSelect().RibSelector)
             B->DestroyRibSelector();
         else if (B->CallHost([B, &IsCleared] { IsCleared = B->CheckSkipRibbonToolsSelection_InAllHosts(); }) &&
                  !IsCleared)

@@ -11,20 +11,18 @@
 #include "zorUtilsLib_Geometry.h"
 #include "zorUtilsLib_Gradients.h"
 
-QList<QPointer<QWidget>> DropDownExcludes;
-QPointer<TZorPopup> BarMenuPopup;
-Integer DropDownDialogLock = 0;
-bool IsTabMenuShowing = false;
-DWORD TabMenuCloseTick = 0;
-QPointer<TfmBar> DropDownToolsForm;
-std::shared_ptr<TTimerClock> BarsClock;
+TDropDownState &DropDownPanel()
+{
+    static TDropDownState State;
+    return State;
+}
 
 namespace {
 
 // A press on a menu tab this soon after its tools closed is the press that closed them.
 constexpr DWORD TabMenuReopenPause = 50;
 
-DWORD BarsTick() { return BarsClock ? BarsClock->TickCount() : GetTickCount(); }
+DWORD BarsTick() { return BarsState().BarsClock ? BarsState().BarsClock->TickCount() : GetTickCount(); }
 
 } // namespace
 
@@ -61,7 +59,7 @@ void TBars::OnBeforeChangeRibbonTab(QObject *, Integer iNewIndex, bool &iIsDoCha
     TBar *B = GetBarByTab(T);
     if (!B)
         return;
-    iIsDoChangeActiveTab = B->RibAppearType == ratFixTab || RibbonDesignerMode;
+    iIsDoChangeActiveTab = B->RibAppearType == ratFixTab || RibbonOptions().RibbonDesignerMode;
     if (!iIsDoChangeActiveTab && !T->MouseInControl_Directly)
         DropPanelOrMenu_ForBar(B, IsWindowChainEnabled(T));
 }
@@ -72,10 +70,10 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
         return ratFixTab;
     const std::weak_ptr<char> Life = HostLifeToken();
     const QPointer<TTab> T = iBar->Tab.data();
-    IsTabMenuShowing = false;
+    DropDownPanel().IsTabMenuShowing = false;
     if (Pages)
         Pages->SkipAll_MouseInControl_Directly();
-    const bool HadOpenList = BarMenuPopup && BarMenuPopup->GetMainDropWin();
+    const bool HadOpenList = DropDownPanel().BarMenuPopup && DropDownPanel().BarMenuPopup->GetMainDropWin();
     // Every step may free the host: nothing of it is touched after one that did.
     if (!CallHost([this, HadOpenList] { SkipFocusToMainForm_Before_CloseOldMenuPopup(HadOpenList); }))
         return ratFixTab;
@@ -85,8 +83,8 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
             CallHost([this, HadOpenList] { SkipFocusToMainForm_After_CloseOldMenuPopup(HadOpenList); });
     };
     try {
-        if (const QPointer<TZorPopup> Old = BarMenuPopup.data()) {
-            BarMenuPopup = nullptr;
+        if (const QPointer<TZorPopup> Old = DropDownPanel().BarMenuPopup.data()) {
+            DropDownPanel().BarMenuPopup = nullptr;
             // It may be running a handler of its own, and its close handlers may free the host.
             const bool Lives = CallHost([&Old] { Old->CloseLists_Immediate(); });
             if (Old)
@@ -100,7 +98,7 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
             const TRect R = GetClientScreenRect(T);
             if (iBar->Tools)
                 iBar->Tools->MinFormWidth = R.Width();
-            IsTabMenuShowing = true;
+            DropDownPanel().IsTabMenuShowing = true;
             T->MouseInControl_Directly = true;
             IsShowByDragOver = Pages && Pages->State().IsActivated_ByDragOver;
             Res = iBar->RibAppearType;
@@ -130,10 +128,10 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
 
 void TBars::OnToolsPopup_Close(QObject *)
 {
-    IsTabMenuShowing = false;
+    DropDownPanel().IsTabMenuShowing = false;
     if (Pages)
         Pages->SkipAll_MouseInControl_Directly();
-    TabMenuCloseTick = BarsTick();
+    DropDownPanel().TabMenuCloseTick = BarsTick();
 }
 
 void TBars::OnRibbonTabMouseDown_BeforeActive(QObject *Sender, TMouseButton Button, TShiftState Shift, Integer, Integer,
@@ -144,9 +142,9 @@ void TBars::OnRibbonTabMouseDown_BeforeActive(QObject *Sender, TMouseButton Butt
         const bool OnActive = Pages && T && Pages->ActivePageIndex() >= 0 && Pages->GetActiveTab() == T;
         FIsShowDropDownForm = !(OnActive || (Shift & ssDouble));
     }
-    const bool JustClosed = DWORD(BarsTick() - TabMenuCloseTick) < TabMenuReopenPause;
-    if (((IsTabMenuShowing && T && T->MouseInControl_Directly) || JustClosed) && !(Shift & ssDouble) && T &&
-        T->TabStyle == ppsMenu)
+    const bool JustClosed = DWORD(BarsTick() - DropDownPanel().TabMenuCloseTick) < TabMenuReopenPause;
+    if (((DropDownPanel().IsTabMenuShowing && T && T->MouseInControl_Directly) || JustClosed) && !(Shift & ssDouble) &&
+        T && T->TabStyle == ppsMenu)
         iIsProcClick = false;
 }
 
@@ -180,26 +178,26 @@ void TBars::OnAfterChangeRibbonTab(QObject *)
     // The bar's properties, the reading of its tools and the re-show call the host, which may free the bar or itself.
     if (!B->ApplyProp_To_RibBack() || !CallHost([B] { B->Tools->CheckLoadItems(); }) || !IsBarAlive(B))
         return;
-    if (IsRibbonReady) {
+    if (RibbonOptions().IsRibbonReady) {
         QWidget *Parent = FTabsFrame ? FTabsFrame->parentWidget() : nullptr;
         if (IsDropDownStyle && Parent) {
             // Sized without a re-show; the tools are shown right after.
-            IsRibbonReady = false;
+            RibbonOptions().IsRibbonReady = false;
             const Integer W = Parent->width();
             if (TRibLayout *R = RibBack ? RibLayout(RibBack) : nullptr)
                 R->Width = W;
             if (QWidget *RW = RibBack ? RibWidget(RibBack) : nullptr)
                 RW->resize(W, RW->height());
-            if (DropDownToolsForm)
-                DropDownToolsForm->resize(W, DropDownToolsForm->height());
-            IsRibbonReady = true;
+            if (DropDownPanel().DropDownToolsForm)
+                DropDownPanel().DropDownToolsForm->resize(W, DropDownPanel().DropDownToolsForm->height());
+            RibbonOptions().IsRibbonReady = true;
         }
         TTools *L = B->Tools;
         bool IsShown = false;
         if (!CallHost([L, &IsShown] { IsShown = L->ShowNewTools(false, false); }) || !IsShown || !IsBarAlive(B))
             return;
-        if (L == SavedSelectionTools && !SavedSelection.isEmpty() &&
-            !CallHost([this, L] { RestoreSaveSelected(L, false, SavedSelection); }))
+        if (L == BarsState().SavedSelectionTools && !BarsState().SavedSelection.isEmpty() &&
+            !CallHost([this, L] { RestoreSaveSelected(L, false, BarsState().SavedSelection); }))
             return;
     }
     if (IsDropDownStyle)
@@ -232,18 +230,20 @@ void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iT
 {
     FTabsFrame = iTabsFrame;
     // The host's steps may free it: nothing of it is touched after one that did, not even to unlock.
-    if (IsRibbonReady && !CallHost([this] { LockBackControl(); }))
+    if (RibbonOptions().IsRibbonReady && !CallHost([this] { LockBackControl(); }))
         return;
     const std::weak_ptr<char> Life = HostLifeToken();
     const auto Unlock = [this, &Life] {
-        if (!Life.expired() && IsRibbonReady)
+        if (!Life.expired() && RibbonOptions().IsRibbonReady)
             CallHost([this] { UnLockBackControl(); });
     };
     try {
         QWidget *Sheets = Pages ? Pages->SheetsBackPanel() : nullptr;
         // The drop-down panel of another host holds that host's sheets: it stays with it.
         TfmBar *const OwnPanel =
-            DropDownToolsForm && DropDownToolsForm->FormBars == this ? DropDownToolsForm.data() : nullptr;
+            DropDownPanel().DropDownToolsForm && DropDownPanel().DropDownToolsForm->FormBars == this
+                ? DropDownPanel().DropDownToolsForm.data()
+                : nullptr;
         if (Pages && !IsDropDownStyle && OwnPanel) {
             TfmBar *F = OwnPanel;
             DisableControlRedraw(F);
@@ -253,7 +253,7 @@ void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iT
                     Sheets->resize(Sheets->width(), 0);
                 Sheets->show();
             }
-            DropDownToolsForm = nullptr;
+            DropDownPanel().DropDownToolsForm = nullptr;
             F->FormBars = nullptr;
             F->DoClose();
             F->hide();
@@ -266,17 +266,17 @@ void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iT
             iTabsFrame->resize(iTabsFrame->width(), RowH);
             if (!CallHost([this] { ProcChange_TabsFrame_Height_ByRoll(); }))
                 return;
-            if (!DropDownToolsForm) {
+            if (!DropDownPanel().DropDownToolsForm) {
                 auto *F = new TfmBar(iTabsFrame);
                 F->FormBars = this;
-                DropDownToolsForm = F;
+                DropDownPanel().DropDownToolsForm = F;
                 const QPoint P = iTabsFrame->mapToGlobal(QPoint(0, 0));
                 F->setGeometry(P.x(), P.y() + iTabsFrame->height(), iParent ? iParent->width() : iTabsFrame->width(),
                                10);
             }
-            if (Sheets && DropDownToolsForm->FormBars == this) {
-                Sheets->setParent(DropDownToolsForm);
-                Sheets->setGeometry(DropDownToolsForm->rect());
+            if (Sheets && DropDownPanel().DropDownToolsForm->FormBars == this) {
+                Sheets->setParent(DropDownPanel().DropDownToolsForm);
+                Sheets->setGeometry(DropDownPanel().DropDownToolsForm->rect());
                 Sheets->show();
             }
         }
@@ -297,35 +297,35 @@ void TBars::ShowRibbonPanel_Or_PrepareDropDownForm(QWidget *iParent, QWidget *iT
 
 void TBars::ShowRibbonPanel_IfItInDropDownStyle()
 {
-    TfmBar *F = DropDownToolsForm;
+    TfmBar *F = DropDownPanel().DropDownToolsForm;
     if (!IsDropDownStyle || !FTabsFrame || !F || F->FormBars != this)
         return;
     const QPoint P = FTabsFrame->mapToGlobal(QPoint(0, 0));
     QWidget *Parent = FTabsFrame->parentWidget();
     F->setGeometry(P.x(), P.y() + FTabsFrame->height(), Parent ? Parent->width() : FTabsFrame->width(), F->height());
     F->show();
-    if (!CallHost([this] { OnShowDropDownToolsForm(); }) || !DropDownToolsForm)
+    if (!CallHost([this] { OnShowDropDownToolsForm(); }) || !DropDownPanel().DropDownToolsForm)
         return;
-    AddHookForFocus(DropDownToolsForm, DropDownFormFocusHook);
+    AddHookForFocus(DropDownPanel().DropDownToolsForm, DropDownFormFocusHook);
 }
 
 void TBars::CheckCloseDropDownToolsForm()
 {
-    if (!IsDropDownStyle || !DropDownToolsForm || DropDownDialogLock > 0 || !Pages)
+    if (!IsDropDownStyle || !DropDownPanel().DropDownToolsForm || DropDownPanel().DropDownDialogLock > 0 || !Pages)
         return;
     // The panel's closing leaves no tab active: the tab handlers may free the host.
-    if (CallHost([] { DropDownToolsForm->close(); }) && Pages)
+    if (CallHost([] { DropDownPanel().DropDownToolsForm->close(); }) && Pages)
         Pages->SetActivePageIndex(-1);
 }
 
 void TBars::TryActivateDropDown_OrHideDropDown()
 {
-    TfmBar *F = DropDownToolsForm;
+    TfmBar *F = DropDownPanel().DropDownToolsForm;
     if (!F || F->isActiveWindow() || !F->isVisible())
         return;
     if (F->isEnabled()) {
         F->activateWindow();
-        if (F->isActiveWindow() || DropDownDialogLock > 0)
+        if (F->isActiveWindow() || DropDownPanel().DropDownDialogLock > 0)
             return;
     }
     CheckCloseDropDownToolsForm();
@@ -335,7 +335,7 @@ bool TBars::CheckExclude_ForDropDown(const QWidget *iHandle) const
 {
     if (!iHandle)
         return false;
-    for (const QPointer<QWidget> &W : DropDownExcludes)
+    for (const QPointer<QWidget> &W : DropDownPanel().DropDownExcludes)
         if (W && IsWindowOrChild(W, iHandle))
             return true;
     return false;
@@ -343,7 +343,7 @@ bool TBars::CheckExclude_ForDropDown(const QWidget *iHandle) const
 
 void DropDownFormFocusHook(QObject *, const TCWPStruct *Msg)
 {
-    if (TfmBar *F = DropDownToolsForm)
+    if (TfmBar *F = DropDownPanel().DropDownToolsForm)
         F->Proc_KillFocus(Msg);
 }
 
@@ -364,7 +364,7 @@ void TBars::EndDialog_ForDropDown_LockClose(bool iIsFinish, bool iIsCheckCloseDr
 
 void TBars::ForgetDialogLocks()
 {
-    for (const TBarsItem &Item : BarsList)
+    for (const TBarsItem &Item : BarsState().BarsList)
         if (TBars *H = LiveHost(Item))
             H->FDialogLocks = 0;
 }
@@ -375,10 +375,10 @@ void TBars::DoStartDialog_ForDropDown_LockClose(bool iIsFromStart)
         return;
     if (iIsFromStart) {
         ForgetDialogLocks();
-        DropDownDialogLock = 0;
+        DropDownPanel().DropDownDialogLock = 0;
     }
     ++FDialogLocks;
-    ++DropDownDialogLock;
+    ++DropDownPanel().DropDownDialogLock;
 }
 
 void TBars::DoEndDialog_ForDropDown_LockClose(bool iIsFinish, bool iIsCheckCloseDropDown)
@@ -387,10 +387,10 @@ void TBars::DoEndDialog_ForDropDown_LockClose(bool iIsFinish, bool iIsCheckClose
     // rolled down); a dialog of the main host, whose start counts nothing, leaves a panel's lock alone.
     if (FDialogLocks > 0) {
         --FDialogLocks;
-        DropDownDialogLock = std::max<Integer>(DropDownDialogLock - 1, 0);
+        DropDownPanel().DropDownDialogLock = std::max<Integer>(DropDownPanel().DropDownDialogLock - 1, 0);
         if (iIsFinish) {
             ForgetDialogLocks();
-            DropDownDialogLock = 0;
+            DropDownPanel().DropDownDialogLock = 0;
         }
     }
     if (iIsCheckCloseDropDown)

@@ -90,12 +90,9 @@ inline void ResetMouseState()
 {
     if (QWidget *G = QWidget::mouseGrabber())
         G->releaseMouse();
-    if (RibSelector)
-        delete RibSelector.data();
-    MouseDownTool = nullptr;
-    IsMouseDownPending = false;
-    PendingToolMouseDown = PendingToolMouseUp = {};
-    PressedToolUniqId.clear();
+    if (RibSelect().RibSelector)
+        delete RibSelect().RibSelector.data();
+    RibMouse() = {};
     ReleaseTestButtons();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -292,7 +292,7 @@ protected:
         return NotHit;
     }
 
-    ScopedValue<Integer> CapHeight{GroupCapHeight, 16};
+    ScopedValue<Integer> CapHeight{RibbonShared().GroupCapHeight, 16};
     TTestHost Host;
     std::unique_ptr<TTools> L;
 };

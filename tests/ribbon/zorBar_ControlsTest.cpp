@@ -140,12 +140,12 @@ TEST(ToolControls, EachToolGetsItsControlInItsParent)
 TEST(ToolControls, GroupMembersEndAboveTheCaptionStripOfTheirBox)
 {
     // The caption height is worked out for the first layout that needs it.
-    const Integer Saved = GroupCapHeight;
-    GroupCapHeight = 0;
+    const Integer Saved = RibbonShared().GroupCapHeight;
+    RibbonShared().GroupCapHeight = 0;
     {
         TRibbonOnHost R;
         ASSERT_TRUE(R.Show(ThreeGroupsText));
-        EXPECT_GT(GroupCapHeight, 0);
+        EXPECT_GT(RibbonShared().GroupCapHeight, 0);
         for (const char *Id : {"open", "saveas", "zoom", "sep", "grid", "s1", "s2"}) {
             SCOPED_TRACE(Id);
             QWidget *W = R.Tool(Id)->D.Control;
@@ -157,7 +157,7 @@ TEST(ToolControls, GroupMembersEndAboveTheCaptionStripOfTheirBox)
             EXPECT_LE(W->geometry().bottom() + 1, Cap.Top);
         }
     }
-    GroupCapHeight = Saved;
+    RibbonShared().GroupCapHeight = Saved;
 }
 
 TEST(ToolControls, AReshowEndsTheDragOverHighlight)
@@ -242,22 +242,22 @@ TEST(ToolControls, SpecialToolsFromTheHostsTables)
     ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\nSpecID=7\r\n"));
     TTool *T = R.Tool("a");
     R.Rib->ContextNum = 3;
-    DownSpecIds = {{7, 3}};
-    DisabledMainPartSpecIds = {7};
+    RibbonOptions().DownSpecIds = {{7, 3}};
+    RibbonOptions().DisabledMainPartSpecIds = {7};
     R.Rib->BuildToolControls(T, false);
     auto *B = static_cast<TZorBut *>(T->D.Control);
     EXPECT_TRUE(B->Down());
     EXPECT_FALSE(B->EnabledPartMain());
     EXPECT_TRUE(B->Enabled());
-    DownSpecIds = {{7, 4}};
-    DisabledSpecIds = {7};
+    RibbonOptions().DownSpecIds = {{7, 4}};
+    RibbonOptions().DisabledSpecIds = {7};
     R.Rib->BuildToolControls(T, false);
     B = static_cast<TZorBut *>(T->D.Control);
     EXPECT_FALSE(B->Down());
     EXPECT_FALSE(B->Enabled());
-    DownSpecIds.clear();
-    DisabledSpecIds.clear();
-    DisabledMainPartSpecIds.clear();
+    RibbonOptions().DownSpecIds.clear();
+    RibbonOptions().DisabledSpecIds.clear();
+    RibbonOptions().DisabledMainPartSpecIds.clear();
 }
 
 TEST(ToolControls, SmallButtonsSitAtTheBottomRightOfTheControl)
@@ -341,10 +341,10 @@ TEST(ToolClick, RunsTheHostsCommandOnceAndNotInDesignerMode)
         ASSERT_TRUE(R.Show(ThreeGroupsText));
         R.Parent.show();
         R.Host.CreateResizer_MouseInControlDirectly(R.Tool("alone"), true, true);
-        const bool Saved = RibbonDesignerMode;
-        RibbonDesignerMode = Designer;
+        const bool Saved = RibbonOptions().RibbonDesignerMode;
+        RibbonOptions().RibbonDesignerMode = Designer;
         Click(R.Tool("open")->D.Control);
-        RibbonDesignerMode = Saved;
+        RibbonOptions().RibbonDesignerMode = Saved;
         EXPECT_EQ(R.Host.Commands, Designer ? QList<QByteArray>{} : QList<QByteArray>{"open"});
         EXPECT_EQ(R.Tool("alone")->IsSelect(), Designer); // a click clears the selection first
     }
@@ -411,10 +411,10 @@ TEST(ToolList, TheHostFillsTheListOfADropDownButton)
         R.Host.ListProc = [&Filled](QObject *P) { Filled = P; };
         auto *B = static_cast<TZorButList *>(R.Tool("zoom")->D.Control);
         B->Lister.Lists.resize(1);
-        const bool Saved = RibbonDesignerMode;
-        RibbonDesignerMode = Designer;
+        const bool Saved = RibbonOptions().RibbonDesignerMode;
+        RibbonOptions().RibbonDesignerMode = Designer;
         B->DropList(true);
-        RibbonDesignerMode = Saved;
+        RibbonOptions().RibbonDesignerMode = Saved;
         EXPECT_EQ(R.Host.ListAsks, 1);
         ASSERT_TRUE(B->Popup());
         EXPECT_EQ(Filled, B->Popup());
@@ -511,15 +511,15 @@ TEST(ToolRename, EnterStoresTheTrimmedTextOnlyWhenItDiffers)
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Typed);
         TRenaming R;
-        ASSERT_TRUE(RenameMemo);
-        EXPECT_EQ(RenameMemo->Text(), QStringLiteral("Files"));
-        EXPECT_EQ(RenameToolUniqId, "g1");
-        RenameMemo->SetText(QString::fromLatin1(C.Typed));
+        ASSERT_TRUE(RibRename().RenameMemo);
+        EXPECT_EQ(RibRename().RenameMemo->Text(), QStringLiteral("Files"));
+        EXPECT_EQ(RibRename().RenameToolUniqId, "g1");
+        RibRename().RenameMemo->SetText(QString::fromLatin1(C.Typed));
         R.End(1);
         EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, QString::fromLatin1(C.Caption));
         EXPECT_EQ(R.Host.Saved.size(), C.Saved ? 1 : 0);
-        EXPECT_FALSE(RenameMemo);
-        EXPECT_TRUE(RenameToolUniqId.isEmpty());
+        EXPECT_FALSE(RibRename().RenameMemo);
+        EXPECT_TRUE(RibRename().RenameToolUniqId.isEmpty());
     }
 }
 
@@ -534,12 +534,12 @@ TEST(ToolRename, TheEnterKeyStoresExceptOnAReadOnlyBar)
         R.Parent.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent));
         R.Tool("g1")->DoRenameGroupTool(R.Tool("g1")->D.Control);
-        ASSERT_TRUE(RenameMemo);
-        EXPECT_EQ(RenameMemo->ReadOnly(), ReadOnly);
-        RenameMemo->SetText(QStringLiteral("Docs"));
-        QTest::keyClick(RenameMemo->EditWidget(), Qt::Key_Return);
+        ASSERT_TRUE(RibRename().RenameMemo);
+        EXPECT_EQ(RibRename().RenameMemo->ReadOnly(), ReadOnly);
+        RibRename().RenameMemo->SetText(QStringLiteral("Docs"));
+        QTest::keyClick(RibRename().RenameMemo->EditWidget(), Qt::Key_Return);
         QApplication::sendPostedEvents(R.Rib);
-        EXPECT_FALSE(RenameMemo);
+        EXPECT_FALSE(RibRename().RenameMemo);
         EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, ReadOnly ? QStringLiteral("Files") : QStringLiteral("Docs"));
     }
 }
@@ -548,20 +548,20 @@ TEST(ToolRename, EscapeAndTheLossOfTheToolCancel)
 {
     {
         TRenaming R;
-        ASSERT_TRUE(RenameMemo);
-        RenameMemo->SetText(QStringLiteral("Other"));
-        QTest::keyClick(RenameMemo->EditWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(RibRename().RenameMemo);
+        RibRename().RenameMemo->SetText(QStringLiteral("Other"));
+        QTest::keyClick(RibRename().RenameMemo->EditWidget(), Qt::Key_Escape);
         QApplication::sendPostedEvents(R.Rib);
-        EXPECT_FALSE(RenameMemo);
+        EXPECT_FALSE(RibRename().RenameMemo);
         EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, QStringLiteral("Files"));
     }
     {
         TRenaming R;
-        ASSERT_TRUE(RenameMemo);
-        RenameMemo->SetText(QStringLiteral("Other"));
+        ASSERT_TRUE(RibRename().RenameMemo);
+        RibRename().RenameMemo->SetText(QStringLiteral("Other"));
         delete R.Tool("g1");
         R.End(1);
-        EXPECT_FALSE(RenameMemo);
+        EXPECT_FALSE(RibRename().RenameMemo);
         EXPECT_TRUE(R.Host.Saved.isEmpty());
     }
 }
@@ -569,11 +569,11 @@ TEST(ToolRename, EscapeAndTheLossOfTheToolCancel)
 TEST(ToolRename, APastedNameIsCutToTheLongestCaption)
 {
     TRenaming R;
-    ASSERT_TRUE(RenameMemo);
+    ASSERT_TRUE(RibRename().RenameMemo);
     QCoreApplication::processEvents(); // the selection of the whole old name
     QApplication::clipboard()->setText(QString(3 * MaxGroupCaptionLength, u'n'));
-    QTest::keyClick(RenameMemo->EditWidget(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(RenameMemo->Text().size(), MaxGroupCaptionLength);
+    QTest::keyClick(RibRename().RenameMemo->EditWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(RibRename().RenameMemo->Text().size(), MaxGroupCaptionLength);
     R.End(1);
     EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, QString(MaxGroupCaptionLength, u'n'));
 }
@@ -591,7 +591,7 @@ TEST(ToolRename, TheRibbonThatShowsTheRenamedListTellsItsHost)
         }
     };
     TRenamingOn<THost> R;
-    ASSERT_TRUE(RenameMemo);
+    ASSERT_TRUE(RibRename().RenameMemo);
     R.L->AfterTool_UniqId = "alone"; // a list of tools that did not fit: shown again with its chain
     auto *Other = new TRibBack(&R.Parent, false, false, nullptr, nullptr, 22);
     Other->ABars = &R.Host;
@@ -609,10 +609,10 @@ TEST(ToolRename, TheRibbonThatShowsTheRenamedListTellsItsHost)
             Told.append({"other", P1});
         return uaOk;
     };
-    RenameMemo->SetText(QStringLiteral("Documents"));
+    RibRename().RenameMemo->SetText(QStringLiteral("Documents"));
     PostMessage(R.Rib, WM_RibEndRename, 1, 7);
     QApplication::sendPostedEvents(R.Rib);
-    EXPECT_FALSE(RenameMemo);
+    EXPECT_FALSE(RibRename().RenameMemo);
     EXPECT_EQ(R.Tool("g1")->D.ToolCaptionW, QStringLiteral("Documents"));
     ASSERT_EQ(Told.size(), 1);
     EXPECT_STREQ(Told[0].first, "other");
@@ -623,15 +623,15 @@ TEST(ToolRename, TheRibbonThatShowsTheRenamedListTellsItsHost)
 TEST(ToolRename, TypingWidensTheMemoUpTo400)
 {
     TRenaming R;
-    ASSERT_TRUE(RenameMemo);
-    const Integer Opening = RenameMemo->width();
-    EXPECT_EQ(Opening, RenameMemoMinWidth);
-    EXPECT_TRUE(RenameMemo->BorderRound()); // a rounded shape without a frame
-    EXPECT_EQ(RenameMemo->BorderStyle(), bsNone);
-    RenameMemo->SetText(QString(200, QChar('W')));
-    EXPECT_EQ(RenameMemo->width(), std::min(400, R.Rib->width()));
-    RenameMemo->SetText(QStringLiteral("x"));
-    EXPECT_EQ(RenameMemo->width(), Opening);
+    ASSERT_TRUE(RibRename().RenameMemo);
+    const Integer Opening = RibRename().RenameMemo->width();
+    EXPECT_EQ(Opening, RibRename().RenameMemoMinWidth);
+    EXPECT_TRUE(RibRename().RenameMemo->BorderRound()); // a rounded shape without a frame
+    EXPECT_EQ(RibRename().RenameMemo->BorderStyle(), bsNone);
+    RibRename().RenameMemo->SetText(QString(200, QChar('W')));
+    EXPECT_EQ(RibRename().RenameMemo->width(), std::min(400, R.Rib->width()));
+    RibRename().RenameMemo->SetText(QStringLiteral("x"));
+    EXPECT_EQ(RibRename().RenameMemo->width(), Opening);
     R.End(0);
 }
 
@@ -650,17 +650,17 @@ TEST(ToolHints, EnteringAToolShowsItsHintAndLeavingFreesIt)
     R.Parent.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent));
     R.Rib->OnToolMouseEnter(Open->D.Control);
-    ASSERT_TRUE(ToolHintWindow);
+    ASSERT_TRUE(RibbonShared().ToolHintWindow);
     EXPECT_EQ(R.Rib->HintForTool, Open);
     // A tool without hints takes the hint away.
     R.Tool("grid")->D.IsShowToolHint = false;
     R.Rib->OnToolMouseEnter(R.Tool("grid")->D.Control);
-    EXPECT_TRUE(!ToolHintWindow || ToolHintWindow->IsFreeing());
+    EXPECT_TRUE(!RibbonShared().ToolHintWindow || RibbonShared().ToolHintWindow->IsFreeing());
     EXPECT_EQ(R.Rib->HintForTool, nullptr);
     R.Rib->OnToolMouseEnter(Open->D.Control);
-    ASSERT_TRUE(ToolHintWindow);
+    ASSERT_TRUE(RibbonShared().ToolHintWindow);
     R.Rib->OnToolMouseLeave(Open->D.Control);
-    EXPECT_TRUE(!ToolHintWindow || ToolHintWindow->IsFreeing());
+    EXPECT_TRUE(!RibbonShared().ToolHintWindow || RibbonShared().ToolHintWindow->IsFreeing());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -691,8 +691,8 @@ TEST(ToolRename, APostedStartFindsTheGroupByItsIdAgain)
         if (Removed)
             delete R.Tool("g2");
         QApplication::sendPostedEvents(R.Rib);
-        EXPECT_EQ(bool(RenameMemo), !Removed);
-        if (RenameMemo)
+        EXPECT_EQ(bool(RibRename().RenameMemo), !Removed);
+        if (RibRename().RenameMemo)
             R.Rib->KillRenameMemo_AndDelMouseInControl();
     }
 }
@@ -767,12 +767,13 @@ TEST(RibBand, APressedGroupKeepsTheBandInsideItsBox)
     TTool *G = R.Tool("g1");
     const TRect B = G->GetRibbonRect_Virt(true);
     R.Rib->StartRubberBand(B.Left + 5, B.Top + 5, true, true, G);
-    ASSERT_TRUE(RibSelector);
-    EXPECT_EQ(RibSelector->Margs, Rect(B.Left + 3, B.Top + 2, R.Rib->width() - B.Right + 3,
-                                       R.Rib->height() - B.Bottom + (GroupCapHeight + 2) / 2 + 1));
+    ASSERT_TRUE(RibSelect().RibSelector);
+    EXPECT_EQ(RibSelect().RibSelector->Margs,
+              Rect(B.Left + 3, B.Top + 2, R.Rib->width() - B.Right + 3,
+                   R.Rib->height() - B.Bottom + (RibbonShared().GroupCapHeight + 2) / 2 + 1));
     // A second start ends the band in progress instead.
     R.Rib->StartRubberBand(0, 0, true, true, nullptr);
-    EXPECT_FALSE(RibSelector);
+    EXPECT_FALSE(RibSelect().RibSelector);
 }
 
 TEST(RibEmptyTexts, AnEmptyRibbonShowsItsTexts)

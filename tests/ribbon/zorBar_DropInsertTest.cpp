@@ -37,13 +37,9 @@ protected:
         L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, TestRibbon(), TestBar(), QByteArray(), &Host);
         L->AddTool(ttButton, "old", -1, 0, 0);
         Place.Index = 1;
-        DragSourceBarOrderName = Host.BarOrderNameW(TestBar());
+        ToolDrag().DragSourceBarOrderName = Host.BarOrderNameW(TestBar());
     }
-    void TearDown() override
-    {
-        DragSourceBarOrderName.clear();
-        PictureFetchHook = nullptr;
-    }
+    void TearDown() override { ResetRibbonState(); }
 
     TDropHost Host;
     std::unique_ptr<TTools> L;
@@ -84,7 +80,7 @@ TEST_F(DropInsert, MoveFlagOnlyWhenInserted)
         EXPECT_EQ(R.Effect, X.Result);
         EXPECT_EQ(R.IsInserted, X.Count == 2);
         EXPECT_EQ(L->Count(), X.Count);
-        EXPECT_TRUE(DragSourceBarOrderName.isEmpty()); // the drop read it
+        EXPECT_TRUE(ToolDrag().DragSourceBarOrderName.isEmpty()); // the drop read it
     }
 }
 
@@ -162,7 +158,7 @@ TEST_F(DropInsert, ForeignToolsAreOnlyStored)
     for (const Case &X : Cases) {
         SCOPED_TRACE(X.Name);
         SetUp();
-        DragSourceBarOrderName = X.SourceBar;
+        ToolDrag().DragSourceBarOrderName = X.SourceBar;
         TStringArray Ids;
         const TToolDropResult R =
             InsertDroppedTools(*L, EncodeToolBlock({X.ThreadId, Text, QStringLiteral("/b")}), Place, 2, &Ids);

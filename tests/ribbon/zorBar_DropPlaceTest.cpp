@@ -172,7 +172,7 @@ TEST_F(DropPlace, InsideAGroupBox)
     EXPECT_EQ(P.Index, Group->Index() + 1);
     EXPECT_EQ(P.X, RG.Left + 3);
     EXPECT_EQ(P.Y, RG.Top + 2);
-    EXPECT_EQ(P.H, RG.Height() - 2 - GroupCapHeight);
+    EXPECT_EQ(P.H, RG.Height() - 2 - RibbonShared().GroupCapHeight);
     EXPECT_EQ(End->Index(), Group->Index() + 1);
 
     L->Clear();

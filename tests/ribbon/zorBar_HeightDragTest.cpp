@@ -72,8 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        HeightDragActive = false;
-        RibbonDesignerMode = false;
+        ResetRibbonState();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -85,11 +84,11 @@ protected:
 TEST_F(HeightDrag, TheBarTakesWholeSubLinesAsThePointerMoves)
 {
     L->StartHeightDrag(Point(40, 76));
-    EXPECT_TRUE(HeightDragActive);
+    EXPECT_TRUE(RibMouse().HeightDragActive);
     EXPECT_EQ(Host.BarSaveChecks, 1);
-    EXPECT_EQ(HeightDragStartY, 276);
-    EXPECT_EQ(HeightDragStartSubLines, 3);
-    EXPECT_EQ(HeightHintPoint, Point(140, 200)); // over the ribbon's top
+    EXPECT_EQ(RibMouse().HeightDragStartY, 276);
+    EXPECT_EQ(RibMouse().HeightDragStartSubLines, 3);
+    EXPECT_EQ(RibMouse().HeightHintPoint, Point(140, 200)); // over the ribbon's top
 
     L->StepHeightDrag(276 + 33, true); // 1.5 sub-lines: 2
     EXPECT_EQ(Host.BarCounts, (QList<std::pair<Integer, Integer>>{{5, 5}}));
@@ -104,7 +103,7 @@ TEST_F(HeightDrag, TheBarTakesWholeSubLinesAsThePointerMoves)
     EXPECT_EQ(Host.BarCounts.last(), (std::pair<Integer, Integer>{1, 1}));
 
     L->StepHeightDrag(276 + 33, false); // the button went up
-    EXPECT_FALSE(HeightDragActive);
+    EXPECT_FALSE(RibMouse().HeightDragActive);
     EXPECT_EQ(Host.BarCounts.size(), 2);
 }
 
@@ -112,7 +111,7 @@ TEST_F(HeightDrag, APanelFrozenAtTheBottomGrowsUpwards)
 {
     Host.PanelType = rptFreezeBottom;
     L->StartHeightDrag(Point(40, 2));
-    L->StepHeightDrag(HeightDragStartY - 44, true);
+    L->StepHeightDrag(RibMouse().HeightDragStartY - 44, true);
     EXPECT_EQ(Host.BarCounts, (QList<std::pair<Integer, Integer>>{{5, 5}}));
 }
 
@@ -120,7 +119,7 @@ TEST_F(HeightDrag, AListRebuiltByTheHostIsNotShownAgain)
 {
     L->StartHeightDrag(Point(40, 76));
     Host.OnPropChange = [this] { L.reset(); };
-    L->StepHeightDrag(HeightDragStartY + 44, true);
+    L->StepHeightDrag(RibMouse().HeightDragStartY + 44, true);
     EXPECT_EQ(L, nullptr);
     EXPECT_EQ(Host.Redraws, 0);
 }
@@ -151,9 +150,9 @@ TEST_F(HeightDrag, ADroppedPanelStoresItsHeightInTheToolItDroppedFrom)
         Host.ReadOnly = c.ReadOnly;
         Host.Saved.clear();
         Host.PropChanges = 0;
-        HeightDragActive = true;
+        RibMouse().HeightDragActive = true;
         L->EndHeightDrag();
-        EXPECT_FALSE(HeightDragActive) << c.Kind;
+        EXPECT_FALSE(RibMouse().HeightDragActive) << c.Kind;
         EXPECT_EQ(Owner->D.SubRibProps, c.Props) << c.Kind;
         EXPECT_EQ(Owner->D.SubRibProps_NotHit, c.NotHitProps) << c.Kind;
         EXPECT_EQ(Host.Saved.size(), c.Saves) << c.Kind;

@@ -119,7 +119,7 @@ TEST_F(RibbonMouse, AReleaseBeforeItsPressReachedTheRibbonFollowsIt)
     EXPECT_FALSE(R.Tool("a")->IsSelect());
     QApplication::sendPostedEvents(R.Rib);
     EXPECT_TRUE(R.Tool("a")->IsSelect());
-    EXPECT_FALSE(IsMouseDownPending); // the release came after the press
+    EXPECT_FALSE(RibMouse().IsMouseDownPending); // the release came after the press
 }
 
 TEST_F(RibbonMouse, APendingPressWhoseToolWasRebuiltAwayIsDropped)
@@ -131,8 +131,8 @@ TEST_F(RibbonMouse, APendingPressWhoseToolWasRebuiltAwayIsDropped)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::sendPostedEvents(R.Rib);
     EXPECT_FALSE(R.Tool("a")->IsSelect());
-    EXPECT_EQ(MouseDownTool, nullptr);
-    EXPECT_FALSE(IsMouseDownPending);
+    EXPECT_EQ(RibMouse().MouseDownTool, nullptr);
+    EXPECT_FALSE(RibMouse().IsMouseDownPending);
     QTest::mouseRelease(R.Rib, Qt::LeftButton, Qt::ControlModifier);
 }
 
@@ -175,9 +175,9 @@ TEST_F(RibbonMouse, APressOnASelectedToolDragsItFromSixPixelsOn)
     TDragStartCount Starts;
     R.Rib->installEventFilter(&Starts);
     Press("b", Qt::LeftButton);
-    EXPECT_EQ(PressedToolUniqId, "b");
+    EXPECT_EQ(RibMouse().PressedToolUniqId, "b");
     const QPoint At = Centre(Control("b"));
-    EXPECT_EQ(PressPoint, Point(Control("b")->x() + At.x(), Control("b")->y() + At.y()));
+    EXPECT_EQ(RibMouse().PressPoint, Point(Control("b")->x() + At.x(), Control("b")->y() + At.y()));
     EXPECT_TRUE(R.Tool("b")->IsSelect());
     QTest::mouseMove(Control("b"), At + QPoint(5, 0));
     QApplication::sendPostedEvents(R.Rib);
@@ -216,19 +216,19 @@ TEST_F(RibbonMouse, DraggingTheFramesTopUpSnapsToTheNextSubLine)
     MoveOver(F, Grip, Qt::NoButton);
     EXPECT_EQ(F->toolTip().toStdString(), "0 1"); // a vertical grip of a tool with sub-lines of its own
     QTest::mousePress(F, Qt::LeftButton, {}, Grip);
-    ASSERT_TRUE(ToolHintWindow);
-    EXPECT_FALSE(ResizePressLow);
-    EXPECT_EQ(ToolHintWindow->Caption().toStdString(), "width 40\rsub-lines 1+3");
+    ASSERT_TRUE(RibbonShared().ToolHintWindow);
+    EXPECT_FALSE(RibMouse().ResizePressLow);
+    EXPECT_EQ(RibbonShared().ToolHintWindow->Caption().toStdString(), "width 40\rsub-lines 1+3");
     MoveOver(F, Grip - QPoint(0, 10), Qt::LeftButton);
     MoveOver(F, Grip - QPoint(0, 30), Qt::LeftButton);
     EXPECT_EQ(F->WhatSideChanging(), wsT); // the drag holds
-    EXPECT_EQ(NewSubLineTop, 0);
-    EXPECT_EQ(NewSubLineCount, 4);
+    EXPECT_EQ(RibMouse().NewSubLineTop, 0);
+    EXPECT_EQ(RibMouse().NewSubLineCount, 4);
     EXPECT_TRUE(QTest::qWaitFor([] {
-        return ToolHintWindow && ToolHintWindow->Caption() == "width 40\rsub-lines 0+4";
+        return RibbonShared().ToolHintWindow && RibbonShared().ToolHintWindow->Caption() == "width 40\rsub-lines 0+4";
     })) << "updated a moment later";
     QTest::mouseRelease(F, Qt::LeftButton, {}, Grip - QPoint(0, 30));
-    EXPECT_TRUE(!ToolHintWindow || ToolHintWindow->IsFreeing());
+    EXPECT_TRUE(!RibbonShared().ToolHintWindow || RibbonShared().ToolHintWindow->IsFreeing());
     EXPECT_EQ(A->D.SubLineTop, 0);
     EXPECT_EQ(A->D.SubLineCount, 4);
     EXPECT_EQ(R.Host.Saved, QList<TTool *>{A});
@@ -251,7 +251,7 @@ TEST_F(RibbonMouse, APressBelowTheToolsMiddleShowsTheSizeHintAbove)
         SCOPED_TRACE(C.Y);
         const QPoint At(F->width() / 2, C.Y);
         QTest::mousePress(F, Qt::LeftButton, {}, At);
-        EXPECT_EQ(ResizePressLow, C.Low);
+        EXPECT_EQ(RibMouse().ResizePressLow, C.Low);
         QTest::mouseRelease(F, Qt::LeftButton, {}, At);
     }
 }
@@ -262,12 +262,12 @@ TEST_F(RibbonMouse, ARubberBandFromTheEmptyRibbonHoldsTheCaptureUntilTheRelease)
     bool IsFirst = true;
     ASSERT_EQ(R.L->FindToolByRibbonPoint(Point(Empty.x(), Empty.y()), IsFirst), nullptr);
     QTest::mousePress(R.Rib, Qt::LeftButton, {}, Empty);
-    ASSERT_TRUE(RibSelector);
+    ASSERT_TRUE(RibSelect().RibSelector);
     EXPECT_EQ(QWidget::mouseGrabber(), R.Rib);
     QTest::qWait(60); // past the band's liveness checks
-    ASSERT_TRUE(RibSelector);
+    ASSERT_TRUE(RibSelect().RibSelector);
     QTest::mouseRelease(R.Rib, Qt::LeftButton, {}, Empty);
-    EXPECT_FALSE(RibSelector);
+    EXPECT_FALSE(RibSelect().RibSelector);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_EQ(R.Host.RibbonPresses, (QList<std::pair<TMouseButton, bool>>{{mbLeft, false}}));
 
@@ -284,12 +284,12 @@ TEST_F(RibbonMouse, TheLowerEdgeDragsTheHeightInWholeSubLines)
     R.Rib->MouseMove(0, Edge.x(), Edge.y());
     ASSERT_EQ(R.Rib->cursor().shape(), Qt::SplitVCursor);
     QTest::mousePress(R.Rib, Qt::LeftButton, {}, Edge);
-    EXPECT_TRUE(HeightDragActive);
+    EXPECT_TRUE(RibMouse().HeightDragActive);
     EXPECT_EQ(QWidget::mouseGrabber(), R.Rib);
     R.Rib->MouseMove(ssLeft, Edge.x(), Edge.y() + 33);
     EXPECT_EQ(R.Rib->Self_RibSubLineMaxCount, Start + 2);
     QTest::mouseRelease(R.Rib, Qt::LeftButton, {}, Edge + QPoint(0, 33));
-    EXPECT_FALSE(HeightDragActive);
+    EXPECT_FALSE(RibMouse().HeightDragActive);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
@@ -324,11 +324,11 @@ TEST_F(RibbonMouse, LeavingAToolKeepsTheSizeAndTheHeightHints)
         R.Rib->OnToolMouseEnter(Control("a"));
         ASSERT_EQ(R.Rib->HintForTool, A);
         C.Press();
-        ASSERT_TRUE(ToolHintWindow);
-        EXPECT_EQ(ToolHintWindow->Caption().toStdString(), C.Hint);
+        ASSERT_TRUE(RibbonShared().ToolHintWindow);
+        EXPECT_EQ(RibbonShared().ToolHintWindow->Caption().toStdString(), C.Hint);
         R.Rib->OnToolMouseLeave(Control("a"));
-        ASSERT_TRUE(ToolHintWindow);
-        EXPECT_FALSE(ToolHintWindow->IsFreeing());
+        ASSERT_TRUE(RibbonShared().ToolHintWindow);
+        EXPECT_FALSE(RibbonShared().ToolHintWindow->IsFreeing());
         C.Release();
         ResetMouseState();
     }
@@ -336,7 +336,7 @@ TEST_F(RibbonMouse, LeavingAToolKeepsTheSizeAndTheHeightHints)
 
 TEST_F(RibbonMouse, InDesignerModeAClickSelectsTheToolAlone)
 {
-    RibbonDesignerMode = true;
+    RibbonOptions().RibbonDesignerMode = true;
     Click("a", Qt::LeftButton);
     EXPECT_EQ(Selection(), (QList<bool>{true, false, false}));
     Click("b", Qt::LeftButton);
@@ -348,7 +348,7 @@ TEST_F(RibbonMouse, InDesignerModeAClickSelectsTheToolAlone)
     EXPECT_EQ(Selection(), (QList<bool>{false, true, true}));
     EXPECT_GT(R.Host.SelectionEvents, Events);
     EXPECT_TRUE(R.Host.Commands.isEmpty()); // the designer runs no command
-    RibbonDesignerMode = false;
+    RibbonOptions().RibbonDesignerMode = false;
 }
 
 // A button, a separator and a group with a caption.
@@ -388,10 +388,10 @@ TEST_F(RibbonToolKinds, ADoubleClickGoesToTheHostOrRenamesTheGroup)
     EXPECT_EQ(R.Host.DoubleClicksOnOthers, QList<QByteArray>{"s"});
     DoubleClick("g", OffCaption);
     EXPECT_EQ(R.Host.DoubleClicksOnOthers, (QList<QByteArray>{"s", "g"}));
-    EXPECT_FALSE(RenameMemo);
+    EXPECT_FALSE(RibRename().RenameMemo);
     DoubleClick("g", OnCaption);
-    EXPECT_TRUE(RenameMemo);
-    EXPECT_EQ(RenameToolUniqId, "g");
+    EXPECT_TRUE(RibRename().RenameMemo);
+    EXPECT_EQ(RibRename().RenameToolUniqId, "g");
     EXPECT_EQ(R.Host.DoubleClicksOnOthers.size(), 2);
 
     R.Tool("a")->CreateResizer_MouseInControlDirectly(true, true);
@@ -412,9 +412,10 @@ TEST_F(RibbonToolKinds, APressOnTheGroupBoxOverAMemberGoesToTheMember)
     // The member's place, seen from the box.
     const QPoint InMember = Box->mapFrom(R.Rib, M->D.Control->mapTo(R.Rib, M->D.Control->rect().center()));
     G->OnToolMouseDown(Box, mbLeft, ssLeft | ssCtrl, InMember.x(), InMember.y());
-    EXPECT_EQ(PendingToolMouseDown.Tool, M);
-    EXPECT_EQ(PendingToolMouseDown.Sender, M->D.Control);
-    EXPECT_EQ(QPoint(PendingToolMouseDown.X, PendingToolMouseDown.Y), M->D.Control->rect().center());
+    EXPECT_EQ(RibMouse().PendingToolMouseDown.Tool, M);
+    EXPECT_EQ(RibMouse().PendingToolMouseDown.Sender, M->D.Control);
+    EXPECT_EQ(QPoint(RibMouse().PendingToolMouseDown.X, RibMouse().PendingToolMouseDown.Y),
+              M->D.Control->rect().center());
     QApplication::sendPostedEvents(R.Rib);
     EXPECT_TRUE(M->IsSelect());
     EXPECT_FALSE(G->IsSelect());

@@ -78,7 +78,7 @@ protected:
     void ClearByClickOnTheEmptyRibbon()
     {
         Xdotool(To(RibbonOnScreen(R.Rib->width() - 10, 1)) + QStringList{"click", "1"});
-        ASSERT_TRUE(WaitFor([this] { return SelectedCount() == 0 && !RibSelector; }));
+        ASSERT_TRUE(WaitFor([this] { return SelectedCount() == 0 && !RibSelect().RibSelector; }));
     }
 
     TMouseRibbon R;
@@ -102,7 +102,8 @@ TEST_F(RibbonMouseX11Child, CtrlClicksSelectTwoAndTheRubberBandThree)
     const TRect C = R.Tool("c")->GetRibbonRect_Virt(true);
     ASSERT_NO_FATAL_FAILURE(
         Drag(RibbonOnScreen(A.Left + 2, 0), RibbonOnScreen(C.Left + 6, std::max(A.Top, C.Top) + 12)));
-    ASSERT_TRUE(WaitFor([this] { return SelectedCount() == 3 && !RibSelector; })) << SelectedCount() << " selected";
+    ASSERT_TRUE(WaitFor([this] { return SelectedCount() == 3 && !RibSelect().RibSelector; }))
+        << SelectedCount() << " selected";
     EXPECT_TRUE(R.Tool("a")->IsSelect() && R.Tool("b")->IsSelect() && R.Tool("c")->IsSelect());
     EXPECT_FALSE(R.Tool("d")->IsSelect());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
@@ -143,7 +144,7 @@ TEST_F(RibbonMouseX11Child, TheLowerEdgeChangesTheHeightByWholeSubLines)
     ASSERT_TRUE(WaitFor([this] { return R.Rib->cursor().shape() == Qt::SplitVCursor; }));
     const Integer OldHeight = R.Rib->height();
     ASSERT_NO_FATAL_FAILURE(Drag(Edge, Edge + QPoint(0, 33))); // 1.5 sub-lines: 2
-    ASSERT_TRUE(WaitFor([] { return !HeightDragActive; }));
+    ASSERT_TRUE(WaitFor([] { return !RibMouse().HeightDragActive; }));
     EXPECT_EQ(R.Rib->Self_RibSubLineMaxCount, Start + 2);
     EXPECT_EQ(R.Rib->Self_RibSubLineMinCount, Start + 2);
     EXPECT_EQ(R.Rib->height(), OldHeight + 2 * R.Rib->FOneSubLineHeight);

@@ -19,14 +19,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        SavedSaveIcons = IsSaveIconsOfNewButtons;
         L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, TestRibbon(), TestBar(), QByteArray(), &Host);
     }
-    void TearDown() override
-    {
-        IsSaveIconsOfNewButtons = SavedSaveIcons;
-        PictureFetchHook = nullptr;
-    }
+    void TearDown() override { ResetRibbonState(); }
     QString MakeFile(const QString &Name)
     {
         const QString P = Dir.filePath(Name);
@@ -51,7 +46,6 @@ protected:
     QTemporaryDir Dir;
     TDropHost Host;
     std::unique_ptr<TTools> L;
-    bool SavedSaveIcons = true;
 };
 
 } // namespace
@@ -115,7 +109,7 @@ TEST_F(NewButton, Captions)
 // A picture becomes the icon, no larger than 64 px, and is marked converted so that its images are saved.
 TEST_F(NewButton, PictureBecomesTheIcon)
 {
-    IsSaveIconsOfNewButtons = false;
+    RibbonOptions().IsSaveIconsOfNewButtons = false;
     TTool *T = Drop(MakePng(QStringLiteral("big.png"), 100), true);
     ASSERT_NE(T, nullptr);
     ASSERT_FALSE(T->IcoMems.isEmpty());
@@ -136,7 +130,7 @@ TEST_F(NewButton, PictureBecomesTheIcon)
     // A text file's icon is no conversion: it is saved only by the unit switch.
     Host.PanelType = rptStandard;
     EXPECT_FALSE(Drop(MakeFile(QStringLiteral("t.txt")), true)->D.IsSaveIcon);
-    IsSaveIconsOfNewButtons = true;
+    RibbonOptions().IsSaveIconsOfNewButtons = true;
     EXPECT_TRUE(Drop(MakeFile(QStringLiteral("u.txt")), true)->D.IsSaveIcon);
 }
 
@@ -174,7 +168,7 @@ TEST_F(NewButton, FetchedPictureIsDeletedOnlyWhenTheHookMadeIt)
         SCOPED_TRACE(X.Name);
         MakePng(QStringLiteral("fetched.png"), 24);
         QString SeenSource;
-        PictureFetchHook = [&](QWidget *, QString &Source, QString &Picture, bool &IsCreated) {
+        RibbonOptions().PictureFetchHook = [&](QWidget *, QString &Source, QString &Picture, bool &IsCreated) {
             SeenSource = Source;
             Picture = X.Returned;
             IsCreated = X.ClaimsCreated;

@@ -86,13 +86,13 @@ TEST_F(Reshow, LaysOutAndSizesTheRibbon)
     TTool *Hidden = Add(*L, 20, 1, "h");
     Hidden->D.VisibleType = tvtHide;
     B->D.Control = OldChild;
-    TFontRec SavedFont = ToolFontRec;
-    ToolFontRec.Size = 13;
+    TFontRec SavedFont = RibbonOptions().ToolFontRec;
+    RibbonOptions().ToolFontRec.Size = 13;
     Integer After = 0;
     Host.Rib.AfterReshowTools = [&](TTools *T) { After += T == L.get(); };
 
     EXPECT_TRUE(L->ShowNewTools(false, false));
-    ToolFontRec = SavedFont;
+    RibbonOptions().ToolFontRec = SavedFont;
     EXPECT_EQ(Host.Rib.Width, 200);
     EXPECT_EQ(L->LineHeights, QList<Integer>({44, 22}));
     // The margin above, two lines and the gap between them, and the bar's bottom border.
@@ -314,7 +314,7 @@ private:
 // leaves a tool out and measures the group captions, makes every one of these calls.
 TEST(ReshowFreed, EveryHostCallMayFreeTheListOrTheRibbonsWindow)
 {
-    const ScopedValue<Integer> CapHeight(GroupCapHeight, 0);
+    const ScopedValue<Integer> CapHeight(RibbonShared().GroupCapHeight, 0);
     const char *const Ops[] = {"IsBarActive",
                                "SaveSelectedTo",
                                "KillRenameMemo_AndDelMouseInControl",
@@ -452,7 +452,7 @@ TEST_F(Reshow, DeselectingEveryTool)
         EXPECT_EQ(L->CheckSkipRibbonToolsSelection(C.IsLock), C.Result);
         EXPECT_FALSE(L->IsExistsSelectedTools());
         EXPECT_EQ(Host.SelectionEvents, C.Events);
-        EXPECT_FALSE(SelProcLock);
+        EXPECT_FALSE(RibSelect().SelProcLock);
     }
 }
 
@@ -645,7 +645,7 @@ TEST_F(NotHitList, OpenedByTheRibbonTheHostFillsIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const ScopedValue Designer(RibbonDesignerMode, c.designer);
+        const ScopedValue Designer(RibbonOptions().RibbonDesignerMode, c.designer);
         Host.Filled.clear();
         Ribbon.Got.clear();
         L->IsNeedRefresh_NotHitBut = c.refresh;

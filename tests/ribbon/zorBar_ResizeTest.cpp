@@ -68,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        RibbonDesignerMode = false;
+        ResetRibbonState();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TTool *Tool(Integer I) { return L->GetItem(I); }
@@ -76,9 +76,9 @@ protected:
     // What the frame recorded during its drag.
     static void Record(Integer Top, Integer Count, Integer Width)
     {
-        NewSubLineTop = int8_t(Top);
-        NewSubLineCount = int8_t(Count);
-        NewToolWidth = Width;
+        RibMouse().NewSubLineTop = int8_t(Top);
+        RibMouse().NewSubLineCount = int8_t(Count);
+        RibMouse().NewToolWidth = Width;
     }
     std::vector<std::tuple<UINT, WPARAM, LPARAM>> Messages()
     {
@@ -220,7 +220,7 @@ TEST_F(ToolResize, InDesignerModeTheParentBarTakesTheChange)
     auto Parent = NewTools(&Host);
     TTool *Copy = Parent->AddTool(ttButton, "b", -1, 1, 2);
     Host.Parent = Parent.get();
-    RibbonDesignerMode = true;
+    RibbonOptions().RibbonDesignerMode = true;
     Record(0, 3, 40);
     Tool(1)->ApplyFrameResize(rtResized);
     EXPECT_EQ(Copy->D.SubLineCount, 3);

@@ -5,6 +5,9 @@
 #include "ZorBut.h"
 #include "ZorPopup.h"
 #include "ZorSep.h"
+#include "zorBar_Drop.h"
+#include "zorBars.h"
+#include "zorHintApp.h"
 #include "zorSelector.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -176,7 +180,7 @@ TEST(RibUnit, SubLineHeightByResolution)
     } Cases[] = {{72, 22}, {96, 22}, {120, 24}, {144, 27}, {192, 33}};
     for (const auto &C : Cases)
         EXPECT_EQ(DefaultSubLineHeightForDpi(C.Dpi), C.Height) << C.Dpi;
-    EXPECT_EQ(DefaultSubLineHeight,
+    EXPECT_EQ(RibbonOptions().DefaultSubLineHeight,
               DefaultSubLineHeightForDpi(Integer(QGuiApplication::primaryScreen()->logicalDotsPerInch())));
     EXPECT_NE(ToolFormat1, 0);
     EXPECT_NE(ToolFormat2, 0);
@@ -185,14 +189,64 @@ TEST(RibUnit, SubLineHeightByResolution)
 
 TEST(RibUnit, SpecIdTables)
 {
-    DownSpecIds = {{4, 1}, {4, 2}};
-    DisabledSpecIds = {9};
+    RibbonOptions().DownSpecIds = {{4, 1}, {4, 2}};
+    RibbonOptions().DisabledSpecIds = {9};
     EXPECT_EQ(FindDownSpecId(4, 2), 1);
     EXPECT_EQ(FindDownSpecId(4, 3), -1);
     EXPECT_EQ(FindDisabledSpecId(9), 0);
     EXPECT_EQ(FindDisabledMainPartSpecId(9), -1);
-    DownSpecIds.clear();
-    DisabledSpecIds.clear();
+    RibbonOptions().DownSpecIds.clear();
+    RibbonOptions().DisabledSpecIds.clear();
+}
+
+// One field of each record, off its start value, and whether it is back there.
+struct TRecordCase {
+    const char *Record;
+    std::function<void()> Change;
+    std::function<bool()> IsAtStart;
+};
+
+TEST(RibUnit, AResetBringsEveryRecordBackToItsStartAndFreesTheBandAndTheHint)
+{
+    QWidget Window;
+    const TRecordCase Cases[] = {
+        {"options", [] { RibbonOptions().DefLine_MaxCount = 5; }, [] { return RibbonOptions().DefLine_MaxCount == 2; }},
+        {"options' host tables",
+         [] {
+             RibbonOptions().DownSpecIds = {{4, 1}};
+         },
+         [] { return RibbonOptions().DownSpecIds.isEmpty(); }},
+        // Not the value before the application started: the screen's.
+        {"options' sub-line height", [] { RibbonOptions().DefaultSubLineHeight = 999; },
+         [] { return RibbonOptions().DefaultSubLineHeight == ScreenSubLineHeight(); }},
+        {"options' palette", [] { RibbonOptions().DefaultRibbonPalette.Back.Color1 = 1; },
+         [] { return RibbonOptions().DefaultRibbonPalette.Back.Color1 == LightBlueRibbonPalette().Back.Color1; }},
+        {"shared", [] { RibbonShared().GroupCapHeight = 77; }, [] { return RibbonShared().GroupCapHeight == 0; }},
+        {"mouse", [] { RibMouse().PressedToolUniqId = "a"; }, [] { return RibMouse().PressedToolUniqId.isEmpty(); }},
+        {"mouse's height drag", [] { RibMouse().HeightDragActive = true; },
+         [] { return !RibMouse().HeightDragActive; }},
+        {"selection", [] { RibSelect().SelProcLock = true; }, [] { return !RibSelect().SelProcLock; }},
+        {"rename", [] { RibRename().RenameToolUniqId = "g"; }, [] { return RibRename().RenameToolUniqId.isEmpty(); }},
+        {"tool drag", [] { ToolDrag().DragLeftSource = false; }, [] { return ToolDrag().DragLeftSource; }},
+        {"hosts", [] { BarsState().DragSourceBarUniqId = 3; }, [] { return BarsState().DragSourceBarUniqId == -1; }},
+        {"drop-down panel", [] { DropDownPanel().DropDownDialogLock = 2; },
+         [] { return DropDownPanel().DropDownDialogLock == 0; }},
+    };
+    for (const TRecordCase &C : Cases)
+        C.Change();
+    RibSelect().RibSelector = new TZorSelector(&Window, 5, 5, nullptr, nullptr, nullptr);
+    const QPointer<TZorSelector> Band = RibSelect().RibSelector.data();
+    RibbonShared().ToolHintWindow = new TZorFreqHintWindow(nullptr);
+    const QPointer<TZorFreqHintWindow> Hint = RibbonShared().ToolHintWindow.data();
+
+    ResetRibbonState();
+    for (const TRecordCase &C : Cases)
+        EXPECT_TRUE(C.IsAtStart()) << C.Record;
+    EXPECT_FALSE(RibSelect().RibSelector);
+    EXPECT_FALSE(RibbonShared().ToolHintWindow);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Band);
+    EXPECT_FALSE(Hint);
 }
 
 // A fixed measurer: each character is half the size wide, a text is the size + 2 high; ascents are
@@ -240,8 +294,8 @@ TEST(RibPaint, DesignerGridWithoutSubLineHeightEndsAndWithOneDraws)
 {
     TRibbonOnHost R;
     ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\n"));
-    const bool Saved = RibbonDesignerMode;
-    RibbonDesignerMode = true;
+    const bool Saved = RibbonOptions().RibbonDesignerMode;
+    RibbonOptions().RibbonDesignerMode = true;
     for (const Integer H : {0, -3, 22}) {
         SCOPED_TRACE(H);
         R.Rib->FOneSubLineHeight = H;
@@ -253,7 +307,7 @@ TEST(RibPaint, DesignerGridWithoutSubLineHeightEndsAndWithOneDraws)
         ASSERT_GT(R.L->LineHeights.value(0), 22);
         EXPECT_EQ(Img.pixel(0, y) != R.Rib->FBackBmp->Image().pixel(0, y), H > 0);
     }
-    RibbonDesignerMode = Saved;
+    RibbonOptions().RibbonDesignerMode = Saved;
 }
 
 TEST(RibMouse, ResizeCursorZones)
@@ -308,13 +362,13 @@ TEST(RibMouse, AToolDragStartsAtSixPixels)
         TRibbonOnHost R;
         TDragStarts Starts;
         R.Rib->installEventFilter(&Starts);
-        PressedToolUniqId = "a";
-        PressPoint = Point(100, 30);
+        RibMouse().PressedToolUniqId = "a";
+        RibMouse().PressPoint = Point(100, 30);
         R.Rib->MouseMove(ssLeft, 100 + C.dx, 30 + C.dy);
         QApplication::sendPostedEvents(R.Rib);
         EXPECT_EQ(Starts.Count, C.Starts ? 1 : 0);
-        EXPECT_EQ(PressedToolUniqId.isEmpty(), C.Starts);
-        PressedToolUniqId.clear();
+        EXPECT_EQ(RibMouse().PressedToolUniqId.isEmpty(), C.Starts);
+        RibMouse().PressedToolUniqId.clear();
     }
 }
 
@@ -327,15 +381,15 @@ TEST(RibMouse, AMoveOverAToolsControlIsMeasuredInRibbonCoordinates)
     TTool *T = R.Tool("saveas"); // inside a group box: its control's origin is not the ribbon's
     const TPoint Origin = T->GetRibbonPoint_Real(true);
     ASSERT_NE(Origin, Point(T->D.Control->x(), T->D.Control->y()));
-    PressedToolUniqId = "saveas";
-    PressPoint = Point(Origin.X + 2, Origin.Y + 2);
+    RibMouse().PressedToolUniqId = "saveas";
+    RibMouse().PressPoint = Point(Origin.X + 2, Origin.Y + 2);
     T->OnToolMouseMove(T->D.Control, ssLeft, 7, 2);
     QApplication::sendPostedEvents(R.Rib);
     EXPECT_EQ(Starts.Count, 0);
     T->OnToolMouseMove(T->D.Control, ssLeft, 8, 2);
     QApplication::sendPostedEvents(R.Rib);
     EXPECT_EQ(Starts.Count, 1);
-    PressedToolUniqId.clear();
+    RibMouse().PressedToolUniqId.clear();
 }
 
 // Two buttons a and b on an active ribbon, a rubber band started in a.
@@ -352,13 +406,13 @@ protected:
         RB = R.Tool("b")->GetRibbonRect_Virt(true);
         R.Rib->grabMouse();
         R.Rib->StartRubberBand(RA.Left + 1, RA.Top + 1, true, true, nullptr);
-        ASSERT_TRUE(RibSelector);
+        ASSERT_TRUE(RibSelect().RibSelector);
     }
     void TearDown() override
     {
         R.Host.OnSelectTool = nullptr;
         R.Rib->releaseMouse();
-        delete RibSelector.data();
+        delete RibSelect().RibSelector.data();
     }
     TRibbonOnHost R;
     TTool *A = nullptr;
@@ -404,10 +458,10 @@ TEST(RibWindow, ASizeChangeShowsTheToolsAgainOnlyWhenTheRibbonIsReady)
         R.Parent.show();
         ASSERT_TRUE(R.Show("Tool=0,Button,a\r\nCaption=A\r\n"));
         const qsizetype Before = R.Host.Built.size();
-        const bool Saved = IsRibbonReady;
-        IsRibbonReady = Ready;
+        const bool Saved = RibbonOptions().IsRibbonReady;
+        RibbonOptions().IsRibbonReady = Ready;
         R.Rib->resize(300, R.Rib->height());
-        IsRibbonReady = Saved;
+        RibbonOptions().IsRibbonReady = Saved;
         EXPECT_EQ(R.Host.Built.size() > Before, Ready);
     }
 }
@@ -421,10 +475,10 @@ TEST(RibWindow, ASizeChangeWhileAListOfTheToolsIsOpenLeavesTheToolsAlone)
     TZorButList *B = OpenNotHitList(R);
     ASSERT_TRUE(B->DownListExist());
     const qsizetype Before = R.Host.Built.size();
-    const bool Saved = IsRibbonReady;
-    IsRibbonReady = true;
+    const bool Saved = RibbonOptions().IsRibbonReady;
+    RibbonOptions().IsRibbonReady = true;
     R.Rib->resize(300, R.Rib->height());
-    IsRibbonReady = Saved;
+    RibbonOptions().IsRibbonReady = Saved;
     EXPECT_EQ(R.Host.Built.size(), Before);
     EXPECT_EQ(R.L->NotHitBut, B);
     EXPECT_TRUE(B->DownListExist());
@@ -433,14 +487,14 @@ TEST(RibWindow, ASizeChangeWhileAListOfTheToolsIsOpenLeavesTheToolsAlone)
 
 TEST(RibWindow, CountsRibbonsInDroppedWindows)
 {
-    const Integer Before = DroppedRibbonCount;
+    const Integer Before = RibbonShared().DroppedRibbonCount;
     {
         TRibBack A(nullptr, false, true, nullptr, nullptr, 22);
         TRibBack B(nullptr, false, false, nullptr, nullptr, 0);
-        EXPECT_EQ(DroppedRibbonCount, Before + 1);
-        EXPECT_EQ(B.FOneSubLineHeight, DefaultSubLineHeight);
+        EXPECT_EQ(RibbonShared().DroppedRibbonCount, Before + 1);
+        EXPECT_EQ(B.FOneSubLineHeight, RibbonOptions().DefaultSubLineHeight);
     }
-    EXPECT_EQ(DroppedRibbonCount, Before);
+    EXPECT_EQ(RibbonShared().DroppedRibbonCount, Before);
 }
 
 } // namespace
@@ -454,17 +508,17 @@ TEST(RibUnit, LimitImageSizeAndGroupCaptionHeight)
     R.Host.PanelType = rptQuickAccess;
     EXPECT_EQ(R.Rib->GetLimitImageSize(), 22);
 
-    const Integer Saved = GroupCapHeight;
-    GroupCapHeight = 0;
+    const Integer Saved = RibbonShared().GroupCapHeight;
+    RibbonShared().GroupCapHeight = 0;
     TRibBack::CalcGroupCapHeight();
     QImage Img(4, 4, QImage::Format_ARGB32);
     TCanvas C(&Img);
-    AssignFontRec(C.Font, ToolFontRec);
-    EXPECT_EQ(GroupCapHeight, 3 + C.TextHeight(QStringLiteral("0")) + 4);
-    GroupCapHeight = 30;
+    AssignFontRec(C.Font, RibbonOptions().ToolFontRec);
+    EXPECT_EQ(RibbonShared().GroupCapHeight, 3 + C.TextHeight(QStringLiteral("0")) + 4);
+    RibbonShared().GroupCapHeight = 30;
     TRibBack::CalcGroupCapHeight(); // computed once only
-    EXPECT_EQ(GroupCapHeight, 30);
-    GroupCapHeight = Saved;
+    EXPECT_EQ(RibbonShared().GroupCapHeight, 30);
+    RibbonShared().GroupCapHeight = Saved;
 }
 
 } // namespace

@@ -123,7 +123,7 @@ TEST(RibbonDrop, RefreshRunsAfterOneMorePass)
     QCoreApplication::sendPostedEvents(R.Rib);
     EXPECT_EQ(R.DHost.BarReloads, Before + 1);
     EXPECT_EQ(R.Rib->FNeedRefreshAfterDrop_ForHandle, nullptr);
-    EXPECT_EQ(AfterDropTools.get(), R.L.get());
+    EXPECT_EQ(ToolDrag().AfterDropTools.get(), R.L.get());
     EXPECT_TRUE(R.DHost.Chains.isEmpty()) << "a tool of the line's whole height shows no chain";
 
     // A tool of one sub-line is shown by a chain of light, in the order of the host's signature.
@@ -135,7 +135,7 @@ TEST(RibbonDrop, RefreshRunsAfterOneMorePass)
     EXPECT_EQ(R.DHost.Chains, (QList<TChain>{{R.L.get(), 1, 2, 30, true, 2500, 4}}));
     R.Rib->CurTools = nullptr;
     R.L.reset();
-    EXPECT_EQ(AfterDropTools.get(), nullptr) << "a destroyed list is not named";
+    EXPECT_EQ(ToolDrag().AfterDropTools.get(), nullptr) << "a destroyed list is not named";
 }
 
 // Files dropped on free space become buttons; over the middle of a button they go to the drop handler instead.
@@ -188,7 +188,7 @@ TEST(RibbonDrag, MoveCopyAndFailedInsertWithinARibbon)
         TDropRibbon R;
         R.ShowTwo();
         Select(R, "a");
-        PressPoint = {20, 20};
+        RibMouse().PressPoint = {20, 20};
         Integer Calls = 0;
         R.Rib->ToolDragLoop = LoopInto(R.Rib, {100, 20}, X.Keys, &Calls);
         R.DHost.SaveResult = X.Saves;
@@ -198,7 +198,7 @@ TEST(RibbonDrag, MoveCopyAndFailedInsertWithinARibbon)
         EXPECT_EQ(R.L->Count(), X.Count);
         EXPECT_EQ(R.Ids().indexOf(QStringLiteral("b")), X.Deleted.isEmpty() ? 1 : 0);
         EXPECT_EQ(R.DHost.FirstParentReshows, 0) << "the drop stayed in this process";
-        EXPECT_EQ(DragSourceRibbon, nullptr);
+        EXPECT_EQ(ToolDrag().DragSourceRibbon, nullptr);
         EXPECT_EQ(CurDragWindow(), nullptr);
     }
 }
@@ -210,7 +210,7 @@ TEST(RibbonDrag, MoveIntoAnotherProcess)
     TDropRibbon R;
     R.ShowTwo();
     Select(R, "b");
-    PressPoint = {60, 20};
+    RibMouse().PressPoint = {60, 20};
     QByteArray Carried;
     R.Rib->ToolDragLoop = [&](std::unique_ptr<QMimeData> Data, QObject *, const TFileDropSource &, Integer OK,
                               Integer &Effect) {
@@ -238,7 +238,7 @@ TEST(RibbonDrag, IntoItsOwnDropDownNothingMoves)
     ASSERT_TRUE(Items.Show("Tool=1,Button,item\r\nWidth=40\r\n"));
     Items.DHost.BarFileName = Source.DHost.BarFileName;
     Select(Source, "a");
-    PressPoint = {20, 20};
+    RibMouse().PressPoint = {20, 20};
     Source.Rib->ToolDragLoop = LoopInto(Items.Rib, {200, 20});
     Source.Rib->StartToolDrag();
     EXPECT_EQ(Items.DHost.RefusedMessages, 1);
@@ -375,7 +375,7 @@ TEST(RibbonDrag, WhatADragCarries)
         for (const char *Id : X.Selected)
             Select(R, Id);
         const TRect B = R.Tool("b")->GetRibbonRect_Virt(true);
-        PressPoint = {B.Left + 5, B.Top + 5};
+        RibMouse().PressPoint = {B.Left + 5, B.Top + 5};
         QByteArray Carried;
         bool IsGroupFormat = false;
         R.Rib->ToolDragLoop = [&](std::unique_ptr<QMimeData> Data, QObject *, const TFileDropSource &, Integer,
@@ -455,7 +455,7 @@ TEST(RibbonDrag, RefreshFollowsTheListToItsRibbon)
     S.ShowTwo();
     TDropRibbon Other;
     Select(S, "a");
-    PressPoint = {20, 20};
+    RibMouse().PressPoint = {20, 20};
     S.Rib->ToolDragLoop = LoopInto(S.Rib, {100, 20}, Qt::ControlModifier);
     bool Moved = false;
     S.DHost.OnBarReload = [&] {

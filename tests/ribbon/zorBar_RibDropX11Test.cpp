@@ -198,12 +198,12 @@ TEST(RibbonDropX11Child, ToolDraggedToAnotherWindowMovesOrCopies)
         }
         // As a press on "a" leaves it: selected, and the press point noted.
         From.DHost.CreateResizer_MouseInControlDirectly(From.Tool("a"), true, true);
-        PressPoint = {20, 20};
+        RibMouse().PressPoint = {20, 20};
         const QPoint Start = From.Rib->mapToGlobal(QPoint(20, 20));
         const QPoint Drop = To.Rib->mapToGlobal(QPoint(300, 30));
         // Each step once the one before has been taken: the drag runs, the other ribbon sees it enter and move.
         const TDragSeen Seen(To.Rib);
-        const auto InDrag = [&From] { return DragSourceRibbon == From.Rib; };
+        const auto InDrag = [&From] { return ToolDrag().DragSourceRibbon == From.Rib; };
         QList<TPointerScript::TStep> Steps{{{},
                                             MoveTo(Start) << "mousedown"
                                                           << "1"},

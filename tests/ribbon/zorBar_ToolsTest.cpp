@@ -276,9 +276,9 @@ TEST(ToolsData, AssignWithoutIconCopyStartsWithoutIcon)
 {
     auto L = ListOf("BB");
     L->GetItem(1)->D.IcoHandleCur = TestIcon(16, 16);
-    IsCopyIconOnAssign = false;
+    RibbonOptions().IsCopyIconOnAssign = false;
     L->GetItem(0)->Assign(L->GetItem(1));
-    IsCopyIconOnAssign = true;
+    RibbonOptions().IsCopyIconOnAssign = true;
     EXPECT_EQ(L->GetItem(0)->D.IcoHandleCur, 0);
 }
 
@@ -567,12 +567,12 @@ TEST(ToolsHost, RefusedSaveFreesTheNewTools)
         TTestHost Host;
         Host.SaveResult = C.HostSaves;
         auto L = NewTools(C.HasHost ? &Host : nullptr);
-        RibbonDesignerMode = C.Designer;
+        RibbonOptions().RibbonDesignerMode = C.Designer;
         EXPECT_EQ(L->DoSaveToolToFile(L->AddTool(ttButton, "a", -1, 0, 0), 1, QString()), C.Result);
         EXPECT_EQ(L->NewTool_Save_Show_MayDelete(L->AddTool(ttButton, "b", -1, 0, 0),
                                                  L->AddTool(ttButton, "c", -1, 0, 0), QString()),
                   C.Result);
-        RibbonDesignerMode = false;
+        RibbonOptions().RibbonDesignerMode = false;
         EXPECT_EQ(L->Count(), C.Result ? 3 : 0);
         if (C.HasHost && !C.Designer) {
             EXPECT_EQ(Host.SavedCounts, (QList<Integer>{1, 2}));
@@ -610,9 +610,9 @@ TEST(ToolsHost, ItemsComeAgainFromTheParentBar)
     T->D.ListItems = L->NewItemsList("owner", 1);
     T->D.ListItems->AddTool(ttButton, "stale", -1, 0, 0);
     T->IsNeedRereadItems = true;
-    RibbonDesignerMode = true;
+    RibbonOptions().RibbonDesignerMode = true;
     T->CheckRereadItems();
-    RibbonDesignerMode = false;
+    RibbonOptions().RibbonDesignerMode = false;
     ASSERT_NE(T->D.ListItems, Orig->D.ListItems);
     EXPECT_EQ(T->D.ListItems->Host, &Host);
     EXPECT_TRUE(T->D.ListItems->ToolByUniqIdStr("fresh"));

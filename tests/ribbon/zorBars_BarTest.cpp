@@ -348,13 +348,13 @@ TEST(BarsHost, ASavedSelectionGoesWithItsList)
     TFakeBars Host;
     TBar *Kept = Host.AddBar(QStringLiteral("Kept"));
     TBar *Gone = Host.AddBar(QStringLiteral("Gone"));
-    SavedSelectionTools = Kept->Tools;
-    SavedSelection = {"a"};
+    BarsState().SavedSelectionTools = Kept->Tools;
+    BarsState().SavedSelection = {"a"};
     delete Gone;
-    EXPECT_EQ(SavedSelectionTools, Kept->Tools);
+    EXPECT_EQ(BarsState().SavedSelectionTools, Kept->Tools);
     delete Kept;
-    EXPECT_EQ(SavedSelectionTools, nullptr) << "a later list at the same address is not taken for it";
-    EXPECT_TRUE(SavedSelection.isEmpty());
+    EXPECT_EQ(BarsState().SavedSelectionTools, nullptr) << "a later list at the same address is not taken for it";
+    EXPECT_TRUE(BarsState().SavedSelection.isEmpty());
 }
 
 TEST(BarsHost, MarkingForReadingKeepsOpenListsAndTheirSources)

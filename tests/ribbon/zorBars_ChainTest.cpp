@@ -186,10 +186,10 @@ TEST(BarsReshow, InDesignerModeTheHostChecksTheBarIdsTakenBeforeTheReshow)
         delete Ch.Main.GetItem(0);
         Ch.Main.AddBar(QStringLiteral("Main"));
     };
-    const bool Saved = RibbonDesignerMode;
-    RibbonDesignerMode = true;
+    const bool Saved = RibbonOptions().RibbonDesignerMode;
+    RibbonOptions().RibbonDesignerMode = true;
     EXPECT_EQ(Nested->ReshowTools_AndMarkChanges(false, false, false, false), Nested);
-    RibbonDesignerMode = Saved;
+    RibbonOptions().RibbonDesignerMode = Saved;
     EXPECT_EQ(Ch.Nested.CheckedBarIds, QList<TIntArray>{Before});
     EXPECT_TRUE(Ch.Main.CheckedBarIds.isEmpty());
     Ch.Nested.Rib->AfterReshowTools = nullptr;
@@ -248,32 +248,32 @@ TEST(BarsDialogLock, CountsUpAndDownInHostsThatTakePart)
         {"open", {StartFromStart, Start, End}, 1},
     };
     for (const TLockCase &C : Cases) {
-        DropDownDialogLock = 0;
+        DropDownPanel().DropDownDialogLock = 0;
         TFakeBars Host;
         Host.IsDropDownStyle = true;
         RunLockSteps(Host, C.Steps);
-        EXPECT_EQ(DropDownDialogLock, C.Expected) << C.Name;
-        DropDownDialogLock = 0;
+        EXPECT_EQ(DropDownPanel().DropDownDialogLock, C.Expected) << C.Name;
+        DropDownPanel().DropDownDialogLock = 0;
         TFakeBars Panel(nullptr, rptNotHitDropped);
         RunLockSteps(Panel, C.Steps);
-        EXPECT_EQ(DropDownDialogLock, C.Expected) << C.Name << " (dropped host)";
+        EXPECT_EQ(DropDownPanel().DropDownDialogLock, C.Expected) << C.Name << " (dropped host)";
     }
-    DropDownDialogLock = 0;
+    DropDownPanel().DropDownDialogLock = 0;
 }
 
 TEST(BarsDialogLock, AStandardHostNeitherLocksNorReleasesAPanelsLock)
 {
-    DropDownDialogLock = 0;
+    DropDownPanel().DropDownDialogLock = 0;
     TFakeBars Main;
     TFakeBars Panel(&Main, rptButtonDropped);
     Main.StartDialog_ForDropDown_LockClose(true);
-    EXPECT_EQ(DropDownDialogLock, 0);
+    EXPECT_EQ(DropDownPanel().DropDownDialogLock, 0);
     Panel.StartDialog_ForDropDown_LockClose(false);
     Main.EndDialog_ForDropDown_LockClose(false, false);
     Main.EndDialog_ForDropDown_LockClose(true, false);
-    EXPECT_EQ(DropDownDialogLock, 1);
+    EXPECT_EQ(DropDownPanel().DropDownDialogLock, 1);
     Panel.EndDialog_ForDropDown_LockClose(false, false);
-    EXPECT_EQ(DropDownDialogLock, 0);
+    EXPECT_EQ(DropDownPanel().DropDownDialogLock, 0);
 }
 
 TEST(BarsDropDown, AWindowInsideAnExcludedWindowCountsAsExcluded)
@@ -283,12 +283,12 @@ TEST(BarsDropDown, AWindowInsideAnExcludedWindowCountsAsExcluded)
     auto *Inner = new QWidget(&Dialog);
     auto *Deeper = new QWidget(Inner);
     QWidget Elsewhere;
-    DropDownExcludes = {&Dialog};
+    DropDownPanel().DropDownExcludes = {&Dialog};
     EXPECT_TRUE(Host.CheckExclude_ForDropDown(&Dialog));
     EXPECT_TRUE(Host.CheckExclude_ForDropDown(Deeper));
     EXPECT_FALSE(Host.CheckExclude_ForDropDown(&Elsewhere));
     EXPECT_FALSE(Host.CheckExclude_ForDropDown(nullptr));
-    DropDownExcludes.clear();
+    DropDownPanel().DropDownExcludes.clear();
 }
 
 // ---- Saving and reopening ----

@@ -73,8 +73,8 @@ public:
 };
 
 struct TMainBarsScope {
-    explicit TMainBarsScope(TBars *B) { MainBars = B; }
-    ~TMainBarsScope() { MainBars = nullptr; }
+    explicit TMainBarsScope(TBars *B) { BarsState().MainBars = B; }
+    ~TMainBarsScope() { BarsState().MainBars = nullptr; }
 };
 
 } // namespace
@@ -89,22 +89,22 @@ TEST(BarsDrag, TheSourceIsTheFirstParentBar)
     TBar *Dropped = Panel.AddShownBar(QStringLiteral("Main"));
     ASSERT_EQ(Dropped->GetParentBar(), Bar);
     Panel.Select("a");
-    PressPoint = {20, 20};
+    RibMouse().PressPoint = {20, 20};
     bool Looped = false;
     Panel.Rib->ToolDragLoop = [&](std::unique_ptr<QMimeData>, QObject *, const TFileDropSource &, Integer,
                                   Integer &Effect) {
         Looped = true;
-        EXPECT_EQ(LiveHost(DragSourceBars), &Main);
-        EXPECT_EQ(DragSourceBarUniqId, Bar->UniqId);
-        EXPECT_EQ(DragSourceTools.get(), Dropped->Tools);
+        EXPECT_EQ(LiveHost(BarsState().DragSourceBars), &Main);
+        EXPECT_EQ(BarsState().DragSourceBarUniqId, Bar->UniqId);
+        EXPECT_EQ(ToolDrag().DragSourceTools.get(), Dropped->Tools);
         Effect = DROPEFFECT_NONE;
         return DRAGDROP_S_CANCEL;
     };
     Panel.Rib->StartToolDrag();
     EXPECT_TRUE(Looped);
-    EXPECT_EQ(DragSourceBars.FBars, nullptr);
-    EXPECT_EQ(DragSourceBarUniqId, -1);
-    EXPECT_EQ(DragSourceTools.get(), nullptr);
+    EXPECT_EQ(BarsState().DragSourceBars.FBars, nullptr);
+    EXPECT_EQ(BarsState().DragSourceBarUniqId, -1);
+    EXPECT_EQ(ToolDrag().DragSourceTools.get(), nullptr);
 }
 
 // After a drop the main host's bars are read again when they are next needed, all but the one it shows; with no
@@ -120,7 +120,7 @@ TEST(BarsDrag, ADropHasTheMainHostReadItsBarsAgain)
         ASSERT_TRUE(Other->Tools->FData.FIsLoaded);
         const TMainBarsScope Scope(WithMain ? &Main : nullptr);
         Main.Select("a");
-        PressPoint = {20, 20};
+        RibMouse().PressPoint = {20, 20};
         Main.Rib->ToolDragLoop = LoopInto(Main.Rib, {100, 20});
         Main.Rib->StartToolDrag();
         EXPECT_EQ(Main.Deleted, QList<QByteArray>{"a"});
@@ -151,7 +151,7 @@ TEST(BarsDrag, ADropIntoAPanelOfTheSourceHostShowsTheSourceBarAgain)
         TBar *Shown = Panel.AddShownBar(QStringLiteral("Drop"));
         ASSERT_EQ(Shown->GetParentBar(), Drop);
         Main.Select("b");
-        PressPoint = {60, 20};
+        RibMouse().PressPoint = {60, 20};
         Main.Rib->ToolDragLoop = LoopInto(Panel.Rib, {100, 20}, Qt::ControlModifier);
         Main.Reads.clear();
         Main.Rib->StartToolDrag();
@@ -197,7 +197,7 @@ TEST(BarsDrag, AMoveDeletesFromTheFileTheDropWrote)
         Panel.AddShownBar(QStringLiteral("Main"));
         TFileBars &From = InPanel ? Panel : Main;
         From.Select("a");
-        PressPoint = {20, 20};
+        RibMouse().PressPoint = {20, 20};
         From.Rib->ToolDragLoop = LoopInto(From.Rib, {100, 20});
         TFileBars::FilesGiven.clear();
         From.Rib->StartToolDrag();
@@ -213,19 +213,19 @@ TEST(BarsDrag, TheHostUnderTheDragIsKnownWhileItIsThere)
 {
     for (const bool ReadOnly : {false, true}) {
         SCOPED_TRACE(ReadOnly ? "read-only bar" : "bar that takes drops");
-        DragBarsHost = TBarsItem();
+        BarsState().DragBarsHost = TBarsItem();
         auto Main = std::make_unique<TFileBars>();
         TBar *Bar = Main->AddShownBar(QStringLiteral("Main"));
         Bar->IsReadOnlyBar = ReadOnly;
         const auto Data = std::make_unique<THDropTool>(QString(), "Tool=0,Button,n\r\n", false);
         QDragEnterEvent Enter(QPoint(100, 20), AllActions, Data.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(Main->Rib, &Enter);
-        EXPECT_EQ(LiveHost(DragBarsHost), ReadOnly ? nullptr : Main.get());
+        EXPECT_EQ(LiveHost(BarsState().DragBarsHost), ReadOnly ? nullptr : Main.get());
         QDragLeaveEvent Leave;
         QCoreApplication::sendEvent(Main->Rib, &Leave);
-        EXPECT_EQ(LiveHost(DragBarsHost), nullptr);
+        EXPECT_EQ(LiveHost(BarsState().DragBarsHost), nullptr);
         QCoreApplication::sendEvent(Main->Rib, &Enter);
         Main.reset();
-        EXPECT_EQ(LiveHost(DragBarsHost), nullptr);
+        EXPECT_EQ(LiveHost(BarsState().DragBarsHost), nullptr);
     }
 }

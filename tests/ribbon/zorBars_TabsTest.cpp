@@ -28,12 +28,8 @@ protected:
     void TearDown() override
     {
         Host.reset();
-        BarsClock.reset();
-        RibbonDesignerMode = false;
-        IsRibbonReady = false;
-        IsTabMenuShowing = false;
-        TabMenuCloseTick = 0;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetRibbonState();
         PagesFixture::TearDown();
     }
     void MakeHost(const std::vector<TRibAppearType> &Appears)
@@ -74,24 +70,24 @@ TEST_F(BarsTabs, ATabWhoseBarDropsIsNotActivatedButDropsItsTools)
     for (const TAppearCase &C : Cases) {
         MakeHost({ratFixTab, C.Appear});
         Drops.clear();
-        RibbonDesignerMode = C.Designer;
+        RibbonOptions().RibbonDesignerMode = C.Designer;
         Click(1);
         EXPECT_EQ(FPages->ActivePageIndex(), C.Activated ? 1 : -1) << C.Appear << C.Designer;
         ASSERT_EQ(Drops.size(), C.Activated ? 0u : 1u);
         if (!C.Activated) {
             EXPECT_EQ(Drops[0].Width(), Tab(1)->width());
             EXPECT_EQ(Host->GetItem(1)->Tools->MinFormWidth, Tab(1)->width());
-            EXPECT_TRUE(IsTabMenuShowing);
+            EXPECT_TRUE(DropDownPanel().IsTabMenuShowing);
             EXPECT_TRUE(Tab(1)->MouseInControl_Directly);
             // A press on the tab while its tools are dropped does not drop them again.
             Click(1);
             EXPECT_EQ(Drops.size(), 1u);
             CloseDropped(nullptr);
-            EXPECT_FALSE(IsTabMenuShowing);
+            EXPECT_FALSE(DropDownPanel().IsTabMenuShowing);
             EXPECT_FALSE(Tab(1)->MouseInControl_Directly);
         }
         Host.reset();
-        RibbonDesignerMode = false;
+        RibbonOptions().RibbonDesignerMode = false;
         FPages->SetActivePageIndex(-1);
         while (FPages->TabCount() > 0)
             delete FPages->GetTabByInd(0);
@@ -105,7 +101,7 @@ TEST_F(BarsTabs, ABarSwitchedByItsTabShowsItsToolsOnTheRibbon)
     Host->BarTexts[QStringLiteral("Bar1")] = "Tool=0,Button,b1\r\nCaption=Find\r\nSubRibProps=\r\n";
     Host->GetItem(1)->FRibProp.SubLine_MaxCount = 2;
     Host->GetItem(1)->FIsRibPropReaded = true;
-    IsRibbonReady = true;
+    RibbonOptions().IsRibbonReady = true;
     Click(1);
     TTools *B = Host->GetItem(1)->Tools;
     ASSERT_EQ(Host->Shown(), B);
@@ -124,16 +120,15 @@ TEST_F(BarsTabs, ABarSwitchedByItsTabShowsItsToolsOnTheRibbon)
     EXPECT_EQ(Host->Rib->Self_RibSubLineMaxCount, 8);
 
     // The saved selection of a list comes back when its bar is shown again.
-    SavedSelectionTools = B;
-    SavedSelection = {"b1"};
+    BarsState().SavedSelectionTools = B;
+    BarsState().SavedSelection = {"b1"};
     Click(1);
-    SavedSelectionTools = nullptr;
-    SavedSelection.clear();
+    BarsState().SavedSelectionTools = nullptr;
+    BarsState().SavedSelection.clear();
     ASSERT_EQ(Host->Restored.size(), 1);
     EXPECT_EQ(Host->Restored[0], std::make_pair(B, TStringArray{"b1"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!Find || Find->isHidden()) << "the other bar's controls left the ribbon";
-    IsRibbonReady = false;
 }
 
 TEST_F(BarsTabs, AHostFreedWhileItsBarDropsIsLeftAlone)
@@ -143,13 +138,13 @@ TEST_F(BarsTabs, AHostFreedWhileItsBarDropsIsLeftAlone)
     Click(1);
     EXPECT_FALSE(Host);
     EXPECT_EQ(FPages->ActivePageIndex(), -1);
-    EXPECT_TRUE(IsTabMenuShowing) << "the drop had begun";
+    EXPECT_TRUE(DropDownPanel().IsTabMenuShowing) << "the drop had begun";
 }
 
 TEST_F(BarsTabs, AMenuTabPressedRightAfterItsToolsClosedIsNoClick)
 {
     auto Clock = std::make_shared<ManualClock>();
-    BarsClock = Clock;
+    BarsState().BarsClock = Clock;
     MakeHost({ratFixTab, ratDropMenu});
     Tab(1)->TabStyle = ppsMenu;
     Click(1);
@@ -219,15 +214,15 @@ TEST_F(BarsRoll, DoubleClickRollsUpAndDownAgainOnTheClickedTab)
     DoubleClick(1);
     ASSERT_TRUE(Host->IsDropDownStyle);
     EXPECT_EQ(FPages->ActivePageIndex(), -1);
-    ASSERT_TRUE(DropDownToolsForm);
-    EXPECT_EQ(DropDownToolsForm->FormBars, Host.get());
-    EXPECT_EQ(FPages->SheetsBackPanel()->parentWidget(), DropDownToolsForm.data());
+    ASSERT_TRUE(DropDownPanel().DropDownToolsForm);
+    EXPECT_EQ(DropDownPanel().DropDownToolsForm->FormBars, Host.get());
+    EXPECT_EQ(FPages->SheetsBackPanel()->parentWidget(), DropDownPanel().DropDownToolsForm.data());
     EXPECT_EQ(FFrame->height(), FPages->TabsMainBackPanel()->height());
 
     DoubleClick(2);
     EXPECT_FALSE(Host->IsDropDownStyle);
     EXPECT_EQ(FPages->ActivePageIndex(), 2);
-    EXPECT_FALSE(DropDownToolsForm);
+    EXPECT_FALSE(DropDownPanel().DropDownToolsForm);
     EXPECT_EQ(FPages->SheetsBackPanel()->parentWidget(), FPages);
 }
 
@@ -250,14 +245,14 @@ TEST_F(BarsRoll, RollingDownWithoutATabOpensTheDefaultTab)
 TEST_F(BarsRoll, RolledUpAPressShowsTheInactiveTabsToolsAndOnTheActiveOneEmptiesTheRibbon)
 {
     Host->Change_RollOfRibbons(nullptr);
-    ASSERT_TRUE(DropDownToolsForm);
-    EXPECT_FALSE(DropDownToolsForm->isVisible());
+    ASSERT_TRUE(DropDownPanel().DropDownToolsForm);
+    EXPECT_FALSE(DropDownPanel().DropDownToolsForm->isVisible());
     Click(1);
     EXPECT_EQ(FPages->ActivePageIndex(), 1);
-    EXPECT_TRUE(DropDownToolsForm->isVisible());
+    EXPECT_TRUE(DropDownPanel().DropDownToolsForm->isVisible());
     EXPECT_GE(Host->PanelShows, 1);
     EXPECT_EQ(Host->Shown(), Host->GetItem(1)->Tools);
-    EXPECT_EQ(DropDownToolsForm->y(), FFrame->mapToGlobal(QPoint(0, 0)).y() + FFrame->height());
+    EXPECT_EQ(DropDownPanel().DropDownToolsForm->y(), FFrame->mapToGlobal(QPoint(0, 0)).y() + FFrame->height());
 
     Click(1);
     EXPECT_EQ(FPages->ActivePageIndex(), -1);
@@ -268,9 +263,9 @@ TEST_F(BarsRoll, RolledUpAPressShowsTheInactiveTabsToolsAndOnTheActiveOneEmpties
 TEST_F(BarsRoll, TheLayoutsHeightGoesToThePanelWhenRolledUp)
 {
     Host->Change_RollOfRibbons(nullptr);
-    ASSERT_TRUE(DropDownToolsForm);
+    ASSERT_TRUE(DropDownPanel().DropDownToolsForm);
     Host->SetRibBackSize(300, 70);
-    EXPECT_EQ(DropDownToolsForm->height(), 70 + FPages->D.common_tabsSepThickness);
+    EXPECT_EQ(DropDownPanel().DropDownToolsForm->height(), 70 + FPages->D.common_tabsSepThickness);
     EXPECT_TRUE(Host->RibbonSizes.isEmpty());
     Host->Change_RollOfRibbons(nullptr);
     Host->SetRibBackSize(300, 70);
@@ -316,7 +311,7 @@ TEST_F(BarsRoll, AHostMayFreeItselfFromWhatItsTabsAndTheRollCall)
         {"OnShowDropDownToolsForm", SwitchTab, true, false},
     };
     TZorPages *const First = FPages;
-    IsRibbonReady = true;
+    RibbonOptions().IsRibbonReady = true;
     for (const auto &C : Cases) {
         SCOPED_TRACE(std::string(C.Op) + (C.RolledUp ? ", rolled up" : "") + (C.FreesRibbon ? ", the ribbon" : ""));
         auto *Frame = new QWidget(&FForm);
@@ -341,7 +336,6 @@ TEST_F(BarsRoll, AHostMayFreeItselfFromWhatItsTabsAndTheRollCall)
         delete Frame;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    IsRibbonReady = false;
     FPages = First;
 }
 
@@ -352,11 +346,11 @@ protected:
     void SetUp() override
     {
         BarsRoll::SetUp();
-        BarsClock = FClock;
+        BarsState().BarsClock = FClock;
         Host->Change_RollOfRibbons(nullptr);
         Click(1);
-        ASSERT_TRUE(DropDownToolsForm && DropDownToolsForm->isVisible());
-        Panel = DropDownToolsForm;
+        ASSERT_TRUE(DropDownPanel().DropDownToolsForm && DropDownPanel().DropDownToolsForm->isVisible());
+        Panel = DropDownPanel().DropDownToolsForm;
         // The presses read the clock too; only the delays count from here on.
         FClock->Started = 0;
         FHandlesBefore = OpenHandleCount();
@@ -365,8 +359,6 @@ protected:
     {
         // A cancelled delay frees itself from the event loop (it holds its thread's handles till then).
         EXPECT_TRUE(ProcessEventsUntil([this] { return OpenHandleCount() <= FHandlesBefore; }));
-        DropDownDialogLock = 0;
-        DropDownExcludes.clear();
         BarsRoll::TearDown();
     }
     void LoseFocusTo(QWidget *W)
@@ -404,12 +396,12 @@ TEST_F(BarsPanel, FocusStayingInsideOrGoingToAnExcludedWindowKeepsThePanel)
     auto *Inside = new QWidget(Panel);
     QWidget Dialog;
     auto *InDialog = new QWidget(&Dialog);
-    DropDownExcludes = {&Dialog};
+    DropDownPanel().DropDownExcludes = {&Dialog};
     for (QWidget *To : {static_cast<QWidget *>(Panel.data()), Inside, InDialog, static_cast<QWidget *>(&Dialog)}) {
         LoseFocusTo(To);
         EXPECT_FALSE(Panel->IsClosePending());
     }
-    DropDownDialogLock = 1;
+    DropDownPanel().DropDownDialogLock = 1;
     LoseFocusTo(&Other);
     EXPECT_FALSE(Panel->IsClosePending()) << "a dialog runs";
     Host->CheckCloseDropDownToolsForm();
@@ -446,10 +438,10 @@ TEST_F(BarsPanel, EscDuringARubberBandEndsOnlyTheBand)
     TTools *L = Host->GetActiveTools();
     TTool *T = L->AddTool(ttButton, "t", -1, 0, 0);
     Host->CreateResizer_MouseInControlDirectly(T, true, true);
-    RibSelector = new TZorSelector(Host->Rib, 5, 5, nullptr, nullptr, nullptr);
-    const QPointer<TZorSelector> Band = RibSelector.data();
+    RibSelect().RibSelector = new TZorSelector(Host->Rib, 5, 5, nullptr, nullptr, nullptr);
+    const QPointer<TZorSelector> Band = RibSelect().RibSelector.data();
     QTest::keyClick(Panel, Qt::Key_Escape);
-    EXPECT_FALSE(RibSelector);
+    EXPECT_FALSE(RibSelect().RibSelector);
     EXPECT_TRUE(T->IsSelect());
     EXPECT_TRUE(Panel->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -461,12 +453,12 @@ TEST_F(BarsPanel, DeleteKeepsTheDialogLockBalancedAlsoWhenTheHostFails)
     QList<Integer> LockDuring;
     for (bool Throws : {false, true}) {
         Host->OnDelete = [&LockDuring, Throws] {
-            LockDuring.append(DropDownDialogLock);
+            LockDuring.append(DropDownPanel().DropDownDialogLock);
             if (Throws)
                 throw std::runtime_error("refused");
         };
         QTest::keyClick(Panel, Qt::Key_Delete);
-        EXPECT_EQ(DropDownDialogLock, 0) << Throws;
+        EXPECT_EQ(DropDownPanel().DropDownDialogLock, 0) << Throws;
     }
     EXPECT_EQ(LockDuring, (QList<Integer>{1, 1}));
     EXPECT_TRUE(Panel->isVisible());
@@ -480,7 +472,7 @@ TEST_F(BarsPanel, DeleteThatFreesTheHostGivesTheLockBack)
     Host->OnDelete = [this] { Host.reset(); };
     QTest::keyClick(Panel, Qt::Key_Delete);
     EXPECT_EQ(Host, nullptr);
-    EXPECT_EQ(DropDownDialogLock, 0);
+    EXPECT_EQ(DropDownPanel().DropDownDialogLock, 0);
     ASSERT_TRUE(Panel);
     EXPECT_EQ(Panel->FormBars, nullptr);
 }
@@ -490,15 +482,15 @@ TEST_F(BarsPanel, DeleteThatFreesTheHostGivesTheLockBack)
 TEST_F(BarsPanel, ADialogEndsItsLockAlsoWhenTheRibbonRolledDownMeanwhile)
 {
     Host->StartDialog_ForDropDown_LockClose(false);
-    ASSERT_EQ(DropDownDialogLock, 1);
+    ASSERT_EQ(DropDownPanel().DropDownDialogLock, 1);
     Host->Change_RollOfRibbons(nullptr);
     ASSERT_FALSE(Host->IsDropDownStyle);
     Host->EndDialog_ForDropDown_LockClose(false, false);
-    EXPECT_EQ(DropDownDialogLock, 0);
+    EXPECT_EQ(DropDownPanel().DropDownDialogLock, 0);
 
     Host->Change_RollOfRibbons(nullptr);
     Click(1);
-    Panel = DropDownToolsForm;
+    Panel = DropDownPanel().DropDownToolsForm;
     ASSERT_TRUE(Panel && Panel->isVisible());
     LoseFocusTo(&Other);
     ASSERT_TRUE(Panel->IsClosePending());
@@ -521,7 +513,7 @@ TEST_F(BarsPanel, ASecondHostLeavesTheFirstHostsPanelAndSheetsAlone)
     Second.ShowRibbonPanel_Or_PrepareDropDownForm(&FForm, Frame2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(Panel);
-    EXPECT_EQ(DropDownToolsForm, Panel);
+    EXPECT_EQ(DropDownPanel().DropDownToolsForm, Panel);
     EXPECT_EQ(Panel->FormBars, Host.get());
     ASSERT_TRUE(Sheets);
     EXPECT_EQ(Sheets->parentWidget(), Panel.data());

@@ -61,14 +61,14 @@ struct TBarsWindow {
         Host->Rib->setGeometry(0, 0, 520, 80);
         Host->Rib->OnGetMaxWidth = [this](TRibBack *) { return Form.width(); };
         Host->RaiseRibbon = true;
-        IsRibbonReady = true;
+        RibbonOptions().IsRibbonReady = true;
         Form.show();
     }
     ~TBarsWindow()
     {
-        IsRibbonReady = false;
         Host.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetRibbonState();
     }
     TTab *Tab(Integer I) const { return Pages->GetTabByInd(I); }
     void Click(Integer I) { QTest::mouseClick(Tab(I), Qt::LeftButton, {}, QPoint(4, 4)); }
@@ -126,7 +126,7 @@ TEST(BarsX11Child, ADroppedPanelClosesAfterTheFocusLeftForAnotherWindow)
     W.Host->ShowRibbonPanel_Or_PrepareDropDownForm(&W.Form, W.Frame);
     W.Host->Change_RollOfRibbons(nullptr);
     W.Click(1);
-    const QPointer<TfmBar> Panel = DropDownToolsForm.data();
+    const QPointer<TfmBar> Panel = DropDownPanel().DropDownToolsForm.data();
     ASSERT_TRUE(Panel);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel, XServerMapMs));
     EXPECT_EQ(Panel->frameGeometry().top(), W.Frame->mapToGlobal(QPoint(0, W.Frame->height())).y());
@@ -139,10 +139,10 @@ TEST(BarsX11Child, ADroppedPanelClosesAfterTheFocusLeftForAnotherWindow)
     auto *DialogEdit = new QLineEdit(&Dialog);
     Dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog, XServerMapMs));
-    DropDownExcludes = {&Dialog};
+    DropDownPanel().DropDownExcludes = {&Dialog};
     ASSERT_TRUE(TBarsWindow::FocusIn(DialogEdit));
     EXPECT_FALSE(Panel->IsClosePending());
-    DropDownExcludes.clear();
+    DropDownPanel().DropDownExcludes.clear();
 
     QWidget Other;
     Other.setGeometry(600, 300, 200, 80);
