@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,6 +115,55 @@ TEST(Font, ChangesReachTheQtFontAndCopiesStayApart)
     EXPECT_FALSE(f == copy);
     copy.Assign(f);
     EXPECT_TRUE(f == copy);
+}
+
+// A control paints on a new canvas each time: on the application's thread its font is resolved (and its texts
+// measured) once per name, height and styles, and a font that differs in any of them is its own.
+TEST(Font, FontsOfOneNameHeightAndStylesShareTheirResolutionOnTheApplicationThread)
+{
+    TFont base;
+    base.SetHeight(-13);
+    base.SetStyle({fsItalic});
+    const struct {
+        const char *change;
+        std::function<void(TFont &)> apply;
+        bool shared;
+    } cases[] = {
+        {"none", [](TFont &) {}, true},
+        {"colour", [](TFont &f) { f.SetColor(clRed); }, true},
+        {"height", [](TFont &f) { f.SetHeight(-14); }, false},
+        {"cell height", [](TFont &f) { f.SetHeight(13); }, false},
+        {"style",
+         [](TFont &f) {
+             f.SetStyle({fsItalic, fsBold});
+         },
+         false},
+        {"name", [](TFont &f) { f.SetName(QStringLiteral("DejaVu Sans")); }, false},
+    };
+    for (const auto &c : cases) {
+        TFont f;
+        f.SetHeight(-13);
+        f.SetStyle({fsItalic});
+        c.apply(f);
+        EXPECT_EQ(&f.QtFont() == &base.QtFont(), c.shared) << c.change;
+        if (f.Height() < 0)
+            EXPECT_EQ(f.QtFont().pixelSize(), -f.Height()) << c.change;
+        EXPECT_EQ(f.QtFont().bold(), f.Style().Contains(fsBold)) << c.change;
+        EXPECT_EQ(f.Metrics().tmHeight, TFont(f).Metrics().tmHeight) << c.change;
+    }
+    // Another thread resolves its fonts for itself.
+    const QFont *const onApplicationThread = &base.QtFont();
+    bool sharedElsewhere = true;
+    int elsewhereSize = 0;
+    std::thread([&] {
+        TFont f;
+        f.SetHeight(-13);
+        f.SetStyle({fsItalic});
+        sharedElsewhere = &f.QtFont() == onApplicationThread;
+        elsewhereSize = f.QtFont().pixelSize();
+    }).join();
+    EXPECT_FALSE(sharedElsewhere);
+    EXPECT_EQ(elsewhereSize, 13);
 }
 
 TEST(Font, FormFontIsTheShippedTahomaWithItsWindowsMetrics)
