@@ -346,18 +346,29 @@ TABC TCanvas::CharABCWidths(QChar ch) const
     return abc;
 }
 
+TPoint TCanvas::PenPos() const
+{
+    if (FPenAfter) {
+        FPenPos.X += FPenAfter->Font.TextWidth(FPenAfter->Text);
+        FPenAfter.reset();
+    }
+    return FPenPos;
+}
+
 void TCanvas::TextOut(Integer x, Integer y, const QString &text)
 {
-    const Integer width = TextWidth(text);
-    if (!IsTextTransparent())
+    if (IsTextTransparent()) {
+        MoveTo(x, y);
+        FPenAfter = TPenAfterText{text, Font};
+    } else {
+        const Integer width = TextWidth(text);
         FillSpan({x, y, x + width, y + Font.Metrics().tmHeight}, TBrush{Brush.Color, bsSolid, nullptr});
-    {
-        QPainter painter(FImage);
-        painter.setFont(Font.QtFont());
-        painter.setPen(ColorToQColor(Font.Color()));
-        painter.drawText(QPoint(x, y + Font.Metrics().tmAscent), text);
+        MoveTo(x + width, y);
     }
-    MoveTo(x + width, y);
+    QPainter painter(FImage);
+    painter.setFont(Font.QtFont());
+    painter.setPen(ColorToQColor(Font.Color()));
+    painter.drawText(QPoint(x, y + Font.Metrics().tmAscent), text);
 }
 
 // ---- Text in a rectangle ----

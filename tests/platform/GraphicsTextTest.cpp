@@ -228,7 +228,7 @@ TEST_F(TextCanvas, TextOutPutsTheTopOfTheCellAtYAndTheBaselineBelowTheAscent)
     const TRect cell = InkBox(canvas);
     EXPECT_EQ(cell, (TRect{5, 7, 5 + canvas.TextWidth("H"), 7 + LineHeight()}));
     EXPECT_EQ(canvas.Pixels(5, 7), Back); // the top row of the cell is background: the glyph starts lower
-    EXPECT_EQ(canvas.PenPos, (TPoint{5 + canvas.TextWidth("H"), 7}));
+    EXPECT_EQ(canvas.PenPos(), (TPoint{5 + canvas.TextWidth("H"), 7}));
 
     image.fill(Qt::white);
     canvas.Brush.Style = bsClear;
@@ -237,6 +237,41 @@ TEST_F(TextCanvas, TextOutPutsTheTopOfTheCellAtYAndTheBaselineBelowTheAscent)
     EXPECT_GE(glyph.Top, 7);
     EXPECT_EQ(glyph.Bottom, 7 + canvas.Font.Metrics().tmAscent); // "H" stands on the baseline
     EXPECT_GT(glyph.Bottom - glyph.Top, LineHeight() / 2);
+}
+
+// The pen stands after the text in the font the text was written in, whatever the canvas does before it is read.
+TEST_F(TextCanvas, ThePenStandsAfterTheTextInItsOwnFont)
+{
+    const QString text = QStringLiteral("Wide words");
+    TFont big;
+    big.SetHeight(-20);
+    const Integer small = canvas.TextWidth(text), wide = big.TextWidth(text);
+    ASSERT_NE(small, wide);
+    const struct {
+        const char *name;
+        std::function<void(TCanvas &)> after;
+        TPoint pen;
+    } cases[] = {
+        {"read at once", [](TCanvas &) {}, {4 + small, 9}},
+        {"font changed", [&](TCanvas &c) { c.Font = big; }, {4 + small, 9}},
+        {"line drawn on", [](TCanvas &c) { c.LineTo(90, 9); }, {90, 9}},
+        {"moved", [](TCanvas &c) { c.MoveTo(1, 2); }, {1, 2}},
+        {"text again",
+         [&](TCanvas &c) {
+             c.Font = big;
+             c.TextOut(0, 0, text);
+         },
+         {wide, 0}},
+    };
+    for (const bool transparent : {true, false})
+        for (const auto &c : cases) {
+            TCanvas fresh(&image);
+            fresh.Font.SetColor(Ink);
+            fresh.SetBkMode(transparent ? TRANSPARENT : OPAQUE);
+            fresh.TextOut(4, 9, text);
+            c.after(fresh);
+            EXPECT_EQ(fresh.PenPos(), c.pen) << c.name << (transparent ? ", transparent" : ", opaque");
+        }
 }
 
 TEST_F(TextCanvas, BackgroundModeTransparentKeepsTheCellFromBeingFilled)
@@ -575,7 +610,7 @@ std::vector<TextPictureCase> TextPictureCases()
              c.Brush.Color = 0x40A0E0;
              c.TextOut(x + 1, y + 1, "Caption 12");
              c.Font.SetStyle({fsBold});
-             c.TextOut(c.PenPos.X + 3, y + 3, QString::fromUtf8("Größe – ÄÖÜ €"));
+             c.TextOut(c.PenPos().X + 3, y + 3, QString::fromUtf8("Größe – ÄÖÜ €"));
              c.SetBkMode(TRANSPARENT);
              c.Font.SetStyle({fsStrikeOut});
              c.TextOut(x + 2, y + 20, "Struck through, fitted");
