@@ -58,6 +58,8 @@ public:
     static constexpr int WM_CHECKTHREADSMAX = 0x0403;
 
     TStressCurState CurState() const { return FCurState; }
+    // The run control of the window's runs, for those that watch a run.
+    const TRunControl &RunControl() const { return FRun; }
     // Text as the status line shows it in Room pixels: a text too wide keeps its start, which says what it is
     // about, and its last number (often the point) whole, and gives up what lies between them, cutting no
     // number.

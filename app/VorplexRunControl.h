@@ -69,6 +69,8 @@ public:
     bool InRun() const { return FInRun; }
     // While the stop poll waits for the threads to end.
     bool Stopping() const { return FInStopPoll; }
+    // The threads the current run has released so far; after the run, the last run's count.
+    Integer ReleasedCount() const { return FReleasedCount; }
 
     // One whole run: PriorityClass for the process, ThreadPriorityTable[PriorityIndex] for this thread and the
     // load, ThreadsCount threads of Style for TimeMs. Returns once every thread has ended and is gone from the

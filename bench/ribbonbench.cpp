@@ -1,10 +1,13 @@
 // Prints what a ribbon of 50, 500 and 2,000 tools costs under the offscreen platform: making the tools'
 // controls (build_ms), one full paint of the ribbon and its controls (paint_ms) and a width change, that
-// is the layout, the new controls and the repaint (resize_ms). Each figure is the best of several rounds.
+// is the layout, the new controls and the repaint (resize_ms). Beside the paint, in the same run, the paint
+// of as many plain QPushButtons with the tools' captions in the controls' places on a plain widget of the
+// ribbon's size (qpushbutton_paint_ms) and the ratio of the two. Each figure is the best of several rounds.
 #include "zorBar.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QPainter>
 
 #include <algorithm>
@@ -113,6 +116,21 @@ int main(int argc, char **argv)
                 FlushDeletes();
             },
             [&] { L.CreateToolControls(false); });
+        // The peer: a plain QPushButton with the tool's caption in the place of each of its controls.
+        QWidget Plain;
+        Plain.setGeometry(Rib->geometry());
+        Integer Controls = 0;
+        for (Integer I = 0; I < L.Count(); ++I)
+            for (QWidget *C : {L.GetItem(I)->D.Control, L.GetItem(I)->D.Control2})
+                if (C) {
+                    ++Controls;
+                    auto *B = new QPushButton(L.GetItem(I)->D.ToolCaptionW, &Plain);
+                    B->setGeometry(QRect(C->mapTo(Rib, QPoint(0, 0)), C->size()));
+                }
+        Plain.show();
+        QImage PlainImg(Plain.size(), QImage::Format_ARGB32_Premultiplied);
+        Plain.render(&PlainImg);
+        const double PlainPaint = BestMs(5, nullptr, [&] { Plain.render(&PlainImg); });
         QImage Img(Rib->size(), QImage::Format_ARGB32_Premultiplied);
         // A repaint: the background is kept until the size changes.
         const double Paint = BestMs(5, nullptr, [&] { Rib->render(&Img); });
@@ -123,13 +141,12 @@ int main(int argc, char **argv)
                 Img = QImage(Rib->size(), QImage::Format_ARGB32_Premultiplied);
             Rib->render(&Img);
         });
-        Integer Controls = 0;
-        for (Integer I = 0; I < L.Count(); ++I)
-            Controls += (L.GetItem(I)->D.Control ? 1 : 0) + (L.GetItem(I)->D.Control2 ? 1 : 0);
         std::printf("tools_%d_controls: %d\n", Count, Controls);
         std::printf("tools_%d_lines: %d\n", Count, Integer(L.LineHeights.size()));
         std::printf("build_ms_%d: %.2f\n", Count, Build);
         std::printf("paint_ms_%d: %.2f\n", Count, Paint);
+        std::printf("qpushbutton_paint_ms_%d: %.2f\n", Count, PlainPaint);
+        std::printf("paint_ratio_%d: %.2f\n", Count, Paint / std::max(PlainPaint, 1e-9));
         std::printf("resize_ms_%d: %.2f\n", Count, Resize);
         delete Rib; // the list forgets its ribbon
         FlushDeletes();

@@ -84,8 +84,6 @@ int main(int argc, char **argv)
     window.cbPriority->setCurrentIndex(3);
     window.cbPriorClass->setCurrentIndex(2);
     window.miCompact->setChecked(false); // the normal window runs the load itself
-    // The run control keeps its count of released threads to itself; its stages tell it exactly: it passes
-    // rpReleasing only once it has made every thread asked for, and rpWaiting once it has released them all.
     const Integer asked = window.RunSettingsFromControls().Threads;
 
     // Watches the event loop: every turn of a nested loop runs this timer when it is due.
@@ -140,11 +138,8 @@ int main(int argc, char **argv)
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::printf("threads_requested: %ld\n", threads);
-    const long released = window.Reached(rpWaiting) ? asked : window.Reached(rpReleasing) ? -1 : 0;
-    if (released < 0)
-        std::printf("threads_released: not known (the run stopped while releasing)\n");
-    else
-        std::printf("threads_released: %ld\n", released);
+    const long released = window.RunControl().ReleasedCount();
+    std::printf("threads_released: %ld\n", released);
     std::printf("status: %s\n", qPrintable(window.lbState->text()));
     if (window.Reached(rpReleasing)) {
         std::printf("create_ms: %.1f\n", Ms(window.At[rpReleasing] - window.At[rpCreating]));

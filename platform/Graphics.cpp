@@ -319,8 +319,8 @@ void TCanvas::PenLine(TPoint from, TPoint to)
 
 void TCanvas::LineTo(Integer x, Integer y)
 {
-    PenLine(PenPos, {x, y});
-    PenPos = {x, y};
+    PenLine(PenPos(), {x, y});
+    MoveTo(x, y);
 }
 
 void TCanvas::Polyline(const std::vector<TPoint> &points)

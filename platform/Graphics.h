@@ -19,6 +19,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using TColor = uint32_t;
@@ -269,9 +270,15 @@ public:
     TFont Font;
     TPen Pen;
     TBrush Brush;
-    TPoint PenPos;
 
-    void MoveTo(Integer x, Integer y) { PenPos = {x, y}; }
+    // Where the pen stands; after TextOut at the end of the text, which a transparent text measures only once
+    // this is asked for.
+    TPoint PenPos() const;
+    void MoveTo(Integer x, Integer y)
+    {
+        FPenPos = {x, y};
+        FPenAfter.reset();
+    }
     // A line from the pen position to (x, y) without the end point; the pen position moves there.
     void LineTo(Integer x, Integer y);
     // Connected lines; the last point is left out.
@@ -322,6 +329,13 @@ private:
 
     QImage *FImage;
     Integer FBkMode = OPAQUE;
+    // The text the pen stands after and the font it was written in, until its width is asked for.
+    struct TPenAfterText {
+        QString Text;
+        TFont Font;
+    };
+    mutable TPoint FPenPos;
+    mutable std::optional<TPenAfterText> FPenAfter;
 };
 
 // The previous mode is returned, as SetBkMode of the GDI does.

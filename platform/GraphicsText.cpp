@@ -1,6 +1,7 @@
 // Fonts, text metrics and text drawing of the canvas.
 #include "Graphics.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -207,10 +209,59 @@ struct TFont::TResolved {
     }
 };
 
+namespace {
+// What a font's resolution depends on: its name, height and styles (not its colour).
+struct TFontKey {
+    QString Name;
+    Integer Height;
+    Byte Style;
+    friend bool operator==(const TFontKey &a, const TFontKey &b)
+    {
+        return a.Height == b.Height && a.Style == b.Style && View(a.Name) == View(b.Name);
+    }
+};
+struct TFontKeyHash {
+    size_t operator()(const TFontKey &k) const { return TTextHash{}(k.Name) ^ (size_t(k.Height) << 8) ^ k.Style; }
+};
+constexpr size_t MaxSharedResolutions = 256;
+
+bool OnApplicationThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread();
+}
+} // namespace
+
 const TFont::TResolved &TFont::Resolved() const
 {
-    if (!FResolved || FResolved->Registrations != FontsRegistered.load(std::memory_order_relaxed))
+    const int registrations = FontsRegistered.load(std::memory_order_relaxed);
+    if (FResolved && FResolved->Registrations == registrations)
+        return *FResolved;
+    // The application's thread shares one resolution among its fonts of the same name, height and styles: a
+    // control paints on a canvas of its own each time, whose font would otherwise be resolved, and its texts
+    // measured, anew. The shared ones go as the application does, before Qt's font caches.
+    using TShared = std::unordered_map<TFontKey, std::shared_ptr<const TResolved>, TFontKeyHash>;
+    static TShared *shared = nullptr;
+    if (!OnApplicationThread()) {
         FResolved = std::make_shared<const TResolved>(*this);
+        return *FResolved;
+    }
+    if (!shared) {
+        shared = new TShared;
+        qAddPostRoutine([] {
+            delete shared;
+            shared = nullptr;
+        });
+    }
+    std::shared_ptr<const TResolved> &entry = (*shared)[TFontKey{FName, FHeight, FStyle.Bits()}];
+    if (!entry || entry->Registrations != registrations) {
+        if (shared->size() > MaxSharedResolutions) {
+            shared->clear();
+            return Resolved();
+        }
+        entry = std::make_shared<const TResolved>(*this);
+    }
+    FResolved = entry;
     return *FResolved;
 }
 
@@ -295,18 +346,29 @@ TABC TCanvas::CharABCWidths(QChar ch) const
     return abc;
 }
 
+TPoint TCanvas::PenPos() const
+{
+    if (FPenAfter) {
+        FPenPos.X += FPenAfter->Font.TextWidth(FPenAfter->Text);
+        FPenAfter.reset();
+    }
+    return FPenPos;
+}
+
 void TCanvas::TextOut(Integer x, Integer y, const QString &text)
 {
-    const Integer width = TextWidth(text);
-    if (!IsTextTransparent())
+    if (IsTextTransparent()) {
+        MoveTo(x, y);
+        FPenAfter = TPenAfterText{text, Font};
+    } else {
+        const Integer width = TextWidth(text);
         FillSpan({x, y, x + width, y + Font.Metrics().tmHeight}, TBrush{Brush.Color, bsSolid, nullptr});
-    {
-        QPainter painter(FImage);
-        painter.setFont(Font.QtFont());
-        painter.setPen(ColorToQColor(Font.Color()));
-        painter.drawText(QPoint(x, y + Font.Metrics().tmAscent), text);
+        MoveTo(x + width, y);
     }
-    MoveTo(x + width, y);
+    QPainter painter(FImage);
+    painter.setFont(Font.QtFont());
+    painter.setPen(ColorToQColor(Font.Color()));
+    painter.drawText(QPoint(x, y + Font.Metrics().tmAscent), text);
 }
 
 // ---- Text in a rectangle ----

@@ -37,9 +37,9 @@ void DrawInserterMarks(TCanvas &Canvas, Integer Height)
     Canvas.Pen.Style = psSolid;
     Canvas.Pen.Width = 1;
     Canvas.MoveTo(2, 1);
-    Canvas.Polyline({Canvas.PenPos, Point(6, 1), Point(4, 3), Point(3, 2), Point(5, 2)});
+    Canvas.Polyline({Canvas.PenPos(), Point(6, 1), Point(4, 3), Point(3, 2), Point(5, 2)});
     Canvas.MoveTo(2, h - 3);
-    Canvas.Polyline({Canvas.PenPos, Point(6, h - 3), Point(4, h - 5), Point(3, h - 4), Point(5, h - 4)});
+    Canvas.Polyline({Canvas.PenPos(), Point(6, h - 3), Point(4, h - 5), Point(3, h - 4), Point(5, h - 4)});
     // The dotted centre line: every other pixel.
     for (Integer y = 6; y < h - 7; y += 2)
         Canvas.SetPixel(4, y, clWhite);

@@ -129,6 +129,22 @@ TEST_F(RunControl, TimeZeroReleasesTheFirstBatchAndReapsEveryThread)
     ExpectAllReaped();
 }
 
+TEST_F(RunControl, TheReleasedCountFollowsTheStagesAndStaysAfterTheRun)
+{
+    std::vector<std::pair<TRunPhase, Integer>> Seen;
+    View.OnPhase = [&](TRunPhase Phase) { Seen.emplace_back(Phase, Run.ReleasedCount()); };
+    const TRunResult R = RunFor(5, 0);
+    EXPECT_EQ(Seen, (std::vector<std::pair<TRunPhase, Integer>>{
+                        {rpCreating, 0}, {rpReleasing, 0}, {rpWaiting, 5}, {rpStopping, 5}, {rpEnded, 5}}));
+    EXPECT_EQ(Run.ReleasedCount(), R.Released);
+    // A second run counts from nothing again.
+    Seen.clear();
+    RunFor(2, 0);
+    ASSERT_FALSE(Seen.empty());
+    EXPECT_EQ(Seen.front(), std::make_pair(rpCreating, Integer(0)));
+    EXPECT_EQ(Run.ReleasedCount(), 2);
+}
+
 TEST_F(RunControl, TheBusyTextStaysOnceEveryThreadIsReleased)
 {
     const TRunResult R = RunFor(1, 1300);

@@ -287,7 +287,7 @@ public:
         QString ink = Text;
         while (!ink.isEmpty() && ink.back().unicode() <= 32)
             ink.chop(1);
-        placed.push_back({Text, X, c.PenPos.X, Y + c.Font.Metrics().tmAscent, X + c.TextWidth(ink)});
+        placed.push_back({Text, X, c.PenPos().X, Y + c.Font.Metrics().tmAscent, X + c.TextWidth(ink)});
     }
 };
 

@@ -84,7 +84,7 @@ TEST_P(CanvasLines, LeaveOutTheEndPointAndStepOnePixelAtATime)
     s.canvas.MoveTo(c.from.X, c.from.Y);
     s.canvas.LineTo(c.to.X, c.to.Y);
     const PixelSet drawn = s.Having(Ink);
-    EXPECT_EQ(s.canvas.PenPos, c.to);
+    EXPECT_EQ(s.canvas.PenPos(), c.to);
     EXPECT_FALSE(drawn.count({c.to.X, c.to.Y}));
     const int dx = std::abs(c.to.X - c.from.X), dy = std::abs(c.to.Y - c.from.Y);
     const bool inside = c.from.X >= 0 && c.from.Y >= 0;
@@ -175,7 +175,7 @@ TEST(Canvas, PolylineDrawsItsCornersButNotItsLastPoint)
     for (const auto &p : Box(5, 1, 6, 5))
         expected.insert(p);
     EXPECT_EQ(s.Having(Ink), expected);
-    EXPECT_EQ(s.canvas.PenPos, (TPoint{9, 9}));
+    EXPECT_EQ(s.canvas.PenPos(), (TPoint{9, 9}));
 }
 
 TEST(Canvas, ClearPenDrawsNoLineAndAWidePenDrawsAThickOne)

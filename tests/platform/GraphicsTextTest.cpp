@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -116,6 +117,55 @@ TEST(Font, ChangesReachTheQtFontAndCopiesStayApart)
     EXPECT_TRUE(f == copy);
 }
 
+// A control paints on a new canvas each time: on the application's thread its font is resolved (and its texts
+// measured) once per name, height and styles, and a font that differs in any of them is its own.
+TEST(Font, FontsOfOneNameHeightAndStylesShareTheirResolutionOnTheApplicationThread)
+{
+    TFont base;
+    base.SetHeight(-13);
+    base.SetStyle({fsItalic});
+    const struct {
+        const char *change;
+        std::function<void(TFont &)> apply;
+        bool shared;
+    } cases[] = {
+        {"none", [](TFont &) {}, true},
+        {"colour", [](TFont &f) { f.SetColor(clRed); }, true},
+        {"height", [](TFont &f) { f.SetHeight(-14); }, false},
+        {"cell height", [](TFont &f) { f.SetHeight(13); }, false},
+        {"style",
+         [](TFont &f) {
+             f.SetStyle({fsItalic, fsBold});
+         },
+         false},
+        {"name", [](TFont &f) { f.SetName(QStringLiteral("DejaVu Sans")); }, false},
+    };
+    for (const auto &c : cases) {
+        TFont f;
+        f.SetHeight(-13);
+        f.SetStyle({fsItalic});
+        c.apply(f);
+        EXPECT_EQ(&f.QtFont() == &base.QtFont(), c.shared) << c.change;
+        if (f.Height() < 0)
+            EXPECT_EQ(f.QtFont().pixelSize(), -f.Height()) << c.change;
+        EXPECT_EQ(f.QtFont().bold(), f.Style().Contains(fsBold)) << c.change;
+        EXPECT_EQ(f.Metrics().tmHeight, TFont(f).Metrics().tmHeight) << c.change;
+    }
+    // Another thread resolves its fonts for itself.
+    const QFont *const onApplicationThread = &base.QtFont();
+    bool sharedElsewhere = true;
+    int elsewhereSize = 0;
+    std::thread([&] {
+        TFont f;
+        f.SetHeight(-13);
+        f.SetStyle({fsItalic});
+        sharedElsewhere = &f.QtFont() == onApplicationThread;
+        elsewhereSize = f.QtFont().pixelSize();
+    }).join();
+    EXPECT_FALSE(sharedElsewhere);
+    EXPECT_EQ(elsewhereSize, 13);
+}
+
 TEST(Font, FormFontIsTheShippedTahomaWithItsWindowsMetrics)
 {
     if (!QFileInfo::exists(FormFontFile))
@@ -178,7 +228,7 @@ TEST_F(TextCanvas, TextOutPutsTheTopOfTheCellAtYAndTheBaselineBelowTheAscent)
     const TRect cell = InkBox(canvas);
     EXPECT_EQ(cell, (TRect{5, 7, 5 + canvas.TextWidth("H"), 7 + LineHeight()}));
     EXPECT_EQ(canvas.Pixels(5, 7), Back); // the top row of the cell is background: the glyph starts lower
-    EXPECT_EQ(canvas.PenPos, (TPoint{5 + canvas.TextWidth("H"), 7}));
+    EXPECT_EQ(canvas.PenPos(), (TPoint{5 + canvas.TextWidth("H"), 7}));
 
     image.fill(Qt::white);
     canvas.Brush.Style = bsClear;
@@ -187,6 +237,41 @@ TEST_F(TextCanvas, TextOutPutsTheTopOfTheCellAtYAndTheBaselineBelowTheAscent)
     EXPECT_GE(glyph.Top, 7);
     EXPECT_EQ(glyph.Bottom, 7 + canvas.Font.Metrics().tmAscent); // "H" stands on the baseline
     EXPECT_GT(glyph.Bottom - glyph.Top, LineHeight() / 2);
+}
+
+// The pen stands after the text in the font the text was written in, whatever the canvas does before it is read.
+TEST_F(TextCanvas, ThePenStandsAfterTheTextInItsOwnFont)
+{
+    const QString text = QStringLiteral("Wide words");
+    TFont big;
+    big.SetHeight(-20);
+    const Integer small = canvas.TextWidth(text), wide = big.TextWidth(text);
+    ASSERT_NE(small, wide);
+    const struct {
+        const char *name;
+        std::function<void(TCanvas &)> after;
+        TPoint pen;
+    } cases[] = {
+        {"read at once", [](TCanvas &) {}, {4 + small, 9}},
+        {"font changed", [&](TCanvas &c) { c.Font = big; }, {4 + small, 9}},
+        {"line drawn on", [](TCanvas &c) { c.LineTo(90, 9); }, {90, 9}},
+        {"moved", [](TCanvas &c) { c.MoveTo(1, 2); }, {1, 2}},
+        {"text again",
+         [&](TCanvas &c) {
+             c.Font = big;
+             c.TextOut(0, 0, text);
+         },
+         {wide, 0}},
+    };
+    for (const bool transparent : {true, false})
+        for (const auto &c : cases) {
+            TCanvas fresh(&image);
+            fresh.Font.SetColor(Ink);
+            fresh.SetBkMode(transparent ? TRANSPARENT : OPAQUE);
+            fresh.TextOut(4, 9, text);
+            c.after(fresh);
+            EXPECT_EQ(fresh.PenPos(), c.pen) << c.name << (transparent ? ", transparent" : ", opaque");
+        }
 }
 
 TEST_F(TextCanvas, BackgroundModeTransparentKeepsTheCellFromBeingFilled)
@@ -525,7 +610,7 @@ std::vector<TextPictureCase> TextPictureCases()
              c.Brush.Color = 0x40A0E0;
              c.TextOut(x + 1, y + 1, "Caption 12");
              c.Font.SetStyle({fsBold});
-             c.TextOut(c.PenPos.X + 3, y + 3, QString::fromUtf8("Größe – ÄÖÜ €"));
+             c.TextOut(c.PenPos().X + 3, y + 3, QString::fromUtf8("Größe – ÄÖÜ €"));
              c.SetBkMode(TRANSPARENT);
              c.Font.SetStyle({fsStrikeOut});
              c.TextOut(x + 2, y + 20, "Struck through, fitted");
