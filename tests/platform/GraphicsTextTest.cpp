@@ -146,8 +146,9 @@ TEST(Font, FontsOfOneNameHeightAndStylesShareTheirResolutionOnTheApplicationThre
         f.SetStyle({fsItalic});
         c.apply(f);
         EXPECT_EQ(&f.QtFont() == &base.QtFont(), c.shared) << c.change;
-        if (f.Height() < 0)
+        if (f.Height() < 0) {
             EXPECT_EQ(f.QtFont().pixelSize(), -f.Height()) << c.change;
+        }
         EXPECT_EQ(f.QtFont().bold(), f.Style().Contains(fsBold)) << c.change;
         EXPECT_EQ(f.Metrics().tmHeight, TFont(f).Metrics().tmHeight) << c.change;
     }
