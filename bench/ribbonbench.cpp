@@ -130,10 +130,10 @@ int main(int argc, char **argv)
         Plain.show();
         QImage PlainImg(Plain.size(), QImage::Format_ARGB32_Premultiplied);
         Plain.render(&PlainImg);
-        const double PlainPaint = BestMs(5, nullptr, [&] { Plain.render(&PlainImg); });
+        const double PlainPaint = BestMs(30, nullptr, [&] { Plain.render(&PlainImg); });
         QImage Img(Rib->size(), QImage::Format_ARGB32_Premultiplied);
         // A repaint: the background is kept until the size changes.
-        const double Paint = BestMs(5, nullptr, [&] { Rib->render(&Img); });
+        const double Paint = BestMs(30, nullptr, [&] { Rib->render(&Img); });
         const double Resize = BestMs(5, FlushDeletes, [&] {
             Width = Width == 1600 ? 1500 : 1600;
             L.ShowNewTools(true, false);

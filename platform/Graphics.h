@@ -22,6 +22,8 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+
 using TColor = uint32_t;
 using ULONG = uint32_t;
 
@@ -215,6 +217,9 @@ public:
     // remembered for the short texts measured again and again (captions, the words of wrapped text).
     qreal TextAdvance(const QString &text) const;
     Integer TextWidth(const QString &text) const;
+    // Draws the text as QPainter::drawText does in the painter's pen and this font, which the painter has,
+    // from glyphs shaped once for the texts drawn again and again.
+    void DrawText(QPainter &painter, QPoint baseline, const QString &text) const;
 
 private:
     struct TResolved;

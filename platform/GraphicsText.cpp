@@ -6,17 +6,20 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextLayout>
 #include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -161,10 +164,15 @@ struct TFont::TResolved {
     QFontMetrics Measure;
     QFontMetricsF MeasureF;
     TTextMetric Metric;
-    // The advances of the texts measured so far (see TFont::TextAdvance).
-    mutable QMutex AdvancesLock;
-    mutable std::unordered_map<QString, qreal, TTextHash, TTextEqual> Advances;
-    mutable qsizetype AdvancesChars = 0;
+    // What is known of the texts measured or drawn so far (see TFont::TextAdvance and TFont::DrawText).
+    struct TText {
+        qreal Advance = -1;                     // until measured
+        std::optional<QList<QGlyphRun>> Glyphs; // until shaped, positioned from the left end of the baseline
+    };
+    mutable QMutex TextsLock;
+    mutable std::unordered_map<QString, TText, TTextHash, TTextEqual> Texts;
+    mutable qsizetype TextsChars = 0;
+    TText &Known(const QString &text) const;
 
     explicit TResolved(const TFont &f) : Font(Make(f)), Measure(Font), MeasureF(Font)
     {
@@ -276,25 +284,67 @@ constexpr qsizetype MaxRememberedText = 256;
 constexpr qsizetype MaxRememberedChars = 32 * 1024;
 } // namespace
 
+// Text known to a font: locked by its owner, so that the one resolution of the application's thread can be
+// measured from other threads too.
+TFont::TResolved::TText &TFont::TResolved::Known(const QString &text) const
+{
+    auto found = Texts.find(text);
+    if (found != Texts.end())
+        return found->second;
+    if (TextsChars + text.size() > MaxRememberedChars) {
+        Texts.clear();
+        TextsChars = 0;
+    }
+    TextsChars += text.size();
+    return Texts[text];
+}
+
 qreal TFont::TextAdvance(const QString &text) const
 {
     const TResolved &r = Resolved();
     if (text.size() > MaxRememberedText)
         return r.MeasureF.horizontalAdvance(text);
-    QMutexLocker lock(&r.AdvancesLock);
-    const auto found = r.Advances.find(text);
-    if (found != r.Advances.end())
-        return found->second;
-    lock.unlock();
-    const qreal advance = r.MeasureF.horizontalAdvance(text);
-    lock.relock();
-    if (r.AdvancesChars + text.size() > MaxRememberedChars) {
-        r.Advances.clear();
-        r.AdvancesChars = 0;
+    QMutexLocker lock(&r.TextsLock);
+    TResolved::TText &known = r.Known(text);
+    if (known.Advance < 0)
+        known.Advance = r.MeasureF.horizontalAdvance(text);
+    return known.Advance;
+}
+
+void TFont::DrawText(QPainter &painter, QPoint baseline, const QString &text) const
+{
+    const TResolved &r = Resolved();
+    // Qt's own line layout places glyphs as drawText does, pixel for pixel, but it draws underlines and
+    // strike-outs its own way; glyphs shaped on one thread are drawn on that one only.
+    if (text.size() > MaxRememberedText || r.Font.underline() || r.Font.strikeOut() ||
+        painter.layoutDirection() != Qt::LayoutDirectionAuto || !OnApplicationThread()) {
+        painter.drawText(baseline, text);
+        return;
     }
-    if (r.Advances.emplace(text, advance).second)
-        r.AdvancesChars += text.size();
-    return advance;
+    QMutexLocker lock(&r.TextsLock);
+    TResolved::TText &known = r.Known(text);
+    if (!known.Glyphs) {
+        QTextLayout layout(text, r.Font);
+        QTextOption option;
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QGlyphRun> runs = line.isValid() ? line.glyphRuns() : QList<QGlyphRun>();
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> at = run.positions();
+            for (QPointF &p : at)
+                p.ry() -= line.ascent();
+            run.setPositions(at);
+        }
+        known.Glyphs = std::move(runs);
+    }
+    const QList<QGlyphRun> runs = *known.Glyphs;
+    lock.unlock();
+    for (const QGlyphRun &run : runs)
+        painter.drawGlyphRun(baseline, run);
 }
 
 // QFontMetrics rounds the same advance (26.6 fixed point, exact in a qreal) half up.
@@ -368,7 +418,7 @@ void TCanvas::TextOut(Integer x, Integer y, const QString &text)
     QPainter painter(FImage);
     painter.setFont(Font.QtFont());
     painter.setPen(ColorToQColor(Font.Color()));
-    painter.drawText(QPoint(x, y + Font.Metrics().tmAscent), text);
+    Font.DrawText(painter, QPoint(x, y + Font.Metrics().tmAscent), text);
 }
 
 // ---- Text in a rectangle ----
@@ -617,8 +667,9 @@ Integer DrawTextW(TCanvas &canvas, const QString &text, TRect &rect, UINT format
             x = rect.Right - line.Width;
         if (!canvas.IsTextTransparent())
             painter.fillRect(QRect(x, y, line.Width, tm.tmHeight), ColorToQColor(canvas.Brush.Color));
-        layout.ForEachRun(
-            line.Text, [&](Integer at, const QString &run) { painter.drawText(QPoint(x + at, y + tm.tmAscent), run); });
+        layout.ForEachRun(line.Text, [&](Integer at, const QString &run) {
+            canvas.Font.DrawText(painter, QPoint(x + at, y + tm.tmAscent), run);
+        });
         for (qsizetype i = 0; i < line.Marks.size(); ++i)
             if (line.Marks[i])
                 painter.fillRect(

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,67 @@ TEST(Font, FontsOfOneNameHeightAndStylesShareTheirResolutionOnTheApplicationThre
     }).join();
     EXPECT_FALSE(sharedElsewhere);
     EXPECT_EQ(elsewhereSize, 13);
+}
+
+// A font keeps the glyphs of the texts it draws; drawn from them, or again from Qt's drawText where it does not
+// keep them (underlines, strike-outs, another thread), each text looks as Qt's drawText draws it.
+TEST(Font, TextsDrawnFromKeptGlyphsLookAsQtDrawsThem)
+{
+    FormFamily();
+    const QString texts[] = {QStringLiteral("Tool 12"),
+                             QString::fromUtf8("Größe – ÄÖÜ €"),
+                             QStringLiteral("office flights"),
+                             QStringLiteral("  two  blanks "),
+                             QStringLiteral("a\tb"),
+                             QString::fromUtf8("e\u0301a\u0308 combined"),
+                             QString::fromUtf8("שלום עולם, abc 123"),
+                             QString::fromUtf8("Mixed שלום 123 مرحبا"),
+                             QString::fromUtf8("日本語のテキスト"),
+                             QString()};
+    const struct {
+        QString name;
+        Integer height;
+        TFontStyles style;
+    } fonts[] = {
+        {FormFontName, FormFontHeight, {}},
+        {FormFontName, 14, {fsBold}},
+        {FormFontName, -9, {fsItalic}},
+        {QStringLiteral("DejaVu Sans"), -13, {fsBold, fsItalic}},
+        {FormFontName, FormFontHeight, {fsUnderline}},
+        {FormFontName, FormFontHeight, {fsStrikeOut}},
+    };
+    const auto sheet = [] {
+        QImage image(260, 30, QImage::Format_ARGB32);
+        image.fill(QColor(0xE0, 0xA0, 0x40));
+        return image;
+    };
+    for (const auto &f : fonts)
+        for (const QString &text : texts) {
+            TFont font;
+            font.SetName(f.name);
+            font.SetHeight(f.height);
+            font.SetStyle(f.style);
+            QImage expected = sheet();
+            {
+                QPainter painter(&expected);
+                painter.setFont(font.QtFont());
+                painter.drawText(QPoint(4, 20), text);
+            }
+            const auto drawn = [&](const TFont &by) {
+                QImage image = sheet();
+                QPainter painter(&image);
+                painter.setFont(by.QtFont());
+                by.DrawText(painter, QPoint(4, 20), text);
+                return image;
+            };
+            const std::string what = f.name.toStdString() + " " + std::to_string(f.height) + " " +
+                                     std::to_string(f.style.Bits()) + " '" + text.toStdString() + "'";
+            EXPECT_TRUE(drawn(font) == expected) << "shaped, " << what;
+            EXPECT_TRUE(drawn(font) == expected) << "kept, " << what;
+            QImage elsewhere;
+            std::thread([&] { elsewhere = drawn(font); }).join();
+            EXPECT_TRUE(elsewhere == expected) << "on another thread, " << what;
+        }
 }
 
 TEST(Font, FormFontIsTheShippedTahomaWithItsWindowsMetrics)
