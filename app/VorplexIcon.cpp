@@ -89,7 +89,7 @@ QImage VorplexIconImage(int Size)
 QIcon VorplexIcon()
 {
     QIcon Icon;
-    for (const int Size : VorplexIconSizes)
+    for (const int Size : VorplexWindowIconSizes)
         Icon.addPixmap(QPixmap::fromImage(VorplexIconImage(Size)));
     return Icon;
 }
