@@ -11,6 +11,8 @@
 // - a form is a window of its own other than a tooltip: the hint windows are not forms.
 #include "WinGeometry.h"
 
+#include <cstdint>
+
 class QWidget;
 
 bool IsForm(const QWidget *w);
@@ -21,3 +23,10 @@ QWidget *ParentControl(const QWidget *w);
 // The widget's outer rectangle in screen coordinates (with the window frame for a window);
 // empty for nullptr.
 TRect GetWindowRect(const QWidget *w);
+
+// The number that names a window in a posted message, in place of its handle: a message can outlive its
+// window, and a number is looked up again where an address would be followed. The same window keeps its
+// number, which no other window gets; 0 for nullptr. Both on the application's thread.
+uintptr_t WindowId(QWidget *w);
+// The window of a number while it lives, else nullptr.
+QWidget *WindowOfId(uintptr_t id);

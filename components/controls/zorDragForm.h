@@ -198,7 +198,7 @@ struct TAnimationParams {
     bool IsHitTransparent = true;  // the window lets the mouse through
     bool IsDirectly_RedrawAllWindow_OnChangeSize = false; // repaint at once after each move; WM_USER + 1 at the end
     bool IsMonoSize_ChangeOnlyRegion = false;             // kept for callers; not read
-    // Posted when the animation ends (wParam the window's address as a number, never to be followed; lParam 0).
+    // Posted when the animation ends (wParam the window's WindowId, lParam 0).
     Integer OnDestroyMesNum = 0;
     QPointer<QObject> OnDestroyHandle;
     // Posted when the animation ends (wParam thread handle, lParam thread id); 0: none.

@@ -178,6 +178,7 @@ public:
     {
         FFinished = true;
         QWidget *window = FWindow;
+        const WPARAM windowId = WindowId(window);
         if (window) {
             if (PostRedraw)
                 PostMessage(window, WM_USER + 1);
@@ -190,7 +191,7 @@ public:
         if (Pars.OnFinishedMesNum != 0)
             PostMessage(Pars.OnFinishedHandle, UINT(Pars.OnFinishedMesNum), ThreadHandle, ThreadId);
         if (Pars.OnDestroyHandle)
-            PostMessage(Pars.OnDestroyHandle, UINT(Pars.OnDestroyMesNum), reinterpret_cast<WPARAM>(window), 0);
+            PostMessage(Pars.OnDestroyHandle, UINT(Pars.OnDestroyMesNum), windowId, 0);
     }
 
 private:

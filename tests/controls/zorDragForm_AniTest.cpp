@@ -494,6 +494,39 @@ TEST(AniWindow, ClosingTheWindowEndsTheAnimation)
     EXPECT_TRUE(AniWindows().empty());
 }
 
+// The end names the window by its number, which outlives it: the animation's own window is gone by then, a
+// host's window is left to it.
+TEST(AniWindow, TheEndMessageNamesTheWindowByItsNumber)
+{
+    constexpr UINT MsgGone = WM_USER + 12;
+    for (const bool IsOuterWin : {false, true}) {
+        TBitmap picture(10, 10);
+        TReceiver receiver;
+        TAnimationParams params = DefAnimationParams;
+        params.IsOuterWin = IsOuterWin;
+        params.OnDestroyMesNum = MsgGone;
+        params.OnDestroyHandle = &receiver;
+        DWORD id = 0;
+        HANDLE handle = 0;
+        auto *thread = new TAniThread(params, {Moving(30, 100000)}, true, true, true, picture, id, handle);
+        thread->Resume();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return IsOuterWin ? params.HWin != nullptr : !AniWindows().empty(); }));
+        const QPointer<QWidget> window = IsOuterWin ? params.HWin : AniWindows().front();
+        const uintptr_t number = WindowId(window);
+        EXPECT_NE(number, 0u);
+        EXPECT_EQ(WindowOfId(number), window.data());
+        RequestAnimationStop(id, handle);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return receiver.Count(MsgGone) == 1; })) << IsOuterWin;
+        const auto message = std::find_if(receiver.Got.begin(), receiver.Got.end(),
+                                          [&](const TReceiver::TGot &m) { return m.Msg == MsgGone; });
+        EXPECT_EQ(message->WParam, number) << IsOuterWin;
+        EXPECT_EQ(message->LParam, 0) << IsOuterWin;
+        EXPECT_EQ(WindowOfId(number), IsOuterWin ? window.data() : nullptr) << IsOuterWin;
+        delete window.data();
+        EXPECT_EQ(WindowOfId(number), nullptr) << IsOuterWin;
+    }
+}
+
 TEST(AniWindow, StopRequestEndsTheWaveAndItsWindow)
 {
     TReceiver receiver;
