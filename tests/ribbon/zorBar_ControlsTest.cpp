@@ -309,7 +309,7 @@ TEST(ToolControls, GroupCaptionFallsBackToTheShortOneWhenTooWide)
     }
 }
 
-TEST(ToolControls, AGroupBoxPaintStartsNoFurtherPaints)
+TEST(ToolControls, AGroupBoxPaintRepaintsItsButtonsOnceAndStartsNoFurtherPaints)
 {
     TRibbonOnHost R;
     ASSERT_TRUE(R.Show(ThreeGroupsText));
@@ -324,14 +324,23 @@ TEST(ToolControls, AGroupBoxPaintStartsNoFurtherPaints)
             return false;
         }
     } Count;
+    const auto Settle = [] {
+        for (Integer I = 0; I < 10; ++I) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    };
+    Settle();
     Box->installEventFilter(&Count);
+    TCount ButtonCount;
+    QWidget *Button = R.Tool("open")->D.Control;
+    ASSERT_EQ(Button->parentWidget(), Box);
+    Button->installEventFilter(&ButtonCount);
     Box->update();
-    for (Integer I = 0; I < 10; ++I) {
-        QApplication::processEvents();
-        QTest::qWait(5);
-    }
+    Settle();
     EXPECT_GE(Count.Paints, 1);
     EXPECT_LE(Count.Paints, 3);
+    EXPECT_EQ(ButtonCount.Paints, Count.Paints);
 }
 
 TEST(ToolClick, RunsTheHostsCommandOnceAndNotInDesignerMode)
