@@ -2,7 +2,8 @@
 // controls (build_ms), one full paint of the ribbon and its controls (paint_ms) and a width change, that
 // is the layout, the new controls and the repaint (resize_ms). Beside the paint, in the same run, the paint
 // of as many plain QPushButtons with the tools' captions in the controls' places on a plain widget of the
-// ribbon's size (qpushbutton_paint_ms) and the ratio of the two. Each figure is the best of several rounds.
+// ribbon's size (qpushbutton_paint_ms) and the ratio of the two. Each figure is the best of several rounds (30
+// paints, 15 width changes), as single rounds on a shared machine vary by half.
 #include "zorBar.h"
 
 #include <QApplication>
@@ -134,7 +135,7 @@ int main(int argc, char **argv)
         QImage Img(Rib->size(), QImage::Format_ARGB32_Premultiplied);
         // A repaint: the background is kept until the size changes.
         const double Paint = BestMs(30, nullptr, [&] { Rib->render(&Img); });
-        const double Resize = BestMs(5, FlushDeletes, [&] {
+        const double Resize = BestMs(15, FlushDeletes, [&] {
             Width = Width == 1600 ? 1500 : 1600;
             L.ShowNewTools(true, false);
             if (Img.size() != Rib->size())
