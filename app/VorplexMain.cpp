@@ -195,6 +195,9 @@ void TfmMain::CreateControls()
 
 void TfmMain::CreateMenus()
 {
+    // The menu bar belongs to the fixed-size window, which the compact panel takes it from and gives it back to;
+    // a desktop's global menu would take it out. Not asking for one also spares the start a session bus call.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QMenuBar *MM = menuBar();
     const TImageList &iml = MainImageList();
     miFile = MM->addMenu(QString());
