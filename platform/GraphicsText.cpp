@@ -315,9 +315,15 @@ void TFont::DrawText(QPainter &painter, QPoint baseline, const QString &text) co
 {
     const TResolved &r = Resolved();
     // Qt's own line layout places glyphs as drawText does, pixel for pixel, but it draws underlines and
-    // strike-outs its own way; glyphs shaped on one thread are drawn on that one only.
+    // strike-outs its own way, ends its line at a line or paragraph separator and may place invisible format
+    // characters (soft hyphens, zero-width spaces) apart; glyphs shaped on one thread are drawn on that one only.
+    const auto laysOutApart = [](QChar c) {
+        const QChar::Category k = c.category();
+        return k == QChar::Other_Format || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
+    };
     if (text.size() > MaxRememberedText || r.Font.underline() || r.Font.strikeOut() ||
-        painter.layoutDirection() != Qt::LayoutDirectionAuto || !OnApplicationThread()) {
+        painter.layoutDirection() != Qt::LayoutDirectionAuto || !OnApplicationThread() ||
+        std::any_of(text.begin(), text.end(), laysOutApart)) {
         painter.drawText(baseline, text);
         return;
     }

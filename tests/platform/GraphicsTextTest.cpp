@@ -173,16 +173,22 @@ TEST(Font, FontsOfOneNameHeightAndStylesShareTheirResolutionOnTheApplicationThre
 TEST(Font, TextsDrawnFromKeptGlyphsLookAsQtDrawsThem)
 {
     FormFamily();
-    const QString texts[] = {QStringLiteral("Tool 12"),
-                             QString::fromUtf8("Größe – ÄÖÜ €"),
-                             QStringLiteral("office flights"),
-                             QStringLiteral("  two  blanks "),
-                             QStringLiteral("a\tb"),
-                             QString::fromUtf8("e\u0301a\u0308 combined"),
-                             QString::fromUtf8("שלום עולם, abc 123"),
-                             QString::fromUtf8("Mixed שלום 123 مرحبا"),
-                             QString::fromUtf8("日本語のテキスト"),
-                             QString()};
+    const QString texts[] = {
+        QStringLiteral("Tool 12"),
+        QString::fromUtf8("Größe – ÄÖÜ €"),
+        QStringLiteral("office flights"),
+        QStringLiteral("  two  blanks "),
+        QStringLiteral("a\tb"),
+        QString::fromUtf8("e\u0301a\u0308 combined"),
+        QString::fromUtf8("שלום עולם, abc 123"),
+        QString::fromUtf8("Mixed שלום 123 مرحبا"),
+        QString::fromUtf8("日本語のテキスト"),
+        QStringLiteral("line\nfeed"),
+        QStringLiteral("carriage\rreturn"),
+        QStringLiteral("form\ffeed, \x01 and \x1f"),
+        QStringLiteral("line\u2028and paragraph\u2029separators"),
+        QString::fromUtf16(u"object\ufffc, soft\u00adhyphen, zero\u200bwidth, \u200fmarks\u202e, lone \xd800 half"),
+        QString()};
     const struct {
         QString name;
         Integer height;
