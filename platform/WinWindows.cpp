@@ -21,10 +21,11 @@ TRect GetWindowRect(const QWidget *w)
 
 namespace {
 constexpr const char *WindowIdProperty = "windowId";
+// Never freed: a window that outlives the statics still finds it when it goes.
 std::unordered_map<uintptr_t, QPointer<QWidget>> &WindowsById()
 {
-    static std::unordered_map<uintptr_t, QPointer<QWidget>> windows;
-    return windows;
+    static auto *windows = new std::unordered_map<uintptr_t, QPointer<QWidget>>;
+    return *windows;
 }
 } // namespace
 

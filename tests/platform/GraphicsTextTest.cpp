@@ -169,7 +169,8 @@ TEST(Font, FontsOfOneNameHeightAndStylesShareTheirResolutionOnTheApplicationThre
 }
 
 // A font keeps the glyphs of the texts it draws; drawn from them, or again from Qt's drawText where it does not
-// keep them (underlines, strike-outs, another thread), each text looks as Qt's drawText draws it.
+// keep them (underlines, strike-outs, separators and format characters, another thread), each text looks as Qt's
+// drawText draws it.
 TEST(Font, TextsDrawnFromKeptGlyphsLookAsQtDrawsThem)
 {
     FormFamily();
