@@ -4,8 +4,10 @@
 #include "WholeFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <fcntl.h>
@@ -25,17 +27,20 @@ public:
     std::atomic<DWORD> ExitCode{STILL_ACTIVE};
     std::atomic<pid_t> Tid{0};
     char Name[16] = {}; // as the kernel keeps it: at most 15 characters
+    // When the name is to be read again while the id stays in the process, and how often it was read.
+    mutable std::atomic<int64_t> NameDueNs{0};
+    mutable std::atomic<unsigned> NameReads{0};
 };
 
 namespace {
 
 std::atomic<uint32_t> ThreadSerial{0};
 
-// True while the system still has the thread of an end that is set.
-bool StillInProcess(const TThreadEnd &End)
+// True while the process has a thread with the end's id and name.
+bool NamedThreadInProcess(const TThreadEnd &End, pid_t Tid)
 {
     char path[48];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", int(End.Tid.load(std::memory_order_acquire)));
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", int(Tid));
     FileDescriptor comm(::open(path, O_RDONLY | O_CLOEXEC));
     if (comm.Get() < 0)
         return false;                    // gone (or no /proc to ask: then the end of the body counts)
@@ -44,6 +49,32 @@ bool StillInProcess(const TThreadEnd &End)
     if (got > 0 && name[got - 1] == '\n')
         --got;
     return got > 0 && std::string_view(name, size_t(got)) == End.Name;
+}
+
+// The pause before the name of a thread that stays is read again; it doubles up to the last one.
+constexpr int64_t FirstNameRecheckNs = 250'000'000;
+constexpr unsigned NameRecheckDoublings = 4;
+
+// True while the system still has the thread of an end that is set. A signal-0 probe of the id answers in one
+// system call: the pollers ask it of every ending thread at every pass, and opening /proc files for thousands
+// of them slowed their teardown by up to a third. A thread of this process that has the id may be a new one that got
+// it after ours was gone, so its name is read too: at the first answer and then at growing pauses, which bound
+// how late such a reuse is seen.
+bool StillInProcess(const TThreadEnd &End)
+{
+    const pid_t tid = End.Tid.load(std::memory_order_acquire);
+    if (tgkill(getpid(), tid, 0) != 0)
+        return errno != ESRCH && NamedThreadInProcess(End, tid);
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    if (now < End.NameDueNs.load(std::memory_order_relaxed))
+        return true;
+    if (!NamedThreadInProcess(End, tid))
+        return false;
+    const unsigned reads = End.NameReads.fetch_add(1, std::memory_order_relaxed);
+    End.NameDueNs.store(now + (FirstNameRecheckNs << std::min(reads, NameRecheckDoublings)), std::memory_order_relaxed);
+    return true;
 }
 
 DWORD ExitCodeOf(const TThreadEnd &End)

@@ -5,6 +5,7 @@
 #include "WinTime.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -153,6 +154,75 @@ TEST(Thread, AnEndIsReportedOnceTheThreadIsGoneFromTheProcess)
             left += code == STILL_ACTIVE;
         }
         ASSERT_LE(TaskCount(), TasksBefore + left) << "threads reported ended while still in the process";
+    }
+}
+
+namespace {
+
+// Lingers in the process after its end is set, as a thread the system has not yet taken down, until the test
+// lets it go; on the test's word it first takes another name, as a new thread of this process that got the
+// same id after the first was gone would have.
+struct TLingerControl {
+    std::atomic<bool> Rename{false}, Renamed{false}, Leave{false};
+};
+class TLingeringThread : public TThread {
+public:
+    explicit TLingeringThread(TLingerControl &control) : TThread(SmallThreadStack), FControl(control)
+    {
+        FreeOnTerminate = true;
+    }
+
+protected:
+    // Its destructor runs as the thread exits, after the end is set.
+    struct TLinger {
+        TLingerControl &Control;
+        ~TLinger()
+        {
+            while (!Control.Rename.load())
+                Sleep(1);
+            prctl(PR_SET_NAME, "not the same");
+            Control.Renamed.store(true);
+            while (!Control.Leave.load())
+                Sleep(1);
+        }
+    };
+    void Execute() override { thread_local TLinger linger{FControl}; }
+
+private:
+    TLingerControl &FControl;
+};
+
+} // namespace
+
+// Its id is all the system tells of a thread; a thread of the same id but another name is not the one watched.
+// The name is read again only now and then while a thread stays, which must still see the change in time.
+TEST(Thread, AnIdTakenByAnotherThreadCountsAsTheWatchedThreadsEnd)
+{
+    for (const bool seenStayingFirst : {false, true}) {
+        SCOPED_TRACE(seenStayingFirst ? "seen staying before the id changes hands" : "first polled after it");
+        const int tasksBefore = TaskCount();
+        TLingerControl control;
+        auto *thread = new TLingeringThread(control);
+        HANDLE handle = 0;
+        ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
+        const TThreadEndWatch end(*thread);
+        thread->Resume();
+        ASSERT_EQ(WaitForSingleObject(handle, 10000), WAIT_OBJECT_0); // the end is set; the thread lingers
+        DWORD code = 0;
+        if (seenStayingFirst)
+            for (int i = 0; i < 20; ++i) {
+                ASSERT_TRUE(end.GetExitCode(code));
+                EXPECT_EQ(code, STILL_ACTIVE);
+                Sleep(5);
+            }
+        control.Rename.store(true);
+        while (!control.Renamed.load())
+            Sleep(1);
+        EXPECT_TRUE(WaitUntilEnded(handle)) << "a thread of another name was taken for the watched one";
+        EXPECT_GT(TaskCount(), tasksBefore); // it did linger meanwhile
+        control.Leave.store(true);
+        ASSERT_TRUE(WaitForTaskCount(tasksBefore)); // gone before its control goes
+        CloseHandle(handle);
     }
 }
 
