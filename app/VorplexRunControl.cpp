@@ -266,7 +266,7 @@ void TRunControl::StopStressThreads(Integer FromIndex)
         Guarded([&] { FView.ShowRunState(FormatMes(11, Thousands(Left))); });
         if (!AnyAlive)
             break;
-        Sleep(50);
+        Sleep(StopPollPauseMs);
     }
     FStressThreads.clear();
     Guarded([&] { FView.RunPhase(rpEnded); });

@@ -51,6 +51,9 @@ public:
     virtual void ShowRunError(const QString &Text) = 0;
 };
 
+// The stop poll's pause between two passes over the threads' ends.
+constexpr DWORD StopPollPauseMs = 50;
+
 struct TStressThreadDesc {
     TStressThread *Thread = nullptr; // frees itself; never touched after release
     TThreadEndWatch Handle;          // outlives the self-freeing thread; closed once seen ended

@@ -1,16 +1,20 @@
 // Load threads end to end, held against a bare pthread loop in the same run. Each round creates N suspended
 // load threads, waits until every one of them sleeps at its start gate, releases them (the release is timed:
 // one wake-up each), lets them burn for S seconds in an untimed run (their end tick never comes), clears the
-// run flag and waits until every thread has ended and then until every thread is gone; then the same with N
-// bare threads. The figures are the medians of the rounds, each with its ratio to the bare loop; no ratio is
-// printed where a figure is below its resolution: the clock's for the timed release, the pause between two
-// polls for the ends seen by polling. The releasing thread runs ahead of the load where
-// the rights allow, as the window's thread does.
-//   loadbench --threads N --seconds S --rhythm R [--priority I] [--rounds K]
+// run flag and polls until every thread is reported ended (which the threads' watches do once the system has
+// taken a thread down) and then until the process has none of them; the same with N bare threads, whose own
+// last step is seen first. Both sides poll at the run control's pace by default, since a poller that runs
+// ahead of the load and never pauses slows the teardown it watches. The rounds alternate which side goes
+// first, each after a pause in which the system finishes freeing the last side's threads. The figures are
+// the medians of the rounds, each with its ratio to the bare loop; no ratio is printed where a figure is below
+// its resolution: the clock's for the timed release, the pause between two polls for the ends seen by
+// polling. The releasing thread runs ahead of the load where the rights allow, as the window's thread does.
+//   loadbench --threads N --seconds S --rhythm R [--priority I] [--rounds K] [--poll-ms P]
 #include "BareThreads.h"
 #include "Figures.h"
 #include "SysUtils.h"
 #include "Thread.h"
+#include "VorplexRunControl.h"
 #include "VorplexStressThread.h"
 #include "WinHandle.h"
 #include "WinProcess.h"
@@ -39,6 +43,7 @@ struct TOptions {
     int Rhythm = 0;
     int PriorityIndex = 3;
     int Rounds = 3;
+    DWORD PollMs = StopPollPauseMs; // the pause between two polls of the ends
 };
 
 bool ParseNumber(const char *text, double low, double high, double &value)
@@ -72,6 +77,8 @@ bool ParseOptions(int argc, char **argv, TOptions &options)
             options.PriorityIndex = int(value);
         } else if (name == "--rounds" && ParseNumber(text, 1, 100, value) && value == int(value)) {
             options.Rounds = int(value);
+        } else if (name == "--poll-ms" && ParseNumber(text, 1, 1000, value) && value == int(value)) {
+            options.PollMs = DWORD(value);
         } else {
             return false;
         }
@@ -105,7 +112,8 @@ struct TRound {
     long Created = 0;
     double CreateUs = 0;    // per thread
     double ReleaseUs = 0;   // per thread, the releaser ahead when it can be
-    double EndedMs = 0;     // from the flag cleared to the last thread's end seen
+    double EndedMs = 0;     // from the flag cleared until every thread is seen ended: load threads by their watches,
+                            // bare ones by their own last step
     double GoneMs = 0;      // from the flag cleared until the process has no more of the threads
     bool AllAtGates = true; // every thread slept at its gate when the release began
     // Load threads only:
@@ -167,12 +175,16 @@ double ClockResolutionUs()
     return std::max(step, res.tv_sec * 1e6 + res.tv_nsec / 1e3);
 }
 
-// Waits until the process is back to Baseline threads.
-void WaitUntilGone(long Baseline)
+// Polls until the process is back to Baseline threads.
+void WaitUntilGone(long Baseline, DWORD PollMs)
 {
     while (ProcessThreadCount() > Baseline)
-        TBareThreads::Nap();
+        Sleep(PollMs);
 }
+
+// The system frees much of an ended thread in the background after it is gone; a pause before the next side
+// keeps that work out of its figures.
+void Settle() { Sleep(1000); }
 
 void Burn(double Seconds)
 {
@@ -241,10 +253,10 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
                 end.Close();
         }
         if (anyAlive)
-            TBareThreads::Nap();
+            Sleep(options.PollMs);
     }
     r.EndedMs = SecondsSince(stopStart) * 1000;
-    WaitUntilGone(baselineThreads);
+    WaitUntilGone(baselineThreads, options.PollMs);
     r.GoneMs = SecondsSince(stopStart) * 1000;
     r.CreateUs = r.Created ? createSeconds * 1e6 / double(r.Created) : 0;
     r.ReleaseUs = r.Created ? releaseSeconds * 1e6 / double(r.Created) : 0;
@@ -266,9 +278,9 @@ TRound RunBareThreads(const TOptions &options, long baselineThreads)
     const TClock::time_point stopStart = TClock::now();
     bare.Stop();
     while (!bare.AllEnded())
-        TBareThreads::Nap();
+        Sleep(options.PollMs);
     r.EndedMs = SecondsSince(stopStart) * 1000;
-    WaitUntilGone(baselineThreads);
+    WaitUntilGone(baselineThreads, options.PollMs);
     r.GoneMs = SecondsSince(stopStart) * 1000;
     return r;
 }
@@ -324,10 +336,18 @@ int main(int argc, char **argv)
     const long baselineThreads = ProcessThreadCount();
     std::vector<TRound> load, bare;
     for (int round = 0; round < options.Rounds; ++round) {
+        if (round % 2 == 1) {
+            bare.push_back(RunBareThreads(options, baselineThreads));
+            Settle();
+        }
         load.push_back(RunLoadThreads(options, baselineThreads));
         if (!load.back().CreationError.empty())
             break;
-        bare.push_back(RunBareThreads(options, baselineThreads));
+        if (round % 2 == 0) {
+            Settle();
+            bare.push_back(RunBareThreads(options, baselineThreads));
+        }
+        Settle();
     }
 
     const TRound &first = load.front();
@@ -339,7 +359,7 @@ int main(int argc, char **argv)
     std::printf("rounds: %zu (medians)\n", load.size());
     std::printf("releaser: %s\n", ReleaserLevel());
     const double resolutionUs = ClockResolutionUs();
-    const double pollUs = std::max(resolutionUs, TBareThreads::NapNs / 1e3);
+    const double pollUs = std::max(resolutionUs, options.PollMs * 1e3);
     std::printf("clock_resolution_us: %.3f\n", resolutionUs);
     std::printf("poll_resolution_us: %.0f (the ends are seen by polls this far apart)\n", pollUs);
     std::printf("released_at_their_gates: %s\n",
@@ -358,8 +378,10 @@ int main(int argc, char **argv)
         std::printf("others_busy_cores: %.3f\n", MedianOf(load, &TRound::OthersBusyCores));
         std::printf("rss_kib_per_thread: %.1f\n", MedianOf(load, &TRound::RssKiBPerThread));
     }
-    PrintPair("flag_to_ended_ms", "%.1f", MedianOf(load, &TRound::EndedMs), MedianOf(bare, &TRound::EndedMs), 1000,
-              pollUs);
+    // A load thread counts as ended once the system has taken it down, a bare thread at its own last step: the
+    // ends are held against each other only once both are gone.
+    std::printf("flag_to_ended_ms: %.1f\n", MedianOf(load, &TRound::EndedMs));
+    std::printf("bare_flag_to_last_step_ms: %.1f\n", MedianOf(bare, &TRound::EndedMs));
     PrintPair("flag_to_gone_ms", "%.1f", MedianOf(load, &TRound::GoneMs), MedianOf(bare, &TRound::GoneMs), 1000,
               pollUs);
     std::printf("open_handles_left: %zu\n", OpenHandleCount());
