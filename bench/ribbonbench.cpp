@@ -2,8 +2,10 @@
 // controls (build_ms), one full paint of the ribbon and its controls (paint_ms) and a width change, that
 // is the layout, the new controls and the repaint (resize_ms). Beside the paint, in the same run, the paint
 // of as many plain QPushButtons with the tools' captions in the controls' places on a plain widget of the
-// ribbon's size (qpushbutton_paint_ms) and the ratio of the two. Each figure is the best of several rounds (30
-// paints, 15 width changes), as single rounds on a shared machine vary by half.
+// ribbon's size (qpushbutton_paint_ms) and the ratio of the two. Between two width changes the posted events
+// are delivered as the event loop would, the old controls' deletions last; that turn is timed apart
+// (reshow_events_ms). Each figure is the best of several rounds (30 paints, 15 width changes), as single rounds
+// on a shared machine vary by half.
 #include "zorBar.h"
 
 #include <QApplication>
@@ -83,6 +85,14 @@ double BestMs(Integer Rounds, const std::function<void()> &Between, const std::f
 
 void FlushDeletes() { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+// What the event loop's next turn delivers: everything posted, the deletions included (outside a loop they are
+// delivered only when asked for by name).
+void DeliverPostedEvents()
+{
+    QApplication::sendPostedEvents();
+    FlushDeletes();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,13 +145,16 @@ int main(int argc, char **argv)
         QImage Img(Rib->size(), QImage::Format_ARGB32_Premultiplied);
         // A repaint: the background is kept until the size changes.
         const double Paint = BestMs(30, nullptr, [&] { Rib->render(&Img); });
-        const double Resize = BestMs(15, FlushDeletes, [&] {
+        const auto ChangeWidth = [&] {
             Width = Width == 1600 ? 1500 : 1600;
             L.ShowNewTools(true, false);
             if (Img.size() != Rib->size())
                 Img = QImage(Rib->size(), QImage::Format_ARGB32_Premultiplied);
             Rib->render(&Img);
-        });
+        };
+        DeliverPostedEvents();
+        const double Resize = BestMs(15, DeliverPostedEvents, ChangeWidth);
+        const double Events = BestMs(15, ChangeWidth, DeliverPostedEvents);
         std::printf("tools_%d_controls: %d\n", Count, Controls);
         std::printf("tools_%d_lines: %d\n", Count, Integer(L.LineHeights.size()));
         std::printf("build_ms_%d: %.2f\n", Count, Build);
@@ -149,6 +162,7 @@ int main(int argc, char **argv)
         std::printf("qpushbutton_paint_ms_%d: %.2f\n", Count, PlainPaint);
         std::printf("paint_ratio_%d: %.2f\n", Count, Paint / std::max(PlainPaint, 1e-9));
         std::printf("resize_ms_%d: %.2f\n", Count, Resize);
+        std::printf("reshow_events_ms_%d: %.2f\n", Count, Events);
         delete Rib; // the list forgets its ribbon
         FlushDeletes();
     }
