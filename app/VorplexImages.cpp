@@ -127,17 +127,32 @@ void DrawClose(QPainter &p)
 }
 } // namespace
 
-QIcon TImageList::Icon(int Index) const { return Index >= 0 && Index < Count() ? FIcons[size_t(Index)] : QIcon(); }
+QIcon TImageList::Icon(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        return QIcon();
+    std::optional<QIcon> &Made = FIcons[size_t(Index)];
+    if (!Made)
+        Made = FMakers[size_t(Index)]();
+    return *Made;
+}
+
+namespace {
+std::function<QIcon()> GlyphOf(void (*Draw)(QPainter &))
+{
+    return [Draw] { return Glyph(Draw); };
+}
+} // namespace
 
 const TImageList &MainImageList()
 {
     static const TImageList list(
-        {Glyph(DrawStart), Glyph(DrawStop), Glyph(DrawUpdate), Glyph(DrawHelp), Glyph(DrawSave)});
+        {GlyphOf(DrawStart), GlyphOf(DrawStop), GlyphOf(DrawUpdate), GlyphOf(DrawHelp), GlyphOf(DrawSave)});
     return list;
 }
 
 const TImageList &ButtonImageList()
 {
-    static const TImageList list({Glyph(DrawClone), PinIcon(), Glyph(DrawStop), Glyph(DrawClose)});
+    static const TImageList list({GlyphOf(DrawClone), PinIcon, GlyphOf(DrawStop), GlyphOf(DrawClose)});
     return list;
 }

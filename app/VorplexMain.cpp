@@ -18,17 +18,35 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QScreen>
 #include <QWindow>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int ClientWidth = 493;
 constexpr int ClientHeight = 275;
+
+// Gives a menu's items their glyphs of the main image list as the menu first opens: the start need not draw
+// pictures that nobody has seen yet.
+void GiveIconsAtFirstShow(QMenu *Menu, std::initializer_list<std::pair<QAction *, int>> Items)
+{
+    std::vector<std::pair<QPointer<QAction>, int>> Pending(Items.begin(), Items.end());
+    QObject::connect(Menu, &QMenu::aboutToShow, Menu, [Pending = std::move(Pending)]() mutable {
+        for (const auto &[Action, Index] : Pending)
+            if (Action)
+                Action->setIcon(MainImageList().Icon(Index));
+        Pending.clear();
+    });
+}
 
 QLabel *MakeLabel(QWidget *parent, int left, int top)
 {
@@ -204,7 +222,7 @@ void TfmMain::CreateMenus()
     miStart = miFile->addAction(iml.Icon(0), QString());
     QObject::connect(miStart, &QAction::triggered, this, [this] { bGoButClick_Start(); });
     miFile->addSeparator();
-    miUpdates = miFile->addAction(iml.Icon(2), QString());
+    miUpdates = miFile->addAction(QString());
     miFile->addSeparator();
     miExit = miFile->addAction(QString());
     miExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -213,7 +231,7 @@ void TfmMain::CreateMenus()
     miSettings = MM->addMenu(QString());
     miTempls = miSettings->addMenu(QString());
     miTempls->setToolTipsVisible(true); // the whole of a long template name
-    miSaveSet = miTempls->addAction(iml.Icon(4), QString());
+    miSaveSet = miTempls->addAction(QString());
     miSaveSet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     QObject::connect(miSaveSet, &QAction::triggered, this, [this] { settingsSaveOrDel(true); });
     miDelSet = miTempls->addAction(QString());
@@ -234,12 +252,16 @@ void TfmMain::CreateMenus()
     miLang->setToolTipsVisible(true);
 
     miHelp = MM->addMenu(QString());
-    miHelpHelp = miHelp->addAction(iml.Icon(3), QString());
+    miHelpHelp = miHelp->addAction(QString());
     miHelpHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    miCautions = miHelp->addAction(iml.Icon(3), QString());
+    miCautions = miHelp->addAction(QString());
     miHelp->addSeparator();
     miLic = miHelp->addAction(QString());
     miAbout = miHelp->addAction(QString());
+
+    GiveIconsAtFirstShow(miFile, {{miUpdates, 2}});
+    GiveIconsAtFirstShow(miTempls, {{miSaveSet, 4}});
+    GiveIconsAtFirstShow(miHelp, {{miHelpHelp, 3}, {miCautions, 3}});
 }
 
 void TfmMain::showEvent(QShowEvent *e)

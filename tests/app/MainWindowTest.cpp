@@ -1,6 +1,7 @@
 #include "Graphics.h"
 #include "VorplexChart.h"
 #include "MainWindowFixture.h"
+#include "VorplexImages.h"
 #include "SchedTestSupport.h"
 #include "ScopedOverride.h"
 #include "VorplexLngs.h"
@@ -61,6 +62,29 @@ TEST_F(MainWindowTest, LaysOutTheFormAndStartsIdleWithDefaults)
     // No stored position: centred on the screen.
     const QPoint offCentre = Main->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 4); // halves of odd sizes
+}
+
+// The menus' glyphs are drawn as their menu first opens; the items must have them by the time it shows.
+TEST_F(MainWindowTest, EveryMenuItemWithAGlyphHasItWhenItsMenuShows)
+{
+    const struct {
+        QMenu *Menu;
+        QAction *Item;
+        int Image;
+    } Cases[] = {{Main->miFile, Main->miStart, 0},
+                 {Main->miFile, Main->miUpdates, 2},
+                 {Main->miTempls, Main->miSaveSet, 4},
+                 {Main->miHelp, Main->miHelpHelp, 3},
+                 {Main->miHelp, Main->miCautions, 3}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Item->text().toStdString());
+        C.Menu->popup(QPoint(0, 0));
+        EXPECT_EQ(C.Item->icon().cacheKey(), MainImageList().Icon(C.Image).cacheKey());
+        C.Menu->close();
+        C.Menu->popup(QPoint(0, 0)); // and keeps it when it opens again
+        EXPECT_EQ(C.Item->icon().cacheKey(), MainImageList().Icon(C.Image).cacheKey());
+        C.Menu->close();
+    }
 }
 
 TEST_F(MainWindowTest, ChartFrameAndEmptyPlotArePainted)
