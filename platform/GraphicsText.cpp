@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -27,40 +28,104 @@
 
 namespace {
 
-// The width of a face's "l", that is of its stems, at 100 pixels; 0 when the face cannot be read.
+// Big-endian reads that stay inside a face's data: -1 past its end, INT64_MIN for the signed read.
+struct TFaceData {
+    const QByteArray &Data;
+    qint64 U16(qint64 at) const
+    {
+        return at >= 0 && at + 2 <= Data.size() ? qint64(qFromBigEndian<quint16>(Data.constData() + at)) : -1;
+    }
+    qint64 U32(qint64 at) const
+    {
+        return at >= 0 && at + 4 <= Data.size() ? qint64(qFromBigEndian<quint32>(Data.constData() + at)) : -1;
+    }
+    qint64 I16(qint64 at) const
+    {
+        const qint64 v = U16(at);
+        return v < 0 ? INT64_MIN : v - (v >= 0x8000 ? 0x10000 : 0);
+    }
+    // Where a table starts; -1 when the face has none of that tag or it does not fit in the data.
+    qint64 Table(const char (&tag)[5], qint64 minLength) const
+    {
+        const qint64 tables = U16(4);
+        for (qint64 i = 0; i < tables; ++i) {
+            const qint64 record = 12 + 16 * i;
+            if (record + 16 > Data.size())
+                return -1;
+            const qint64 offset = U32(record + 8), length = U32(record + 12);
+            if (QByteArrayView(Data.constData() + record, 4) == QByteArrayView(tag, 4))
+                return length >= minLength && offset + length <= Data.size() ? offset : -1;
+        }
+        return -1;
+    }
+};
+
+// The glyph of a character below U+10000 by the face's Unicode map of format 4, or by its symbol map, which
+// keeps the characters at U+F000 on; 0 when there is none.
+qint64 GlyphOf(const TFaceData &F, char16_t ch)
+{
+    const qint64 cmap = F.Table("cmap", 4);
+    if (cmap < 0)
+        return 0;
+    const qint64 maps = F.U16(cmap + 2);
+    for (qint64 i = 0; i < maps; ++i) {
+        const qint64 platform = F.U16(cmap + 4 + 8 * i), encoding = F.U16(cmap + 6 + 8 * i);
+        const qint64 offset = F.U32(cmap + 8 + 8 * i), sub = cmap + offset;
+        const bool symbol = platform == 3 && encoding == 0;
+        if (!(platform == 0 || (platform == 3 && encoding == 1) || symbol) || offset < 0 || F.U16(sub) != 4)
+            continue;
+        const qint64 c = symbol ? 0xF000 + ch : ch;
+        const qint64 segments = F.U16(sub + 6) / 2;
+        const qint64 ends = sub + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
+                     ranges = deltas + 2 * segments;
+        for (qint64 k = 0; k < segments; ++k) {
+            const qint64 end = F.U16(ends + 2 * k), start = F.U16(starts + 2 * k);
+            if (end < 0 || start < 0 || end < c)
+                continue;
+            if (start > c)
+                break;
+            const qint64 delta = F.U16(deltas + 2 * k), range = F.U16(ranges + 2 * k);
+            if (delta < 0 || range < 0)
+                return 0;
+            if (range == 0)
+                return (c + delta) & 0xFFFF;
+            const qint64 glyph = F.U16(ranges + 2 * k + range + 2 * (c - start));
+            return glyph > 0 ? (glyph + delta) & 0xFFFF : 0;
+        }
+    }
+    return 0;
+}
+
+// The width of a face's "l", that is of its stems, in ems: the box of the glyph's outline as its glyf entry
+// records it. 0 when the face's tables cannot be read.
 qreal StemWidth(const QByteArray &face)
 {
-    const QRawFont raw(face, 100);
-    const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(QStringLiteral("l")) : QList<quint32>();
-    return glyphs.isEmpty() ? 0 : raw.pathForGlyph(glyphs[0]).boundingRect().width();
+    const TFaceData F{face};
+    const qint64 head = F.Table("head", 54), loca = F.Table("loca", 4), glyf = F.Table("glyf", 10);
+    const qint64 glyph = GlyphOf(F, u'l');
+    if (head < 0 || loca < 0 || glyf < 0 || glyph <= 0)
+        return 0;
+    const qint64 unitsPerEm = F.U16(head + 18);
+    const bool longOffsets = F.U16(head + 50) == 1;
+    const qint64 from = longOffsets ? F.U32(loca + 4 * glyph) : 2 * F.U16(loca + 2 * glyph);
+    const qint64 to = longOffsets ? F.U32(loca + 4 * glyph + 4) : 2 * F.U16(loca + 2 * glyph + 2);
+    if (unitsPerEm <= 0 || from < 0 || to < from + 10)
+        return 0; // no outline
+    const qint64 xMin = F.I16(glyf + from + 2), xMax = F.I16(glyf + from + 6);
+    return xMin == INT64_MIN || xMax == INT64_MIN || xMax <= xMin ? 0 : qreal(xMax - xMin) / qreal(unitsPerEm);
 }
 
 // Marks a face as semi-bold rather than bold (OS/2 weight class, the bold bits of OS/2 and head), so that Qt
 // thickens its glyphs for bold text; False when its tables are not where a TrueType file keeps them.
 bool MarkSemiBold(QByteArray &face)
 {
-    const auto u16 = [&](qsizetype at) { return qFromBigEndian<quint16>(face.constData() + at); };
-    const auto u32 = [&](qsizetype at) { return qFromBigEndian<quint32>(face.constData() + at); };
-    if (face.size() < 12)
-        return false;
-    qsizetype head = -1, os2 = -1;
-    const int tables = u16(4);
-    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= face.size(); ++i) {
-        const qsizetype record = 12 + 16 * i;
-        const quint32 offset = u32(record + 8), length = u32(record + 12);
-        if (qint64(offset) + length > face.size())
-            continue;
-        const QByteArrayView tag(face.constData() + record, 4);
-        if (tag == "head" && length >= 46)
-            head = offset;
-        else if (tag == "OS/2" && length >= 64)
-            os2 = offset;
-    }
+    const TFaceData F{face};
+    const qint64 head = F.Table("head", 46), os2 = F.Table("OS/2", 64);
     if (head < 0 || os2 < 0)
         return false;
-    qToBigEndian<quint16>(u16(head + 44) & ~0x0001, face.data() + head + 44); // macStyle: bold
-    qToBigEndian<quint16>(u16(os2 + 62) & ~0x0020, face.data() + os2 + 62);   // fsSelection: bold
-    qToBigEndian<quint16>(600, face.data() + os2 + 4);                        // usWeightClass
+    qToBigEndian<quint16>(quint16(F.U16(head + 44) & ~0x0001), face.data() + head + 44); // macStyle: bold
+    qToBigEndian<quint16>(quint16(F.U16(os2 + 62) & ~0x0020), face.data() + os2 + 62);   // fsSelection: bold
+    qToBigEndian<quint16>(600, face.data() + os2 + 4);                                   // usWeightClass
     return true;
 }
 
