@@ -192,11 +192,6 @@ struct TFaceMetrics {
     int AveCharWidth = 0;
 };
 
-int BigEndian16(const QByteArray &table, int offset)
-{
-    return (uint8_t(table[offset]) << 8) | uint8_t(table[offset + 1]);
-}
-
 TFaceMetrics FaceMetrics(const QFont &font)
 {
     static QMutex mutex;
@@ -211,10 +206,11 @@ TFaceMetrics FaceMetrics(const QFont &font)
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
     if (os2.size() >= 78 && raw.unitsPerEm() > 0) {
+        const TFaceData OS2{os2};
         m.UnitsPerEm = int(raw.unitsPerEm());
-        m.AveCharWidth = int16_t(BigEndian16(os2, 2));
-        m.WinAscent = BigEndian16(os2, 74);
-        m.WinDescent = BigEndian16(os2, 76);
+        m.AveCharWidth = int(OS2.I16(2));
+        m.WinAscent = int(OS2.U16(74));
+        m.WinDescent = int(OS2.U16(76));
         m.Valid = m.WinAscent + m.WinDescent > 0;
     }
     cache.insert(key, m);
