@@ -135,11 +135,17 @@ bool MarkSemiBold(QByteArray &face)
 void RegisterBoldFace(const QString &regularFile, const QString &boldFile)
 {
     QFile regular(regularFile), bold(boldFile);
-    if (!regular.open(QIODevice::ReadOnly) || !bold.open(QIODevice::ReadOnly))
-        return;
     constexpr qint64 MaxFontBytes = 16 * 1024 * 1024;
-    QByteArray face = bold.read(MaxFontBytes);
-    const qreal boldStem = StemWidth(face), regularStem = StemWidth(regular.read(MaxFontBytes));
+    if (!regular.open(QIODevice::ReadOnly) || !bold.open(QIODevice::ReadOnly) || regular.size() > MaxFontBytes ||
+        bold.size() > MaxFontBytes)
+        return;
+    // Only a few tables of the regular face are read, so it is mapped rather than copied.
+    const uchar *regularBytes = regular.map(0, regular.size());
+    QByteArray face = bold.read(bold.size());
+    const qreal boldStem = StemWidth(face);
+    const qreal regularStem =
+        regularBytes ? StemWidth(QByteArray::fromRawData(reinterpret_cast<const char *>(regularBytes), regular.size()))
+                     : 0;
     if (boldStem > 0 && boldStem < regularStem * 1.3 && !MarkSemiBold(face))
         return;
     QFontDatabase::addApplicationFontFromData(face);
