@@ -2,11 +2,13 @@
 #include "VclApplication.h"
 #include "VorplexIcon.h"
 #include "VorplexMain.h"
+#include "VorplexStyle.h"
 #include "zorHintApp.h"
 
 int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
+    QApplication::setStyle(new TVorplexStyle);
     QApplication::setApplicationName(QStringLiteral("Vorplex"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vorplex"));
     QApplication::setWindowIcon(VorplexIcon());
