@@ -535,7 +535,6 @@ void EnableControlRedrawAndRepaint(QWidget *control)
     if (!control)
         return;
     control->setUpdatesEnabled(true);
+    // Its children are drawn again with it, in the part of it they cover.
     control->update();
-    for (QWidget *child : control->findChildren<QWidget *>())
-        child->update();
 }
