@@ -4,6 +4,8 @@
 #include "ThreadLimit.h"
 #include "WinTime.h"
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -164,7 +166,21 @@ namespace {
 // same id after the first was gone would have.
 struct TLingerControl {
     std::atomic<bool> Rename{false}, Renamed{false}, Leave{false};
+    std::atomic<pid_t> Tid{0};
 };
+
+// The thread of this id is in the process. Only this test's own thread is looked for: other tests' threads
+// may still be leaving, so the number of threads tells nothing.
+bool TaskPresent(pid_t Tid) { return QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(Tid)); }
+
+bool WaitUntilTaskGone(pid_t Tid)
+{
+    const QDeadlineTimer limit(20000);
+    while (TaskPresent(Tid) && !limit.hasExpired())
+        Sleep(2);
+    return !TaskPresent(Tid);
+}
+
 class TLingeringThread : public TThread {
 public:
     explicit TLingeringThread(TLingerControl &control) : TThread(SmallThreadStack), FControl(control)
@@ -186,7 +202,11 @@ protected:
                 Sleep(1);
         }
     };
-    void Execute() override { thread_local TLinger linger{FControl}; }
+    void Execute() override
+    {
+        FControl.Tid.store(gettid());
+        thread_local TLinger linger{FControl};
+    }
 
 private:
     TLingerControl &FControl;
@@ -200,7 +220,6 @@ TEST(Thread, AnIdTakenByAnotherThreadCountsAsTheWatchedThreadsEnd)
 {
     for (const bool seenStayingFirst : {false, true}) {
         SCOPED_TRACE(seenStayingFirst ? "seen staying before the id changes hands" : "first polled after it");
-        const int tasksBefore = TaskCount();
         TLingerControl control;
         auto *thread = new TLingeringThread(control);
         HANDLE handle = 0;
@@ -219,9 +238,9 @@ TEST(Thread, AnIdTakenByAnotherThreadCountsAsTheWatchedThreadsEnd)
         while (!control.Renamed.load())
             Sleep(1);
         EXPECT_TRUE(WaitUntilEnded(handle)) << "a thread of another name was taken for the watched one";
-        EXPECT_GT(TaskCount(), tasksBefore); // it did linger meanwhile
+        EXPECT_TRUE(TaskPresent(control.Tid.load())) << "it did linger meanwhile";
         control.Leave.store(true);
-        ASSERT_TRUE(WaitForTaskCount(tasksBefore)); // gone before its control goes
+        ASSERT_TRUE(WaitUntilTaskGone(control.Tid.load())); // gone before its control goes
         CloseHandle(handle);
     }
 }
