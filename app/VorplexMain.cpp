@@ -40,12 +40,14 @@ constexpr int ClientHeight = 275;
 void GiveIconsAtFirstShow(QMenu *Menu, std::initializer_list<std::pair<QAction *, int>> Items)
 {
     std::vector<std::pair<QPointer<QAction>, int>> Pending(Items.begin(), Items.end());
-    QObject::connect(Menu, &QMenu::aboutToShow, Menu, [Pending = std::move(Pending)]() mutable {
-        for (const auto &[Action, Index] : Pending)
-            if (Action)
-                Action->setIcon(MainImageList().Icon(Index));
-        Pending.clear();
-    });
+    QObject::connect(
+        Menu, &QMenu::aboutToShow, Menu,
+        [Pending = std::move(Pending)] {
+            for (const auto &[Action, Index] : Pending)
+                if (Action)
+                    Action->setIcon(MainImageList().Icon(Index));
+        },
+        Qt::SingleShotConnection);
 }
 
 QLabel *MakeLabel(QWidget *parent, int left, int top)

@@ -61,13 +61,15 @@ struct TFaceData {
 };
 
 // The glyph of a character below U+10000 by the face's Unicode map of format 4, or by its symbol map, which
-// keeps the characters at U+F000 on; 0 when there is none.
+// keeps the characters at U+F000 on; 0 when there is none. A face has a map or two of each kind; only the
+// first few records are looked at, so that a file listing one map many times costs no more than a real one.
 qint64 GlyphOf(const TFaceData &F, char16_t ch)
 {
+    constexpr qint64 MaxMapRecords = 16;
     const qint64 cmap = F.Table("cmap", 4);
     if (cmap < 0)
         return 0;
-    const qint64 maps = F.U16(cmap + 2);
+    const qint64 maps = std::min(F.U16(cmap + 2), MaxMapRecords);
     for (qint64 i = 0; i < maps; ++i) {
         const qint64 platform = F.U16(cmap + 4 + 8 * i), encoding = F.U16(cmap + 6 + 8 * i);
         const qint64 offset = F.U32(cmap + 8 + 8 * i), sub = cmap + offset;
