@@ -118,6 +118,20 @@ TEST(Font, ChangesReachTheQtFontAndCopiesStayApart)
     EXPECT_TRUE(f == copy);
 }
 
+// Hosts leave font records empty to mean "as it is" (the ribbon's tool font, a caption's font); fontconfig would
+// answer an empty family with any face at all, often a serif one.
+TEST(Font, AnEmptyNameKeepsTheFontsOwn)
+{
+    TFont f;
+    f.SetName(QString());
+    EXPECT_EQ(f.Name(), FormFontName);
+    EXPECT_EQ(QFontInfo(f.QtFont()).family(), QFontInfo(TFont().QtFont()).family());
+    f.SetName("DejaVu Sans Mono");
+    f.SetName("");
+    EXPECT_EQ(f.Name(), "DejaVu Sans Mono");
+    EXPECT_TRUE(QFontInfo(f.QtFont()).fixedPitch());
+}
+
 // A control paints on a new canvas each time: on the application's thread its font is resolved (and its texts
 // measured) once per name, height and styles, and a font that differs in any of them is its own.
 TEST(Font, FontsOfOneNameHeightAndStylesShareTheirResolutionOnTheApplicationThread)
