@@ -7,6 +7,7 @@
 // (reshow_events_ms). Each figure is the best of several rounds (30 paints, 15 width changes), as single rounds
 // on a shared machine vary by half.
 #include "zorBar.h"
+#include "zorButStyles.h"
 
 #include <QApplication>
 #include <QImage>
@@ -35,6 +36,15 @@ public:
     bool DoSaveToolToBarFile(TTool *, TTool *, Integer, const QString &) override { return true; }
     bool CheckForDuplicateBarAndSave(TBar *, QString &) override { return true; }
 };
+
+// A host gives its tool buttons a look before it makes them; the library leaves the presets zeroed, which paints
+// them black. At rest, which is all this paints, a host's buttons are see-through.
+void SetHostButtonLook()
+{
+    for (TBordersFormRec &F : StyleBorderForms)
+        for (const TDrawSurfaceState S : {dssSimple, dssDisabled})
+            F[S].IsTtansparentSurface = true;
+}
 
 // Groups of captioned buttons (some of them drop-down lists, some stacked small ones), separators and
 // big buttons between them.
@@ -99,6 +109,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
+    SetHostButtonLook();
     for (const Integer Count : {50, 500, 2000}) {
         TBenchHost Host;
         QWidget Form;
