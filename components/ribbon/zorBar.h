@@ -1016,6 +1016,9 @@ public:
     // the stored sub-lines.
     void GetLineMinMaxSubLines(Integer iLineInd, Integer &iTop, Integer &iBot) const;
     void GetLineMinMaxSubLines_Start(Integer iLineInd, Integer &iTop, Integer &iBot) const;
+    // The sub-line count (iBot - iTop + 1 of GetLineMinMaxSubLines) of every line from 0 that holds a tool
+    // with a span, in one scan of the tools.
+    QHash<Integer, Integer> LineSubLineCounts() const;
     // The range of the tools iFromInd .. iToInd (iToInd below 0: to the next group or group end) on a
     // line; iAdd more for group members; iQnSubLines above 0 caps it.
     void GetGroupMaxMinSublines(Integer iFromInd, Integer iToInd, Integer iLineInd, Integer iAdd, Integer &iSubLineTop,

@@ -511,6 +511,9 @@ Integer TRibBack::LineSubLines(const TTool *T)
     const TTools *L = T->Tools();
     if (!L)
         return 0;
+    // Every line's at once: one scan of the tools per line would cost lines times tools.
+    if (FLineSubLines.isEmpty())
+        FLineSubLines = L->LineSubLineCounts();
     if (const auto It = FLineSubLines.constFind(T->D.LineInd); It != FLineSubLines.cend())
         return *It;
     Integer Top = 0, Bot = -1;

@@ -266,6 +266,30 @@ void TTools::GetLineMinMaxSubLines(Integer iLineInd, Integer &iTop, Integer &iBo
     LimitLineRange(iTop, iBot);
 }
 
+QHash<Integer, Integer> TTools::LineSubLineCounts() const
+{
+    const Integer Add = IsOneSubLineRibbon ? 0 : 1;
+    QHash<Integer, std::pair<Integer, Integer>> Ranges;
+    for (Integer I = 0; I < Count(); ++I) {
+        const TTool *T = GetItem(I);
+        if (Integer Top, Bot; T->D.LineInd >= 0 && ToolSubLineSpan(T, T->D.LineInd, Add, 0, false, Top, Bot)) {
+            auto It = Ranges.find(T->D.LineInd);
+            if (It == Ranges.end())
+                It = Ranges.insert(T->D.LineInd, {Top, Bot});
+            It->first = std::min(It->first, Top);
+            It->second = std::max(It->second, Bot);
+        }
+    }
+    QHash<Integer, Integer> Counts;
+    for (auto It = Ranges.begin(); It != Ranges.end(); ++It) {
+        auto &[Top, Bot] = It.value();
+        FinishRange(Top, Bot, 0);
+        LimitLineRange(Top, Bot);
+        Counts.insert(It.key(), Bot - Top + 1);
+    }
+    return Counts;
+}
+
 void TTools::GetLineMinMaxSubLines_Start(Integer iLineInd, Integer &iTop, Integer &iBot) const
 {
     GetGroupMaxMinSublines_Start(0, Count() - 1, iLineInd, IsOneSubLineRibbon ? 0 : 1, iTop, iBot, 0);

@@ -483,6 +483,36 @@ TEST_F(Layout, SubLineRangeOfALine)
     }
 }
 
+// Every line's sub-line count from one scan is what the line's own range gives, whatever order the lines' tools
+// come in; a line without a tool that spans sub-lines has no count.
+TEST_F(Layout, EveryLinesSubLineCountIsItsOwnRange)
+{
+    struct Tool {
+        Integer Line;
+        TToolType Type;
+        Integer Top, Count;
+    };
+    const Tool Tools[] = {
+        {2, ttButton, 4, 1},   {0, ttButton, 0, 6}, {1, ttGroup, 0, 0},  {1, ttButton, 1, 2},
+        {3, ttGroupEnd, 5, 1}, {0, ttButton, 2, 1}, {4, ttButton, 1, 1}, {2, ttButton, 0, 1},
+    };
+    Host.SubMin = 2;
+    Host.SubMax = 4;
+    for (const Tool &T : Tools)
+        Add(T.Type, 20, T.Top, T.Count)->D.LineInd = T.Line;
+    L->SetGroupPointers();
+    const QHash<Integer, Integer> Counts = L->LineSubLineCounts();
+    EXPECT_EQ(Counts.size(), 4);
+    EXPECT_FALSE(Counts.contains(3));
+    for (Integer Line : {0, 1, 2, 4}) {
+        SCOPED_TRACE(Line);
+        Integer Top = -1, Bot = -1;
+        L->GetLineMinMaxSubLines(Line, Top, Bot);
+        EXPECT_EQ(Counts.value(Line), Bot - Top + 1);
+    }
+    EXPECT_EQ(Counts.value(0), 4);
+}
+
 // A separator's caption follows the sub-lines of its line as the pass has them when it is measured:
 // the tools before it fitted to the ribbon, the ones after it as stored.
 TEST_F(Layout, CaptionRuleSeesTheLineAsFittedSoFar)
