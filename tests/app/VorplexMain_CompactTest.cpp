@@ -366,6 +366,8 @@ using CompactModeDeathTest = CompactModeTest;
 TEST_F(CompactModeDeathTest, TheRedSquareEndsTheProcessWithExitCode1)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each dying child makes a fixture of its own, whose folder it cannot remove: it goes into this one's.
+    const EnvOverride ChildTemp("TMPDIR", QFile::encodeName(Dir.path()));
     EXPECT_EXIT(
         {
             Compact();
