@@ -427,7 +427,8 @@ Integer TFont::TextWidth(const QString &text) const { return qRound(TextAdvance(
 
 void TFont::SetName(const QString &name)
 {
-    // An empty name keeps the font's own, as the GDI's fonts do: fontconfig would match any face for it.
+    // An empty name keeps the font's own (the callers' records leave it empty for "as it is"); fontconfig would
+    // match any face for it.
     if (!name.isEmpty() && name != FName) {
         FName = name;
         FResolved.reset();

@@ -401,8 +401,7 @@ TSize TZorCustomListBox::GetListSize(Integer iListWidth, Integer iListHeight, In
         if (GetListDescription() != LD)
             return {Width, Height};
         if (!LD->Cap.isEmpty()) {
-            if (!LD->CapFontName.isEmpty())
-                C.Font.SetName(LD->CapFontName);
+            C.Font.SetName(LD->CapFontName);
             C.Font.SetHeight(LD->CapFontHeight);
             C.Font.SetStyle(LD->CapFontStyle);
             const Integer TextHeight = C.TextHeight(QStringLiteral("0"));

@@ -25,8 +25,7 @@ constexpr Integer VK_F10 = VK_F1 + 9;
 
 void ApplyCapFont(TFont &Font, const TListDescription &LD)
 {
-    if (!LD.CapFontName.isEmpty())
-        Font.SetName(LD.CapFontName);
+    Font.SetName(LD.CapFontName);
     Font.SetHeight(LD.CapFontHeight);
     Font.SetStyle(LD.CapFontStyle);
     Font.SetColor(LD.CapFontColor);

@@ -268,8 +268,7 @@ void DrawItemButton(TCanvas &Canvas, const TListDescription &LD, const TItemButt
     const TButCaptionDesc &cap = Prop.CapDesc;
     Integer capWidth = 0;
     if (!cap.ButCaption.isEmpty()) {
-        if (!cap.FontName.isEmpty())
-            Canvas.Font.SetName(cap.FontName);
+        Canvas.Font.SetName(cap.FontName);
         if (cap.FontSize > 0)
             Canvas.Font.SetSize(cap.FontSize);
         Canvas.Font.SetColor(cap.CapColor);

@@ -369,7 +369,7 @@ void TRibBack::FitEmptyTexts()
     GetBorderParams(Bottom, TopLine, LeftLine, C1, C2, Dropped);
     const auto FontOf = [](Integer S, bool Bold) {
         TFont F;
-        F.SetName(RibbonOptions().ToolFontRec.Name.isEmpty() ? F.Name() : RibbonOptions().ToolFontRec.Name);
+        F.SetName(RibbonOptions().ToolFontRec.Name);
         F.SetSize(S);
         F.SetStyle(Bold ? TFontStyles{fsBold} : TFontStyles{});
         return F;
@@ -439,8 +439,7 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
         P.setPen(ColorToQColor(ChangeColorLumSat(PPalette->Back.Color3 & 0xFFFFFF, -1.2f, -2.0f)));
         TFont F1, F2;
         for (TFont *F : {&F1, &F2})
-            if (!RibbonOptions().ToolFontRec.Name.isEmpty())
-                F->SetName(RibbonOptions().ToolFontRec.Name);
+            F->SetName(RibbonOptions().ToolFontRec.Name);
         F1.SetSize(FEmptyTxtSize1);
         F1.SetStyle(TFontStyles{fsBold});
         F2.SetSize(FEmptyTxtSize2);

@@ -284,8 +284,7 @@ bool TTool::AssignCaptionFont(TFont &Font) const
     if (const TTools *L = Tools(); L && L->FRibBack && L->Host)
         Font.Assign(L->Host->RibFont(L->FRibBack));
     Font.SetStyle(D.CaptionStyle);
-    if (!D.CaptionFontName.isEmpty())
-        Font.SetName(D.CaptionFontName);
+    Font.SetName(D.CaptionFontName);
     if (D.CaptionFontSize > 0)
         Font.SetSize(D.CaptionFontSize);
     if (D.CaptionColor < 0)

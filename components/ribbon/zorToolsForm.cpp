@@ -275,8 +275,7 @@ TZorBut *TfmToolsWin::AddButton(TCustomImageList *iImgList, Integer iImgInd, HIC
     Integer width = iWidth > 0 ? iWidth : FDefWidth;
     if (pCapDesc) {
         TFont font;
-        if (!pCapDesc->FontName.isEmpty())
-            font.SetName(pCapDesc->FontName);
+        font.SetName(pCapDesc->FontName);
         font.SetSize(pCapDesc->FontSize);
         font.SetStyle(pCapDesc->FontStyle);
         but->SetFont(font);
