@@ -524,17 +524,45 @@ void DisableControlRedraw(QWidget *control)
         control->setUpdatesEnabled(false);
 }
 
+namespace {
+
+// Qt's switch, without its request that every child paint again: the switch forces no repaint, and each
+// child so listed to paint makes every control deleted before the next paint scan that list.
+void ResumeUpdatesOf(QWidget *widget)
+{
+    if (!widget->testAttribute(Qt::WA_UpdatesDisabled))
+        return;
+    widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+    for (QObject *child : widget->children())
+        if (child->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(child);
+            if (!w->isWindow() && !w->testAttribute(Qt::WA_ForceUpdatesDisabled))
+                ResumeUpdatesOf(w);
+        }
+}
+
+void ResumeUpdates(QWidget *control)
+{
+    control->setAttribute(Qt::WA_ForceUpdatesDisabled, false);
+    const QWidget *parent = control->parentWidget();
+    // Under a parent that does not draw, it stays off until that parent draws again.
+    if (control->isWindow() || !parent || parent->updatesEnabled())
+        ResumeUpdatesOf(control);
+}
+
+} // namespace
+
 void EnableControlRedraw(QWidget *control)
 {
     if (control)
-        control->setUpdatesEnabled(true);
+        ResumeUpdates(control);
 }
 
 void EnableControlRedrawAndRepaint(QWidget *control)
 {
     if (!control)
         return;
-    control->setUpdatesEnabled(true);
+    ResumeUpdates(control);
     // Its children are drawn again with it, in the part of it they cover.
     control->update();
 }

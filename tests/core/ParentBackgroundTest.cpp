@@ -150,12 +150,49 @@ TEST(Redraw, SwitchesHoldBackAndResumeRepaintingOfAControlAndItsChildren)
     Settle();
     EXPECT_GT(child.paints, before);
 
+    // Switched on again, nothing is repainted until asked for.
     DisableControlRedraw(&top);
+    const int held = child.paints;
     EnableControlRedraw(&top);
     EXPECT_TRUE(top.updatesEnabled());
+    EXPECT_TRUE(child.updatesEnabled());
+    Settle();
+    EXPECT_EQ(child.paints, held);
     DisableControlRedraw(nullptr);
     EnableControlRedraw(nullptr);
     EnableControlRedrawAndRepaint(nullptr);
+}
+
+TEST(Redraw, SwitchingBackOnKeepsWhatWasSwitchedOffApart)
+{
+    QWidget top;
+    top.resize(40, 40);
+    QWidget own(&top); // off on its own, before and after
+    own.setUpdatesEnabled(false);
+    QWidget beside(&top);
+    top.show();
+    Settle();
+
+    DisableControlRedraw(&top);
+    Painted late(&top); // made while the switch is off
+    late.setGeometry(0, 0, 10, 10);
+    late.show();
+    QWidget grandchild(&beside);
+    EXPECT_FALSE(late.updatesEnabled());
+    EXPECT_FALSE(grandchild.updatesEnabled());
+
+    // A control whose parent does not draw stays off with it.
+    EnableControlRedraw(&beside);
+    EXPECT_FALSE(beside.updatesEnabled());
+    EXPECT_FALSE(grandchild.updatesEnabled());
+
+    EnableControlRedrawAndRepaint(&top);
+    EXPECT_TRUE(late.updatesEnabled());
+    EXPECT_TRUE(beside.updatesEnabled());
+    EXPECT_TRUE(grandchild.updatesEnabled());
+    EXPECT_FALSE(own.updatesEnabled());
+    Settle();
+    EXPECT_GT(late.paints, 0); // drawn with its parent, in the part of it that it covers
 }
 
 } // namespace
