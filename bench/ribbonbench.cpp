@@ -2,10 +2,13 @@
 // controls (build_ms), one full paint of the ribbon and its controls (paint_ms) and a width change, that
 // is the layout, the new controls and the repaint (resize_ms). Beside the paint, in the same run, the paint
 // of as many plain QPushButtons with the tools' captions in the controls' places on a plain widget of the
-// ribbon's size (qpushbutton_paint_ms) and the ratio of the two. Between two width changes the posted events
-// are delivered as the event loop would, the old controls' deletions last; that turn is timed apart
-// (reshow_events_ms). Each figure is the best of several rounds (30 paints, 15 width changes), as single rounds
-// on a shared machine vary by half.
+// ribbon's size (qpushbutton_paint_ms) and the ratio of the two; beside the width change, those buttons hidden
+// and deleted later as the ribbon's controls are, made again in the same places and repainted
+// (qpushbutton_resize_ms), which shows how Qt's own widgets grow with their number on this machine, and the
+// ratio of the two. Between two width changes the posted events are delivered as the event loop would, in the
+// order they were posted, the old controls' deletions first; that turn is timed apart (reshow_events_ms). Each
+// figure is the best of several rounds (30 paints, 15 width changes), as single rounds on a shared machine vary
+// by half.
 #include "zorBar.h"
 #include "zorButStyles.h"
 
@@ -19,6 +22,8 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,11 +101,12 @@ double BestMs(Integer Rounds, const std::function<void()> &Between, const std::f
 void FlushDeletes() { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // What the event loop's next turn delivers: everything posted, the deletions included (outside a loop they are
-// delivered only when asked for by name).
+// delivered only when asked for by name). A width change posts the old controls' deletions before anything of
+// the new ones, and the loop delivers in that order.
 void DeliverPostedEvents()
 {
-    QApplication::sendPostedEvents();
     FlushDeletes();
+    QApplication::sendPostedEvents();
 }
 
 } // namespace
@@ -166,6 +172,24 @@ int main(int argc, char **argv)
         DeliverPostedEvents();
         const double Resize = BestMs(15, DeliverPostedEvents, ChangeWidth);
         const double Events = BestMs(15, ChangeWidth, DeliverPostedEvents);
+        // The peer of a width change: the plain buttons made again in their places.
+        std::vector<std::pair<QRect, QString>> Places;
+        for (const QPushButton *B : Plain.findChildren<QPushButton *>())
+            Places.emplace_back(B->geometry(), B->text());
+        const auto RebuildPlain = [&] {
+            for (QPushButton *B : Plain.findChildren<QPushButton *>()) {
+                B->hide();
+                B->deleteLater();
+            }
+            for (const auto &[Place, Caption] : Places) {
+                auto *B = new QPushButton(Caption, &Plain);
+                B->setGeometry(Place);
+                B->show();
+            }
+            Plain.render(&PlainImg);
+        };
+        DeliverPostedEvents();
+        const double PlainResize = BestMs(15, DeliverPostedEvents, RebuildPlain);
         std::printf("tools_%d_controls: %d\n", Count, Controls);
         std::printf("tools_%d_lines: %d\n", Count, Integer(L.LineHeights.size()));
         std::printf("build_ms_%d: %.2f\n", Count, Build);
@@ -173,6 +197,8 @@ int main(int argc, char **argv)
         std::printf("qpushbutton_paint_ms_%d: %.2f\n", Count, PlainPaint);
         std::printf("paint_ratio_%d: %.2f\n", Count, Paint / std::max(PlainPaint, 1e-9));
         std::printf("resize_ms_%d: %.2f\n", Count, Resize);
+        std::printf("qpushbutton_resize_ms_%d: %.2f\n", Count, PlainResize);
+        std::printf("resize_ratio_%d: %.2f\n", Count, Resize / std::max(PlainResize, 1e-9));
         std::printf("reshow_events_ms_%d: %.2f\n", Count, Events);
         delete Rib; // the list forgets its ribbon
         FlushDeletes();
