@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -41,6 +42,29 @@ uint32_t BottomLeftKey(const TBitmap &bitmap) { return Row(bitmap, bitmap.Height
 } // namespace
 
 // ---- Bitmaps ----
+
+QImage TPixelStore::Image(Integer W, Integer H, QImage::Format Format)
+{
+    if (W <= 0 || H <= 0)
+        return QImage();
+    const size_t Need = size_t(W) * size_t(H);
+    if (!FPixels || FPixels.use_count() > 1 || FPixels->Count < Need || FPixels->Count / 2 > Need) {
+        FPixels.reset();
+        auto Pixels = std::make_shared<TPixels>();
+        Pixels->Data.reset(new (std::nothrow) uint32_t[Need]);
+        if (!Pixels->Data)
+            return QImage();
+        Pixels->Count = Need;
+        FPixels = std::move(Pixels);
+    }
+    // Every image made here holds the pixels, so none outlives them and none is painted over while in use.
+    auto *Holder = new std::shared_ptr<TPixels>(FPixels);
+    const auto Release = [](void *H) { delete static_cast<std::shared_ptr<TPixels> *>(H); };
+    QImage Img(reinterpret_cast<uchar *>(FPixels->Data.get()), W, H, qsizetype(W) * 4, Format, Release, Holder);
+    if (Img.isNull())
+        delete Holder; // an image Qt refuses never calls its release
+    return Img;
+}
 
 void DrawDottedFrame(TCanvas &Canvas, const TRect &Rect)
 {

@@ -18,11 +18,33 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
+#include <memory>
+
 enum TVerTextOrient { voDownToUp, voUpToDown, voVertLetters };
 
 // A font as name, size in points and style.
 
 // ---- Bitmaps ----
+
+// Pixels kept for an image made again at changing sizes. An image of tens of megabytes comes fresh from the
+// system each time, and each of its pages faults on first touch, which costs more than painting it.
+class TPixelStore {
+public:
+    // A W x H image of a 32-bit format, its pixels not initialised: on the kept pixels when no earlier image
+    // still uses them and they are enough but not more than twice what it needs, else on new ones kept from
+    // then on. An empty size, or one there is no memory for, gives an empty image.
+    QImage Image(Integer W, Integer H, QImage::Format Format);
+    void Release() { FPixels.reset(); }
+    size_t Kept() const { return FPixels ? FPixels->Count : 0; } // pixels
+
+private:
+    struct TPixels {
+        std::unique_ptr<uint32_t[]> Data;
+        size_t Count = 0;
+    };
+    std::shared_ptr<TPixels> FPixels;
+};
 
 // A frame of alternating black and white pixels (a 2 x 2 checker brush from the canvas origin); the canvas keeps
 // its brush.

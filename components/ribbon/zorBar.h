@@ -1330,8 +1330,9 @@ struct TRibBackParams {
     bool Dropped = false; // the drop-down colours
     bool HasRightBorderIcon = false;
 };
-// The ribbon's background: line bands, separators between lines and the border lines.
-QImage BuildBackBitmap(const TRibBackParams &P, const TRibbonPalette &Pal);
+// The ribbon's background: line bands, separators between lines and the border lines; on Store's pixels when
+// given.
+QImage BuildBackBitmap(const TRibBackParams &P, const TRibbonPalette &Pal, TPixelStore *Store = nullptr);
 
 // The measures of the empty-ribbon texts: the size of a text at a font size.
 using TMeasureEmptyText = std::function<TSize(const QString &Text, Integer iSize, bool iIsBold)>;
@@ -1541,6 +1542,7 @@ private:
     QImage FMeasureImage{4, 4, QImage::Format_ARGB32};
     TCanvas FMeasureCanvas{&FMeasureImage};
     bool FIsFreeBackAfterPaint = false;
+    TPixelStore FBackPixels; // FBackBmp's pixels, kept over size changes
     QByteArray FRenamePendingId;
     QList<QPointer<QWidget>> FPendingBoxes; // group boxes made and not yet shown
     QHash<Integer, Integer> FLineSubLines;  // by line, until the next layout

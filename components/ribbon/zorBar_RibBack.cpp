@@ -121,11 +121,11 @@ Integer FindDisabledMainPartSpecId(Integer iSpecId)
 
 // ---- The background ----
 
-QImage BuildBackBitmap(const TRibBackParams &P, const TRibbonPalette &Pal)
+QImage BuildBackBitmap(const TRibBackParams &P, const TRibbonPalette &Pal, TPixelStore *Store)
 {
     const Integer W = std::max(P.W, 0), H = std::max(P.H, 0);
-    QImage Img(W, H, QImage::Format_ARGB32);
-    if (W == 0 || H == 0)
+    QImage Img = Store ? Store->Image(W, H, QImage::Format_ARGB32) : QImage(W, H, QImage::Format_ARGB32);
+    if (Img.isNull())
         return Img;
     TCanvas C(&Img);
     const Integer BodyBottom = H - P.Bottom;
@@ -311,7 +311,7 @@ void TRibBack::BuildBackBitmap()
 {
     FreeBackBmp();
     FBackBmp = new TBitmap;
-    FBackBmp->Assign(::BuildBackBitmap(BackParams(), *PPalette));
+    FBackBmp->Assign(::BuildBackBitmap(BackParams(), *PPalette, &FBackPixels));
 }
 
 void TRibBack::RebuildBack() { BuildBackBitmap(); }
@@ -456,6 +456,7 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
     if (FIsFreeBackAfterPaint) {
         FIsFreeBackAfterPaint = false;
         FreeBackBmp();
+        FBackPixels.Release();
     }
 }
 

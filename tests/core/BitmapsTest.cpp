@@ -647,4 +647,51 @@ TEST(Bitmaps, IconScaledSmoothly)
     DestroyIcon(icon);
 }
 
+// ---- Kept pixels ----
+
+// The store hands its pixels on only when no image holds them and their count fits, so no image is ever painted
+// over by the next one, and an image lives on after its store.
+TEST(Bitmaps, PixelStoreReusesItsPixelsOnlyWhenNoImageHoldsThem)
+{
+    TPixelStore store;
+    const uchar *kept = store.Image(100, 100, QImage::Format_ARGB32).constBits();
+    const struct {
+        int w, h;
+        size_t kept; // 0: the pixels before
+    } cases[] = {{90, 110, 0}, {100, 50, 0}, {150, 100, 15000}, {40, 40, 1600}, {30, 40, 0}, {40, 41, 1640}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const size_t before = store.Kept();
+        QImage image = store.Image(c.w, c.h, QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(c.w, c.h));
+        EXPECT_EQ(store.Kept(), c.kept ? c.kept : before);
+        if (!c.kept) {
+            EXPECT_EQ(image.constBits(), kept);
+        }
+        kept = image.constBits();
+    }
+
+    QImage held = store.Image(40, 40, QImage::Format_ARGB32);
+    held.fill(Qt::red);
+    QImage next = store.Image(40, 40, QImage::Format_ARGB32);
+    EXPECT_NE(next.constBits(), held.constBits());
+    next.fill(Qt::blue);
+    EXPECT_EQ(held.pixel(20, 20), qRgb(255, 0, 0));
+    const uchar *nextBits = next.constBits();
+    held = QImage();
+    next = QImage();
+    EXPECT_EQ(store.Image(40, 40, QImage::Format_ARGB32).constBits(), nextBits);
+
+    EXPECT_TRUE(store.Image(0, 40, QImage::Format_ARGB32).isNull());
+    EXPECT_TRUE(store.Image(40, -1, QImage::Format_ARGB32).isNull());
+
+    QImage outlives;
+    {
+        TPixelStore gone;
+        outlives = gone.Image(8, 8, QImage::Format_ARGB32);
+    }
+    outlives.fill(Qt::green);
+    EXPECT_EQ(outlives.pixel(7, 7), qRgb(0, 255, 0));
+}
+
 } // namespace

@@ -137,6 +137,31 @@ TEST(RibBackground, BorderLinesAndCorners)
     }
 }
 
+// Built on kept pixels that an earlier, other picture left behind, the background covers every one of them.
+TEST(RibBackground, OnKeptPixelsEqualsOneBuiltAfresh)
+{
+    const TRibbonPalette Pal = TestPalette();
+    TRibBackParams TwoLines = OneLine(5);
+    TwoLines.H = 80;
+    TwoLines.LineHeights = {44, 22};
+    TwoLines.TopLine = TwoLines.LeftLine = true;
+    TRibBackParams NoTools = OneLine(2);
+    NoTools.HasTools = false;
+    TRibBackParams Glass = OneLine(5);
+    Glass.BackGlassHeight = 3;
+    Glass.Dropped = true;
+    TPixelStore Store;
+    Store.Image(300, 90, QImage::Format_ARGB32).fill(0x12345678);
+    const uchar *Kept = Store.Image(300, 90, QImage::Format_ARGB32).constBits();
+    for (const TRibBackParams &P : {TwoLines, NoTools, Glass}) {
+        SCOPED_TRACE(P.H);
+        QImage Img = BuildBackBitmap(P, Pal, &Store);
+        ASSERT_EQ(Img.constBits(), Kept);
+        EXPECT_EQ(Img, BuildBackBitmap(P, Pal));
+        Img.fill(0x12345678);
+    }
+}
+
 TEST(RibBackground, TopAndLeftLinesByPanelKind)
 {
     const struct {
