@@ -1,14 +1,14 @@
-// Prints what a ribbon of 50, 500 and 2,000 tools costs under the offscreen platform: making the tools'
+// Prints what a ribbon of 50, 500, 2,000 and 4,000 tools costs under the offscreen platform: making the tools'
 // controls (build_ms), one full paint of the ribbon and its controls (paint_ms) and a width change, that
 // is the layout, the new controls and the repaint (resize_ms). Beside the paint, in the same run, the paint
 // of as many plain QPushButtons with the tools' captions in the controls' places on a plain widget of the
 // ribbon's size (qpushbutton_paint_ms) and the ratio of the two; beside the width change, those buttons hidden
 // and deleted later as the ribbon's controls are, made again in the same places and repainted
 // (qpushbutton_resize_ms), which shows how Qt's own widgets grow with their number on this machine, and the
-// ratio of the two. Between two width changes the posted events are delivered as the event loop would, in the
-// order they were posted, the old controls' deletions first; that turn is timed apart (reshow_events_ms). Each
-// figure is the best of several rounds (30 paints, 15 width changes), as single rounds on a shared machine vary
-// by half.
+// ratio of the two, and both per control, which stays level where the cost grows linearly. Between two width
+// changes the posted events are delivered as the event loop would, in the order they were posted, the old
+// controls' deletions first; that turn is timed apart (reshow_events_ms). Each figure is the best of several
+// rounds (30 paints, 15 width changes), as single rounds on a shared machine vary by half.
 #include "zorBar.h"
 #include "zorButStyles.h"
 
@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     SetHostButtonLook();
-    for (const Integer Count : {50, 500, 2000}) {
+    for (const Integer Count : {50, 500, 2000, 4000}) {
         TBenchHost Host;
         QWidget Form;
         auto *Rib = new TRibBack(&Form, false, false, nullptr, nullptr, 22);
@@ -165,8 +165,9 @@ int main(int argc, char **argv)
         const auto ChangeWidth = [&] {
             Width = Width == 1600 ? 1500 : 1600;
             L.ShowNewTools(true, false);
-            if (Img.size() != Rib->size())
-                Img = QImage(Rib->size(), QImage::Format_ARGB32_Premultiplied);
+            // The target only grows: a window's own surface is not the ribbon's cost, and the peer's keeps its size.
+            if (Img.width() < Rib->width() || Img.height() < Rib->height())
+                Img = QImage(Rib->size().expandedTo(Img.size()), QImage::Format_ARGB32_Premultiplied);
             Rib->render(&Img);
         };
         DeliverPostedEvents();
@@ -199,6 +200,8 @@ int main(int argc, char **argv)
         std::printf("resize_ms_%d: %.2f\n", Count, Resize);
         std::printf("qpushbutton_resize_ms_%d: %.2f\n", Count, PlainResize);
         std::printf("resize_ratio_%d: %.2f\n", Count, Resize / std::max(PlainResize, 1e-9));
+        std::printf("resize_us_per_control_%d: %.2f\n", Count, Resize * 1000 / std::max(Controls, 1));
+        std::printf("qpushbutton_resize_us_per_control_%d: %.2f\n", Count, PlainResize * 1000 / std::max(Controls, 1));
         std::printf("reshow_events_ms_%d: %.2f\n", Count, Events);
         delete Rib; // the list forgets its ribbon
         FlushDeletes();
