@@ -237,6 +237,7 @@ struct TFont::TResolved {
     struct TText {
         qreal Advance = -1;                     // until measured
         std::optional<QList<QGlyphRun>> Glyphs; // until shaped, positioned from the left end of the baseline
+        bool Drawn = false;                     // once, by Qt's drawText
     };
     mutable QMutex TextsLock;
     mutable std::unordered_map<QString, TText, TTextHash, TTextEqual> Texts;
@@ -398,6 +399,13 @@ void TFont::DrawText(QPainter &painter, QPoint baseline, const QString &text) co
     }
     QMutexLocker lock(&r.TextsLock);
     TResolved::TText &known = r.Known(text);
+    if (!known.Glyphs && !known.Drawn) {
+        // Shaping to keep costs about twice Qt's drawText: a text drawn once, as most new ones are, is not worth it.
+        known.Drawn = true;
+        lock.unlock();
+        painter.drawText(baseline, text);
+        return;
+    }
     if (!known.Glyphs) {
         QTextLayout layout(text, r.Font);
         QTextOption option;

@@ -182,9 +182,9 @@ TEST(Font, FontsOfOneNameHeightAndStylesShareTheirResolutionOnTheApplicationThre
     EXPECT_EQ(elsewhereSize, 13);
 }
 
-// A font keeps the glyphs of the texts it draws; drawn from them, or again from Qt's drawText where it does not
-// keep them (underlines, strike-outs, separators and format characters, another thread), each text looks as Qt's
-// drawText draws it.
+// A font keeps the glyphs of the texts it draws again; drawn from them, or from Qt's drawText the first time and
+// where it does not keep them (underlines, strike-outs, separators and format characters, another thread), each text
+// looks as Qt's drawText draws it.
 TEST(Font, TextsDrawnFromKeptGlyphsLookAsQtDrawsThem)
 {
     FormFamily();
@@ -242,6 +242,7 @@ TEST(Font, TextsDrawnFromKeptGlyphsLookAsQtDrawsThem)
             };
             const std::string what = f.name.toStdString() + " " + std::to_string(f.height) + " " +
                                      std::to_string(f.style.Bits()) + " '" + text.toStdString() + "'";
+            EXPECT_TRUE(drawn(font) == expected) << "first, " << what;
             EXPECT_TRUE(drawn(font) == expected) << "shaped, " << what;
             EXPECT_TRUE(drawn(font) == expected) << "kept, " << what;
             QImage elsewhere;
