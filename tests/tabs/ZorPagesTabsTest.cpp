@@ -507,8 +507,13 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
     FForm.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&FForm));
     TZorPages *const first = FPages;
-    // Input on tab 1 through the form's window, as the window system delivers it.
-    const auto on = [this](TZorPages *p, QPoint onTab) { return p->GetTabByInd(1)->mapTo(&FForm, onTab); };
+    // Input on tab 1 through the form's window, as the window system delivers it, with the pointer there: the
+    // tab's own check of where the pointer is would otherwise see it leave in the middle of a click.
+    const auto on = [this](TZorPages *p, QPoint onTab) {
+        const QPoint at = p->GetTabByInd(1)->mapTo(&FForm, onTab);
+        QCursor::setPos(FForm.mapToGlobal(at));
+        return at;
+    };
     const auto clickAt = [this, on](TZorPages *p, QPoint onTab, Qt::MouseButton button) {
         const QPoint at = on(p, onTab);
         QTest::mousePress(FForm.windowHandle(), button, {}, at);
