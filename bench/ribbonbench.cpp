@@ -7,15 +7,19 @@
 // (qpushbutton_resize_ms), which shows how Qt's own widgets grow with their number on this machine, and the
 // ratio of the two, and both per control, which stays level where the cost grows linearly. Between two width
 // changes the posted events are delivered as the event loop would, in the order they were posted, the old
-// controls' deletions first; that turn is timed apart (reshow_events_ms). Each figure is the best of several
-// rounds (30 paints, 15 width changes), as single rounds on a shared machine vary by half.
+// controls' deletions first; that turn is timed apart (reshow_events_ms). The windows are on the screen, away
+// from the pointer as in a drag of a window's edge, so that turn also paints them and Qt forgets what it had to
+// paint, as the loop's paint does. Each figure is the best of several rounds (30 paints, 15 width changes), as
+// single rounds on a shared machine vary by half.
 #include "zorBar.h"
 #include "zorButStyles.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QPushButton>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -98,6 +102,17 @@ double BestMs(Integer Rounds, const std::function<void()> &Between, const std::f
     return Best;
 }
 
+// Shows a window away from the pointer and waits until the platform has put it on the screen: only then
+// does the window's paint take its widgets off Qt's list of what is to be painted.
+void ShowOnScreen(QWidget &Window)
+{
+    QCursor::setPos(0, 0);
+    Window.move(200, 200);
+    Window.show();
+    for (Integer Turn = 0; Turn < 100 && !(Window.windowHandle() && Window.windowHandle()->isExposed()); ++Turn)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 void FlushDeletes() { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // What the event loop's next turn delivers: everything posted, the deletions included (outside a loop they are
@@ -128,7 +143,7 @@ int main(int argc, char **argv)
         Rib->OnGetMaxWidth = [&Width](TRibBack *) { return Width; };
         Form.resize(1600, 100);
         Rib->setGeometry(0, 0, 1600, 100);
-        Form.show();
+        ShowOnScreen(Form);
         TTools L(ItemClassOf<TTool>, 0, Rib, BenchBar(), QByteArray(), &Host);
         Rib->CurTools = &L;
         Fill(L, Count);
@@ -146,7 +161,7 @@ int main(int argc, char **argv)
             [&] { L.CreateToolControls(false); });
         // The peer: a plain QPushButton with the tool's caption in the place of each of its controls.
         QWidget Plain;
-        Plain.setGeometry(Rib->geometry());
+        Plain.resize(Rib->size());
         Integer Controls = 0;
         for (Integer I = 0; I < L.Count(); ++I)
             for (QWidget *C : {L.GetItem(I)->D.Control, L.GetItem(I)->D.Control2})
@@ -155,7 +170,7 @@ int main(int argc, char **argv)
                     auto *B = new QPushButton(L.GetItem(I)->D.ToolCaptionW, &Plain);
                     B->setGeometry(QRect(C->mapTo(Rib, QPoint(0, 0)), C->size()));
                 }
-        Plain.show();
+        ShowOnScreen(Plain);
         QImage PlainImg(Plain.size(), QImage::Format_ARGB32_Premultiplied);
         Plain.render(&PlainImg);
         const double PlainPaint = BestMs(30, nullptr, [&] { Plain.render(&PlainImg); });
