@@ -122,8 +122,9 @@ TZorBut::TZorBut(QWidget *AOwner) : QWidget(AOwner)
     // Made once every member is set: parenting them sends the button child events, which event() reads.
     FTimers = new TWindowTimers(this, [this](int id) { WMTimer(id); });
     FPressSteps = new TPressSteps(this, this);
-    // The paint covers every pixel; moves without a button tell which part the mouse is over.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves without a button tell which part the mouse is over. The paint covers every pixel, yet the button is
+    // not marked opaque: Qt takes every opaque child out of its parent's paint region one by one, which costs
+    // with the square of the children a ribbon of many tools has.
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
 }

@@ -295,8 +295,8 @@ TCustomZorGroupBox::TCustomZorGroupBox(QWidget *AOwner)
 {
     // Made once every member is set: parenting the timers sends the box a child event, which event() reads.
     FTimers = new TWindowTimers(this, [this](int id) { WMTimer(id); });
-    // The paint covers every pixel (the parent's background included).
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The paint covers every pixel (the parent's background included); not marked opaque for the button's
+    // reason: a ribbon has many boxes side by side.
     resize(185, 105);
     Realign();
 }
@@ -587,7 +587,7 @@ void TCustomZorGroupBox::paintEvent(QPaintEvent *Event)
         return;
     if (!CallOut(this, [this] { Paint(); }))
         return;
-    // Only what the opaque children leave uncovered goes on the screen.
+    // Only the region asked for goes on the screen.
     QPainter P(this);
     for (const QRect &R : Event->region())
         P.drawImage(R, OpaqueView(FBackBmp->Image()), R);

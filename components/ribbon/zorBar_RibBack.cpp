@@ -394,7 +394,7 @@ void TRibBack::FitEmptyTexts()
 void TRibBack::paintEvent(QPaintEvent *Event)
 {
     QPainter P(this);
-    // Only what the opaque tool controls leave uncovered.
+    // Only the region asked for.
     P.setClipRegion(Event->region());
     Paint(P, Event->rect());
 }
