@@ -42,8 +42,8 @@ protected:
         FEnv.insert("ASAN_OPTIONS", "detect_leaks=0");
         FEnv.remove("DBUS_SESSION_BUS_ADDRESS");
         FWm.setProcessEnvironment(FEnv);
-        FWm.start("openbox", {});
-        FWm.waitForStarted();
+        const QString failure = StartWindowManager(FWm, *FServer);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         QDir().mkpath(ArtifactDir());
     }
     void TearDown() override
@@ -52,8 +52,7 @@ protected:
             FApp.kill();
             FApp.waitForFinished();
         }
-        FWm.terminate();
-        FWm.waitForFinished();
+        StopWindowManager(FWm);
     }
 
     static QString ArtifactDir() { return QStringLiteral(VORPLEX_BUILD_DIR "/artifacts"); }
@@ -88,6 +87,13 @@ protected:
                 QThread::msleep(100);
         }
         ASSERT_FALSE(FWindow.isEmpty()) << "no window; program running: " << (FApp.state() == QProcess::Running);
+        // The frame is part of what the tests measure.
+        ASSERT_TRUE(WaitFor(
+            [this] {
+                return Run("xprop", {"-id", FWindow, "_NET_FRAME_EXTENTS"}).contains('=');
+            },
+            10000))
+            << "the window manager put no frame around the window";
         QThread::msleep(500); // the settings load after the first show
         Focus();
     }

@@ -36,23 +36,10 @@ TEST(MainWindowX11, AsTheUserSeesIt)
     const QProcessEnvironment Env = Server.Environment();
     QProcess Wm;
     Wm.setProcessEnvironment(Env);
-    Wm.start("openbox", {});
-    ASSERT_TRUE(Wm.waitForStarted());
-    // The child's connection must find the window manager at work from its start.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&Env] {
-            QProcess Xprop;
-            Xprop.setProcessEnvironment(Env);
-            Xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            return Xprop.waitForFinished() && Xprop.exitCode() == 0 && Xprop.readAll().contains("window id");
-        },
-        20000))
-        << "openbox did not come up";
+    const QString failure = StartWindowManager(Wm, Server);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     ExpectChildTestsPass(RunChildTests("MainWindowX11Child.*", Env));
-    Wm.terminate();
-    if (!Wm.waitForFinished(10000))
-        Wm.kill();
-    Wm.waitForFinished();
+    StopWindowManager(Wm);
 }
 
 // Runs Seen with a widget's text each time it paints.

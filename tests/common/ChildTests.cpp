@@ -112,19 +112,14 @@ bool WindowManagerManages(const XvfbServer &server)
 
 } // namespace
 
-void ExpectChildTestsPassUnderWindowManager(const QString &filter)
+QString StartWindowManager(QProcess &wm, const XvfbServer &server)
 {
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool") || !HaveProgram("xprop"))
-        GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
-    XvfbServer server;
-    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    QProcess wm;
-    wm.setProcessEnvironment(server.Environment());
     wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.start("openbox", {});
-    ASSERT_TRUE(wm.waitForStarted());
-    // A window mapped while the window manager is still coming up may never be shown: the child starts once it
-    // manages the screen. One that ended without (it could not open the display yet) is started again.
+    if (!wm.waitForStarted())
+        return QStringLiteral("openbox did not start");
+    // A window mapped while the window manager is still coming up may never be shown: wait until it manages the
+    // screen. One that ended without (it could not open the display yet) is started again.
     QByteArray wmOutput;
     QDeadlineTimer deadline(60000);
     while (!WindowManagerManages(server) && !deadline.hasExpired()) {
@@ -135,11 +130,29 @@ void ExpectChildTestsPassUnderWindowManager(const QString &filter)
         }
         wm.waitForFinished(20); // returns at once should the window manager end
     }
-    ASSERT_TRUE(WindowManagerManages(server))
-        << "openbox did not come up: " << QString::fromLocal8Bit(wmOutput + wm.readAll()).toStdString();
-    ExpectChildTestsPass(RunChildTests(filter, server.Environment()));
+    if (WindowManagerManages(server))
+        return {};
+    return "openbox did not come up: " + QString::fromLocal8Bit(wmOutput + wm.readAll());
+}
+
+void StopWindowManager(QProcess &wm)
+{
     wm.terminate();
     if (!wm.waitForFinished(10000))
         wm.kill();
     wm.waitForFinished();
+}
+
+void ExpectChildTestsPassUnderWindowManager(const QString &filter)
+{
+    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool") || !HaveProgram("xprop"))
+        GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
+    XvfbServer server;
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    QProcess wm;
+    wm.setProcessEnvironment(server.Environment());
+    const QString failure = StartWindowManager(wm, server);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ExpectChildTestsPass(RunChildTests(filter, server.Environment()));
+    StopWindowManager(wm);
 }

@@ -35,6 +35,15 @@ void ExpectChildTestsPassOnTwoScreens(const QString &filter);
 // Checks that they ran and passed.
 void ExpectChildTestsPassUnderWindowManager(const QString &filter);
 
+class XvfbServer;
+class QProcess;
+
+// Starts openbox in wm, with wm's environment, and waits until it manages the server's screen; an empty text, or
+// why it did not come up.
+QString StartWindowManager(QProcess &wm, const XvfbServer &server);
+// Ends what StartWindowManager started.
+void StopWindowManager(QProcess &wm);
+
 // True when a program of that name is on the PATH.
 bool HaveProgram(const QString &name);
 
