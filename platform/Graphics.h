@@ -157,6 +157,12 @@ public:
     constexpr bool Empty() const { return FBits == 0; }
     constexpr Byte Bits() const { return FBits; }
     friend constexpr bool operator==(TFontStyles, TFontStyles) = default;
+    // The union of two sets.
+    friend constexpr TFontStyles operator+(TFontStyles a, TFontStyles b)
+    {
+        a.FBits |= b.FBits;
+        return a;
+    }
 
 private:
     Byte FBits = 0;

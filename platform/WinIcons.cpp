@@ -15,7 +15,7 @@ struct IconTable {
     HICON Next = 1;
 };
 
-IconTable &Table()
+IconTable &LiveIcons()
 {
     static IconTable table;
     return table;
@@ -25,7 +25,7 @@ HICON AddIcon(QImage image)
 {
     if (image.isNull())
         return 0;
-    IconTable &table = Table();
+    IconTable &table = LiveIcons();
     std::lock_guard lock(table.Lock);
     const HICON handle = table.Next++;
     table.Icons.emplace(handle, std::move(image));
@@ -186,7 +186,7 @@ HICON CreateIconFromResourceEx(const Byte *Bits, DWORD Size, BOOL IsIcon, DWORD 
 
 QImage IconImage(HICON Icon)
 {
-    IconTable &table = Table();
+    IconTable &table = LiveIcons();
     std::lock_guard lock(table.Lock);
     const auto found = table.Icons.find(Icon);
     return found == table.Icons.end() ? QImage() : found->second;
@@ -196,7 +196,7 @@ HICON CopyIcon(HICON Icon) { return AddIcon(IconImage(Icon)); }
 
 BOOL DestroyIcon(HICON Icon)
 {
-    IconTable &table = Table();
+    IconTable &table = LiveIcons();
     std::lock_guard lock(table.Lock);
     return table.Icons.erase(Icon) == 1;
 }
@@ -224,7 +224,7 @@ BOOL GetIconInfo(HICON Icon, ICONINFO *Info)
 
 Integer LiveIconCount()
 {
-    IconTable &table = Table();
+    IconTable &table = LiveIcons();
     std::lock_guard lock(table.Lock);
     return Integer(table.Icons.size());
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The integer widths of the Windows and Pascal types that the library's code is written in.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 using Integer = int32_t;
 using Cardinal = uint32_t;
@@ -14,3 +16,9 @@ using HANDLE = intptr_t;
 class QWidget;
 using HWND = QWidget *; // a window is its widget; 0 is no window
 using HMODULE = intptr_t;
+
+// A 64-bit result brought back to 32 bits, clamped rather than wrapped.
+inline Integer ClampToInteger(Int64 v)
+{
+    return Integer(std::clamp<Int64>(v, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+}

@@ -70,14 +70,6 @@ void FillRect(TCanvas &Canvas, const TRect &R, TColor Color)
     Canvas.FillRect(R);
 }
 
-TFontStyles JoinStyles(TFontStyles A, TFontStyles B)
-{
-    for (TFontStyle style : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-        if (B.Contains(style))
-            A.Include(style);
-    return A;
-}
-
 TRect Shrunk(const TRect &R, const TRect &Margs)
 {
     return {R.Left + Margs.Left, R.Top + Margs.Top, R.Right - Margs.Right, R.Bottom - Margs.Bottom};
@@ -105,7 +97,7 @@ struct TTextPart {
 
 void SetTextFont(TCanvas &Canvas, const TTextPart &Part, TFontStyles BaseStyle, Integer ListFontHeight)
 {
-    Canvas.Font.SetStyle(JoinStyles(BaseStyle, Part.Style));
+    Canvas.Font.SetStyle(BaseStyle + Part.Style);
     if (Part.Size)
         Canvas.Font.SetSize(Part.Size);
     else

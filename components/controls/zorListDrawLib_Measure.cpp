@@ -26,14 +26,6 @@ private:
     const TFont FFont;
 };
 
-TFontStyles JoinStyles(TFontStyles A, TFontStyles B)
-{
-    for (TFontStyle style : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-        if (B.Contains(style))
-            A.Include(style);
-    return A;
-}
-
 // The text's extent in the canvas font, in MeasureArea: mark-up by the colour-text layout, plain text by the
 // text calculation with word breaks ("&" an accelerator only with IsAccel).
 TSize MeasureItemText(TCanvas &Canvas, const QString &Text, bool IsColorText, bool WordWrap, bool IsAccel,
@@ -86,7 +78,7 @@ Integer GetDescribedItemWidth(TCanvas &Canvas, const TListsDescription &Lister, 
         const TFontKeeper keeper(Canvas);
         const bool isColorText = ID.Flags.Contains(ifColorText);
         if (!ID.LeftT.isEmpty()) {
-            Canvas.Font.SetStyle(JoinStyles(ID.FontLeftStyle, Lister.DefListsFont.Style));
+            Canvas.Font.SetStyle(ID.FontLeftStyle + Lister.DefListsFont.Style);
             if (ID.FontLeftSize)
                 Canvas.Font.SetSize(ID.FontLeftSize);
             leftWidth = MeasureItemText(Canvas, ID.LeftT, isColorText, ID.Flags.Contains(ifLeftWrap),
@@ -94,7 +86,7 @@ Integer GetDescribedItemWidth(TCanvas &Canvas, const TListsDescription &Lister, 
                             .cx;
         }
         if (!ID.RightT.isEmpty()) {
-            Canvas.Font.SetStyle(JoinStyles(ID.FontRightStyle, Lister.DefListsFont.Style));
+            Canvas.Font.SetStyle(ID.FontRightStyle + Lister.DefListsFont.Style);
             SetRightTextSize(Canvas, ID, keeper.Saved());
             rightWidth = MeasureItemText(Canvas, ID.RightT, isColorText, ID.Flags.Contains(ifRightWrap),
                                          ID.Flags.Contains(ifRightAccel), Device)

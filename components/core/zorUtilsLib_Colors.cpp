@@ -32,18 +32,13 @@ Integer Round(double v)
                               double(std::numeric_limits<Integer>::max())));
 }
 
-Integer ToInteger(int64_t v)
-{
-    return Integer(std::clamp<int64_t>(v, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
-}
-
 Integer LumOfExtremes(Integer max, Integer min) { return Round(double((max + min) * HLSMAX + RGBMAX) / (2 * RGBMAX)); }
 
 // Factor above 0 moves the value toward HLSMAX, below 0 toward 0.
 Integer ApplyFactor(Integer value, float factor)
 {
     if (factor > 0)
-        return ToInteger(int64_t(HLSMAX) - Round((double(HLSMAX) - value) / double(factor)));
+        return ClampToInteger(int64_t(HLSMAX) - Round((double(HLSMAX) - value) / double(factor)));
     if (factor < 0)
         return Round(value / -double(factor));
     return value;
@@ -257,7 +252,7 @@ TColor TintColor(TColor color, Integer hue, Integer lum, Integer sat, Integer lu
     ColorToHLS(color, ownHue, ownLum, ownSat);
     Integer l = ownLum;
     if (lumWeight > 0)
-        l = ToInteger((int64_t(ownLum) * 100 + int64_t(lum) * lumWeight) / (int64_t(lumWeight) + 100));
+        l = ClampToInteger((int64_t(ownLum) * 100 + int64_t(lum) * lumWeight) / (int64_t(lumWeight) + 100));
     return HLSToColor(hue, l, sat);
 }
 
@@ -268,10 +263,10 @@ Integer GetPerceivedLightness(Integer hue, Integer lum, Integer sat)
     const Integer f = t[k];
     if (lum > k * 60 + 30) {
         const Integer next = k == 3 ? HLSMAX : (f + t[k + 1]) >> 1;
-        return ToInteger(f + (int64_t(lum) - k * 60 - 30) * (next - f) / 30);
+        return ClampToInteger(f + (int64_t(lum) - k * 60 - 30) * (next - f) / 30);
     }
     const Integer prev = k == 0 ? 0 : (f + t[k - 1]) >> 1;
-    return ToInteger(prev + (int64_t(lum) - k * 60) * (f - prev) / 30);
+    return ClampToInteger(prev + (int64_t(lum) - k * 60) * (f - prev) / 30);
 }
 
 Integer LumForPerceivedLightness(Integer hue, Integer lightness, Integer sat)

@@ -143,11 +143,6 @@ struct TPos {
     Int64 Y = 0;
 };
 
-Integer ToInteger(Int64 v)
-{
-    return Integer(std::clamp<Int64>(v, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
-}
-
 struct TPopupFit {
     Int64 cx, cy;
     Int64 AnchorLeft, AnchorTop, AnchorRight, AnchorBottom;
@@ -236,7 +231,7 @@ struct TPopupFit {
     }
 };
 
-TPoint ToPoint(const TPos &p) { return {ToInteger(p.X), ToInteger(p.Y)}; }
+TPoint ToPoint(const TPos &p) { return {ClampToInteger(p.X), ClampToInteger(p.Y)}; }
 
 } // namespace
 
@@ -281,7 +276,7 @@ void CenterOnPointInMonitor(Integer &X, Integer &Y, Integer Width, Integer Heigh
             start = low;
         else if (start + size > high)
             start = high - size;
-        v = ToInteger(start);
+        v = ClampToInteger(start);
     };
     place(X, Width, bounds.Left, bounds.Right);
     place(Y, Height, bounds.Top, bounds.Bottom);

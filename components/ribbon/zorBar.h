@@ -582,6 +582,9 @@ Integer MinToolWidth(TToolType iToolType);
 
 // The largest icon of a bar that sets none.
 inline constexpr Integer DefMaxIconSize = 64;
+// The sizes of a tool's small and large icon.
+inline constexpr Integer SmallIconSize = 16;
+inline constexpr Integer LargeIconSize = 32;
 
 // What a tool text may set or build, whoever wrote it: its drop-down lists nest at most MaxToolLevel deep
 // (level 0 is the bar's own list), it holds at most MaxToolsInText tools, a fixed width is at most

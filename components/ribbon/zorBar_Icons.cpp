@@ -3,13 +3,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr Integer SmallIconSize = 16;
-constexpr Integer LargeIconSize = 32;
-
-} // namespace
-
 void TTool::DestroyCurIcon()
 {
     if (D.IcoHandleCur)

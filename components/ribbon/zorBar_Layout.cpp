@@ -28,9 +28,9 @@ constexpr Integer SecondBoxFrame = 9;
 constexpr Integer MemberLineInset = 4;
 
 // The line counts come from a bar's text: a ribbon of more lines would not fit any screen.
-constexpr Integer MaxRibLines = 1024;
+constexpr Integer MaxLaidOutLines = 1024;
 
-Integer LineLimit(Integer iCount) { return std::clamp(iCount, 0, MaxRibLines); }
+Integer LineLimit(Integer iCount) { return std::clamp(iCount, 0, MaxLaidOutLines); }
 
 // A range with no tool in it is the first sub-line; iQn above 0 caps it to that many sub-lines.
 void FinishRange(Integer &iTop, Integer &iBot, Integer iQn)

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr Integer SmallIconSize = 16;
-constexpr Integer LargeIconSize = 32;
-
 QString Escaped(QString S)
 {
     EscapeColorText(S);

@@ -1,3 +1,4 @@
+#include "CloneArgs.h"
 #include "MainWindowFixture.h"
 #include "VorplexRunSettings.h"
 #include "zorUni_LibControls.h"
@@ -9,8 +10,6 @@
 namespace {
 
 using MainClone = MainWindowFixture;
-
-QStringList Args(const char *Text) { return QString::fromUtf8(Text).split(u' '); }
 
 TRect WindowMonitor(const TfmMain &W)
 {

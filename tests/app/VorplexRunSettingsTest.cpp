@@ -1,5 +1,6 @@
 #include "VorplexRunSettings.h"
 
+#include "CloneArgs.h"
 #include "ProgramRecorder.h"
 #include "ScopedOverride.h"
 #include "SettingsStore.h"
@@ -26,8 +27,6 @@ TRunLimits Limits()
     L.Monitor = Rect(1920, 100, 3200, 1124);
     return L;
 }
-
-QStringList Args(const char *Text) { return QString::fromUtf8(Text).split(u' '); }
 
 TRunSettings Params(Integer Pause, Integer Time, Integer Priority, Integer PriorClass, Integer Style, Integer Threads,
                     bool Compact, bool AutoPin, bool Pin, Integer X, Integer Y)

@@ -59,8 +59,8 @@ struct TFakeWorld {
     bool Terminated() const { return IsTerminated; }
 };
 
-TStressSettings Settings(const std::atomic<bool> &flag, TStressStyle style, DWORD start, DWORD time,
-                         Integer priorityIndex = 3)
+TStressSettings StressSettings(const std::atomic<bool> &flag, TStressStyle style, DWORD start, DWORD time,
+                               Integer priorityIndex = 3)
 {
     TStressSettings settings;
     settings.FPIsRunEmulation = &flag;
@@ -98,7 +98,7 @@ TEST(StressBody, ReleasedTooLateReturnsWithoutTouchingItsPriority)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::atomic<bool> flag{c.flag};
-        const TStressSettings settings = Settings(flag, ssSlightlyBrokenRhythm, 5000, 1000);
+        const TStressSettings settings = StressSettings(flag, ssSlightlyBrokenRhythm, 5000, 1000);
         TFakeWorld world;
         world.Now = 5000 + c.nowAfterStart;
         world.IsTerminated = c.terminated;
@@ -119,7 +119,7 @@ TEST(StressBody, EveryRhythmEndsAtItsEndTickAlsoAcrossTheTickWrap)
             for (const DWORD time : times) {
                 SCOPED_TRACE(testing::Message() << "style " << style << " start " << start << " time " << time);
                 const std::atomic<bool> flag{true};
-                const TStressSettings settings = Settings(flag, TStressStyle(style), start, time);
+                const TStressSettings settings = StressSettings(flag, TStressStyle(style), start, time);
                 TFakeWorld world;
                 world.Now = start;
                 ASSERT_NO_THROW(TStressBody<TFakeWorld>(settings, world).Execute());
@@ -137,7 +137,7 @@ TEST(StressBody, ClearedFlagOrTerminationEndsTheLoopOnTheNextPass)
     for (const bool byTermination : {false, true}) {
         SCOPED_TRACE(byTermination ? "terminated" : "flag cleared");
         std::atomic<bool> flag{true};
-        const TStressSettings settings = Settings(flag, ssMono, 0, 60000);
+        const TStressSettings settings = StressSettings(flag, ssMono, 0, 60000);
         TFakeWorld world;
         world.OnTick = [&](DWORD now) {
             if (now == 500) {
@@ -156,7 +156,7 @@ TEST(StressBody, ClearedFlagOrTerminationEndsTheLoopOnTheNextPass)
 TEST(StressBody, StepIsDueOnlyWhenTheTickIsPastNextTick)
 {
     const std::atomic<bool> flag{true};
-    const TStressSettings settings = Settings(flag, ssDownUp, 0, 1000);
+    const TStressSettings settings = StressSettings(flag, ssDownUp, 0, 1000);
     TFakeWorld world;
     TStressBody<TFakeWorld> body(settings, world);
     const struct {
@@ -207,7 +207,7 @@ TEST(StressBody, PriorityRhythmAlternatesTheRunsLevelWithALowerOne)
         SCOPED_TRACE(c.name);
         const std::atomic<bool> flag{true};
         const TStressSettings settings =
-            Settings(flag, c.isQuite ? ssQuiteBrokenRhythm : ssSlightlyBrokenRhythm, 0, 100000, c.index);
+            StressSettings(flag, c.isQuite ? ssQuiteBrokenRhythm : ssSlightlyBrokenRhythm, 0, 100000, c.index);
         TFakeWorld world;
         world.Now = 700;
         world.RandomAnswers[3000] = {1234, 0, 2999, 17};
@@ -231,7 +231,7 @@ TEST(StressBody, PriorityRhythmAlternatesTheRunsLevelWithALowerOne)
 TEST(StressBody, RollerCoasterSleepsEverySecondStepAfterTheFirstSpan)
 {
     const std::atomic<bool> flag{true};
-    const TStressSettings settings = Settings(flag, ssRollerCoasterRhythm, 0, 100000);
+    const TStressSettings settings = StressSettings(flag, ssRollerCoasterRhythm, 0, 100000);
     TFakeWorld world;
     world.Now = 100;
     // Spans and sleeps come from the same draws of Random(1000), in call order.
@@ -257,7 +257,7 @@ TEST(StressBody, CombStartsAsleepAndThenAlternatesBusyAndAsleep)
         SCOPED_TRACE(isLong ? "long comb" : "comb");
         const DWORD T = isLong ? 4000 : 1000;
         const std::atomic<bool> flag{true};
-        const TStressSettings settings = Settings(flag, isLong ? ssLongCombRhythm : ssCombRhythm, 0, 6 * T - 10);
+        const TStressSettings settings = StressSettings(flag, isLong ? ssLongCombRhythm : ssCombRhythm, 0, 6 * T - 10);
         TFakeWorld world;
         TStressBody<TFakeWorld>(settings, world).Execute();
         ASSERT_EQ(world.Sleeps.size(), 3u);
@@ -277,7 +277,7 @@ TEST(StressBody, CombStartsAsleepAndThenAlternatesBusyAndAsleep)
 TEST(StressBody, DownUpWalksItsTenStepCycle)
 {
     const std::atomic<bool> flag{true};
-    const TStressSettings settings = Settings(flag, ssDownUp, 0, 100000);
+    const TStressSettings settings = StressSettings(flag, ssDownUp, 0, 100000);
     TFakeWorld world;
     TStressBody<TFakeWorld> body(settings, world);
     const Integer delays[] = {200, 400, 600, 800, 1000, 800, 600, 400, 200, 0, 200, 400};
@@ -354,7 +354,7 @@ TEST(StressBody, PriorityRhythmsNeverLeaveTheThreadLowered)
                     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
                     const std::atomic<bool> flag{true};
                     const TStressSettings settings =
-                        Settings(flag, isQuite ? ssQuiteBrokenRhythm : ssSlightlyBrokenRhythm, 0, 100000, index);
+                        StressSettings(flag, isQuite ? ssQuiteBrokenRhythm : ssSlightlyBrokenRhythm, 0, 100000, index);
                     TPriorityWorld world;
                     world.RandomAnswers[index] = {0, index > 0 ? index - 1 : 0};
                     TStressBody<TPriorityWorld> body(settings, world);

@@ -1,3 +1,5 @@
+#include "ChildTests.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -43,11 +45,16 @@ void LetOtherThreadsLeave()
 
 } // namespace
 
-// Widgets need an application object; without a display the tests paint offscreen.
+// Widgets need an application object. The tests paint offscreen and never reach the desktop they were started
+// from: its windows and its pointer stay the developer's. Only a child run keeps the platform its parent test
+// gave it (an X server of that test's own, or a screen layout).
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+    if (!IsChildRun()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
     testing::InitGoogleTest(&argc, argv);
     int Result;
     {

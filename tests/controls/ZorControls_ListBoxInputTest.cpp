@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr Integer Border = SingleBorderWidth;
-
 // A list box whose tick count the test sets, and that may take quick-search keys as a drop list does.
 class TestListBox : public TZorCustomListBox {
 public:
@@ -52,7 +50,7 @@ protected:
     void SetUp() override
     {
         box.SetStyle(lbOwnerDrawFixed);
-        box.resize(100 + 2 * Border, 80 + 2 * Border);
+        box.resize(100 + 2 * SingleBorderWidth, 80 + 2 * SingleBorderWidth);
         box.show();
         box.OnEnterItem = [this](QObject *, Integer I, Word Key, Integer FromRight) {
             entries.push_back({I, Key, FromRight, IsEnterByRightButton});
@@ -71,7 +69,10 @@ protected:
             box.ItemsW()->Add(QString("item %1").arg(I));
     }
     // The widget point in the middle of a row of the single column.
-    QPoint RowPoint(Integer Row, Integer X = 50) const { return {X + Border, Row * 16 + 8 + Border}; }
+    QPoint RowPoint(Integer Row, Integer X = 50) const
+    {
+        return {X + SingleBorderWidth, Row * 16 + 8 + SingleBorderWidth};
+    }
     void Reject(const std::set<Integer> &Items)
     {
         box.OnEnabledItem = [Items](QWidget *, Integer I, bool &Enabled) { Enabled = !Items.count(I); };
@@ -563,7 +564,7 @@ TEST_F(ListBoxInput, WheelScrollsAndTellsTheHost)
 TEST_F(ListBoxInput, TallItemsInColumnsWheelByPages)
 {
     box.SetItemHeight(210);
-    box.resize(100 + 2 * Border, 430 + 2 * Border);
+    box.resize(100 + 2 * SingleBorderWidth, 430 + 2 * SingleBorderWidth);
     Fill(10);
     box.SetColumns(1);
     box.Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, Word(-WHEEL_DELTA)),

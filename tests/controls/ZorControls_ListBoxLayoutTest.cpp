@@ -15,15 +15,13 @@
 
 namespace {
 
-constexpr Integer Border = SingleBorderWidth;
-
 class ListBoxLayout : public ::testing::Test {
 protected:
     TZorCustomListBox box;
 
     void SetUp() override
     {
-        box.resize(100 + 2 * Border, 80 + 2 * Border);
+        box.resize(100 + 2 * SingleBorderWidth, 80 + 2 * SingleBorderWidth);
         box.show(); // sizes reach a shown widget only
     }
     void Fill(Integer N)
@@ -86,7 +84,7 @@ TEST_F(ListBoxLayout, ColumnsChangeWidthOrWindow)
     box.SetColumns(3);
     EXPECT_EQ(box.ItemRect(5).Width(), 33) << "rounded 100 / 3";
     EXPECT_EQ(box.ItemIndex(), 6);
-    box.resize(130 + 2 * Border, box.height());
+    box.resize(130 + 2 * SingleBorderWidth, box.height());
     EXPECT_EQ(box.ItemRect(0).Width(), 43) << "the column width follows the size";
     EXPECT_EQ(box.GetItemIndInOtherColumn(1), 11);
     EXPECT_EQ(box.GetItemIndInOtherColumn(-2), 0);
@@ -125,12 +123,12 @@ TEST_F(ListBoxLayout, IntegralHeightKeepsWholeRows)
     box.SetStyle(lbOwnerDrawFixed);
     box.SetIntegralHeight(true);
     Fill(10);
-    box.resize(box.width(), 70 + 2 * Border);
+    box.resize(box.width(), 70 + 2 * SingleBorderWidth);
     EXPECT_EQ(box.ClientHeight(), 64);
-    box.resize(box.width(), 5 + 2 * Border);
+    box.resize(box.width(), 5 + 2 * SingleBorderWidth);
     EXPECT_EQ(box.ClientHeight(), 16) << "at least one row";
     box.SetIntegralHeight(false);
-    box.resize(box.width(), 70 + 2 * Border);
+    box.resize(box.width(), 70 + 2 * SingleBorderWidth);
     EXPECT_EQ(box.ClientHeight(), 70);
 }
 
@@ -141,7 +139,7 @@ TEST(ListBoxInLayout, IntegralHeightAsksTheParentToLayItOutAgain)
     Layout->setContentsMargins(0, 0, 0, 0);
     auto *Box = new TZorCustomListBox;
     Layout->addWidget(Box);
-    Parent.resize(100, 70 + 2 * Border);
+    Parent.resize(100, 70 + 2 * SingleBorderWidth);
     Parent.show();
     Box->SetStyle(lbOwnerDrawFixed);
     for (Integer i = 0; i < 10; ++i)

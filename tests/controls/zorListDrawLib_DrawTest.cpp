@@ -19,7 +19,7 @@ constexpr Integer ItemW = 120;
 constexpr Integer ItemH = 20;
 
 constexpr TColor ControlColor = 0x101010;
-constexpr TColor Back = 0xF0F0F0;
+constexpr TColor ListBack = 0xF0F0F0;
 constexpr TColor Marg = 0xC8C8C8;
 constexpr TColor Sep = 0x505050;
 constexpr TColor FocusFrame = 0x0000C0;
@@ -68,7 +68,7 @@ TItemDescription PlainItem()
     TItemDescription item;
     item.Flags = {};
     item.StyleInd = -1;
-    item.BackColor = Back;
+    item.BackColor = ListBack;
     item.MargColor = Marg;
     item.SepColor = Sep;
     item.MargWidth = 22;
@@ -124,8 +124,8 @@ TEST_F(ListDrawPaint, PlainItemHasMarginSeparatorAndBody)
     EXPECT_EQ(Px(0, 25), Marg);
     EXPECT_EQ(Px(20, 39), Marg);
     EXPECT_EQ(Px(21, 30), Sep) << "separator at the margin's last column";
-    EXPECT_EQ(Px(22, 20), Back);
-    EXPECT_EQ(Px(ItemW - 1, 39), Back);
+    EXPECT_EQ(Px(22, 20), ListBack);
+    EXPECT_EQ(Px(ItemW - 1, 39), ListBack);
     EXPECT_EQ(Px(0, 19), 0x563412u);
 }
 
@@ -169,7 +169,7 @@ TEST_F(ListDrawPaint, FocusTypesDecideWhetherTheSelectionShows)
             lister.FListStack.push_back({1, 1, {}, {}, {}});
         list.itemIndex = c.current;
         Paint(1, c.state);
-        EXPECT_EQ(Px(60, ItemH), c.focused ? FocusFrame : Back) << int(c.type) << " " << c.state.Bits();
+        EXPECT_EQ(Px(60, ItemH), c.focused ? FocusFrame : ListBack) << int(c.type) << " " << c.state.Bits();
     }
 }
 
@@ -180,10 +180,10 @@ TEST_F(ListDrawPaint, DisabledItemIsPlainAndItsArrowFaded)
     Item(1).OtherMargRight = 6;
     Item(1).CheckColor = clRed;
     Paint(1, {odSelected});
-    EXPECT_EQ(Px(60, ItemH), Back);
+    EXPECT_EQ(Px(60, ItemH), ListBack);
     // The arrow's tip row: a triangle of size 3 at (Right - 6, middle).
     const Integer y = ItemH + ItemH / 2;
-    EXPECT_EQ(Px(ItemW - 6, y), AverageColors(clRed, Back));
+    EXPECT_EQ(Px(ItemW - 6, y), AverageColors(clRed, ListBack));
 
     Item(1).Flags.Exclude(ifDisabled);
     Paint(1);
@@ -275,7 +275,7 @@ TEST_F(ListDrawPaint, MarkColourFollowsTheSelectionAndNoneHidesTheCheck)
     item.MarkTypes = {mtCheck};
     item.CheckColor = clBlack;
     item.CheckColorFocus = clRed;
-    lister.Lists[0].FocusedBackColors = {Back, Back, Back, Back};
+    lister.Lists[0].FocusedBackColors = {ListBack, ListBack, ListBack, ListBack};
     Paint(0, {odSelected});
     bool sawFocusColour = false;
     for (Integer x = 3; x < 13; ++x)
@@ -293,16 +293,16 @@ TEST_F(ListDrawPaint, LinesAcrossTheItem)
     Paint(0);
     EXPECT_EQ(Px(0, 0), Sep);
     EXPECT_EQ(Px(ItemW - 1, 0), Sep);
-    EXPECT_EQ(Px(29, ItemH - 1), Back);
+    EXPECT_EQ(Px(29, ItemH - 1), ListBack);
     EXPECT_EQ(Px(30, ItemH - 1), clRed);
     EXPECT_EQ(Px(31, ItemH - 1), clRed);
 
     item.Flags = {ifUnderline, ifDottedLines, ifMiddleLine};
     Paint(0);
     EXPECT_EQ(Px(30, ItemH - 1), clRed);
-    EXPECT_EQ(Px(31, ItemH - 1), Back) << "dotted: every other pixel";
+    EXPECT_EQ(Px(31, ItemH - 1), ListBack) << "dotted: every other pixel";
     EXPECT_EQ(Px(32, ItemH / 2), Sep);
-    EXPECT_EQ(Px(33, ItemH / 2), Back);
+    EXPECT_EQ(Px(33, ItemH / 2), ListBack);
 }
 
 TEST_F(ListDrawPaint, TemporaryBitmapGivesTheSamePixels)
@@ -323,7 +323,7 @@ TEST_F(ListDrawPaint, AfterDrawItemFollowsThePainting)
     TColor seen = 0;
     Item(2).AfterDrawItem = [&](QWidget *, Integer, TRect R, TOwnerDrawState) { seen = Px(60, R.Top + 5); };
     Paint(2);
-    EXPECT_EQ(seen, Back);
+    EXPECT_EQ(seen, ListBack);
 }
 
 // ---- Item buttons ----
@@ -419,7 +419,7 @@ TEST_F(ListDrawButtons, MarginsShrinkTheDrawnButtonAndFramesDefaultToTheFill)
     p.FrameColor2 = clDefault;
     p.SkipSides = SkipSide_Bottom;
     Paint(0);
-    EXPECT_EQ(Px(41, 5), Back) << "inside the left margin";
+    EXPECT_EQ(Px(41, 5), ListBack) << "inside the left margin";
     EXPECT_EQ(Px(42, 5), clRed) << "the frame's left side";
     EXPECT_EQ(Px(50, 5), clRed) << "the frame's top side";
     EXPECT_EQ(Px(50, 6), PasColor) << "the inner frame in the fill colour";
@@ -436,7 +436,7 @@ TEST_F(ListDrawButtons, ButtonWithoutFillOrFrameLeavesTheItem)
     }
     Paint(0);
     for (Integer x = 40; x < 60; ++x)
-        EXPECT_EQ(Px(x, 3), Back);
+        EXPECT_EQ(Px(x, 3), ListBack);
 }
 
 TEST_F(ListDrawButtons, DefaultFillIsTheListGlassInItsFrame)
@@ -534,7 +534,7 @@ TEST_F(ListDrawButtons, AClickHandlerMayFreeItsListAndTheListerAndLeavesNoListSh
     }
 }
 
-class FakePopup : public TListsPopupLink {
+class StackRecordingPopup : public TListsPopupLink {
 public:
     std::vector<std::pair<Integer, Integer>> changes; // (item or -1, list or -1)
     void CheckChangeListStack(TDescribedListControl &, Integer ItemInd, bool IsOpen, Integer OtherListInd) override
@@ -546,7 +546,7 @@ public:
 
 TEST_F(ListDrawButtons, ClickOpensOrClosesSubListsThenCallsTheEvents)
 {
-    FakePopup popup;
+    StackRecordingPopup popup;
     lister.PopupLink = &popup;
     std::vector<QString> calls;
     Button(0).ButOtherListInd = 1;

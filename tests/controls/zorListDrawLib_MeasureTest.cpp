@@ -11,7 +11,7 @@
 namespace {
 
 // Also records the flags of every text block measured.
-class RecordingDevice : public FixedWidthDevice {
+class FlagRecordingDevice : public FixedWidthDevice {
 public:
     mutable std::vector<UINT> measureFlags;
     void DrawTextAligned(TCanvas &c, const QString &Text, TRect &R, UINT Flags) const override
@@ -26,7 +26,7 @@ class ListDrawLibMeasure : public ::testing::Test {
 protected:
     QImage image{8, 8, QImage::Format_ARGB32};
     TCanvas canvas{&image};
-    RecordingDevice device;
+    FlagRecordingDevice device;
     TListsDescription lister;
 
     void SetUp() override
@@ -151,12 +151,12 @@ TEST_F(ListDrawLibMeasure, TextFlagsAndStylesReachTheMeasuring)
             i.FontLeftStyle = c.itemStyle;
         });
         TFontStyles measuredStyle;
-        struct StyleSpy : RecordingDevice {
+        struct StyleSpy : FlagRecordingDevice {
             TFontStyles *style;
             void DrawTextAligned(TCanvas &cv, const QString &T, TRect &R, UINT F) const override
             {
                 *style = cv.Font.Style();
-                RecordingDevice::DrawTextAligned(cv, T, R, F);
+                FlagRecordingDevice::DrawTextAligned(cv, T, R, F);
             }
         } spy;
         spy.style = &measuredStyle;

@@ -1,6 +1,8 @@
 #include "zorUtilsLib_Bitmaps.h"
 
 #include "zorUtilsLib_Colors.h"
+#include "CanvasSurface.h"
+#include "SolidIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -10,34 +12,6 @@
 #include <set>
 
 namespace {
-
-// A canvas of one colour.
-struct Surface {
-    QImage image;
-    TCanvas canvas;
-    TColor background;
-    Surface(int w, int h, TColor back) : image(w, h, QImage::Format_ARGB32), canvas(&image), background(back)
-    {
-        image.fill(ColorToQColor(back));
-    }
-    TColor At(int x, int y) const { return canvas.Pixels(x, y); }
-    // The smallest rectangle holding every pixel that fits the test; empty when none does.
-    TRect Box(const std::function<bool(TColor)> &test) const
-    {
-        TRect box{image.width(), image.height(), 0, 0};
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (test(At(x, y)))
-                    box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
-                           std::max(box.Bottom, y + 1)};
-        return box.Right > box.Left ? box : TRect{};
-    }
-    TRect Ink() const
-    {
-        return Box([this](TColor c) { return c != background; });
-    }
-    bool SameAs(const Surface &other) const { return image == other.image; }
-};
 
 // A bitmap painted by a function of its pixel position.
 std::unique_ptr<TBitmap> MakeBitmap(int w, int h, const std::function<TColor(int, int)> &colour)
@@ -49,7 +23,7 @@ std::unique_ptr<TBitmap> MakeBitmap(int w, int h, const std::function<TColor(int
     return bitmap;
 }
 
-TColor Grey(int v) { return RGB(Byte(v), Byte(v), Byte(v)); }
+TColor GreyLevel(int v) { return RGB(Byte(v), Byte(v), Byte(v)); }
 
 // ---- Shadows ----
 
@@ -64,7 +38,7 @@ std::unique_ptr<TBitmap> SquareOnKey()
 TEST(Bitmaps, NoOffsetIsAPlainDrawEvenWithTheShadowBelow)
 {
     const auto bitmap = SquareOnKey();
-    Surface plain(20, 20, Grey(0x80)), shadowed(20, 20, Grey(0x80));
+    Surface plain(20, 20, GreyLevel(0x80)), shadowed(20, 20, GreyLevel(0x80));
     plain.canvas.Draw(3, 4, *bitmap);
     DrawBitmapWithShadow(*bitmap, shadowed.canvas, 3, 4, 0, 0, true);
     EXPECT_TRUE(shadowed.SameAs(plain));
@@ -73,30 +47,30 @@ TEST(Bitmaps, NoOffsetIsAPlainDrawEvenWithTheShadowBelow)
 TEST(Bitmaps, DropShadowHasSoftEdgesAndNeverDarkensTheImage)
 {
     const auto bitmap = SquareOnKey();
-    Surface s(20, 20, Grey(0x80));
+    Surface s(20, 20, GreyLevel(0x80));
     const int X = 2, Y = 3;
     DrawBitmapWithShadow(*bitmap, s.canvas, X, Y, 4, 4, false);
     const struct {
         int x, y; // in the bitmap's coordinates
         TColor expected;
     } cases[] = {
-        {0, 0, Grey(0x80)},  // a key pixel with no shadow on it
-        {1, 1, clRed},       // the image
-        {7, 7, clRed},       // the image where the shifted image falls on it
-        {8, 8, Grey(0x44)},  // shadow of (4, 4): deep inside, darkened by 60
-        {10, 8, Grey(0x58)}, // of (6, 4): two columns from the key, by 40
-        {11, 8, Grey(0x6C)}, // of (7, 4): next to the key, by 20
-        {12, 8, Grey(0x80)}, // of (8, 4), a key pixel: no shadow
-        {8, 11, Grey(0x6C)}, // of (4, 7): on the square's bottom row
-        {5, 8, Grey(0x6C)},  // of (1, 4): next to the key on the left
-        {4, 8, Grey(0x80)},  // of (0, 4): key
-        {12, 12, Grey(0x80)},
+        {0, 0, GreyLevel(0x80)},  // a key pixel with no shadow on it
+        {1, 1, clRed},            // the image
+        {7, 7, clRed},            // the image where the shifted image falls on it
+        {8, 8, GreyLevel(0x44)},  // shadow of (4, 4): deep inside, darkened by 60
+        {10, 8, GreyLevel(0x58)}, // of (6, 4): two columns from the key, by 40
+        {11, 8, GreyLevel(0x6C)}, // of (7, 4): next to the key, by 20
+        {12, 8, GreyLevel(0x80)}, // of (8, 4), a key pixel: no shadow
+        {8, 11, GreyLevel(0x6C)}, // of (4, 7): on the square's bottom row
+        {5, 8, GreyLevel(0x6C)},  // of (1, 4): next to the key on the left
+        {4, 8, GreyLevel(0x80)},  // of (0, 4): key
+        {12, 12, GreyLevel(0x80)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         EXPECT_EQ(s.At(X + c.x, Y + c.y), c.expected);
     }
-    EXPECT_EQ(s.At(X + 13, Y + 13), Grey(0x80)); // nothing beyond the image plus its offset
+    EXPECT_EQ(s.At(X + 13, Y + 13), GreyLevel(0x80)); // nothing beyond the image plus its offset
 }
 
 TEST(Bitmaps, NegativeShadowOffsetsCountAsNone)
@@ -104,7 +78,7 @@ TEST(Bitmaps, NegativeShadowOffsetsCountAsNone)
     const auto bitmap = SquareOnKey();
     for (bool below : {false, true}) {
         SCOPED_TRACE(below);
-        Surface plain(20, 20, Grey(0x80)), shadowed(20, 20, Grey(0x80));
+        Surface plain(20, 20, GreyLevel(0x80)), shadowed(20, 20, GreyLevel(0x80));
         plain.canvas.Draw(5, 5, *bitmap);
         DrawBitmapWithShadow(*bitmap, shadowed.canvas, 5, 5, -3, -4, below);
         if (below) // the band of the shadow below lies under the image's last rows; the image covers it
@@ -124,9 +98,9 @@ TEST(Bitmaps, ShadowBelowIsDarkestAndWidestInTheMiddleRowOfItsBand)
     const int row6[10] = {255, 249, 243, 236, 231, 231, 236, 243, 249, 255}; // -6, -12, -19, -24 ... one in
     for (int x = 0; x < 10; ++x) {
         SCOPED_TRACE(x);
-        EXPECT_EQ(s.At(x, 7), Grey(row7[x]));
-        EXPECT_EQ(s.At(x, 6), Grey(row6[x]));
-        EXPECT_EQ(s.At(x, 8), Grey(row6[x]));
+        EXPECT_EQ(s.At(x, 7), GreyLevel(row7[x]));
+        EXPECT_EQ(s.At(x, 6), GreyLevel(row6[x]));
+        EXPECT_EQ(s.At(x, 8), GreyLevel(row6[x]));
         EXPECT_EQ(s.At(x, 5), clRed);
         EXPECT_EQ(s.At(x, 9), clWhite);
     }
@@ -156,17 +130,17 @@ TEST(Bitmaps, ShadowFromAnImageListUsesTheImagesAlpha)
         for (int x = 1; x < 3; ++x)
             image.setPixel(x, y, qRgb(0, 0, 255));
     ASSERT_EQ(list.Add(image), 0);
-    Surface s(10, 10, Grey(0x80));
+    Surface s(10, 10, GreyLevel(0x80));
     DrawImageListWithShadow(list, 0, s.canvas, 2, 2, 0, 0, clNone, clNone, ILD_TRANSPARENT, 1, 1, false, 1);
     EXPECT_EQ(s.At(3, 3), clBlue);
-    EXPECT_EQ(s.At(2, 2), Grey(0x80));
-    EXPECT_EQ(s.At(5, 5), Grey(0x6C)); // shadow of (2, 2), next to the transparent part
-    EXPECT_EQ(s.At(3, 5), Grey(0x80)); // the transparent (0, 2) throws no shadow
+    EXPECT_EQ(s.At(2, 2), GreyLevel(0x80));
+    EXPECT_EQ(s.At(5, 5), GreyLevel(0x6C)); // shadow of (2, 2), next to the transparent part
+    EXPECT_EQ(s.At(3, 5), GreyLevel(0x80)); // the transparent (0, 2) throws no shadow
 
-    Surface plain(10, 10, Grey(0x80));
+    Surface plain(10, 10, GreyLevel(0x80));
     DrawImageListWithShadow(list, 0, plain.canvas, 2, 2, 0, 0, clNone, clNone, ILD_TRANSPARENT, 0, 0, false, 1);
     EXPECT_EQ(plain.At(3, 3), clBlue);
-    EXPECT_EQ(plain.At(5, 5), Grey(0x80));
+    EXPECT_EQ(plain.At(5, 5), GreyLevel(0x80));
 }
 
 // ---- Mirror, luminance and tint ----
@@ -186,9 +160,9 @@ TEST(Bitmaps, MirrorFadesDownwardAndSkipsTheKeyInPixelOrder)
     // Row R shows source row 4 - R at weight 0.9 * (1 - (1 - T^4)^2), T = (4 - R) / 4, over black.
     EXPECT_EQ(s.At(0, 0), clBlack);        // the key
     EXPECT_EQ(s.At(1, 0), RGB(0, 0, 120)); // blue: Trunc(0.9 * 255 / 1.9)
-    EXPECT_EQ(s.At(2, 0), Grey(120));
-    EXPECT_EQ(s.At(2, 2), Grey(25)); // T = 0.5: weight 0.109
-    EXPECT_EQ(s.At(2, 4), clBlack);  // weight 0 on the bottom row
+    EXPECT_EQ(s.At(2, 0), GreyLevel(120));
+    EXPECT_EQ(s.At(2, 2), GreyLevel(25)); // T = 0.5: weight 0.109
+    EXPECT_EQ(s.At(2, 4), clBlack);       // weight 0 on the bottom row
 }
 
 TEST(Bitmaps, MirrorOfOneRow)
@@ -197,17 +171,17 @@ TEST(Bitmaps, MirrorOfOneRow)
     Surface s(4, 3, clBlack);
     DrawBitmapMirrorDown(*bitmap, s.canvas, 1, 1);
     EXPECT_EQ(s.At(1, 1), clBlack);
-    EXPECT_EQ(s.At(2, 1), Grey(120)); // a single row is the top row: weight 0.9
+    EXPECT_EQ(s.At(2, 1), GreyLevel(120)); // a single row is the top row: weight 0.9
     EXPECT_EQ(s.At(2, 2), clBlack);
 }
 
 TEST(Bitmaps, LuminanceChangesAllButTheKey)
 {
-    const auto bitmap = MakeBitmap(3, 2, [](int x, int y) { return x == 0 && y == 1 ? clRed : Grey(0x40); });
+    const auto bitmap = MakeBitmap(3, 2, [](int x, int y) { return x == 0 && y == 1 ? clRed : GreyLevel(0x40); });
     Surface s(5, 4, clWhite);
     DrawLumBitmap(s.canvas, 1, 1, *bitmap, 2);
     EXPECT_EQ(s.At(1, 2), clWhite); // the key (bottom-left) shows the canvas
-    const TColor lighter = ChangeColorLuminance(Grey(0x40), 2);
+    const TColor lighter = ChangeColorLuminance(GreyLevel(0x40), 2);
     EXPECT_GT(GetRValue(lighter), 0x40);
     EXPECT_EQ(s.At(1, 1), lighter);
     EXPECT_EQ(s.At(3, 2), lighter);
@@ -242,11 +216,11 @@ TEST(Bitmaps, CutCornerFrames)
     {
         Surface s(12, 10, white);
         DrawCutCornerFrame(s.canvas, Rect(2, 2, 10, 8), clBlack, 1);
-        EXPECT_EQ(s.At(2, 2), white);      // cut
-        EXPECT_EQ(s.At(3, 2), Grey(0x55)); // MixColors(black, the corner's white, 2, 1)
-        EXPECT_EQ(s.At(2, 3), Grey(0x55));
+        EXPECT_EQ(s.At(2, 2), white);           // cut
+        EXPECT_EQ(s.At(3, 2), GreyLevel(0x55)); // MixColors(black, the corner's white, 2, 1)
+        EXPECT_EQ(s.At(2, 3), GreyLevel(0x55));
         EXPECT_EQ(s.At(4, 2), clBlack);
-        EXPECT_EQ(s.At(8, 7), Grey(0x55)); // bottom-right: the right and bottom edges are inside
+        EXPECT_EQ(s.At(8, 7), GreyLevel(0x55)); // bottom-right: the right and bottom edges are inside
         EXPECT_EQ(s.At(9, 7), white);
         EXPECT_EQ(s.At(9, 4), clBlack);
         EXPECT_EQ(s.At(10, 4), white);
@@ -256,12 +230,12 @@ TEST(Bitmaps, CutCornerFrames)
         Surface s(12, 10, white);
         DrawCutCornerFrame(s.canvas, Rect(2, 2, 10, 8), clBlack, 2);
         EXPECT_EQ(s.At(2, 2), white);
-        EXPECT_EQ(s.At(3, 2), Grey(0x7F)); // beside the cut: averaged with the canvas
-        EXPECT_EQ(s.At(2, 3), Grey(0x7F));
+        EXPECT_EQ(s.At(3, 2), GreyLevel(0x7F)); // beside the cut: averaged with the canvas
+        EXPECT_EQ(s.At(2, 3), GreyLevel(0x7F));
         EXPECT_EQ(s.At(3, 3), clBlack); // the cut's diagonal
         EXPECT_EQ(s.At(4, 2), clBlack);
         EXPECT_EQ(s.At(8, 6), clBlack); // the bottom-right diagonal
-        EXPECT_EQ(s.At(9, 6), Grey(0x7F));
+        EXPECT_EQ(s.At(9, 6), GreyLevel(0x7F));
         EXPECT_EQ(s.At(9, 7), white);
     }
 }
@@ -414,7 +388,7 @@ TEST_F(BitmapsText, CloudHaloSurroundsTheTextHalfOpaque)
     UseFont(s.canvas, clBlue);
     const TRect r = Rect(5, 5, 115, 35);
     DrawTextWithEffect(s.canvas, QStringLiteral("Cloud"), r, DT_LEFT, teCloud, clBlack, clNone, 50);
-    const TColor halo = Grey(0x7F); // black mixed half into white
+    const TColor halo = GreyLevel(0x7F); // black mixed half into white
     int text = 0, haloCount = 0;
     for (int y = 0; y < s.image.height(); ++y)
         for (int x = 0; x < s.image.width(); ++x) {
@@ -566,21 +540,10 @@ TEST(Bitmaps, CloudHaloFromAGreyscaleMask)
 
 // ---- Icons ----
 
-HICON SolidIcon(int w, int h, QRgb pixel)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(pixel);
-    ICONINFO info;
-    info.hbmColor = image;
-    info.hbmMask = QImage(w, h, QImage::Format_Mono);
-    info.hbmMask.fill(0);
-    return CreateIconIndirect(&info);
-}
-
 TEST(Bitmaps, DisabledIconIsGreyAndThirtyPercentOpaque)
 {
     const Integer before = LiveIconCount();
-    const HICON red = SolidIcon(4, 3, qRgb(255, 0, 0));
+    const HICON red = SolidIcon(4, 3, RGB(255, 0, 0));
     const HICON disabled = MakeDisabledIcon(red);
     ASSERT_NE(disabled, 0);
     const QImage image = IconImage(disabled);
@@ -639,7 +602,7 @@ TEST(Bitmaps, RecolorIconWeightsAndFactors)
 
 TEST(Bitmaps, IconScaledSmoothly)
 {
-    const HICON icon = SolidIcon(2, 2, qRgb(0, 0, 255));
+    const HICON icon = SolidIcon(2, 2, RGB(0, 0, 255));
     Surface s(10, 10, clWhite);
     DrawIconGdiPlus(s.canvas, 1, 1, 6, 4, icon);
     EXPECT_EQ(s.Ink(), Rect(1, 1, 7, 5));

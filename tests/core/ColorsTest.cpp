@@ -1,4 +1,5 @@
 #include "zorUtilsLib_Colors.h"
+#include "ChannelDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,6 @@ Hls ToHls(TColor c)
 std::ostream &operator<<(std::ostream &os, const Hls &h)
 {
     return os << "(" << h.hue << ", " << h.lum << ", " << h.sat << ")";
-}
-
-int ChannelDistance(TColor a, TColor b)
-{
-    return std::max({std::abs(int(GetRValue(a)) - GetRValue(b)), std::abs(int(GetGValue(a)) - GetGValue(b)),
-                     std::abs(int(GetBValue(a)) - GetBValue(b))});
 }
 
 TEST(ColorMath, ChannelArithmeticStaysInsideEachByte)

@@ -1,6 +1,8 @@
 #include "ScopedOverride.h"
 #include "zorUtilsLib_Colors.h"
 #include "zorUtilsLib_Gradients.h"
+#include "CanvasSurface.h"
+#include "ChannelDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -10,37 +12,11 @@
 
 namespace {
 
-constexpr TColor Sentinel = 0x123456;
 constexpr TColor C1 = 0x0000FF;
 constexpr TColor C2 = 0xFF8000;
 
-// A canvas whose pixels start as Sentinel.
-struct Surface {
-    QImage image;
-    TCanvas canvas;
-    explicit Surface(int w = 24, int h = 20) : image(w, h, QImage::Format_ARGB32), canvas(&image)
-    {
-        image.fill(ColorToQColor(Sentinel));
-    }
-    TColor At(int x, int y) const { return canvas.Pixels(x, y); }
-    bool Untouched() const
-    {
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (At(x, y) != Sentinel)
-                    return false;
-        return true;
-    }
-};
-
 // The system's mesh fill on or off for a scope.
 ScopedValue<TGradientFillProc> MeshFill(bool on) { return {GradientFillProc, on ? &GradientFill : nullptr}; }
-
-int ChannelDistance(TColor a, TColor b)
-{
-    return std::max({std::abs(int(GetRValue(a)) - GetRValue(b)), std::abs(int(GetGValue(a)) - GetGValue(b)),
-                     std::abs(int(GetBValue(a)) - GetBValue(b))});
-}
 
 TColor Step(TColor c1, TColor c2, Integer count, Integer index, Integer density)
 {
@@ -138,7 +114,7 @@ TEST_P(GradientKinds, PaintEveryPixelOfTheRectangleAndNothingElse)
                           Bounds(4, 4, 1, 5), Bounds(4, 4, 5, 1), Bounds(2, 2, 2, 2), Bounds(0, 0, 19, 12)})
         for (Integer density : {50, 70, 20})
             for (bool buffered : {false, true}) {
-                Surface s;
+                Surface s(24, 20);
                 DrawGradient(s.canvas, r, C1, C2, c.kind, buffered, density);
                 for (int y = 0; y < s.image.height(); ++y)
                     for (int x = 0; x < s.image.width(); ++x) {
@@ -203,14 +179,14 @@ INSTANTIATE_TEST_SUITE_P(All, GradientKinds, testing::ValuesIn(AllKinds()), Kind
 
 TEST(Gradient, KindNoneUsesTheBrushAndEqualColoursFillWithTheFirst)
 {
-    Surface s;
+    Surface s(24, 20);
     s.canvas.Brush.Color = 0x00AA00;
     DrawGradient(s.canvas, {1, 1, 5, 5}, C1, C2, gkNone, false, 50);
     EXPECT_EQ(s.At(1, 1), 0x00AA00u);
     EXPECT_EQ(s.At(4, 4), 0x00AA00u);
     EXPECT_EQ(s.At(5, 5), Sentinel);
     for (int k = gkHorizontal; k <= gkCornerLeftBottom; ++k) {
-        Surface e;
+        Surface e(24, 20);
         DrawGradient(e.canvas, {2, 2, 9, 6}, 0x808000, 0x808000, TGradientKind(k), k % 2 == 0, 30);
         EXPECT_EQ(e.At(2, 2), 0x808000u) << k;
         EXPECT_EQ(e.At(8, 5), 0x808000u) << k;
@@ -225,7 +201,7 @@ TEST(Gradient, EmptyAndInvertedRectanglesDrawNothing)
         for (int k = gkNone; k <= gkCornerLeftBottom; ++k)
             for (const TRect r : {TRect{5, 5, 5, 9}, TRect{5, 5, 9, 5}, TRect{9, 9, 5, 5}, TRect{-4, -4, -9, 2}})
                 for (bool buffered : {false, true}) {
-                    Surface s;
+                    Surface s(24, 20);
                     DrawGradient(s.canvas, r, C1, C2, TGradientKind(k), buffered, 50);
                     DrawGradientLines(s.canvas, r, C1, C2, TGradientKind(k), 40);
                     GradientFillHorz(s.canvas, r, C1, C2, 30);
@@ -239,7 +215,7 @@ TEST(Gradient, EmptyAndInvertedRectanglesDrawNothing)
 TEST(Gradient, MeshFillEndsInTheSecondColourAndLeavesThePenSo)
 {
     const auto mesh = MeshFill(true);
-    Surface h;
+    Surface h(24, 20);
     h.canvas.Pen.Color = 0x010101;
     DrawGradient(h.canvas, Bounds(2, 3, 9, 4), C1, C2, gkHorizontal, false, 50);
     for (int y = 3; y < 7; ++y) {
@@ -254,7 +230,7 @@ TEST(Gradient, MeshFillEndsInTheSecondColourAndLeavesThePenSo)
     }
     EXPECT_LE(ChannelDistance(h.At(6, 3), AverageColors(C1, C2)), 16);
 
-    Surface v;
+    Surface v(24, 20);
     GradientFillVert(v.canvas, Bounds(1, 1, 5, 9), C1, C2, 50);
     EXPECT_EQ(v.At(3, 1), C1);
     EXPECT_EQ(v.At(3, 9), C2);
@@ -268,7 +244,7 @@ TEST(Gradient, MeshFillDensityMovesTheHalfWayColour)
     const TRect r = Bounds(1, 1, 20, 3);
     const TColor middle = GradientStepColor(C1, C2, 20, 10, 50);
     for (Integer density : {30, 80}) {
-        Surface s;
+        Surface s(24, 20);
         GradientFillHorz(s.canvas, r, C1, C2, density);
         const int split = r.Left + 20 * density / 100;
         EXPECT_EQ(s.At(split, 2), middle) << density;
@@ -276,7 +252,7 @@ TEST(Gradient, MeshFillDensityMovesTheHalfWayColour)
         EXPECT_EQ(s.At(r.Left, 2), C1);
         EXPECT_EQ(s.At(r.Right - 1, 2), C2);
     }
-    Surface over, full;
+    Surface over(24, 20), full(24, 20);
     GradientFillHorz(over.canvas, r, C1, C2, 130);
     GradientFillHorz(full.canvas, r, C1, C2, 100);
     EXPECT_EQ(over.image, full.image);
@@ -286,13 +262,13 @@ TEST(Gradient, CentreSplitsPutTheSecondColourOnTheCentreLine)
 {
     for (bool meshFill : {false, true}) {
         const auto mesh = MeshFill(meshFill);
-        Surface h;
+        Surface h(24, 20);
         DrawGradient(h.canvas, {0, 0, 10, 4}, C1, C2, gkCenterHor, false, 50);
         EXPECT_EQ(h.At(0, 0), C1);
         EXPECT_EQ(h.At(9, 3), C1);
         EXPECT_EQ(h.At(4, 2), C2);
         EXPECT_EQ(h.At(5, 2), C2);
-        Surface v;
+        Surface v(24, 20);
         DrawGradient(v.canvas, {0, 0, 4, 11}, C1, C2, gkCenterVer, false, 50);
         EXPECT_EQ(v.At(0, 0), C1);
         EXPECT_EQ(v.At(3, 10), C1);
@@ -301,7 +277,7 @@ TEST(Gradient, CentreSplitsPutTheSecondColourOnTheCentreLine)
     }
     // The rhomb's quarters start at the top-left and bottom-left corners in color1 and at the centre in color2;
     // their other corners come near color1.
-    Surface rhomb;
+    Surface rhomb(24, 20);
     DrawGradient(rhomb.canvas, {0, 0, 9, 7}, C1, C2, gkCenterRhomb, true, 50);
     EXPECT_EQ(rhomb.At(0, 0), C1);
     EXPECT_EQ(rhomb.At(0, 6), C1);
@@ -312,7 +288,7 @@ TEST(Gradient, CentreSplitsPutTheSecondColourOnTheCentreLine)
 
 TEST(Gradient, CenterSquareOfSevenByThreeDrawsTwoFrames)
 {
-    Surface s;
+    Surface s(24, 20);
     DrawGradient(s.canvas, {0, 0, 7, 3}, C1, C2, gkCenterSquare, false, 50);
     for (int x = 0; x < 7; ++x) {
         EXPECT_EQ(s.At(x, 0), C1);
@@ -326,13 +302,13 @@ TEST(Gradient, CenterSquareOfSevenByThreeDrawsTwoFrames)
 
 TEST(Gradient, LinesKeepThePenColourAndResolveSystemColours)
 {
-    Surface s;
+    Surface s(24, 20);
     s.canvas.Pen.Color = 0x010203;
     DrawGradientLines(s.canvas, {0, 0, 8, 8}, clBtnFace, 0x000000, gkRightDown, 50);
     EXPECT_EQ(s.canvas.Pen.Color, 0x010203u);
     EXPECT_EQ(s.At(0, 0), ColorToRGB(clBtnFace));
     const auto mesh = MeshFill(false);
-    Surface d;
+    Surface d(24, 20);
     DrawGradient(d.canvas, {0, 0, 8, 8}, 0x000000, clWindow, gkHorizontal, false, 50);
     EXPECT_EQ(d.At(7, 3), ColorToRGB(clWindow));
     DrawColoredLine(d.canvas, 0, 0, 5, 0, 0x00FF00);

@@ -2,6 +2,7 @@
 
 #include "IconResources.h"
 #include "SysUtils.h"
+#include "SolidIcon.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -34,15 +35,6 @@ std::unique_ptr<TIconImage> SolidImage(int side, QRgb color)
     Entry e;
     e.Data = SolidDib(side, 32, color);
     return ImageOf(e);
-}
-
-HICON SolidIcon(int width, int height, QRgb color)
-{
-    ICONINFO info;
-    info.hbmColor = QImage(width, height, QImage::Format_ARGB32);
-    info.hbmColor.fill(color);
-    info.hbmMask = QImage(width, height, QImage::Format_Mono);
-    return CreateIconIndirect(&info);
 }
 
 } // namespace
@@ -242,15 +234,15 @@ TEST(HiResIcon, ReportsAndDrawsTheHandlesSize)
     THiResIcon icon;
     EXPECT_EQ(icon.Width(), SystemIconSize);
     EXPECT_EQ(icon.Height(), SystemIconSize);
-    icon.SetHandle(SolidIcon(48, 48, 0xFF000000));
+    icon.SetHandle(SolidIcon(48, 48, RGB(0, 0, 0)));
     EXPECT_EQ(icon.Width(), 48);
-    icon.SetHandle(SolidIcon(64, 16, 0xFF000000));
+    icon.SetHandle(SolidIcon(64, 16, RGB(0, 0, 0)));
     EXPECT_EQ(icon.Width(), 64);
     EXPECT_EQ(icon.Height(), 64); // both sides follow the width
     icon.SetHandle(123456789);    // a number that names no icon keeps the last size
     EXPECT_EQ(icon.Height(), 64);
 
-    icon.SetHandle(SolidIcon(4, 4, 0xFFFF0000));
+    icon.SetHandle(SolidIcon(4, 4, RGB(255, 0, 0)));
     QImage canvas(40, 40, QImage::Format_ARGB32);
     canvas.fill(0xFF000000);
     QPainter painter(&canvas);

@@ -4,6 +4,7 @@
 
 #include "IconFileTree.h"
 #include "IconResources.h"
+#include "SeenIcon.h"
 #include "TestIconTheme.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@ namespace {
 
 using namespace icontest;
 
-const QRgb Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255), Grey = qRgb(128, 128, 128);
-
 class IconLocations : public IconFileTree {
 protected:
     QString Fifo(const QString &name) const
@@ -28,29 +27,6 @@ protected:
         return Path(name);
     }
 };
-
-// The icon's size and the colour at its centre; the icon is destroyed. An empty size for no icon.
-struct Seen {
-    QSize size;
-    QRgb centre = 0;
-    bool operator==(const Seen &) const = default;
-};
-
-Seen Take(HICON icon)
-{
-    const QImage image = IconImage(icon);
-    Seen seen;
-    if (!image.isNull()) {
-        seen = {image.size(), image.pixel(image.width() / 2, image.height() / 2)};
-        DestroyIcon(icon);
-    }
-    return seen;
-}
-
-std::ostream &operator<<(std::ostream &out, const Seen &s)
-{
-    return out << s.size.width() << "x" << s.size.height() << " #" << std::hex << s.centre << std::dec;
-}
 
 TEST_F(IconLocations, ThemeNamesFoldersAndFiles)
 {

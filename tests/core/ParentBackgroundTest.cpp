@@ -1,4 +1,5 @@
 #include "zorUtilsLib_Gradients.h"
+#include "CanvasSurface.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -9,8 +10,6 @@
 #include <functional>
 
 namespace {
-
-constexpr TColor Sentinel = 0x123456;
 
 class Painted : public QWidget {
 public:
@@ -57,12 +56,6 @@ struct Family {
     }
 };
 
-struct Surface {
-    QImage image{10, 10, QImage::Format_ARGB32};
-    TCanvas canvas{&image};
-    Surface() { image.fill(ColorToQColor(Sentinel)); }
-};
-
 TEST(ParentBackground, ShowsTheParentUnderTheControlOrUnderARectangleOfIt)
 {
     Family f;
@@ -76,7 +69,7 @@ TEST(ParentBackground, ShowsTheParentUnderTheControlOrUnderARectangleOfIt)
          {Case{"no rectangle", [&](TCanvas &cv) { PaintParentBackground(&f.child, cv, nullptr); }, 30, 20},
           Case{"rectangle", [&](TCanvas &cv) { PaintParentBackground(&f.child, cv, &inner); }, 32, 23},
           Case{"parent image", [&](TCanvas &cv) { DrawParentImage(&f.child, cv); }, 30, 20}}) {
-        Surface s;
+        Surface s(10, 10);
         c.paint(s.canvas);
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x)
@@ -88,11 +81,11 @@ TEST(ParentBackground, ShowsTheParentUnderTheControlOrUnderARectangleOfIt)
 TEST(ParentBackground, PaintsOnlyTheParentItselfNotItsChildren)
 {
     Family f;
-    Surface s;
+    Surface s(10, 10);
     PaintParentBackground(&f.grandchild, s.canvas, nullptr); // the parent is the green child
     EXPECT_EQ(s.canvas.Pixels(0, 0), 0x00FF00u);
     const int childPaints = f.child.paints;
-    Surface p;
+    Surface p(10, 10);
     PaintParentBackground(&f.parent, p.canvas, nullptr); // no parent: the window paints itself, without children
     EXPECT_EQ(p.canvas.Pixels(5, 5), AsColor(GridPixel(5, 5)));
     EXPECT_EQ(f.child.paints, childPaints);
@@ -109,12 +102,12 @@ TEST(ParentBackground, AWindowThatPaintsItsBackgroundThisWayDoesNotRecurse)
         PaintParentBackground(&w, ownCanvas, nullptr);
         p.fillRect(0, 0, 10, 10, Qt::red);
     };
-    Surface s;
+    Surface s(10, 10);
     PaintParentBackground(&w, s.canvas, nullptr);
     EXPECT_EQ(w.paints, 1);
     EXPECT_EQ(s.canvas.Pixels(3, 3), 0x0000FFu);
 
-    Surface none;
+    Surface none(10, 10);
     PaintParentBackground(nullptr, none.canvas, nullptr);
     DrawParentImage(nullptr, none.canvas);
     DrawParentImage(&w, none.canvas); // no parent: nothing

@@ -1,22 +1,10 @@
 #include "zorUtilsLib_Colors.h"
 #include "zorUtilsLib_Gradients.h"
+#include "CanvasSurface.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr TColor Sentinel = 0x123456;
-
-struct Surface {
-    QImage image;
-    TCanvas canvas;
-    explicit Surface(int w = 30, int h = 24, TColor fill = Sentinel)
-        : image(w, h, QImage::Format_ARGB32), canvas(&image)
-    {
-        image.fill(ColorToQColor(fill));
-    }
-    TColor At(int x, int y) const { return canvas.Pixels(x, y); }
-};
 
 // A bitmap whose every pixel has its own colour; the bottom-left one is Key.
 constexpr TColor Key = 0x00FF00;
@@ -37,7 +25,7 @@ TEST(PatternFill, RepeatsTheBitmapByItsWholeHeightWithTheOffsetTakenModuloIt)
     Paint(pattern);
     const TRect r{1, 2, 8, 13}; // taller than the pattern: the repetition shows
     for (Integer offset : {0, 1, 3, 4, 6, -1, -9}) {
-        Surface s;
+        Surface s(30, 24);
         FillRectWithPattern(s.canvas, r, pattern, offset);
         for (int y = 0; y < s.image.height(); ++y)
             for (int x = 0; x < s.image.width(); ++x) {
@@ -47,7 +35,7 @@ TEST(PatternFill, RepeatsTheBitmapByItsWholeHeightWithTheOffsetTakenModuloIt)
                     << x << "," << y << " offset " << offset;
             }
     }
-    Surface untouched;
+    Surface untouched(30, 24);
     FillRectWithPattern(untouched.canvas, r, TBitmap(), 2);
     FillRectWithPattern(untouched.canvas, {5, 5, 5, 9}, pattern, 2);
     EXPECT_EQ(untouched.At(3, 5), Sentinel);
@@ -58,7 +46,7 @@ TEST(PatternFill, TileOfSizeOneWithoutTintIsAPatternBrushFromTheCanvasOrigin)
 {
     TBitmap b(3, 2, pf24bit);
     Paint(b);
-    Surface s;
+    Surface s(30, 24);
     FillPatternBitmap(s.canvas, {1, 1, 10, 7}, b, ppTile, psCircle, 1, -1, clNone);
     for (int y = 1; y < 7; ++y)
         for (int x = 1; x < 10; ++x)
@@ -71,7 +59,7 @@ TEST(PatternFill, LargerCellsTileFromTheRectangleByTheirScaledSize)
     for (TPixelFormat format : {pf24bit, pf32bit}) { // other depths are read as 24-bit rows after conversion
         TBitmap b(3, 2, format);
         Paint(b);
-        Surface s;
+        Surface s(30, 24);
         FillPatternBitmap(s.canvas, {1, 2, 20, 14}, b, ppTile, psSquare, 3, -1, clNone);
         for (int y = 2; y < 14; ++y)
             for (int x = 1; x < 20; ++x)
@@ -88,7 +76,7 @@ TEST(PatternFill, ATransparentBitmapLeavesItsKeyColourOut)
     TBitmap b(3, 2, pf24bit);
     Paint(b);
     b.SetTransparent(true);
-    Surface s;
+    Surface s(30, 24);
     FillPatternBitmap(s.canvas, {0, 0, 6, 4}, b, ppTile, psSquare, 2, -1, clNone);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) {
@@ -103,7 +91,7 @@ TEST(PatternFill, TintTakesTheColoursHueOrTheCanvasUnderEachCell)
     Paint(b);
     Integer hue, lum, sat;
     ColorToHLS(0x0000FF, hue, lum, sat);
-    Surface tinted;
+    Surface tinted(30, 24);
     FillPatternBitmap(tinted.canvas, {0, 0, 4, 4}, b, ppTile, psSquare, 2, 0, 0x0000FF);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
@@ -122,7 +110,7 @@ TEST(PatternFill, EmptyBitmapsAndCellSizesBelowOneDrawNothingAndEnd)
 {
     TBitmap b(2, 2);
     Paint(b);
-    Surface s;
+    Surface s(30, 24);
     for (Integer size : {0, -3})
         for (TPatternPlace place : {ppTile, ppCenter})
             FillPatternBitmap(s.canvas, {0, 0, 30, 24}, b, place, psSquare, size, -1, clNone);
@@ -152,7 +140,7 @@ TEST(PatternFill, PlacesPutOneCopyWhereThePositionSays)
     }
     TBitmap b(3, 2, pf24bit);
     Paint(b);
-    Surface s;
+    Surface s(30, 24);
     FillPatternBitmap(s.canvas, {0, 0, 30, 24}, b, ppRightBottom, psSquare, 2, -1, clNone);
     EXPECT_EQ(s.At(24, 20), Source(b, 0, 0));
     EXPECT_EQ(s.At(29, 23), Source(b, 2, 1));
@@ -163,7 +151,7 @@ TEST(PatternFill, PlacesPutOneCopyWhereThePositionSays)
 TEST(PatternCells, EachStyleKeepsToItsCell)
 {
     const TColor fill = 0x3060C0;
-    Surface square;
+    Surface square(30, 24);
     square.canvas.Brush.Color = fill;
     DrawPatternCell(square.canvas, psSquare, 2, 3, 4);
     for (int y = 0; y < 10; ++y)
@@ -172,7 +160,7 @@ TEST(PatternCells, EachStyleKeepsToItsCell)
 
     // The outlined styles draw with a pen of a quarter of the cell, centred on the shape's edge.
     for (TPatternStyle style : {psCircle, psCircleBevel, psRing, psRoundSquare, psRoundPartly}) {
-        Surface s;
+        Surface s(30, 24);
         s.canvas.Brush.Color = fill;
         s.canvas.Pen.Width = 1;
         DrawPatternCell(s.canvas, style, 4, 4, 12);
@@ -207,7 +195,7 @@ TEST(PatternIcon, SkipsTransparentPixelsAndBlendsHalfTransparentOnesWithTheBackg
     icon.setPixel(1, 1, 0xFFFFFFFF);
     const TColor back = 0x000000;
     const TColor own[2][2] = {{Sentinel, 0xCC6633}, {GradientStepColor(back, 0x0000FF, 255, 128, 50), 0xFFFFFF}};
-    Surface s;
+    Surface s(30, 24);
     DrawPatternIcon(s.canvas, icon, 1, 1, psSquare, 3, clNone, back);
     for (int y = 1; y < 7; ++y)
         for (int x = 1; x < 7; ++x)
@@ -215,7 +203,7 @@ TEST(PatternIcon, SkipsTransparentPixelsAndBlendsHalfTransparentOnesWithTheBackg
     EXPECT_EQ(s.At(7, 1), Sentinel);
 
     const TColor mono = 0x00A0A0;
-    Surface m;
+    Surface m(30, 24);
     FillPatternIcon(m.canvas, {0, 0, 30, 24}, icon, 2, 2, ppRightBottom, psSquare, 3, mono, back);
     EXPECT_EQ(m.At(24, 18), Sentinel);
     EXPECT_EQ(m.At(27, 18), mono);
@@ -223,14 +211,14 @@ TEST(PatternIcon, SkipsTransparentPixelsAndBlendsHalfTransparentOnesWithTheBackg
     EXPECT_EQ(m.At(29, 23), mono);
     EXPECT_EQ(m.At(23, 23), Sentinel);
 
-    Surface one;
+    Surface one(30, 24);
     DrawPatternIcon(one.canvas, icon, 5, 5, psCircle, 1, clNone, back); // the icon itself
     EXPECT_EQ(one.At(5, 5), Sentinel);
     EXPECT_EQ(one.At(6, 5), 0xCC6633u);
     EXPECT_EQ(one.At(6, 6), 0xFFFFFFu);
     EXPECT_NE(one.At(5, 6), Sentinel);
 
-    Surface none;
+    Surface none(30, 24);
     DrawPatternIcon(none.canvas, QImage(), 0, 0, psSquare, 3, clNone, back);
     EXPECT_EQ(none.At(0, 0), Sentinel);
 }

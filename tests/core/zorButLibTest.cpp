@@ -2,6 +2,7 @@
 // as a sentinel colour.
 #include "zorButLib.h"
 #include "zorUtilsLib_Colors.h"
+#include "CanvasSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +11,6 @@
 #include <vector>
 
 namespace {
-
-constexpr TColor Sentinel = 0x123456;
-
-struct Surface {
-    QImage image;
-    TCanvas canvas;
-    Surface(int w, int h) : image(w, h, QImage::Format_ARGB32), canvas(&image) { image.fill(ColorToQColor(Sentinel)); }
-    TColor At(int x, int y) const { return canvas.Pixels(x, y); }
-    // Every pixel against a picture of letters; '.' is the sentinel.
-    void ExpectPicture(const std::vector<std::string> &rows, const std::map<char, TColor> &colours) const
-    {
-        ASSERT_EQ(int(rows.size()), image.height());
-        for (int y = 0; y < image.height(); ++y) {
-            ASSERT_EQ(int(rows[size_t(y)].size()), image.width());
-            for (int x = 0; x < image.width(); ++x) {
-                const char c = rows[size_t(y)][size_t(x)];
-                const TColor expected = c == '.' ? Sentinel : colours.at(c);
-                EXPECT_EQ(At(x, y), expected) << "at " << x << "," << y << " ('" << c << "')";
-            }
-        }
-    }
-};
 
 TGlassRec Uniform(TColor c) { return {c, c, c, c}; }
 

@@ -17,7 +17,7 @@ char Letters[] = "ABCDEFGHXYZ";
 
 void *P(char Letter) { return &Letters[QByteArray(Letters).indexOf(Letter)]; }
 
-QString Word(const TFList &L)
+QString Spelled(const TFList &L)
 {
     QString S;
     for (Integer I = 0; I < L.Count(); ++I)
@@ -61,7 +61,7 @@ TEST_P(TFListEdits, GiveTheExpectedOrder)
     Fill(L, "ABCD");
     ASSERT_EQ(L.Capacity(), 4);
     GetParam().Run(L);
-    EXPECT_EQ(Word(L), GetParam().Expected);
+    EXPECT_EQ(Spelled(L), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(TFList, TFListEdits,
@@ -128,7 +128,7 @@ TEST_P(TFListErrors, RaiseWithTheTextAndLeaveTheListAlone)
     TFList L;
     Fill(L, "ABC");
     EXPECT_EQ(ErrorOf<EListError>([&] { GetParam().Run(L); }), GetParam().Message);
-    EXPECT_EQ(Word(L), "ABC");
+    EXPECT_EQ(Spelled(L), "ABC");
     EXPECT_EQ(L.Capacity(), 4);
 }
 
@@ -173,10 +173,10 @@ TEST_P(TFListSetOps, CombineInOrder)
     Fill(B, "CDEF");
     Fill(Dest, "XYZ");
     Dest.Assign(&A, GetParam().Op, &B);
-    EXPECT_EQ(Word(Dest), GetParam().Expected);
+    EXPECT_EQ(Spelled(Dest), GetParam().Expected);
     A.Assign(&B, GetParam().Op);
-    EXPECT_EQ(Word(A), GetParam().Expected);
-    EXPECT_EQ(Word(B), "CDEF");
+    EXPECT_EQ(Spelled(A), GetParam().Expected);
+    EXPECT_EQ(Spelled(B), "CDEF");
 }
 
 INSTANTIATE_TEST_SUITE_P(TFList, TFListSetOps,
@@ -190,12 +190,12 @@ TEST(TFList, SetOperationsMayNameThisListAsAnOperand)
     Fill(A, "ABCD");
     Fill(B, "BX");
     A.Assign(&B, laOr, &A);
-    EXPECT_EQ(Word(A), "BXACD");
+    EXPECT_EQ(Spelled(A), "BXACD");
     A.Assign(&A, laXor);
-    EXPECT_EQ(Word(A), "");
+    EXPECT_EQ(Spelled(A), "");
     Fill(A, "AB");
     A.Assign(nullptr);
-    EXPECT_EQ(Word(A), "");
+    EXPECT_EQ(Spelled(A), "");
 }
 
 // ---- collections ----

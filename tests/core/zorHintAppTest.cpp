@@ -5,6 +5,7 @@
 #include "FixedWidthTextDevice.h"
 #include "WinMonitors.h"
 #include "zorHintApp.h"
+#include "SolidIcon.h"
 
 #include <QApplication>
 #include <QFile>
@@ -125,15 +126,6 @@ TEST(HintFade, StartsOnlyAfterAPauseForSmallHintsWithAnimationOn)
 
 // ---- Measuring and painting ----
 
-HICON SolidIcon(int side, QRgb color)
-{
-    ICONINFO info;
-    info.hbmColor = QImage(side, side, QImage::Format_ARGB32);
-    info.hbmColor.fill(color);
-    info.hbmMask = QImage(side, side, QImage::Format_Mono);
-    return CreateIconIndirect(&info);
-}
-
 QString IconEntry(Integer top, HICON icon, Integer w, Integer h)
 {
     return QStringLiteral("{*Ico %1,%2,%3x%4*}").arg(top).arg(qint64(icon)).arg(w).arg(h);
@@ -164,7 +156,7 @@ using HintMeasure = HintFontFixture;
 
 TEST_F(HintMeasure, SizeOfTextsIconsAndMarkupOnAFixedWidthDevice)
 {
-    const HICON icon = SolidIcon(16, qRgb(255, 0, 0));
+    const HICON icon = SolidIconRgb(16, 16, qRgb(255, 0, 0));
     TZorHintWindow hint;
     FixedWidthDevice device;
     hint.SetTextDevice(&device);
@@ -230,7 +222,7 @@ TEST_F(HintMeasure, RealFontRelations)
         EXPECT_LE(narrow.cx, 100 + 6);
         EXPECT_GT(narrow.cy, p.cy);
     }
-    const HICON icon = SolidIcon(16, qRgb(0, 0, 255));
+    const HICON icon = SolidIconRgb(16, 16, qRgb(0, 0, 255));
     EXPECT_EQ(Measure(hint, IconEntry(0, icon, 16, 40) + plain), TSize({p.cx + 20, 40 + 4}));
     EXPECT_EQ(Measure(hint, IconEntry(0, icon, 16, 4) + markup), TSize({m.cx + 20, m.cy}));
     DestroyIcon(icon);
@@ -260,8 +252,8 @@ protected:
 
 TEST_F(HintPaint, FrameIconAndTextPlaces)
 {
-    const HICON live = SolidIcon(16, qRgb(255, 0, 0));
-    const HICON gone = SolidIcon(16, qRgb(0, 255, 0));
+    const HICON live = SolidIconRgb(16, 16, qRgb(255, 0, 0));
+    const HICON gone = SolidIconRgb(16, 16, qRgb(0, 255, 0));
     DestroyIcon(gone);
     const QRgb red = qRgb(255, 0, 0);
     const struct {
@@ -305,7 +297,7 @@ TEST_F(HintPaint, FrameIconAndTextPlaces)
 
 TEST_F(HintPaint, MarkupPiecesAreDrawnAfterTheIcons)
 {
-    const HICON icon = SolidIcon(16, qRgb(255, 0, 0));
+    const HICON icon = SolidIconRgb(16, 16, qRgb(255, 0, 0));
     TZorHintWindow hint;
     hint.SetTextDevice(&FDevice);
     hint.SetCaption(IconEntry(0, icon, 16, 16) + "[fB;Too many] x [f;^]]");

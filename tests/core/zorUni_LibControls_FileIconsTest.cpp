@@ -4,9 +4,11 @@
 #include "IconFileTree.h"
 #include "IconResources.h"
 #include "ScopedOverride.h"
+#include "SeenIcon.h"
 #include "TestIconTheme.h"
 #include "zorUni_Lib_Files.h"
 #include "zorUni_Lib_Images.h"
+#include "SolidIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +23,7 @@ namespace {
 
 using namespace icontest;
 
-const QRgb Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255), Grey = qRgb(128, 128, 128),
-           Magenta = qRgb(255, 0, 255), Cyan = qRgb(0, 255, 255), Yellow = qRgb(255, 255, 0),
+const QRgb Magenta = qRgb(255, 0, 255), Cyan = qRgb(0, 255, 255), Yellow = qRgb(255, 255, 0),
            Orange = qRgb(255, 128, 0), Olive = qRgb(128, 128, 0);
 
 // text-plain red, image-png green, folder blue, desktop entries magenta, an application's icon cyan, the
@@ -33,44 +34,8 @@ QMap<QString, QRgb> UsualIcons()
             {"vorplex-app", Cyan}, {GenericFileIconName, Grey}};
 }
 
-// The icon's size and the colour at its centre. An empty size for no icon.
-struct Seen {
-    QSize size;
-    QRgb centre = 0;
-    bool operator==(const Seen &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const Seen &s)
-{
-    return out << s.size.width() << "x" << s.size.height() << " #" << std::hex << s.centre << std::dec;
-}
-
-Seen Look(HICON icon)
-{
-    const QImage image = IconImage(icon);
-    return image.isNull() ? Seen{} : Seen{image.size(), image.pixel(image.width() / 2, image.height() / 2)};
-}
-
 Seen Small(QRgb colour) { return {{16, 16}, colour}; }
 Seen Large(QRgb colour) { return {{32, 32}, colour}; }
-
-// Looks at the icon and destroys it.
-Seen Take(HICON icon)
-{
-    const Seen seen = Look(icon);
-    DestroyIcon(icon);
-    return seen;
-}
-
-HICON SolidIcon(int side, QRgb colour)
-{
-    ICONINFO info;
-    info.hbmColor = QImage(side, side, QImage::Format_ARGB32);
-    info.hbmColor.fill(colour);
-    info.hbmMask = QImage(side, side, QImage::Format_Mono);
-    info.hbmMask.fill(0);
-    return CreateIconIndirect(&info);
-}
 
 struct Found {
     HICON small = 0, large = 0;
@@ -318,7 +283,7 @@ TEST_F(FileIcons, FallbackOrder)
                 calls.append({name, isFile, fileName, size});
                 if (!gives)
                     return 0;
-                made.append(SolidIcon(size, colour));
+                made.append(SolidIconRgb(size, size, colour));
                 return made.last();
             };
         };
@@ -573,7 +538,7 @@ TEST_F(FileIcons, TheCallerOwnsEveryHandle)
         {false, dir.path()},
     };
     Write(".directory", DesktopFile(ico));
-    const TFileIconProc host = [](bool, const QString &, Integer size) { return SolidIcon(size, Orange); };
+    const TFileIconProc host = [](bool, const QString &, Integer size) { return SolidIconRgb(size, size, Orange); };
     const Integer live = LiveIconCount();
     for (const auto &[isFile, path] : paths)
         for (const bool useOwnIcon : {false, true})

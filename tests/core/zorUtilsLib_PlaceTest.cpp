@@ -91,14 +91,14 @@ TEST(PlaceString, SetPlaceEntryReplacesOrAppends)
     }
 }
 
-struct Found {
+struct FoundPlace {
     bool result, maximized;
     Integer left, top, width, height;
 };
 
-Found Find(const QString &places, Integer monW, Integer monH, Integer monNum)
+FoundPlace Find(const QString &places, Integer monW, Integer monH, Integer monNum)
 {
-    Found f{false, true, 11, 22, 33, 44}; // values that show what was not written
+    FoundPlace f{false, true, 11, 22, 33, 44}; // values that show what was not written
     f.result = FindPlaceEntry(places, monW, monH, monNum, f.maximized, f.left, f.top, f.width, f.height);
     return f;
 }
@@ -108,7 +108,7 @@ TEST(PlaceString, FindPlaceEntry)
     const struct {
         const char *places;
         Integer monNum;
-        Found expected;
+        FoundPlace expected;
     } cases[] = {
         {"1920x1080=Nl-8t-8w1936h1056", 0, {true, false, -8, -8, 1936, 1056}},
         {"1920x1080=Nl10t10w0h300", 0, {false, false, 10, 10, 0, 300}},
@@ -131,7 +131,7 @@ TEST(PlaceString, FindPlaceEntry)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.places << " monitor " << c.monNum);
-        const Found f = Find(c.places, 1920, 1080, c.monNum);
+        const FoundPlace f = Find(c.places, 1920, 1080, c.monNum);
         EXPECT_EQ(f.result, c.expected.result);
         EXPECT_EQ(f.maximized, c.expected.maximized);
         EXPECT_EQ(f.left, c.expected.left);
@@ -153,7 +153,7 @@ TEST(PlaceString, AFormsEntryIsFoundAgain)
 
     QString places = "1:640x480=M";
     SetPlaceEntry(places, key, value);
-    const Found f = Find(places, screen.width(), screen.height(), 0);
+    const FoundPlace f = Find(places, screen.width(), screen.height(), 0);
     EXPECT_TRUE(f.result);
     EXPECT_FALSE(f.maximized);
     EXPECT_EQ(QRect(f.left, f.top, f.width, f.height), QRect(form.pos(), form.size()));
@@ -189,7 +189,7 @@ TEST(PlaceString, AnyStoredTextIsReadWithoutHarmAndAnEntryWrittenIsFound)
         ASSERT_TRUE(stored.endsWith(rest));
 
         const Integer monNum = small(rng), monW = size(rng), monH = size(rng);
-        const Found anything = Find(rest, monW, monH, monNum);
+        const FoundPlace anything = Find(rest, monW, monH, monNum);
         if (anything.result && !anything.maximized) {
             ASSERT_TRUE(anything.left > Unread && anything.top > Unread && anything.width > 0 && anything.height > 0);
         }
@@ -198,7 +198,7 @@ TEST(PlaceString, AnyStoredTextIsReadWithoutHarmAndAnEntryWrittenIsFound)
         QString places = rest;
         const QString key = MakePlaceKey(monNum, monW, monH);
         SetPlaceEntry(places, key, QStringLiteral("Nl%1t%2w%3h%4").arg(left).arg(top).arg(width).arg(height));
-        const Found f = Find(places, monW, monH, monNum);
+        const FoundPlace f = Find(places, monW, monH, monNum);
         ASSERT_TRUE(f.result);
         ASSERT_FALSE(f.maximized);
         ASSERT_EQ(f.left, left);
@@ -218,7 +218,7 @@ TEST(PlaceString, EveryCutOfAStoredTextIsReadWithoutHarm)
         QString rest;
         ExtractNumPrefix(cut, number, rest);
         for (const auto &[w, h, m] : {std::tuple{1920, 1080, 0}, {1280, 1024, 1}, {800, 600, 2}}) {
-            const Found f = Find(rest, w, h, m);
+            const FoundPlace f = Find(rest, w, h, m);
             if (f.result && !f.maximized) {
                 ASSERT_TRUE(f.width > 0 && f.height > 0);
             }
@@ -231,7 +231,7 @@ TEST(PlaceString, EveryCutOfAStoredTextIsReadWithoutHarm)
     QString rest;
     ExtractNumPrefix(full, number, rest);
     EXPECT_EQ(number, 1);
-    const Found second = Find(rest, 1280, 1024, 1);
+    const FoundPlace second = Find(rest, 1280, 1024, 1);
     EXPECT_TRUE(second.result);
     EXPECT_EQ(second.left, -1200);
 }

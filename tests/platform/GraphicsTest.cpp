@@ -1,4 +1,5 @@
 #include "Graphics.h"
+#include "CanvasSurface.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -14,40 +15,8 @@
 
 namespace {
 
-constexpr TColor Sentinel = 0x123456;
 constexpr TColor Ink = 0x20C080;
 constexpr TColor Paper = 0xE0D0C0;
-
-using PixelSet = std::set<std::pair<int, int>>;
-
-// A small canvas whose pixels start as Sentinel.
-struct Surface {
-    QImage image;
-    TCanvas canvas;
-    explicit Surface(int w = 12, int h = 10, QImage::Format format = QImage::Format_ARGB32)
-        : image(w, h, format), canvas(&image)
-    {
-        image.fill(ColorToQColor(Sentinel));
-    }
-    PixelSet Having(TColor color) const
-    {
-        PixelSet s;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (canvas.Pixels(x, y) == color)
-                    s.insert({x, y});
-        return s;
-    }
-    PixelSet Changed() const
-    {
-        PixelSet s;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (canvas.Pixels(x, y) != Sentinel)
-                    s.insert({x, y});
-        return s;
-    }
-};
 
 PixelSet Box(int left, int top, int right, int bottom)
 {
@@ -79,7 +48,7 @@ class CanvasLines : public testing::TestWithParam<LineCase> {};
 TEST_P(CanvasLines, LeaveOutTheEndPointAndStepOnePixelAtATime)
 {
     const LineCase c = GetParam();
-    Surface s;
+    Surface s(12, 10);
     s.canvas.Pen.Color = Ink;
     s.canvas.MoveTo(c.from.X, c.from.Y);
     s.canvas.LineTo(c.to.X, c.to.Y);
@@ -156,7 +125,7 @@ TEST(Canvas, SlantedLinesKeepTheirPixels)
     };
     for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_BGR888})
         for (const Case &c : cases) {
-            Surface s(14, 8, format);
+            Surface s(14, 8, Sentinel, format);
             s.canvas.Pen.Color = Ink;
             s.canvas.MoveTo(c.from.X, c.from.Y);
             s.canvas.LineTo(c.to.X, c.to.Y);
@@ -167,7 +136,7 @@ TEST(Canvas, SlantedLinesKeepTheirPixels)
 
 TEST(Canvas, PolylineDrawsItsCornersButNotItsLastPoint)
 {
-    Surface s;
+    Surface s(12, 10);
     s.canvas.Pen.Color = Ink;
     s.canvas.MoveTo(9, 9);
     s.canvas.Polyline({{1, 1}, {5, 1}, {5, 5}});
@@ -180,7 +149,7 @@ TEST(Canvas, PolylineDrawsItsCornersButNotItsLastPoint)
 
 TEST(Canvas, ClearPenDrawsNoLineAndAWidePenDrawsAThickOne)
 {
-    Surface s;
+    Surface s(12, 10);
     s.canvas.Pen.Color = Ink;
     s.canvas.Pen.Style = psClear;
     s.canvas.MoveTo(0, 5);
@@ -196,12 +165,12 @@ TEST(Canvas, ClearPenDrawsNoLineAndAWidePenDrawsAThickOne)
 
 TEST(Canvas, FillsAndFramesLeaveOutTheRightAndBottomEdges)
 {
-    Surface fill;
+    Surface fill(12, 10);
     fill.canvas.Brush.Color = Ink;
     fill.canvas.FillRect({2, 3, 6, 5});
     EXPECT_EQ(fill.Changed(), Box(2, 3, 6, 5));
 
-    Surface frame;
+    Surface frame(12, 10);
     frame.canvas.Brush.Color = Ink;
     frame.canvas.FrameRect({1, 1, 6, 5});
     EXPECT_EQ(frame.Changed(), Minus(Box(1, 1, 6, 5), Box(2, 2, 5, 4)));
@@ -213,7 +182,7 @@ TEST(Canvas, FillsAndFramesLeaveOutTheRightAndBottomEdges)
         return s;
     }());
 
-    Surface rect;
+    Surface rect(12, 10);
     rect.canvas.Pen.Color = Ink;
     rect.canvas.Brush.Color = Paper;
     rect.canvas.Rectangle(1, 2, 7, 8);
@@ -223,7 +192,7 @@ TEST(Canvas, FillsAndFramesLeaveOutTheRightAndBottomEdges)
 
 TEST(Canvas, EmptyInvertedAndOutsideRectanglesDrawNothingOutsideTheImage)
 {
-    Surface s;
+    Surface s(12, 10);
     s.canvas.Brush.Color = Ink;
     s.canvas.Pen.Color = Ink;
     s.canvas.FillRect({4, 4, 4, 8});
@@ -242,7 +211,7 @@ TEST(Canvas, EmptyInvertedAndOutsideRectanglesDrawNothingOutsideTheImage)
 
 TEST(Canvas, ClearBrushFillsNothingAndAPatternBrushRepeatsFromTheCanvasOrigin)
 {
-    Surface s;
+    Surface s(12, 10);
     s.canvas.Brush.Style = bsClear;
     s.canvas.FillRect({0, 0, 12, 10});
     EXPECT_TRUE(s.Changed().empty());
@@ -274,7 +243,7 @@ TEST(Canvas, PixelsReadBackInColourOrderAndAreStoredBlueFirst)
         EXPECT_EQ(s.canvas.Pixels(0, 10), CLR_INVALID);
         EXPECT_EQ(s.Changed().size(), 1u);
     }
-    Surface s;
+    Surface s(12, 10);
     s.canvas.SetPixel(0, 0, clWindow);
     EXPECT_EQ(s.canvas.Pixels(0, 0), ColorToRGB(clWindow) & 0xFFFFFF);
     EXPECT_EQ(qAlpha(s.image.pixel(0, 0)), 255);
@@ -422,14 +391,14 @@ TEST(Canvas, DrawCopiesABitmapPixelForPixelAndLeavesATransparentKeyOut)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             b.Canvas().SetPixel(x, y, cells[y][x]);
-    Surface s;
+    Surface s(12, 10);
     s.canvas.Draw(10, 1, b); // the third column falls outside
     EXPECT_EQ(s.canvas.Pixels(10, 1), clRed);
     EXPECT_EQ(s.canvas.Pixels(11, 2), clWhite);
     EXPECT_EQ(s.Changed(), Box(10, 1, 12, 3));
 
     b.SetTransparent(true); // key: the bottom-left pixel, Paper
-    Surface t;
+    Surface t(12, 10);
     t.canvas.Draw(2, 2, b);
     EXPECT_EQ(t.canvas.Pixels(2, 3), Sentinel);
     EXPECT_EQ(t.Changed(), Minus(Box(2, 2, 5, 4), {{2, 3}}));
@@ -440,19 +409,19 @@ TEST(Canvas, StretchDrawScalesByNearestPixelAndCopyRectCopiesOverlappingAreas)
     TBitmap b(2, 1);
     b.Canvas().SetPixel(0, 0, clRed);
     b.Canvas().SetPixel(1, 0, clBlue);
-    Surface s;
+    Surface s(12, 10);
     s.canvas.StretchDraw({1, 1, 5, 3}, b);
     EXPECT_EQ(s.Having(clRed), Box(1, 1, 3, 3));
     EXPECT_EQ(s.Having(clBlue), Box(3, 1, 5, 3));
 
-    Surface c;
+    Surface c(12, 10);
     for (int x = 0; x < 4; ++x)
         c.canvas.SetPixel(x, 0, RGB(Byte(x * 10), 0, 0));
     c.canvas.CopyRect({1, 0, 5, 1}, c.canvas, {0, 0, 4, 1});
     for (int x = 1; x < 5; ++x)
         EXPECT_EQ(c.canvas.Pixels(x, 0), RGB(Byte((x - 1) * 10), 0, 0)) << x;
 
-    Surface d;
+    Surface d(12, 10);
     TBitmap src(4, 4);
     src.Canvas().Brush.Color = Ink;
     src.Canvas().FillRect({0, 0, 4, 4});
@@ -480,7 +449,7 @@ TEST(Colors, SystemColoursResolveFromTheApplicationPaletteAndOthersStay)
 TEST(GradientFill, RunsLinearlyAcrossTheMeshAndLeavesItsFarEdgesOut)
 {
     for (ULONG mode : {GRADIENT_FILL_RECT_H, GRADIENT_FILL_RECT_V}) {
-        Surface s;
+        Surface s(12, 10);
         const bool across = mode == GRADIENT_FILL_RECT_H;
         TRIVERTEX v[2];
         v[0].x = 1;
@@ -508,7 +477,7 @@ TEST(GradientFill, RunsLinearlyAcrossTheMeshAndLeavesItsFarEdgesOut)
 
 TEST(GradientFill, ReversedVerticesRunFromTheFirstAlongTheFillAndBadMeshesFail)
 {
-    Surface s;
+    Surface s(12, 10);
     TRIVERTEX v[2];
     v[0].x = 8;
     v[0].y = 4;
@@ -521,7 +490,7 @@ TEST(GradientFill, ReversedVerticesRunFromTheFirstAlongTheFillAndBadMeshesFail)
     EXPECT_EQ(s.canvas.Pixels(2, 1), clRed);
     EXPECT_EQ(s.Changed(), Box(2, 1, 8, 4));
 
-    Surface bad;
+    Surface bad(12, 10);
     const GRADIENT_RECT outOfRange{0, 2};
     EXPECT_FALSE(GradientFill(bad.canvas, v, 2, &outOfRange, 1, GRADIENT_FILL_RECT_H));
     EXPECT_FALSE(GradientFill(bad.canvas, v, 2, &mesh, 1, 2));

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr TColor Sentinel = 0xFFFFFF;
-constexpr TColor Ink = 0x000000;
+constexpr TColor Blank = 0xFFFFFF;
+constexpr TColor TextInk = 0x000000;
 constexpr TColor Back = 0x40A0E0;
 
 const QString &FormFamily()
@@ -27,7 +27,7 @@ const QString &FormFamily()
 }
 
 // The extent of the pixels that differ from the background (or that have the colour), or an empty rectangle.
-TRect InkBox(const TCanvas &c, TColor background = Sentinel, bool having = false)
+TRect InkBox(const TCanvas &c, TColor background = Blank, bool having = false)
 {
     TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (int y = 0; y < c.Image().height(); ++y)
@@ -45,7 +45,7 @@ protected:
     TextCanvas() : image(120, 60, QImage::Format_ARGB32), canvas(&image)
     {
         image.fill(Qt::white);
-        canvas.Font.SetColor(Ink);
+        canvas.Font.SetColor(TextInk);
     }
     Integer LineHeight() const { return canvas.Font.Metrics().tmHeight; }
     TRect Calc(const QString &text, UINT flags, TRect r = {0, 0, 0, 0})
@@ -351,7 +351,7 @@ TEST_F(TextCanvas, ThePenStandsAfterTheTextInItsOwnFont)
     for (const bool transparent : {true, false})
         for (const auto &c : cases) {
             TCanvas fresh(&image);
-            fresh.Font.SetColor(Ink);
+            fresh.Font.SetColor(TextInk);
             fresh.SetBkMode(transparent ? TRANSPARENT : OPAQUE);
             fresh.TextOut(4, 9, text);
             c.after(fresh);
@@ -364,7 +364,7 @@ TEST_F(TextCanvas, BackgroundModeTransparentKeepsTheCellFromBeingFilled)
     canvas.Brush.Color = Back;
     EXPECT_EQ(SetBkMode(canvas, TRANSPARENT), OPAQUE);
     canvas.TextOut(5, 7, "H");
-    EXPECT_EQ(canvas.Pixels(5, 7), Sentinel);
+    EXPECT_EQ(canvas.Pixels(5, 7), Blank);
     EXPECT_EQ(SetBkMode(canvas, OPAQUE), TRANSPARENT);
     canvas.TextOut(5, 27, "H");
     EXPECT_EQ(canvas.Pixels(5, 27), Back);
@@ -562,16 +562,16 @@ TEST_F(TextCanvas, PrefixUnderlinesItsCharacterOnTheRowBelowTheBaseline)
     DrawTextW(canvas, "&Wx", r, 0);
     const Integer row = 4 + canvas.Font.Metrics().tmAscent + 1;
     for (Integer x = 4; x < 4 + canvas.TextWidth("W"); ++x)
-        EXPECT_EQ(canvas.Pixels(x, row), Ink) << x;
+        EXPECT_EQ(canvas.Pixels(x, row), TextInk) << x;
     const Integer afterW = 4 + canvas.TextWidth("W");
     for (Integer x = afterW; x < afterW + canvas.TextWidth("x"); ++x)
-        EXPECT_NE(canvas.Pixels(x, row), Ink) << x; // only the prefixed character
+        EXPECT_NE(canvas.Pixels(x, row), TextInk) << x; // only the prefixed character
 
     image.fill(Qt::white);
     DrawTextW(canvas, "&Wx", r, DT_NOPREFIX);
     Integer underlined = 0;
     for (Integer x = 4; x < 4 + canvas.TextWidth("&Wx"); ++x)
-        underlined += canvas.Pixels(x, row) == Ink;
+        underlined += canvas.Pixels(x, row) == TextInk;
     EXPECT_LT(underlined, canvas.TextWidth("W"));
 }
 
@@ -726,7 +726,7 @@ void ExpectTheReferencePictures()
         canvas.Font.SetName(c.fontName);
         canvas.Font.SetHeight(c.height);
         canvas.Font.SetStyle(c.style);
-        canvas.Font.SetColor(Ink);
+        canvas.Font.SetColor(TextInk);
         canvas.SetBkMode(OPAQUE);
         canvas.Brush = TBrush();
         c.draw(canvas, 0, y);
@@ -806,7 +806,7 @@ TEST(FormFont, BoldTextHasTheBoldFacesWidthsAndLooksBold)
         c.Brush.Style = bsClear;
         c.Font.SetHeight(-13);
         c.Font.SetStyle(style);
-        c.Font.SetColor(Ink);
+        c.Font.SetColor(TextInk);
         c.TextOut(2, 2, QStringLiteral("lllll Vorplex"));
         int dark = 0;
         for (int y = 0; y < picture.height(); ++y)

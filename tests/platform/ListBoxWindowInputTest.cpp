@@ -71,20 +71,20 @@ TEST(ListBoxWindowInput, SingleSelectNotifiesOnlyChangesAndDoubleClicks)
     EXPECT_EQ(X.Send(LB_ITEMFROMPOINT, 0, MakePointLParam(10, 200)), MAKEWPARAM(4, 1));
 }
 
-struct KeyCase {
+struct ListKeyCase {
     Integer From;
     Integer Key;
     Integer Current;
     Integer Top;
 };
 
-void PrintTo(const KeyCase &C, std::ostream *Out) { *Out << "key " << C.Key << " from " << C.From; }
+void PrintTo(const ListKeyCase &C, std::ostream *Out) { *Out << "key " << C.Key << " from " << C.From; }
 
-class ListBoxWindowKeys : public ::testing::TestWithParam<KeyCase> {};
+class ListBoxWindowKeys : public ::testing::TestWithParam<ListKeyCase> {};
 
 TEST_P(ListBoxWindowKeys, MoveTheCurrentItemIntoView)
 {
-    const KeyCase C = GetParam();
+    const ListKeyCase C = GetParam();
     Window X(0);
     X.Send(LB_SETCURSEL, WPARAM(C.From));
     X.Notes.clear();
@@ -95,11 +95,11 @@ TEST_P(ListBoxWindowKeys, MoveTheCurrentItemIntoView)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ListBoxWindowKeys,
-                         ::testing::Values(KeyCase{-1, VK_DOWN, 0, 0}, KeyCase{4, VK_DOWN, 5, 1},
-                                           KeyCase{0, VK_UP, 0, 0}, KeyCase{0, VK_NEXT, 5, 1},
-                                           KeyCase{10, VK_PRIOR, 5, 5}, KeyCase{3, VK_END, 19, 15},
-                                           KeyCase{19, VK_HOME, 0, 0}, KeyCase{19, VK_DOWN, 19, 15},
-                                           KeyCase{2, VK_RIGHT, 3, 0}));
+                         ::testing::Values(ListKeyCase{-1, VK_DOWN, 0, 0}, ListKeyCase{4, VK_DOWN, 5, 1},
+                                           ListKeyCase{0, VK_UP, 0, 0}, ListKeyCase{0, VK_NEXT, 5, 1},
+                                           ListKeyCase{10, VK_PRIOR, 5, 5}, ListKeyCase{3, VK_END, 19, 15},
+                                           ListKeyCase{19, VK_HOME, 0, 0}, ListKeyCase{19, VK_DOWN, 19, 15},
+                                           ListKeyCase{2, VK_RIGHT, 3, 0}));
 
 TEST(ListBoxWindowInput, ColumnsMoveAcrossByRowsPerColumn)
 {

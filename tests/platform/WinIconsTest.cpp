@@ -1,6 +1,7 @@
 #include "WinIcons.h"
 
 #include "IconResources.h"
+#include "SolidIcon.h"
 
 #include <QPainter>
 
@@ -16,16 +17,6 @@ HICON FromResource(const QByteArray &bytes, Integer width = 0, Integer height = 
 {
     return CreateIconFromResourceEx(reinterpret_cast<const Byte *>(bytes.constData()), DWORD(bytes.size()), true,
                                     0x30000, width, height, LR_DEFAULTCOLOR);
-}
-
-HICON SolidIcon(int width, int height, QRgb color)
-{
-    ICONINFO info;
-    info.hbmColor = QImage(width, height, QImage::Format_ARGB32);
-    info.hbmColor.fill(color);
-    info.hbmMask = QImage(width, height, QImage::Format_Mono);
-    info.hbmMask.fill(0);
-    return CreateIconIndirect(&info);
 }
 
 QByteArray WideMono(int width)
@@ -48,7 +39,7 @@ QImage Filled(int width, int height, QRgb color)
 
 TEST(WinIcons, UnknownHandlesNameNoIcon)
 {
-    const HICON destroyed = SolidIcon(4, 4, 0xFF102030);
+    const HICON destroyed = SolidIconRgb(4, 4, 0xFF102030);
     ASSERT_NE(destroyed, 0);
     ASSERT_TRUE(DestroyIcon(destroyed));
     QImage canvas = Filled(8, 8, 0xFF0000FF);
@@ -68,7 +59,7 @@ TEST(WinIcons, UnknownHandlesNameNoIcon)
 TEST(WinIcons, CopyOutlivesTheOriginalAndNumbersAreNotReused)
 {
     const Integer live = LiveIconCount();
-    const HICON original = SolidIcon(3, 2, 0xFFAA5500);
+    const HICON original = SolidIconRgb(3, 2, 0xFFAA5500);
     const HICON copy = CopyIcon(original);
     ASSERT_NE(copy, 0);
     EXPECT_NE(copy, original);
@@ -78,7 +69,7 @@ TEST(WinIcons, CopyOutlivesTheOriginalAndNumbersAreNotReused)
     const QImage image = IconImage(copy);
     ASSERT_EQ(image.size(), QSize(3, 2));
     EXPECT_EQ(image.pixel(2, 1), 0xFFAA5500u);
-    const HICON next = SolidIcon(1, 1, 0xFF000000);
+    const HICON next = SolidIconRgb(1, 1, 0xFF000000);
     EXPECT_NE(next, original);
     EXPECT_TRUE(DestroyIcon(copy));
     EXPECT_TRUE(DestroyIcon(next));
@@ -380,9 +371,9 @@ TEST(WinIcons, TIconOwnsItsHandle)
     {
         TIcon icon;
         EXPECT_TRUE(icon.Empty());
-        icon.SetHandle(SolidIcon(48, 48, 0xFF123456));
+        icon.SetHandle(SolidIconRgb(48, 48, 0xFF123456));
         const HICON first = icon.Handle();
-        icon.SetHandle(SolidIcon(8, 8, 0xFF654321));
+        icon.SetHandle(SolidIconRgb(8, 8, 0xFF654321));
         EXPECT_TRUE(IconImage(first).isNull()); // the previous handle was freed
         EXPECT_EQ(icon.Width(), SystemIconSize);
         EXPECT_EQ(icon.Height(), SystemIconSize);
@@ -393,10 +384,10 @@ TEST(WinIcons, TIconOwnsItsHandle)
         EXPECT_EQ(canvas.pixel(1, 1), 0xFF654321u);
         EXPECT_EQ(canvas.pixel(8, 8), 0xFF654321u);
         EXPECT_EQ(canvas.pixel(9, 9), 0xFF000000u);
-        icon.SetHandle(SolidIcon(2, 2, 0xFF000000));
+        icon.SetHandle(SolidIconRgb(2, 2, 0xFF000000));
         kept = icon.ReleaseHandle();
         EXPECT_TRUE(icon.Empty());
-        icon.SetHandle(SolidIcon(2, 2, 0xFF000000));
+        icon.SetHandle(SolidIconRgb(2, 2, 0xFF000000));
     }
     EXPECT_EQ(LiveIconCount(), live + 1);
     EXPECT_TRUE(DestroyIcon(kept));

@@ -18,7 +18,7 @@
 namespace {
 
 // A not-fitting-tools button that tells when its list is asked for.
-class TDropBut : public TZorBut {
+class TCountingDropBut : public TZorBut {
 public:
     using TZorBut::TZorBut;
     void DropList(bool iIsDirectlyDrop) override
@@ -509,9 +509,9 @@ TEST_F(Reshow, PostedMessagesNameTheListById)
 {
     TRibMessages Ribbon;
     Window.installEventFilter(&Ribbon);
-    QHash<TTools *, TDropBut *> Buttons;
+    QHash<TTools *, TCountingDropBut *> Buttons;
     Host.MakeNotHitBut = [&](TTools *List) {
-        auto *Drop = new TDropBut(&Window);
+        auto *Drop = new TCountingDropBut(&Window);
         Drop->Tools = List;
         Buttons[List] = Drop;
         return Drop;

@@ -1,6 +1,7 @@
 #include "zorResizer.h"
 
 #include "FreedByHandler.h"
+#include "ActiveForm.h"
 #include "TestButtons.h"
 #include "Graphics.h"
 #include "zorDragForm.h"
@@ -58,13 +59,6 @@ public:
     }
     TRect Bounds() const { return TRect::fromQRect(geometry()); }
 };
-
-bool Activate(QWidget &Form)
-{
-    Form.show();
-    Form.activateWindow();
-    return QTest::qWaitFor([&Form] { return QGuiApplication::focusWindow() == Form.windowHandle(); });
-}
 
 // A visible pixel in the middle of a grip (a corner grip's rectangle reaches one pixel beyond its shape).
 QPoint Middle(const TRect &R) { return QPoint((R.Left + R.Right - 1) / 2, (R.Top + R.Bottom - 1) / 2); }

@@ -1,5 +1,7 @@
 #include "zorSelector.h"
 
+#include "ActiveForm.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
@@ -10,13 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool Activate(QWidget &Form)
-{
-    Form.show();
-    Form.activateWindow();
-    return QTest::qWaitFor([&Form] { return QGuiApplication::focusWindow() == Form.windowHandle(); });
-}
 
 // A plain parent of 200 x 100 that holds the mouse capture on an active form.
 class Selector : public testing::Test {
