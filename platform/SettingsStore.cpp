@@ -184,7 +184,8 @@ public:
         for (const QByteArray &line : HeaderLines)
             out += line + '\n';
         QString entries;
-        QString path; // the escaped path of the key being written, without its quotes
+        QString path;                          // the escaped path of the key being written, without its quotes
+        SerialiseValues(FRoot, path, entries); // values of the root itself, under the empty path
         for (const auto &[folded, child] : FRoot.Children)
             SerialiseKey(*child, path, entries);
         out += entries.toUtf8();
@@ -255,15 +256,20 @@ private:
         AppendEscaped(path, node.Name);
         if (node.Values.empty() && node.Children.empty())
             entries += QStringLiteral("key \"") + path + QStringLiteral("\"\n");
+        SerialiseValues(node, path, entries);
+        for (const auto &[folded, child] : node.Children)
+            SerialiseKey(*child, path, entries);
+        path.truncate(parentLength);
+    }
+
+    static void SerialiseValues(const KeyNode &node, const QString &path, QString &entries)
+    {
         for (const auto &[foldedName, value] : node.Values) {
             const bool isInteger = value.Data.Type == ValueType::Integer;
             entries += (isInteger ? QStringLiteral("int \"") : QStringLiteral("str \"")) + path +
                        QStringLiteral("\" ") + Quoted(value.Name) + u' ' +
                        (isInteger ? QString::number(value.Data.Number) : Quoted(value.Data.Text)) + u'\n';
         }
-        for (const auto &[folded, child] : node.Children)
-            SerialiseKey(*child, path, entries);
-        path.truncate(parentLength);
     }
 
     KeyNode FRoot;

@@ -14,7 +14,8 @@
 //     str "PATH" "NAME" "TEXT"        a string value
 // Inside quotes \\ \" \n \r \t and \uXXXX (one UTF-16 code unit) are escapes; a PATH separates its keys with
 // \\ (a key name never holds a backslash, a value name may) and holds at most MaxKeyDepth keys and
-// MaxKeyPathLength characters. Lines starting with # are comments.
+// MaxKeyPathLength characters; the empty PATH is the root key, which holds values too. Lines starting with #
+// are comments.
 // A last line without its newline (as some editors save) is read like any other. A damaged file keeps every
 // line that can still be read; a line that cannot is ignored and carried into the next write as a "#? "
 // comment, so what a person typed is not thrown away; comments and such lines are carried only up to

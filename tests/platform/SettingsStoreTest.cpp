@@ -168,6 +168,26 @@ TEST_F(SettingsStoreTest, MissingKeysValuesAndInvalidPathsReadAsNothing)
     EXPECT_EQ(ReadInt("A\\B", "V"), 7);
 }
 
+// The root key holds values like any other key: written through either spelling of its path, or by hand,
+// they are there after later writes.
+TEST_F(SettingsStoreTest, ValuesOfTheRootKeyAreStoredAndKept)
+{
+    WriteBytes(StorePath(), "int \"\" \"hand\" 7\n");
+    SettingsStore store = Store();
+    EXPECT_EQ(ReadInt("", "hand"), 7);
+    ASSERT_EQ(store.WriteString("", "Text", "root"), ERROR_SUCCESS);
+    ASSERT_EQ(store.WriteInteger("\\", "Number", -3), ERROR_SUCCESS);
+    ASSERT_EQ(store.WriteInteger("K", "other", 1), ERROR_SUCCESS);
+
+    EXPECT_EQ(ReadInt("", "hand"), 7);
+    EXPECT_EQ(ReadStr("\\", "text"), "root");
+    EXPECT_EQ(ReadInt("", "Number"), -3);
+    EXPECT_EQ(ReadInt("K", "other"), 1);
+    EXPECT_FALSE(store.ReadValue("K", "hand")) << "a root value belongs to the root only";
+    EXPECT_EQ(store.SubKeyNames(""), QStringList{"K"});
+    EXPECT_EQ(DamagedLineCount(ReadBytes(StorePath())), 0);
+}
+
 TEST_F(SettingsStoreTest, NamesIgnoreCaseAndKeepTheirFirstSpelling)
 {
     SettingsStore store = Store();
