@@ -217,9 +217,17 @@ void TfmMain::SetBDoStart(bool isStart)
 
 void TfmMain::ShowState(const QString &text)
 {
-    // The whole of a text that does not fit is the line's hint.
+    // A text a little too wide (a translation, a large count) is drawn narrower, down to a semi-condensed face,
+    // rather than lose a word; only what does not fit even so is cut, and its whole is the line's hint.
     const int Room = lbState->parentWidget()->width() - lbState->x();
-    const QString Shown = ElidedStatus(text, lbState->fontMetrics(), Room);
+    QFont Font = lbState->parentWidget()->font();
+    // As wide as the label makes itself for the text.
+    const auto Width = [&text](const QFont &F) { return QFontMetrics(F).boundingRect(QRect(), 0, text).width(); };
+    int Stretch = QFont::Unstretched;
+    while (Width(Font) > Room && Stretch > QFont::SemiCondensed)
+        Font.setStretch(--Stretch);
+    lbState->setFont(Font);
+    const QString Shown = ElidedStatus(text, QFontMetrics(Font), Room);
     lbState->setText(Shown);
     lbState->setToolTip(Shown == text ? QString() : text);
     lbState->adjustSize();

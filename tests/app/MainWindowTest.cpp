@@ -3,17 +3,22 @@
 #include "MainWindowFixture.h"
 #include "VorplexImages.h"
 #include "SchedTestSupport.h"
+#include "VorplexLng.h"
+#include "zorUni_Lib_Files.h"
+#include "zorUni_Lib_Strings.h"
 #include "ScopedOverride.h"
 #include "VorplexLngs.h"
 #include "VorplexMain.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QScreen>
 #include <QTest>
@@ -249,6 +254,54 @@ TEST_F(MainWindowTest, ALongStatusTextKeepsItsStartAndItsNumber)
     QTest::keyClick(Main.get(), Qt::Key_Escape);
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 0");
     EXPECT_EQ(Main->lbState->toolTip(), QString());
+}
+
+namespace {
+// A window whose status line a test may set as a run does.
+class TStatusWindow : public TfmMain {
+public:
+    using TfmMain::ShowRunState;
+};
+} // namespace
+
+// Every status text of a run, at its longest number, shows whole in the status line, in English and in German: a
+// text a little wider than the line is drawn narrower instead of losing a word.
+TEST(MainWindowStatusLine, ShowsEveryTextOfARunWholeInEnglishAndGerman)
+{
+    if (!QFileInfo::exists(FormFontFile))
+        GTEST_SKIP() << "the texts are measured in the form font, which this machine lacks";
+    RegisterFormFont();
+    const auto English = qScopeGuard([] { ResetMesTexts(); });
+    QString Most, German;
+    IntToStrThousands(TfmMain::GetThreadsMax(), Most);
+    const QString LangFile = QFileInfo(QStringLiteral(VORPLEX_APP_PATH)).path() + "/Langs/de.lng";
+    ASSERT_TRUE(LoadFileToStrW(German, LangFile, LangFileMaxBytes));
+    struct Case {
+        int Row;
+        QString Number;
+    };
+    // Row 12 counts the threads made before the one that failed, so fewer than the most asked for.
+    const Case Cases[] = {{5, {}}, {6, {}}, {9, Most}, {10, Most}, {11, Most}, {12, "99999"}, {13, Most}};
+    for (const bool InGerman : {false, true}) {
+        SCOPED_TRACE(InGerman ? "German" : "English");
+        if (InGerman)
+            for (const TLangText &Row : ParseLangText(German))
+                MesTable[size_t(Row.Index)].NewText = Row.Text;
+        TStatusWindow Window;
+        Window.show();
+        for (const Case &C : Cases) {
+            // As the run control shows its error: the line break a blank.
+            const QString Text = C.Number.isEmpty() ? GetMes(C.Row)
+                                 : C.Row == 12      ? FormatMes(C.Row, C.Number.toInt()).replace(u'\r', u' ')
+                                                    : FormatMes(C.Row, C.Number);
+            SCOPED_TRACE(Text.toStdString());
+            Window.ShowRunState(Text);
+            EXPECT_EQ(Window.lbState->text(), Text);
+            EXPECT_LE(Window.lbState->x() + Window.lbState->width(), Window.pnPrg->width());
+            EXPECT_LE(QFontMetrics(Window.lbState->font()).horizontalAdvance(Text), Window.lbState->width());
+            EXPECT_EQ(Window.lbState->toolTip(), QString());
+        }
+    }
 }
 
 namespace {
