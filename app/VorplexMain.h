@@ -12,7 +12,6 @@
 #include "zorHintApp.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <QMargins>
 #include <QPointer>
 #include <QStringList>
@@ -347,20 +346,11 @@ private:
     void miAboutClick();
     void miUpdatesClick();
     // Docs/ beside the program: "Vorplex (<code>).chm", "Vorplex (en).chm", "Vorplex.chm", then the HTML help
-    // "Vorplex (<code>)/index.html" and so on; the first that an application of the desktop shows opens. The
-    // desktop is asked while the window goes on; when nothing can show the help, a message names the file
-    // to open by hand.
+    // "Vorplex (<code>)/index.html" and so on; the first that an application of the desktop shows opens. When
+    // nothing can show the help, a message names the file to open by hand.
     void OpenHelp(const QString &iDefPage);
-    struct THelpSearch {
-        QString Page;
-        QStringList Files;         // the help files there are, in the order to try them
-        QStringList Asking;        // one file of each type, whose type the desktop is asked about
-        QMap<QString, bool> Shown; // by type: whether an application shows such files
-    };
-    void FinishHelpSearch(const THelpSearch &Search);
     static QString FileTypeOf(const QString &File);
     bool TryOpenHelp(const QString &iFileName, const QString &iDefPage);
-    std::shared_ptr<THelpSearch> FHelpSearch; // while the desktop is asked
 
     // --- Hints ---
 public:

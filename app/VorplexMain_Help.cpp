@@ -17,6 +17,7 @@
 #include "zorUni_Lib_Strings.h"
 #include "zorUtilsLib_Url.h"
 
+#include <QMap>
 #include <QMimeDatabase>
 
 #include <cerrno>
@@ -80,50 +81,31 @@ void TfmMain::miCautionsClick() { OpenHelp(QStringLiteral("cautions")); }
 
 void TfmMain::OpenHelp(const QString &iDefPage)
 {
-    // One search at a time: a second F1 meanwhile would only open the help twice.
-    if (FHelpSearch)
-        return;
     const QString Base = GetDataFolder() + QStringLiteral("Docs/Vorplex");
-    auto Search = std::make_shared<THelpSearch>();
-    Search->Page = iDefPage;
+    QStringList Files;
     for (const QString &Tail : {QStringLiteral(".chm"), HtmlHelpTail})
         for (const QString &File : LanguageFileNames(Base, Tail))
             if (IsFileExist(File))
-                Search->Files << File;
-    if (Search->Files.isEmpty()) {
+                Files << File;
+    if (Files.isEmpty()) {
         // F1 that does nothing would leave the user guessing.
         ShowMessage(
             EFOpenError(Base + QStringLiteral(" (en)") + HtmlHelpTail, QString::fromLocal8Bit(std::strerror(ENOENT)))
                 .Message());
         return;
     }
-    // The desktop is asked once per type of file, and the window goes on meanwhile.
-    QStringList Types;
-    for (const QString &File : Search->Files) {
+    // The desktop's records are read once per type of file, here: F1 answers at once.
+    QMap<QString, bool> Shown;
+    for (const QString &File : Files) {
         const QString Type = FileTypeOf(File);
-        if (!Types.contains(Type)) {
-            Types << Type;
-            Search->Asking << File;
-        }
-    }
-    FHelpSearch = Search;
-    for (const QString &File : Search->Asking)
-        AskDesktopHasApplicationFor(File, this, [this, Search, Type = FileTypeOf(File)](bool HasApplication) {
-            Search->Shown.insert(Type, HasApplication);
-            if (Search->Shown.size() == Search->Asking.size())
-                FinishHelpSearch(*Search);
-        });
-}
-
-void TfmMain::FinishHelpSearch(const THelpSearch &Search)
-{
-    FHelpSearch.reset();
-    for (const QString &File : Search.Files)
-        if (Search.Shown.value(FileTypeOf(File)) && TryOpenHelp(File, Search.Page))
+        if (!Shown.contains(Type))
+            Shown.insert(Type, DesktopHasApplicationFor(Type));
+        if (Shown.value(Type) && TryOpenHelp(File, iDefPage))
             return;
+    }
     // Named is a file that the user can open: the pages in any web browser, before the compiled help.
-    QString Named = Search.Files.first();
-    for (const QString &File : Search.Files)
+    QString Named = Files.first();
+    for (const QString &File : Files)
         if (File.endsWith(HtmlHelpTail)) {
             Named = File;
             break;

@@ -1,46 +1,94 @@
 #include "DesktopApps.h"
 
-#include <QCoreApplication>
+#include "DesktopEntry.h"
+
+#include <QDir>
+#include <QDirIterator>
 #include <QMimeDatabase>
-#include <QProcess>
-#include <QTimer>
+#include <QSet>
+#include <QStandardPaths>
 
 namespace {
-// The lookup reads a few small files; one that hangs counts as no answer.
-constexpr int LookupLimitMs = 5000;
+
+QStringList ListOf(const QString &Value) { return Value.split(u';', Qt::SkipEmptyParts); }
+
+// The mimeapps.list files of a folder, each desktop's own first (XDG_CURRENT_DESKTOP names them).
+QStringList MimeAppsLists(const QString &Folder)
+{
+    QStringList Files;
+    for (const QString &Desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts))
+        Files << Folder + u'/' + Desktop.toLower() + QStringLiteral("-mimeapps.list");
+    return Files << Folder + QStringLiteral("/mimeapps.list");
+}
+
+// What the association lists say of the types: the applications named for them, and those whose desktop entries
+// must not count for them.
+struct TAssociations {
+    QSet<QString> Named;
+    QSet<QString> Removed;
+};
+
+TAssociations AssociationsOf(const QStringList &Types, const QStringList &ApplicationFolders)
+{
+    QStringList Lists;
+    for (const QString &Folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        Lists << MimeAppsLists(Folder);
+    for (const QString &Folder : ApplicationFolders)
+        Lists << MimeAppsLists(Folder) << Folder + QStringLiteral("/defaults.list");
+    TAssociations A;
+    for (const QString &List : Lists) {
+        const QString Text = ReadDesktopEntryText(List);
+        for (const QString &Type : Types) {
+            if (Text.isEmpty())
+                break;
+            for (const char *Group : {"Default Applications", "Added Associations"})
+                for (const QString &Id : ListOf(DesktopEntryValue(Text, QString::fromLatin1(Group), Type)))
+                    A.Named.insert(Id);
+            for (const QString &Id : ListOf(DesktopEntryValue(Text, QStringLiteral("Removed Associations"), Type)))
+                A.Removed.insert(Id);
+        }
+    }
+    return A;
+}
+
+bool ListsAnyOf(const QStringList &Listed, const QStringList &Types)
+{
+    for (const QString &Type : Types)
+        if (Listed.contains(Type))
+            return true;
+    return false;
+}
+
 } // namespace
 
-void AskDesktopHasApplicationFor(const QString &FileName, QObject *Context, std::function<void(bool)> Answer)
+bool DesktopHasApplicationFor(const QString &MimeType)
 {
-    const QString type = QMimeDatabase().mimeTypeForFile(FileName).name();
-    // Owned by the context while it runs, so that the context's end ends it too.
-    auto *lookup = new QProcess(Context);
-    auto *limit = new QTimer(lookup);
-    limit->setSingleShot(true);
-    const auto answer = [lookup, limit, Answer = std::move(Answer)](bool hasApplication) {
-        lookup->disconnect();
-        limit->disconnect();
-        // Whatever the answer does, even to the context, the lookup goes on its own.
-        lookup->setParent(QCoreApplication::instance());
-        lookup->kill();
-        lookup->deleteLater();
-        Answer(hasApplication);
-    };
-    QObject::connect(lookup, &QProcess::finished, lookup, [lookup, answer](int code, QProcess::ExitStatus status) {
-        answer(status != QProcess::NormalExit || code != 0 || !lookup->readAllStandardOutput().trimmed().isEmpty());
-    });
-    QObject::connect(lookup, &QProcess::errorOccurred, lookup, [answer](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            answer(true);
-    });
-    QObject::connect(limit, &QTimer::timeout, lookup, [answer] { answer(true); });
-    lookup->setProgram(QStringLiteral("xdg-mime"));
-    lookup->setArguments({QStringLiteral("query"), QStringLiteral("default"), type});
-    lookup->setStandardInputFile(QProcess::nullDevice());
-    lookup->setStandardErrorFile(QProcess::nullDevice());
-    // Started from the event loop, so that even a lookup that cannot start answers only from there.
-    QTimer::singleShot(0, lookup, [lookup, limit] {
-        limit->start(LookupLimitMs);
-        lookup->start();
-    });
+    // Entries may name the type by any of its names.
+    const QStringList Types = QStringList{MimeType} + QMimeDatabase().mimeTypeForName(MimeType).aliases();
+    const QStringList Folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    const TAssociations A = AssociationsOf(Types, Folders);
+    QSet<QString> Seen; // an id of the user's folder hides the same id of the system's
+    int Read = 0;
+    for (const QString &Folder : Folders) {
+        QDirIterator It(Folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (It.hasNext() && Read < MaxDesktopEntriesRead) {
+            const QString File = It.next();
+            // An application's id is its path below the folder, with "-" for "/".
+            const QString Id = QDir(Folder).relativeFilePath(File).replace(u'/', u'-');
+            if (Seen.contains(Id))
+                continue;
+            Seen.insert(Id);
+            if (!A.Named.contains(Id) && A.Removed.contains(Id))
+                continue;
+            ++Read;
+            const QString Text = ReadDesktopEntryText(File);
+            if (DesktopEntryValue(Text, DesktopEntryGroup, QStringLiteral("Type")) != u"Application" ||
+                DesktopEntryValue(Text, DesktopEntryGroup, QStringLiteral("Hidden")) == u"true")
+                continue;
+            if (A.Named.contains(Id) ||
+                ListsAnyOf(ListOf(DesktopEntryValue(Text, DesktopEntryGroup, QStringLiteral("MimeType"))), Types))
+                return true;
+        }
+    }
+    return false;
 }

@@ -2,12 +2,14 @@
 // What the desktop knows about the applications that open files.
 #include <QString>
 
-#include <functional>
+// No more desktop entries are read for one answer.
+inline constexpr int MaxDesktopEntriesRead = 10000;
 
-class QObject;
-
-// Asks the desktop's type lookup, in a process of its own, whether any application opens files of FileName's
-// type; the caller's thread goes on meanwhile. Answer gets False only when the lookup answers that none does;
-// when it names one, cannot be asked or takes more than a few seconds, True, and the opener itself decides.
-// Answer runs from the calling thread's event loop, once, and never once Context has gone.
-void AskDesktopHasApplicationFor(const QString &FileName, QObject *Context, std::function<void(bool)> Answer);
+// Whether an application of the desktop opens files of the type MimeType (by any of its names), from the freedesktop
+// records that the desktop's own type lookup reads: an installed application (in applications/ of the user's and
+// the system's data folders, at any depth; the user's hides the system's of the same id) whose desktop entry lists
+// the type, unless a mimeapps.list removes that association, or one that a mimeapps.list or defaults.list names as
+// the type's default or adds for it (also the lists of the desktops in XDG_CURRENT_DESKTOP). Read here and at once:
+// the lookup program starts some fifty others for an answer, seconds on a busy machine. Each file is read up to
+// MaxDesktopEntrySize, and at most MaxDesktopEntriesRead desktop entries.
+bool DesktopHasApplicationFor(const QString &MimeType);

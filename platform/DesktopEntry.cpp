@@ -11,7 +11,6 @@ namespace {
 
 constexpr qsizetype MaxLocationLength = 4096; // PATH_MAX
 
-const QString EntryGroup = QStringLiteral("Desktop Entry");
 const QString IconKey = QStringLiteral("Icon");
 
 // The value with its escapes resolved; an unknown escape and a last lone backslash stay as they are.
@@ -82,14 +81,22 @@ QString FindValue(const QString &Text, const QString &Group, const QString &Key)
 
 } // namespace
 
-QString ReadDesktopEntryIcon(const QString &FileName)
+QString DesktopEntryValue(const QString &Text, const QString &Group, const QString &Key)
+{
+    return Unescaped(FindValue(Text, Group, Key));
+}
+
+QString ReadDesktopEntryText(const QString &FileName)
 {
     if (FileName.isEmpty())
         return QString();
     const FileContents contents = ReadWholeFile(QFile::encodeName(FileName), MaxDesktopEntrySize);
-    if (contents.State != FileState::Read)
-        return QString();
-    const QString value = Unescaped(FindValue(QString::fromUtf8(contents.Bytes), EntryGroup, IconKey));
+    return contents.State == FileState::Read ? QString::fromUtf8(contents.Bytes) : QString();
+}
+
+QString ReadDesktopEntryIcon(const QString &FileName)
+{
+    const QString value = DesktopEntryValue(ReadDesktopEntryText(FileName), DesktopEntryGroup, IconKey);
     if (value.isEmpty() || value.size() > MaxLocationLength || HasControlCharacter(value))
         return QString();
     if (!value.contains(u'/'))

@@ -8,6 +8,9 @@ inline const QString FolderEntryFileName = QStringLiteral(".directory");
 // The extension of a shortcut file.
 inline const QString DesktopEntryExt = QStringLiteral(".desktop");
 
+// The group of a desktop entry file that describes the entry.
+inline const QString DesktopEntryGroup = QStringLiteral("Desktop Entry");
+
 // Larger files are no desktop entries: nothing of them is read.
 inline constexpr qint64 MaxDesktopEntrySize = 1024 * 1024;
 
@@ -18,3 +21,10 @@ inline constexpr qint64 MaxDesktopEntrySize = 1024 * 1024;
 // is missing, no regular file or larger than MaxDesktopEntrySize, when it has no such group or key, and when
 // the value holds a control character or is longer than a path can be.
 QString ReadDesktopEntryIcon(const QString &FileName);
+
+// The value of Key in the first group named Group of a text in that format (a desktop entry, a mimeapps.list),
+// escapes resolved; empty when there is none.
+QString DesktopEntryValue(const QString &Text, const QString &Group, const QString &Key);
+
+// The text of a desktop entry file read as ReadDesktopEntryIcon reads it; empty for one it does not read.
+QString ReadDesktopEntryText(const QString &FileName);

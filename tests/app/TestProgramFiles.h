@@ -1,7 +1,7 @@
 #pragma once
-// Help files and licence texts beside the test program, and a desktop whose opener only writes down what it was
-// asked to open. ctest runs tests as parallel processes that share the program's folder, so each user holds a lock
-// on a file beside it for its whole life; the files are removed when taken and when given back.
+// Help files and licence texts beside the test program, and a desktop of one viewer whose opener only writes down
+// what it was asked to open. ctest runs tests as parallel processes that share the program's folder, so each user holds
+// a lock on a file beside it for its whole life; the files are removed when taken and when given back.
 #include "TestLangsFolder.h"
 #include "ProgramRecorder.h"
 #include "ScopedOverride.h"
@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <sys/file.h>
@@ -43,9 +45,19 @@ protected:
         WriteScript(FOpener, "printf '%s\\n' \"$1\" >> \"$0.log\"\n");
         SetNoViewerFor({});
         FPath = std::make_unique<EnvOverride>("PATH", QFile::encodeName(FDesktop.path()));
+        // The desktop's records: its applications only, none of the system's but its types of files.
+        const QString System = FDesktop.filePath(QStringLiteral("system"));
+        QDir().mkpath(System);
+        QFile::link(QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                           QStandardPaths::LocateDirectory),
+                    System + QStringLiteral("/mime"));
+        FData.emplace_back("XDG_DATA_HOME", QFile::encodeName(FDesktop.filePath(QStringLiteral("share"))));
+        FData.emplace_back("XDG_DATA_DIRS", QFile::encodeName(System));
+        FData.emplace_back("XDG_CONFIG_DIRS", QFile::encodeName(System));
     }
     void TearDown() override
     {
+        FData.clear();
         FPath.reset();
         RemoveProgramFiles();
         if (FLock >= 0)
@@ -63,31 +75,19 @@ protected:
         ASSERT_EQ(File.write(Bytes), Bytes.size());
     }
 
-    // The desktop's type lookup answers that no application opens these types.
+    // The desktop's one viewer opens the help's types but these.
     void SetNoViewerFor(const QStringList &Types)
     {
-        QString Cases;
-        for (const QString &Type : Types)
-            Cases += QStringLiteral("  %1) ;;\n").arg(Type);
-        WriteScript(FDesktop.filePath(QStringLiteral("xdg-mime")),
-                    "case \"$3\" in\n" + Cases.toUtf8() + "  *) echo viewer.desktop ;;\nesac\n");
+        QString Opens;
+        for (const QString &Type : {QStringLiteral("application/vnd.ms-htmlhelp"), QStringLiteral("text/html")})
+            if (!Types.contains(Type))
+                Opens += Type + u';';
+        const QString Entry = FDesktop.filePath(QStringLiteral("share/applications/viewer.desktop"));
+        QDir().mkpath(QFileInfo(Entry).path());
+        QFile File(Entry);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\nMimeType=" + Opens.toUtf8() + "\n");
     }
-
-    // The desktop's type lookup holds its answer (that an application opens the type) until ReleaseLookup; each
-    // start writes its process id to Lookup().pid first.
-    void HoldLookup()
-    {
-        WriteScript(LookupPath(),
-                    "echo $$ > \"$0.pid\"\n"
-                    "i=0; while [ ! -e \"$0.go\" ] && [ $i -lt 6000 ]; do /bin/sleep 0.01; i=$((i+1)); done\n"
-                    "echo viewer.desktop\n");
-    }
-    void ReleaseLookup() const
-    {
-        QFile Go(LookupPath() + QStringLiteral(".go"));
-        ASSERT_TRUE(Go.open(QIODevice::WriteOnly));
-    }
-    QString LookupPath() const { return FDesktop.filePath(QStringLiteral("xdg-mime")); }
 
     // What the opener was given so far, one entry per start.
     QStringList Opened() const
@@ -151,4 +151,5 @@ private:
     QTemporaryDir FDesktop;
     QString FOpener;
     std::unique_ptr<EnvOverride> FPath;
+    std::list<EnvOverride> FData;
 };

@@ -10,11 +10,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 namespace {
@@ -85,30 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{
             "the compiled help opens at its start for a page", "", AllChm + Html, {}, true, "Docs/Vorplex (en).chm"}));
 
-using HelpLookup = ProgramFilesTest;
+using HelpAnswer = ProgramFilesTest;
 
-// The desktop's type lookup may take seconds: the window goes on meanwhile, and the help opens once it answers.
-TEST_F(HelpLookup, TheDesktopIsAskedWhileTheWindowGoesOn)
+// F1 answers while it is handled: the desktop's records are read in the program, no lookup program is waited for.
+TEST_F(HelpAnswer, ComesAtOnce)
 {
-    WriteFile("Docs/Vorplex (en).chm");
-    HoldLookup();
+    WriteFile("Docs/Vorplex (en)/index.html");
+    SetNoViewerFor({"text/html"});
     TfmMain Window;
+    const TMessageReader Reader;
     Window.miHelpHelp->trigger();
-    // The file may be there before the lookup wrote its number into it: read it afresh until it holds one.
-    QByteArray PidText;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile Pid(LookupPath() + ".pid");
-            PidText = Pid.open(QIODevice::ReadOnly) ? Pid.readAll().trimmed() : QByteArray();
-            return !PidText.isEmpty();
-        },
-        20000));
-    const pid_t Lookup = pid_t(PidText.toInt());
-    ASSERT_GT(Lookup, 0);
-    EXPECT_EQ(kill(Lookup, 0), 0) << "the window waited for the lookup, which was given up";
-    EXPECT_TRUE(Opened().isEmpty());
-    ReleaseLookup();
-    EXPECT_EQ(Joined(WaitOpened(1)), (GetExeFolder() + "Docs/Vorplex (en).chm").toStdString());
+    EXPECT_EQ(Reader.Messages.size(), 1) << "no answer when F1 was handled";
+    SetNoViewerFor({});
+    Window.miHelpHelp->trigger();
+    EXPECT_EQ(Joined(WaitOpened(1)), (GetExeFolder() + "Docs/Vorplex (en)/index.html").toStdString());
 }
 
 // When no help opens, a message says why: the files that are there have no application to show them, or there

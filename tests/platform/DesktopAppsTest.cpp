@@ -1,57 +1,127 @@
 #include "DesktopApps.h"
 
-#include "ProgramRecorder.h"
 #include "ScopedOverride.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <list>
+
 namespace {
 
-struct LookupCase {
-    const char *What;
-    const char *Then; // run by the type lookup after it has written down its arguments; null: no lookup at all
-    bool HasApplication;
+const QString Chm = QStringLiteral("application/vnd.ms-htmlhelp");
+
+// A desktop of its own: the user's and the system's data and configuration folders in a temporary folder.
+class DesktopRecords : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FRoot.isValid());
+        // The system's types of files stay.
+        QDir().mkpath(FRoot.filePath(QStringLiteral("usr/share")));
+        QFile::link(QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                           QStandardPaths::LocateDirectory),
+                    FRoot.filePath(QStringLiteral("usr/share/mime")));
+        for (const auto &[Name, Folder] : {std::pair{"XDG_DATA_HOME", "home/share"},
+                                           {"XDG_DATA_DIRS", "usr/share"},
+                                           {"XDG_CONFIG_HOME", "home/config"},
+                                           {"XDG_CONFIG_DIRS", "etc/xdg"}})
+            FEnv.emplace_back(Name, QFile::encodeName(FRoot.filePath(QString::fromLatin1(Folder))));
+        FEnv.emplace_back("XDG_CURRENT_DESKTOP", std::nullopt);
+    }
+
+    void Write(const QString &RelativePath, const QByteArray &Bytes)
+    {
+        const QString Path = FRoot.filePath(RelativePath);
+        QDir().mkpath(QFileInfo(Path).path());
+        QFile File(Path);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(File.write(Bytes), Bytes.size());
+    }
+    static QByteArray Entry(const QByteArray &Keys) { return "[Desktop Entry]\nName=V\nExec=v %f\n" + Keys + "\n"; }
+
+    QTemporaryDir FRoot;
+    std::list<EnvOverride> FEnv;
 };
 
-void PrintTo(const LookupCase &C, std::ostream *Out) { *Out << C.What; }
-
-class DesktopLookup : public testing::TestWithParam<LookupCase> {};
-
-TEST_P(DesktopLookup, OnlyAnEmptyAnswerMeansNoApplication)
+// What the desktop's records say of the compiled help's type, as its own lookup reads them.
+TEST_F(DesktopRecords, AnApplicationOpensTheTypeAsTheRecordsSay)
 {
-    const LookupCase &C = GetParam();
-    QTemporaryDir Bin;
-    ASSERT_TRUE(Bin.isValid());
-    QString Lookup;
-    if (C.Then)
-        Lookup = ProgramRecorder::WriteScript(Bin.path(), QStringLiteral("xdg-mime"), QString::fromUtf8(C.Then));
-    const EnvOverride Path("PATH", QFile::encodeName(Bin.path()));
-    QObject Context;
-    std::vector<bool> Answers;
-    AskDesktopHasApplicationFor(QStringLiteral("/nowhere/Help (en).chm"), &Context,
-                                [&](bool Has) { Answers.push_back(Has); });
-    EXPECT_TRUE(Answers.empty()) << "answered from the event loop only";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Answers.empty(); }, 20000));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Answers, std::vector<bool>{C.HasApplication});
-    if (C.Then) {
-        EXPECT_EQ(ProgramRecorder::RecordedArgs(Lookup),
-                  QStringList({QStringLiteral("query"), QStringLiteral("default"),
-                               QStringLiteral("application/vnd.ms-htmlhelp")}));
+    struct Case {
+        const char *What;
+        std::vector<std::pair<QString, QByteArray>> Files;
+        const char *Desktop = nullptr;
+        bool Has;
+    };
+    const QByteArray Viewer = Entry("Type=Application\nMimeType=text/plain;" + Chm.toUtf8() + ";");
+    const QByteArray Other = Entry("Type=Application\nMimeType=text/plain;");
+    const Case Cases[] = {
+        {"no application at all", {}, nullptr, false},
+        {"an application of the system lists the type", {{"usr/share/applications/v.desktop", Viewer}}, nullptr, true},
+        {"the user's, in a folder of a vendor", {{"home/share/applications/kde/v.desktop", Viewer}}, nullptr, true},
+        {"by another name of the type",
+         {{"usr/share/applications/v.desktop", Entry("Type=Application\nMimeType=application/x-chm")}},
+         nullptr,
+         true},
+        {"only other types", {{"usr/share/applications/v.desktop", Other}}, nullptr, false},
+        {"a link, not an application",
+         {{"usr/share/applications/v.desktop", Entry("Type=Link\nMimeType=" + Chm.toUtf8())}},
+         nullptr,
+         false},
+        {"the user's hides the system's",
+         {{"usr/share/applications/v.desktop", Viewer},
+          {"home/share/applications/v.desktop", Entry("Type=Application\nHidden=true")}},
+         nullptr,
+         false},
+        {"a list removes the association",
+         {{"usr/share/applications/v.desktop", Viewer},
+          {"home/config/mimeapps.list", "[Removed Associations]\n" + Chm.toUtf8() + "=v.desktop;\n"}},
+         nullptr,
+         false},
+        {"a list names another application as the default",
+         {{"usr/share/applications/o.desktop", Other},
+          {"etc/xdg/mimeapps.list", "[Default Applications]\n" + Chm.toUtf8() + "=gone.desktop;o.desktop\n"}},
+         nullptr,
+         true},
+        {"a list adds an association of an application in a vendor's folder",
+         {{"usr/share/applications/kde/o.desktop", Other},
+          {"usr/share/applications/mimeapps.list", "[Added Associations]\n" + Chm.toUtf8() + "=kde-o.desktop;\n"}},
+         nullptr,
+         true},
+        {"a list names an application that is not there",
+         {{"home/config/mimeapps.list", "[Default Applications]\n" + Chm.toUtf8() + "=gone.desktop\n"}},
+         nullptr,
+         false},
+        {"the list of the desktop in use",
+         {{"usr/share/applications/o.desktop", Other},
+          {"home/config/xfce-mimeapps.list", "[Default Applications]\n" + Chm.toUtf8() + "=o.desktop\n"}},
+         "XFCE",
+         true},
+        {"the list of another desktop",
+         {{"usr/share/applications/o.desktop", Other},
+          {"home/config/kde-mimeapps.list", "[Default Applications]\n" + Chm.toUtf8() + "=o.desktop\n"}},
+         "XFCE",
+         false},
+        {"an entry too large to be one",
+         {{"usr/share/applications/v.desktop", Viewer + QByteArray(2 << 20, '#')}},
+         nullptr,
+         false},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.What);
+        for (const QString Folder : {"home", "usr/share/applications", "etc"})
+            QDir(FRoot.filePath(Folder)).removeRecursively();
+        for (const auto &[Path, Bytes] : C.Files)
+            Write(Path, Bytes);
+        const EnvOverride Desktop("XDG_CURRENT_DESKTOP",
+                                  C.Desktop ? std::optional<QByteArray>(C.Desktop) : std::nullopt);
+        EXPECT_EQ(DesktopHasApplicationFor(Chm), C.Has);
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Desktop, DesktopLookup,
-                         testing::Values(LookupCase{"an application is named", "echo viewer.desktop", true},
-                                         LookupCase{"nothing is named", ":", false},
-                                         LookupCase{"only blank lines", "echo; echo '  '", false},
-                                         LookupCase{"the lookup fails", "echo viewer.desktop; exit 3", true},
-                                         LookupCase{"the lookup is killed", "kill -9 $$", true},
-                                         LookupCase{"there is no lookup", nullptr, true}));
 
 } // namespace
