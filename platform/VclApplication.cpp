@@ -8,11 +8,13 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -37,11 +39,24 @@ class TTerminateListener : public QSocketNotifier {
 public:
     explicit TTerminateListener(QWidget *window) : QSocketNotifier(terminatePipe[0], Read, window)
     {
-        connect(this, &QSocketNotifier::activated, window, [window] {
+        connect(this, &QSocketNotifier::activated, window, [this, window] {
             char bytes[16];
-            while (::read(terminatePipe[0], bytes, sizeof bytes) > 0) {
+            ssize_t got = 0;
+            int requests = 0;
+            while ((got = ::read(terminatePipe[0], bytes, sizeof bytes)) > 0)
+                requests += int(got);
+            // A session that asks again waits no longer: the program ends.
+            if (std::exchange(FRequested, true) || requests > 1) {
+                TerminateApplication();
+                return;
             }
-            window->close();
+            // The close runs from the event loop, not from here: while it waits (in a message box) this handler
+            // must be free to take the next request. A close that finds one of the user's still waiting ends the
+            // program too.
+            QTimer::singleShot(0, window, [window] {
+                if (window->close() && window->isVisible())
+                    TerminateApplication();
+            });
         });
     }
     ~TTerminateListener() override
@@ -49,6 +64,9 @@ public:
         for (int sig : TerminateSignals)
             std::signal(sig, SIG_DFL);
     }
+
+private:
+    bool FRequested = false;
 };
 } // namespace
 
@@ -71,7 +89,8 @@ bool ApplicationTerminated() { return terminated.load(std::memory_order_relaxed)
 void TerminateApplication()
 {
     terminated.store(true, std::memory_order_relaxed);
-    QCoreApplication::quit();
+    // Every event loop leaves, a modal box's too, and no window is asked whether it may close.
+    QCoreApplication::exit(0);
 }
 
 void ShowMessage(const QString &text)

@@ -21,6 +21,7 @@ public:
 void ProcessMessages();
 // True once the application has been told to end; nested loops leave at their next turn.
 bool ApplicationTerminated();
+// Ends the application's event loops, the nested ones (a modal box's) as well: the program ends with code 0.
 void TerminateApplication();
 // A plain message box with the application's name as its title.
 void ShowMessage(const QString &text);
@@ -31,7 +32,9 @@ void KeepTitleReadable(class QMessageBox &box);
 // Flashes the window's taskbar entry to draw the user's eye.
 void FlashWindow(QWidget *window, int count);
 // From now on until the window goes, a request to end the program (SIGTERM, as at a logout or from kill; SIGHUP
-// of an ended session; SIGINT) closes the window as the user would, and its close decides what that means.
+// of an ended session; SIGINT) closes the window as the user would, and its close decides what that means. A
+// second request, or one that finds a close of the window waiting (in a message box), ends the program
+// (TerminateApplication).
 void CloseOnTerminateRequest(QWidget *window);
 
 // Qt's raster painting splits large jobs over the global thread pool and waits for them; a pool that has to

@@ -487,3 +487,63 @@ TEST_F(EndToEndTest, TheProgramStartsWhateverItsSettingsFileHolds)
         chmod(QFile::encodeName(file).constData(), 0600);
     }
 }
+
+// A logout ends the program even while a close waits in the box that says its save failed: a second request to end,
+// or one that comes while the box of the user's close is up (from the window's frame or from File, Exit). The
+// settings file stays as it was.
+TEST_F(EndToEndTest, ARequestToEndEndsTheProgramWaitingInTheSaveErrorBox)
+{
+    const QString file = FConfig.path() + "/vorplex/settings.txt";
+    const QByteArray bytes = "int \"Software\\\\Zorvane\\\\Vorplex\" \"Time\" 7\n";
+    enum TClose { Requested, FromTheFrame, WithExit };
+    struct Case {
+        const char *What;
+        TClose Close;
+        const char *Shot;
+    };
+    const Case cases[] = {
+        {"a second request", Requested, "save-error-requested.png"},
+        {"closed from the frame", FromTheFrame, "save-error-frame.png"},
+        {"closed with File, Exit", WithExit, "save-error-exit.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        QDir().mkpath(QFileInfo(file).path());
+        chmod(QFile::encodeName(file).constData(), 0600);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        }
+        chmod(QFile::encodeName(file).constData(), 0444); // the close's save fails
+        FWindow.clear();
+        StartProgram({});
+        const pid_t pid = pid_t(FApp.processId());
+        if (c.Close == Requested)
+            ASSERT_EQ(kill(pid, SIGTERM), 0);
+        else if (c.Close == FromTheFrame)
+            WindowManagerKey("alt+F4");
+        else
+            Key("alt+F4"); // Exit's key, sent to the window past the window manager
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return !Run("xdotool",
+                            {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Vorplex$"})
+                            .isEmpty();
+            },
+            20000))
+            << "no message box";
+        Screenshot(c.Shot);
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        EXPECT_TRUE(FApp.waitForFinished(20000)) << "the program still waits";
+        EXPECT_EQ(FApp.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(FApp.exitCode(), 0);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == bytes);
+        if (FApp.state() != QProcess::NotRunning) {
+            FApp.kill();
+            FApp.waitForFinished();
+        }
+    }
+    chmod(QFile::encodeName(file).constData(), 0600);
+}

@@ -90,18 +90,20 @@ protected:
     }
 };
 
-// A request to end the program reaches the window as a close, one per request, from the event loop.
+// A request to end the program reaches the window as a close, from the event loop. (A second request ends the
+// program: the end-to-end tests show that.)
 TEST(TerminateRequest, ClosesTheWindowAsTheUserWould)
 {
-    auto Window = std::make_unique<TClosingWindow>();
-    Window->show();
-    CloseOnTerminateRequest(Window.get());
+    std::unique_ptr<TClosingWindow> Window;
     for (int Signal : {SIGTERM, SIGHUP, SIGINT}) {
-        const int Before = Window->Closes;
-        ASSERT_EQ(::kill(::getpid(), Signal), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Window->Closes == Before + 1; })) << Signal;
+        Window = std::make_unique<TClosingWindow>();
         Window->show();
+        CloseOnTerminateRequest(Window.get());
+        ASSERT_EQ(::kill(::getpid(), Signal), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Window->Closes == 1; })) << Signal;
+        EXPECT_FALSE(Window->isVisible());
     }
+    EXPECT_FALSE(ApplicationTerminated());
     Window.reset();
     struct sigaction Now {};
     sigaction(SIGTERM, nullptr, &Now);
