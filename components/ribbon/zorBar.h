@@ -893,6 +893,10 @@ public:
     TTool *ToolByUniqIdStr_Recursive(const QByteArray &iUniqId) const;
     bool IsFindToolOrItem(const QByteArray &iUniqId) const;
     TTool *FindToolByPtr(const TTool *iTool) const;
+    // The bar of this list can take iCount more tools: what it holds at every level (in the first bar of the chain
+    // when the list is shown by a host dropped from another) and iCount come to at most MaxToolsInText, as many as
+    // a read of the bar gives back.
+    bool BarHasRoomFor(Int64 iCount) const;
 
     void ClearTools_WithKeepIconsInControls();
     void CheckLoadItems();
@@ -908,6 +912,8 @@ public:
                      const TCheckFileEOFFunc &iCheckEOFFunc, const TReadNextLineFromFileProc &iReadLineProc,
                      const QString &iDirectlyFileName, TStringArray *pSaveAddedTools, TTool *iToTool,
                      bool iIsDirectlySimpleFind, bool iIsLoadOnlyRibProps);
+    // Inserts the tools of a text (a drop, a paste, an import) and writes them to the bar's file. A text with more
+    // head lines than the bar has room for (BarHasRoomFor) is refused whole: nothing is inserted or written.
     bool InsertToolsFromText(const QByteArray &iText, TToolTextFormat iFormat, bool iIsSkipGroups, Integer iStartInd,
                              Integer iSubLineTop, Integer iSubLineHeight, bool iIsReshowTools, TTools *&iTools,
                              TStringArray *pSaveAddedTools);
@@ -954,7 +960,8 @@ public:
 
     // ---- A button for a dropped file ----
     // A new button at iInsInd in the sub-lines given that runs a dropped file or folder, with its icon, saved to
-    // iDirectlyFileName (empty: the host names the bar's file). Nil when the host refuses the file or the save.
+    // iDirectlyFileName (empty: the host names the bar's file). Nil when the bar is full, or when the host refuses
+    // the file or the save.
     TTool *AddTool_Button_AndSaveW(Integer iInsInd, Integer iSubLineTop, Integer iSubLineHeight, bool iIsFile,
                                    const QString &iFullFilePathW, const QString &iHintW,
                                    const QByteArray &iIconFromPidl, bool iIsAutoSetCaptions,

@@ -130,7 +130,7 @@ struct TToolDropResult {
     bool IsIntoSourcePanel = false;
 };
 // Inserts the tools of a dropped block; iEffect is the effect chosen. A block that does not decode, a text that the
-// reader cannot take whole (nested deeper than a bar may be, or more tools than a bar may hold) or that
+// reader cannot take whole (nested deeper than a bar may be, or more tools than the bar has room for) or that
 // CheckCanInsertDroppedW refuses (dropped into its own drop-down list: the host says so) inserts nothing.
 // iSaveAddedTools receives the new tools' ids. After an insertion the main bars host reads its other bars again.
 TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TInsertPlace &Place, Integer iEffect,
@@ -145,15 +145,13 @@ struct TDroppedItem {
 // Makes a button of every item at Place, in order: an item that is neither file nor folder is put to iMessageFunc
 // (stop, skip, or take it as a file; stop without one). The host's progress runs across the items and may stop
 // them; it is always finished. iIsTargetAlive is asked before each item: a target gone stops. True when every item
-// was handled.
+// was handled; more items than the bar has room for (BarHasRoomFor) are refused whole.
 bool AddDroppedFiles(TTools &L, const QList<TDroppedItem> &iItems, const TInsertPlace &Place, bool iIsAutoCaptions,
                      const QString &iDirectlyFileName, const TMessageFunc &iMessageFunc,
                      const std::function<bool()> &iIsTargetAlive, TStringArray *iSaveAddedTools);
 
-// A tool text by its head lines as they stand (no cap): how many there are, and the longest nesting of drop-down
-// lists.
+// A tool text by its head lines as they stand (no cap): the longest nesting of drop-down lists.
 struct TToolTextShape {
-    Integer Heads = 0;
     Integer Depth = 0;
 };
 TToolTextShape ToolTextShape(const QByteArray &iText);

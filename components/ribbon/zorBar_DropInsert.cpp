@@ -27,7 +27,6 @@ TToolTextShape ToolTextShape(const QByteArray &iText)
         const Int64 Level = Line.mid(HeadKey.size(), Comma < 0 ? -1 : Comma - HeadKey.size()).trimmed().toLongLong(&Ok);
         if (!Ok || Level < 0)
             continue;
-        ++Shape.Heads;
         Min = std::min(Min, Level);
         Max = std::max(Max, Level);
     }
@@ -64,10 +63,9 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
         Res.Effect &= ~DROPEFFECT_MOVE;
         return Res;
     }
-    // The reader would flatten deeper lists into the deepest a bar may have, and stop at the most tools a bar may
-    // hold: such a text is not taken at all, so that a move leaves its source whole.
-    const TToolTextShape Shape = ToolTextShape(Block.ToolsText);
-    if (Shape.Depth > MaxToolLevel || Shape.Heads > MaxToolsInText) {
+    // The reader would flatten deeper lists into the deepest a bar may have: such a text is not taken at all, so
+    // that a move leaves its source whole (so is one that would pass the tools the bar may hold).
+    if (ToolTextShape(Block.ToolsText).Depth > MaxToolLevel) {
         Res.Effect &= ~DROPEFFECT_MOVE;
         return Res;
     }
@@ -91,6 +89,8 @@ bool AddDroppedFiles(TTools &L, const QList<TDroppedItem> &iItems, const TInsert
                      const QString &iDirectlyFileName, const TMessageFunc &iMessageFunc,
                      const std::function<bool()> &iIsTargetAlive, TStringArray *iSaveAddedTools)
 {
+    if (!L.BarHasRoomFor(iItems.size()))
+        return false;
     TToolsHost *H = L.Host;
     if (H)
         H->ProgressStart(rpsAddTools);

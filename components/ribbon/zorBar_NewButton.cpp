@@ -180,6 +180,8 @@ TTool *TTools::AddTool_Button_AndSaveW(Integer iInsInd, Integer iSubLineTop, Int
                                        const QByteArray &iIconFromPidl, bool iIsAutoSetCaptions,
                                        const QString &iDirectlyFileName)
 {
+    if (!BarHasRoomFor(1))
+        return nullptr;
     QString FileName = iDirectlyFileName;
     if (FileName.isEmpty() && !(Host && Host->CheckForDuplicateBarAndSave(Bar, FileName)))
         return nullptr;

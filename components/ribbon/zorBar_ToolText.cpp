@@ -547,6 +547,21 @@ bool ParseToolHead(const QByteArray &iLine, Integer &iLevel, TToolType &iType, Q
     return false;
 }
 
+namespace {
+// Each line of a text, trimmed, in order.
+template <typename F>
+void ForEachTrimmedLine(const QByteArray &iText, const F &Each)
+{
+    Integer Pos = 1;
+    QByteArray Line;
+    while (Pos <= iText.size()) {
+        ReadLineA(Line, iText, Pos);
+        TrimA(Line);
+        Each(Line);
+    }
+}
+} // namespace
+
 Integer GetMinOuterSubLineTop(const QByteArray &iText)
 {
     Integer OuterLevel = -1;
@@ -555,17 +570,13 @@ Integer GetMinOuterSubLineTop(const QByteArray &iText)
     bool Any = false;
     Integer Cur = 0;
     Integer Min = 0;
-    Integer Pos = 1;
-    QByteArray Line;
     const auto Finish = [&] {
         if (Counting)
             Min = Any ? std::min(Min, Cur) : Cur;
         Any = Any || Counting;
         Counting = false;
     };
-    while (Pos <= iText.size()) {
-        ReadLineA(Line, iText, Pos);
-        TrimA(Line);
+    ForEachTrimmedLine(iText, [&](const QByteArray &Line) {
         Integer Level = 0;
         TToolType Type = ttButton;
         QByteArray Id;
@@ -574,14 +585,14 @@ Integer GetMinOuterSubLineTop(const QByteArray &iText)
             if (OuterLevel < 0)
                 OuterLevel = Level;
             if (Level != OuterLevel)
-                continue;
+                return;
             Counting = !(Type == ttGroupEnd && LastOuterCounted);
             LastOuterCounted = Counting;
             Cur = 0;
         } else if (Counting && StartsNoCaseA("SubLineTop=", Line)) {
             Cur = SubLineValue(Line.mid(11)); // as the block reads it
         }
-    }
+    });
     Finish();
     return Min;
 }
@@ -890,11 +901,30 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
     return !LastFailed && Saved;
 }
 
+namespace {
+// The head lines of a text: each adds one tool at most.
+Int64 ToolHeadLines(const QByteArray &iText, TToolTextFormat iFormat)
+{
+    Int64 Heads = 0;
+    ForEachTrimmedLine(iText, [&](const QByteArray &Line) {
+        Integer Level = 0;
+        TToolType Type = ttButton;
+        QByteArray Id;
+        if (iFormat == ttfRyn ? ParseToolHead(Line, Level, Type, Id) : IsOutsideEntryHead(iFormat, Line))
+            ++Heads;
+    });
+    return Heads;
+}
+} // namespace
+
 bool TTools::InsertToolsFromText(const QByteArray &iText, TToolTextFormat iFormat, bool iIsSkipGroups,
                                  Integer iStartInd, Integer iSubLineTop, Integer iSubLineHeight, bool iIsReshowTools,
                                  TTools *&iTools, TStringArray *pSaveAddedTools)
 {
     iTools = this;
+    // The reader would stop where the bar is full, and the tools past that would be lost at its next read.
+    if (!BarHasRoomFor(ToolHeadLines(iText, iFormat)))
+        return false;
     bool Res = false;
     try {
         const Integer Shift = iFormat == ttfRyn

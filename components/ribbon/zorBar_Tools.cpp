@@ -523,6 +523,24 @@ TTool *TTools::ToolByUniqIdStr_Recursive(const QByteArray &iUniqId) const
 
 bool TTools::IsFindToolOrItem(const QByteArray &iUniqId) const { return ToolByUniqIdStr_Recursive(iUniqId) != nullptr; }
 
+namespace {
+// The tools of a list and of every drop-down list below it.
+Int64 ToolsAtEveryLevel(const TTools &L)
+{
+    Int64 Count = L.Count();
+    for (Integer I = 0; I < L.Count(); ++I)
+        if (const TTools *Items = L.GetItem(I)->D.ListItems)
+            Count += ToolsAtEveryLevel(*Items);
+    return Count;
+}
+} // namespace
+
+bool TTools::BarHasRoomFor(Int64 iCount) const
+{
+    const TTools *First = Host ? Host->FirstParentBarTools(Bar) : nullptr;
+    return ToolsAtEveryLevel(First ? *First : *this) + iCount <= MaxToolsInText;
+}
+
 TTool *TTools::FindToolByPtr(const TTool *iTool) const
 {
     return iTool && FItems.IndexOf(iTool) >= 0 ? const_cast<TTool *>(iTool) : nullptr;

@@ -91,7 +91,6 @@ TEST_F(DropInsert, NestingUpToTheDeepestList)
     const TToolTextShape Wide =
         ToolTextShape("TOOL=3,Button,a\r\nTool=4,Button,b\r\nTool=99999999999,Button,c\r\nTool=x,Button,d");
     EXPECT_EQ(Wide.Depth, std::numeric_limits<Integer>::max()); // beyond any cap, and no wrap
-    EXPECT_EQ(Wide.Heads, 3);
     const TToolDropResult R =
         InsertDroppedTools(*L, OwnBlock(NestedText(MaxToolLevel)), Place, DROPEFFECT_MOVE, nullptr);
     ASSERT_TRUE(R.IsInserted);
@@ -103,27 +102,127 @@ TEST_F(DropInsert, NestingUpToTheDeepestList)
     EXPECT_EQ(Depth, MaxToolLevel);
 }
 
-// A drop of more tools than a bar may hold is refused whole, so that a move takes nothing from its source; as many
-// as a bar holds come in and move.
-TEST_F(DropInsert, NoMoreToolsThanABarHolds)
+namespace {
+// The tools of a list and of the drop-down lists below it.
+Integer ToolsAtAllLevels(const TTools &List)
 {
+    Integer Count = List.Count();
+    for (Integer I = 0; I < List.Count(); ++I)
+        if (const TTools *Items = List.GetItem(I)->D.ListItems)
+            Count += ToolsAtAllLevels(*Items);
+    return Count;
+}
+
+// Tools in the bar until it holds Count, three of them in a drop-down list of its first tool.
+void FillBar(TTools &Bar, Integer Count)
+{
+    TTool *Owner = Bar.GetItem(0);
+    Owner->D.ListItems = Bar.NewItemsList(Owner->D.UniqId, 1);
+    Owner->D.IsWithDropList = true;
+    for (Integer I = 0; I < 3; ++I)
+        Owner->D.ListItems->AddTool(ttButton, "in" + QByteArray::number(I), -1, 0, 0);
+    for (Integer I = ToolsAtAllLevels(Bar); I < Count; ++I)
+        Bar.AddTool(ttButton, "t" + QByteArray::number(I), -1, 0, 0);
+}
+
+// The bar read back from its text, as its next start reads its file.
+Integer ToolsReadBack(TTools &Bar)
+{
+    auto Read = NewTools();
+    Read->FData.FScanText = Bar.GetToolsString_ForSave(0, Bar.Count() - 1, -1);
+    Read->DoLoadTools(
+        ttfRyn, false, -1, 0, 0, 0, false, false, [&] { return Read->IsScanTextEnd(); },
+        [&](QByteArray &S) { Read->ReadScanTextLine(S); }, QString(), nullptr, nullptr, false, false);
+    return ToolsAtAllLevels(*Read);
+}
+} // namespace
+
+// A bar holds no more tools than a read of it gives back: every way of adding tools counts what the bar holds, its
+// drop-down lists too, and from a panel the bar the panel dropped from. What does not fit is refused whole, so that
+// a move takes nothing from its source; what is taken reads back whole.
+TEST_F(DropInsert, NoMoreToolsThanTheBarHolds)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    enum TWay { Copy, Move, Files, NewButton, Paste, Import };
     struct Case {
-        Integer Tools;
-        bool Inserted;
+        const char *Name;
+        TWay Way;
+        Integer Held, Adding;
+        bool Taken;
+        bool IntoPanel = false;
     };
-    const Case Cases[] = {{MaxToolsInText, true}, {MaxToolsInText + 1, false}, {2 * MaxToolsInText, false}};
+    const Case Cases[] = {
+        {"a copy past the room", Copy, MaxToolsInText - 2, 5, false},
+        {"a copy up to the room", Copy, MaxToolsInText - 2, 2, true},
+        {"a move past the room", Move, MaxToolsInText - 2, 5, false},
+        {"a move up to the room", Move, MaxToolsInText - 5, 5, true},
+        {"more than a bar ever holds", Move, 1, MaxToolsInText, false},
+        {"into a panel of a full bar", Copy, MaxToolsInText - 2, 5, false, true},
+        {"into a panel with room in its bar", Copy, MaxToolsInText - 5, 5, true, true},
+        {"dropped files past the room", Files, MaxToolsInText - 2, 5, false},
+        {"dropped files up to the room", Files, MaxToolsInText - 5, 5, true},
+        {"a new button for a full bar", NewButton, MaxToolsInText, 1, false},
+        {"a new button for the last place", NewButton, MaxToolsInText - 1, 1, true},
+        {"a paste past the room", Paste, MaxToolsInText - 2, 5, false},
+        {"a paste up to the room", Paste, MaxToolsInText - 5, 5, true},
+        {"an import past the room", Import, MaxToolsInText - 2, 5, false},
+        {"an import up to the room", Import, MaxToolsInText - 5, 5, true},
+    };
     for (const Case &X : Cases) {
-        SCOPED_TRACE(X.Tools);
+        SCOPED_TRACE(X.Name);
         SetUp();
         Host.Saved.clear();
+        FillBar(*L, X.Held);
+        auto Panel = NewTools(&Host);
+        Panel->AddTool(ttButton, "shown", -1, 0, 0);
+        Host.Parent = X.IntoPanel ? L.get() : nullptr;
+        TTools &Target = X.IntoPanel ? *Panel : *L;
+        const Integer Before = ToolsAtAllLevels(Target);
         QByteArray Text;
-        for (Integer I = 0; I < X.Tools; ++I)
-            Text += "Tool=0,Button,t" + QByteArray::number(I) + "\r\n";
-        const TToolDropResult R = InsertDroppedTools(*L, OwnBlock(Text), Place, DROPEFFECT_MOVE, nullptr);
-        EXPECT_EQ(R.IsInserted, X.Inserted);
-        EXPECT_EQ(R.Effect, X.Inserted ? DROPEFFECT_MOVE : 0);
-        EXPECT_EQ(L->Count(), X.Inserted ? 1 + X.Tools : 1);
-        EXPECT_EQ(Host.Saved.size(), X.Inserted ? X.Tools : 0);
+        QList<TDroppedItem> Items;
+        for (Integer I = 0; I < X.Adding; ++I) {
+            const QByteArray N = QByteArray::number(I);
+            if (X.Way == Paste)
+                Text += "TOTALCMD#BAR#DATA\r\n/bin/p" + N + "\r\n\r\n\r\nhint\r\n\r\n";
+            else if (X.Way == Import)
+                Text += "button" + N + "=/bin/i" + N + "\r\ncmd" + N + "=/bin/i" + N + "\r\n";
+            else
+                Text += "Tool=0,Button,d" + N + "\r\n";
+            const QString File = Dir.filePath("f" + N);
+            QFile(File).open(QIODevice::WriteOnly);
+            Items.append({File, {}, {}});
+        }
+        bool Taken = false;
+        TTools *Shown = nullptr;
+        switch (X.Way) {
+        case Copy:
+        case Move: {
+            const Integer Effect = X.Way == Move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+            const TToolDropResult R = InsertDroppedTools(Target, OwnBlock(Text), Place, Effect, nullptr);
+            Taken = R.IsInserted;
+            EXPECT_EQ(R.Effect, Taken ? Effect : X.Way == Move ? 0 : DROPEFFECT_COPY);
+            break;
+        }
+        case Files:
+            Taken = AddDroppedFiles(Target, Items, Place, false, Host.BarFileName, nullptr, nullptr, nullptr);
+            break;
+        case NewButton:
+            Taken = Target.AddTool_Button_AndSaveW(1, 0, 0, true, Items[0].Path, {}, {}, false, Host.BarFileName) !=
+                    nullptr;
+            break;
+        case Paste:
+        case Import:
+            Taken = Target.InsertToolsFromText(Text, X.Way == Paste ? ttfTotalClipboard : ttfTotalFile, false, 1, 0, 0,
+                                               false, Shown, nullptr);
+            break;
+        }
+        EXPECT_EQ(Taken, X.Taken);
+        EXPECT_EQ(ToolsAtAllLevels(Target), Before + (X.Taken ? X.Adding : 0));
+        EXPECT_EQ(Host.Saved.size(), X.Taken ? X.Adding : 0) << "written to the bar's file";
+        if (!X.IntoPanel) {
+            EXPECT_EQ(ToolsReadBack(*L), ToolsAtAllLevels(*L));
+        }
     }
 }
 
