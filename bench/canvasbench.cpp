@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,58 @@ QString Words380(unsigned Seed)
     return text.left(380);
 }
 
+// What the canvas's gradients of one pen line per colour step draw in Area, as a Qt gradient of the same lines at
+// 45 degrees and the same colour steps (at density 50): gkRightDown has Count = w + h - 1 lines of constant x + y,
+// line i of colour From + i (To - From) / Count, From at the top left; gkDiagRightDown has lines of constant x - y,
+// (w + h) / 2 + 1 steps of them from the bottom-left and the top-right corner, which meet (at step (w + h) / 2 - 1)
+// on the middle line.
+QLinearGradient PeerGradient(TGradientKind Kind, const QRect &Area, TColor From, TColor To)
+{
+    const QColor from = ColorToQColor(From), to = ColorToQColor(To);
+    // From's colour moved Part of the way to To's.
+    const auto toward = [&](double Part) {
+        return QColor::fromRgbF(from.redF() + Part * (to.redF() - from.redF()),
+                                from.greenF() + Part * (to.greenF() - from.greenF()),
+                                from.blueF() + Part * (to.blueF() - from.blueF()));
+    };
+    const double w = Area.width(), h = Area.height();
+    const QPointF topLeft(Area.left() + 0.5, Area.top() + 0.5), bottomLeft(Area.left() + 0.5, Area.top() + h - 0.5);
+    QLinearGradient gradient;
+    if (Kind == gkDiagRightDown) {
+        // From the bottom-left pixel's line to the top-right one's, w + h - 2 apart in x - y.
+        const double count = std::floor((w + h) / 2) + 1, span = w + h - 2;
+        gradient.setStart(bottomLeft);
+        gradient.setFinalStop(bottomLeft + QPointF(span / 2, -span / 2));
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(0.5, toward((span / 2) / count));
+        gradient.setColorAt(1, from);
+    } else {
+        // Line i of constant x + y from the top-left pixel's; colour To would come at line Count.
+        const double count = w + h - 1;
+        gradient.setStart(topLeft);
+        gradient.setFinalStop(topLeft + QPointF(count / 2, count / 2));
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+    }
+    return gradient;
+}
+
+// The largest difference of one colour channel between two images in Area.
+int LargestChannelDifference(const QImage &A, const QImage &B, const QRect &Area)
+{
+    int largest = 0;
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x) {
+            const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+            largest = std::max(
+                {largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    return largest;
+}
+
+// The canvas takes a step's colour rounded down, Qt rounds and looks its colours up in a table of steps.
+constexpr int SameGradientTolerance = 2;
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,22 +159,30 @@ int main(int argc, char **argv)
         "drawtext_wordbreak_300x200_new_texts", rounds, 200, [&] { wrapped(Words380(seed++)); },
         [&] { peerWrapped(Words380(seed++)); });
 
-    // One pen line per colour step on the canvas; the peer fills the same pixels along the same diagonal.
+    // One pen line per colour step on the canvas; the peer fills the same picture with one linear gradient across
+    // the same 45-degree lines (Qt takes each pixel's colour at its centre). Both pictures are compared once:
+    // a ratio against another picture would say nothing.
     const TColor from = RGB(0x20, 0x60, 0xC0), to = RGB(0xF0, 0xE0, 0x40);
+    const QRect area(0, 0, 400, 100);
     for (const auto &[name, kind] : {std::pair{"gradient_diag_right_down_400x100", gkDiagRightDown},
                                      std::pair{"gradient_right_down_400x100", gkRightDown}}) {
-        Compare(
-            name, rounds, 500,
-            [&, kind = kind] {
-                DrawGradient(canvas, {0, 0, 400, 100}, from, to, kind, false, 50);
-            },
-            [&] {
-                QPainter painter(&peerImage);
-                QLinearGradient gradient(0, 0, 400, 100);
-                gradient.setColorAt(0, ColorToQColor(from));
-                gradient.setColorAt(1, ColorToQColor(to));
-                painter.fillRect(QRect(0, 0, 400, 100), gradient);
-            });
+        const QLinearGradient gradient = PeerGradient(kind, area, from, to);
+        const auto canvasGradient = [&, kind = kind] {
+            DrawGradient(canvas, {0, 0, area.width(), area.height()}, from, to, kind, false, 50);
+        };
+        const auto peerGradient = [&] {
+            QPainter painter(&peerImage);
+            painter.fillRect(area, gradient);
+        };
+        canvasGradient();
+        peerGradient();
+        const int difference = LargestChannelDifference(canvasImage, peerImage, area);
+        std::printf("%s_largest_channel_difference: %d\n", name, difference);
+        if (difference > SameGradientTolerance) {
+            std::fprintf(stderr, "canvasbench: the peer of %s draws another picture\n", name);
+            return 1;
+        }
+        Compare(name, rounds, 500, canvasGradient, peerGradient);
     }
 
     // The captions of a ribbon's 40 tools, as a repaint draws them, and a new caption each time.
