@@ -1,5 +1,8 @@
 #pragma once
-// What the benchmarks that run in rounds share: their one option and the median of their figures.
+// What the benchmarks share: the one option of those that run in rounds, the median of their figures and the
+// processors a load can run on.
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,4 +28,14 @@ inline int RoundsArgument(int argc, char **argv, int Default, const char *Name)
         return std::atoi(argv[2]);
     std::fprintf(stderr, "usage: %s [--rounds K]\n", Name);
     return 0;
+}
+
+// The processors this process may run on (its affinity: taskset, a container's share), at least 1; a load of
+// many threads can keep no more than these busy.
+inline long UsableProcessors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&set));
 }

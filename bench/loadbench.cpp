@@ -331,7 +331,7 @@ int main(int argc, char **argv)
                      StressStyleCount - 1, ThreadPriorityCount - 1);
         return 2;
     }
-    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    const long cores = UsableProcessors();
     const TOwnThreadsAhead releaserAhead;
     const long baselineThreads = ProcessThreadCount();
     std::vector<TRound> load, bare;

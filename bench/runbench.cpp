@@ -4,6 +4,7 @@
 // Stop reaps them), how long Stop takes to show the idle window and to reap the threads, and how much of a
 // core the window's own thread uses while the run waits.
 //   runbench --threads N --seconds S
+#include "Figures.h"
 #include "Graphics.h"
 #include "VorplexMain.h"
 #include "WinProcess.h"
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     const auto returned = Clock::now();
     watch.stop();
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const long cores = UsableProcessors();
     std::printf("threads_requested: %ld\n", threads);
     const long released = window.RunControl().ReleasedCount();
     std::printf("threads_released: %ld\n", released);
@@ -154,7 +154,7 @@ int main(int argc, char **argv)
         const double busyCores = (cpuAtStop - cpuAtBusy) / busy;
         std::printf("wait_max_gap_ms: %.1f\n", maxWaitGap);
         std::printf("busy_cores: %.3f\n", busyCores);
-        std::printf("fidelity: %.3f\n", busyCores / double(std::min<long>(released, long(cores))));
+        std::printf("fidelity: %.3f\n", busyCores / double(std::min(released, cores)));
         std::printf("ui_cpu_share: %.4f\n", (uiCpuAtStop - uiCpuAtBusy) / busy);
         // Stop runs the idle state at once; the run then reaps its threads and returns.
         std::printf("stop_to_idle_ms: %.1f\n", stopCallMs);
