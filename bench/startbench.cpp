@@ -1,9 +1,10 @@
-// Program start on an X server of its own (Xvfb, no window manager): the time from the fork to the first window
-// mapped and to the first drawing into that window, the processor time the program used up to the map (all of
-// its threads alive then), and its memory once it sits idle (no processor time for half a second); beside a
-// one-window QMainWindow program (startpeer) of the same window size, started the same way in the same run.
-// Each start gets an empty settings folder. One untimed start of each comes first (it fills the file cache);
-// then the two take turns, and the figures are the medians of the rounds.
+// Program start on an X server of its own (Xvfb) with openbox managing it, as a desktop starts a program: the time
+// from the fork to the program's window mapped (by the window manager, which frames it) and to the first drawing
+// into that window, the processor time the program used up to the map (all of its threads alive then), and its
+// memory once it sits idle (no processor time for half a second); beside startpeer, a plain Qt Widgets program
+// of the same window (the same controls, menus, texts, font and icon, made the ordinary Qt way), started the same
+// way in the same run. Each start gets an empty settings folder. One untimed start of each comes first (it fills
+// the file cache); then the two take turns, and the figures are the medians of the rounds.
 //   startbench [--rounds K]
 #include "Figures.h"
 #include "ProcStatus.h"
@@ -137,6 +138,67 @@ private:
     std::string FDisplay;
 };
 
+// One property of the root window as text, empty when it is not set.
+std::string RootProperty(xcb_connection_t *Conn, xcb_window_t Root, const char *Name)
+{
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(Conn, xcb_intern_atom(Conn, 0, uint16_t(std::strlen(Name)), Name), nullptr);
+    if (!atom)
+        return {};
+    std::string value;
+    if (xcb_get_property_reply_t *p = xcb_get_property_reply(
+            Conn, xcb_get_property(Conn, 0, Root, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr)) {
+        value.assign(static_cast<const char *>(xcb_get_property_value(p)), size_t(xcb_get_property_value_length(p)));
+        free(p);
+    }
+    free(atom);
+    return value;
+}
+
+// openbox on the server, started again should it end before it manages the screen; Manages() once it does.
+class TWindowManager {
+public:
+    TWindowManager(const TServer &Server, xcb_connection_t *Conn)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(Conn)).data->root;
+        // openbox names its theme on the root window after the slow part of its start, just before it handles
+        // the windows' requests; a window mapped before may never be shown.
+        const Clock::time_point start = Clock::now();
+        while (MsSince(start) < 60000) {
+            if (FPid <= 0 || waitpid(FPid, nullptr, WNOHANG) != 0)
+                FPid = Spawn("/usr/bin/openbox", {}, Server.Environment({}));
+            if (!RootProperty(Conn, root, "_OB_THEME").empty())
+                break;
+            usleep(10000);
+        }
+        const std::string check = RootProperty(Conn, root, "_NET_SUPPORTING_WM_CHECK");
+        if (RootProperty(Conn, root, "_OB_THEME").empty() || check.size() != sizeof(xcb_window_t))
+            return;
+        // The windows it makes (frames, its check window) share the check window's client part of the id.
+        xcb_window_t window;
+        std::memcpy(&window, check.data(), sizeof window);
+        FClientIdBits = window & ~xcb_get_setup(Conn)->resource_id_mask;
+        FManages = true;
+    }
+    ~TWindowManager()
+    {
+        if (FPid > 0)
+            Stop(FPid);
+    }
+    TWindowManager(const TWindowManager &) = delete;
+    TWindowManager &operator=(const TWindowManager &) = delete;
+    bool Manages() const { return FManages; }
+    bool Owns(xcb_connection_t *Conn, xcb_window_t Window) const
+    {
+        return (Window & ~xcb_get_setup(Conn)->resource_id_mask) == FClientIdBits;
+    }
+
+private:
+    pid_t FPid = -1;
+    xcb_window_t FClientIdBits = 0;
+    bool FManages = false;
+};
+
 // Milliseconds on a processor of every thread the process has now, -1 when it is gone.
 double CpuMs(pid_t Pid)
 {
@@ -188,9 +250,12 @@ public:
     TWatcher &operator=(const TWatcher &) = delete;
     bool Ready() const { return FReady; }
 
-    // Starts Path and follows it to its first paint and then until it is idle; nothing when it fails.
+    xcb_connection_t *Connection() const { return FConn; }
+
+    // Starts Path and follows its window, framed by Wm, to its first paint and then until it is idle; nothing
+    // when it fails.
     std::optional<TStart> Run(const std::string &Path, const std::vector<std::string> &Args,
-                              const std::vector<std::string> &Env)
+                              const std::vector<std::string> &Env, const TWindowManager &Wm)
     {
         Drain();
         TStart s;
@@ -207,14 +272,21 @@ public:
                 const uint8_t type = e->response_type & 0x7F;
                 if (type == XCB_CREATE_NOTIFY) {
                     const auto *created = reinterpret_cast<xcb_create_notify_event_t *>(e);
-                    if (created->parent == FRoot)
-                        xcb_damage_create(FConn, xcb_generate_id(FConn), created->window,
-                                          XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-                    xcb_flush(FConn);
+                    if (created->parent == FRoot && !Wm.Owns(FConn, created->window) && Follow(created->window) &&
+                        mapped == XCB_NONE) {
+                        // Mapped before the watch on it began.
+                        s.MapMs = MsSince(forked);
+                        s.CpuBeforeMapMs = CpuMs(pid);
+                        mapped = created->window;
+                    }
                 } else if (type == XCB_MAP_NOTIFY && mapped == XCB_NONE) {
-                    s.MapMs = MsSince(forked);
-                    s.CpuBeforeMapMs = CpuMs(pid);
-                    mapped = reinterpret_cast<xcb_map_notify_event_t *>(e)->window;
+                    // The window manager maps the program's window into its frame, then the frame.
+                    const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t *>(e)->window;
+                    if (!Wm.Owns(FConn, window)) {
+                        s.MapMs = MsSince(forked);
+                        s.CpuBeforeMapMs = CpuMs(pid);
+                        mapped = window;
+                    }
                 } else if (type == FDamageNotify && mapped != XCB_NONE &&
                            reinterpret_cast<xcb_damage_notify_event_t *>(e)->drawable == mapped) {
                     s.PaintMs = MsSince(forked);
@@ -240,6 +312,20 @@ public:
     }
 
 private:
+    // Watches a new top-level window: its drawing, and its map once the window manager has put it into a frame
+    // (the root no longer sees it then); true when it is mapped already.
+    bool Follow(xcb_window_t Window)
+    {
+        xcb_damage_create(FConn, xcb_generate_id(FConn), Window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(FConn, Window, XCB_CW_EVENT_MASK, &events);
+        xcb_get_window_attributes_reply_t *a =
+            xcb_get_window_attributes_reply(FConn, xcb_get_window_attributes(FConn, Window), nullptr);
+        const bool mapped = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
+        free(a);
+        return mapped;
+    }
+
     // Forgets the events of earlier starts.
     void Drain()
     {
@@ -298,6 +384,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "startbench: no connection to %s or no damage extension\n", server.Display().c_str());
         return 1;
     }
+    const TWindowManager wm(server, watcher.Connection());
+    if (!wm.Manages()) {
+        std::fprintf(stderr, "startbench: openbox did not come to manage %s\n", server.Display().c_str());
+        return 1;
+    }
     const std::filesystem::path settings =
         std::filesystem::temp_directory_path() / ("startbench-" + std::to_string(getpid()));
     std::vector<TStart> program, peer;
@@ -311,9 +402,9 @@ int main(int argc, char **argv)
             std::filesystem::create_directories(settings);
             const auto env = server.Environment({"XDG_CONFIG_HOME=" + settings.string()});
             const std::optional<TStart> s =
-                isProgram
-                    ? watcher.Run(VORPLEX_APP_PATH, {}, env)
-                    : watcher.Run(START_PEER_PATH, size.empty() ? std::vector<std::string>{} : std::vector{size}, env);
+                isProgram ? watcher.Run(VORPLEX_APP_PATH, {}, env, wm)
+                          : watcher.Run(START_PEER_PATH, size.empty() ? std::vector<std::string>{} : std::vector{size},
+                                        env, wm);
             if (!s) {
                 ++failed;
                 continue;
@@ -325,9 +416,9 @@ int main(int argc, char **argv)
         }
     }
     std::filesystem::remove_all(settings);
-    std::printf("server: Xvfb %s, no window manager\n", server.Display().c_str());
+    std::printf("server: Xvfb %s, openbox as the window manager\n", server.Display().c_str());
     std::printf("program: %s\n", VORPLEX_APP_PATH);
-    std::printf("peer: %s (a QMainWindow of %s)\n", START_PEER_PATH, size.c_str());
+    std::printf("peer: %s (the same window made the plain Qt way, %s)\n", START_PEER_PATH, size.c_str());
     std::printf("rounds: %zu of %d (medians)\n", std::min(program.size(), peer.size()), rounds);
     if (failed)
         std::printf("starts_failed: %d (no window painted within 30 s)\n", failed);
