@@ -1,16 +1,17 @@
 // Prints what a ribbon of 50, 500, 2,000 and 4,000 tools costs under the offscreen platform: making the tools'
-// controls (build_ms), one full paint of the ribbon and its controls (paint_ms) and a width change, that
-// is the layout, the new controls and the repaint (resize_ms). Beside the paint, in the same run, the paint
-// of as many plain QPushButtons with the tools' captions in the controls' places on a plain widget of the
-// ribbon's size (qpushbutton_paint_ms) and the ratio of the two; beside the width change, those buttons hidden
-// and deleted later as the ribbon's controls are, made again in the same places and repainted
-// (qpushbutton_resize_ms), which shows how Qt's own widgets grow with their number on this machine, and the
-// ratio of the two, and both per control, which stays level where the cost grows linearly. Between two width
-// changes the posted events are delivered as the event loop would, in the order they were posted, the old
-// controls' deletions first; that turn is timed apart (reshow_events_ms). The windows are on the screen, away
-// from the pointer as in a drag of a window's edge, so that turn also paints them and Qt forgets what it had to
-// paint, as the loop's paint does. Each figure is the best of several rounds (30 paints, 15 width changes), as
-// single rounds on a shared machine vary by half.
+// controls (build_ms), one full paint of the ribbon and its controls (paint_ms) and a width change (resize_ms):
+// the layout, the new controls, the repaint and the event loop's next turn, which deletes the old controls
+// (that turn alone: reshow_events_ms). Beside the paint, in the same run, the paint of as many plain QPushButtons
+// with the tools' captions in the controls' places on a plain widget of the ribbon's size (qpushbutton_paint_ms)
+// and the ratio of the two. Beside the width change two peers, each with the loop's turn after it: those buttons
+// hidden and deleted later as the ribbon's controls are, made again in the same places and repainted
+// (qpushbutton_resize_ms), and the same buttons moved to the places of the other width and repainted, as a Qt
+// window lays out its buttons (qpushbutton_move_ms); the ratios to both, and every figure per control, which
+// stays level where the cost grows linearly. The loop's turn delivers the posted events in the order they were
+// posted, the old controls' deletions first. The windows are on the screen, away from the pointer as in a drag
+// of a window's edge, so that turn also paints them and Qt forgets what it had to paint, as the loop's paint does.
+// Each figure is the best of several rounds (30 paints, 15 width changes), as single rounds on a shared machine
+// vary by half.
 #include "zorBar.h"
 #include "zorButStyles.h"
 
@@ -113,6 +114,17 @@ void ShowOnScreen(QWidget &Window)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Where each of the tools' controls is on the ribbon, with its tool's caption, in the order of the tools.
+std::vector<std::pair<QRect, QString>> ControlPlaces(TTools &L, TRibBack *Rib)
+{
+    std::vector<std::pair<QRect, QString>> Places;
+    for (Integer I = 0; I < L.Count(); ++I)
+        for (QWidget *C : {L.GetItem(I)->D.Control, L.GetItem(I)->D.Control2})
+            if (C)
+                Places.emplace_back(QRect(C->mapTo(Rib, QPoint(0, 0)), C->size()), L.GetItem(I)->D.ToolCaptionW);
+    return Places;
+}
+
 void FlushDeletes() { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // What the event loop's next turn delivers: everything posted, the deletions included (outside a loop they are
@@ -159,18 +171,16 @@ int main(int argc, char **argv)
                 FlushDeletes();
             },
             [&] { L.CreateToolControls(false); });
-        // The peer: a plain QPushButton with the tool's caption in the place of each of its controls.
-        QWidget Plain;
+        // The peer: a plain QPushButton with the tool's caption in the place of each of its controls, on a widget
+        // of the ribbon's size in a window of the ribbon's window's size (the loop paints what is on the screen).
+        QWidget PlainForm;
+        PlainForm.resize(Form.size());
+        QWidget &Plain = *new QWidget(&PlainForm);
         Plain.resize(Rib->size());
-        Integer Controls = 0;
-        for (Integer I = 0; I < L.Count(); ++I)
-            for (QWidget *C : {L.GetItem(I)->D.Control, L.GetItem(I)->D.Control2})
-                if (C) {
-                    ++Controls;
-                    auto *B = new QPushButton(L.GetItem(I)->D.ToolCaptionW, &Plain);
-                    B->setGeometry(QRect(C->mapTo(Rib, QPoint(0, 0)), C->size()));
-                }
-        ShowOnScreen(Plain);
+        const Integer Controls = Integer(ControlPlaces(L, Rib).size());
+        for (const auto &[Place, Caption] : ControlPlaces(L, Rib))
+            (new QPushButton(Caption, &Plain))->setGeometry(Place);
+        ShowOnScreen(PlainForm);
         QImage PlainImg(Plain.size(), QImage::Format_ARGB32_Premultiplied);
         Plain.render(&PlainImg);
         const double PlainPaint = BestMs(30, nullptr, [&] { Plain.render(&PlainImg); });
@@ -185,27 +195,51 @@ int main(int argc, char **argv)
                 Img = QImage(Rib->size().expandedTo(Img.size()), QImage::Format_ARGB32_Premultiplied);
             Rib->render(&Img);
         };
+        // The whole change: the new controls and the paint, then the event loop's turn that deletes the old ones.
+        const auto ChangeWidthWhole = [&] {
+            ChangeWidth();
+            DeliverPostedEvents();
+        };
         DeliverPostedEvents();
-        const double Resize = BestMs(15, DeliverPostedEvents, ChangeWidth);
+        const double Resize = BestMs(15, nullptr, ChangeWidthWhole);
         const double Events = BestMs(15, ChangeWidth, DeliverPostedEvents);
-        // The peer of a width change: the plain buttons made again in their places.
-        std::vector<std::pair<QRect, QString>> Places;
-        for (const QPushButton *B : Plain.findChildren<QPushButton *>())
-            Places.emplace_back(B->geometry(), B->text());
+        // The places of the controls at both widths, the current one first.
+        const std::vector<std::pair<QRect, QString>> PlacesHere = ControlPlaces(L, Rib);
+        const QSize SizeHere = Rib->size();
+        ChangeWidthWhole();
+        const std::vector<std::pair<QRect, QString>> PlacesThere = ControlPlaces(L, Rib);
+        const QSize SizeThere = Rib->size();
+        // The peers of a width change, with the event loop's turn after each: the plain buttons made again in
+        // their places (the old ones hidden and deleted later, as the ribbon's controls are), and the same
+        // buttons moved to the places of the other width, as a Qt window lays out its buttons, and repainted.
         const auto RebuildPlain = [&] {
             for (QPushButton *B : Plain.findChildren<QPushButton *>()) {
                 B->hide();
                 B->deleteLater();
             }
-            for (const auto &[Place, Caption] : Places) {
+            for (const auto &[Place, Caption] : PlacesHere) {
                 auto *B = new QPushButton(Caption, &Plain);
                 B->setGeometry(Place);
                 B->show();
             }
             Plain.render(&PlainImg);
+            DeliverPostedEvents();
         };
         DeliverPostedEvents();
-        const double PlainResize = BestMs(15, DeliverPostedEvents, RebuildPlain);
+        const double PlainResize = BestMs(15, nullptr, RebuildPlain);
+        const QList<QPushButton *> Moved = Plain.findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
+        PlainImg = QImage(SizeHere.expandedTo(SizeThere), QImage::Format_ARGB32_Premultiplied);
+        bool There = false;
+        const auto MovePlain = [&] {
+            There = !There;
+            const auto &Places = There ? PlacesThere : PlacesHere;
+            Plain.resize(There ? SizeThere : SizeHere);
+            for (qsizetype I = 0; I < Moved.size() && I < qsizetype(Places.size()); ++I)
+                Moved[I]->setGeometry(Places[size_t(I)].first);
+            Plain.render(&PlainImg);
+            DeliverPostedEvents();
+        };
+        const double PlainMove = BestMs(15, nullptr, MovePlain);
         std::printf("tools_%d_controls: %d\n", Count, Controls);
         std::printf("tools_%d_lines: %d\n", Count, Integer(L.LineHeights.size()));
         std::printf("build_ms_%d: %.2f\n", Count, Build);
@@ -213,11 +247,14 @@ int main(int argc, char **argv)
         std::printf("qpushbutton_paint_ms_%d: %.2f\n", Count, PlainPaint);
         std::printf("paint_ratio_%d: %.2f\n", Count, Paint / std::max(PlainPaint, 1e-9));
         std::printf("resize_ms_%d: %.2f\n", Count, Resize);
+        std::printf("reshow_events_ms_%d: %.2f (of it)\n", Count, Events);
         std::printf("qpushbutton_resize_ms_%d: %.2f\n", Count, PlainResize);
+        std::printf("qpushbutton_move_ms_%d: %.2f\n", Count, PlainMove);
         std::printf("resize_ratio_%d: %.2f\n", Count, Resize / std::max(PlainResize, 1e-9));
+        std::printf("resize_to_move_ratio_%d: %.2f\n", Count, Resize / std::max(PlainMove, 1e-9));
         std::printf("resize_us_per_control_%d: %.2f\n", Count, Resize * 1000 / std::max(Controls, 1));
         std::printf("qpushbutton_resize_us_per_control_%d: %.2f\n", Count, PlainResize * 1000 / std::max(Controls, 1));
-        std::printf("reshow_events_ms_%d: %.2f\n", Count, Events);
+        std::printf("qpushbutton_move_us_per_control_%d: %.2f\n", Count, PlainMove * 1000 / std::max(Controls, 1));
         delete Rib; // the list forgets its ribbon
         FlushDeletes();
     }
