@@ -4,7 +4,8 @@
 // memory once it sits idle (no processor time for half a second); beside startpeer, a plain Qt Widgets program
 // of the same window (the same controls, menus, texts, font and icon, made the ordinary Qt way), started the same
 // way in the same run. Each start gets an empty settings folder. One untimed start of each comes first (it fills
-// the file cache); then the two take turns, and the figures are the medians of the rounds.
+// the file cache); then the two take turns, and the figures are the medians of the rounds, each ratio the median
+// of the rounds' ratios.
 //   startbench [--rounds K]
 #include "Figures.h"
 #include "ProcStatus.h"
@@ -355,16 +356,19 @@ private:
     bool FReady = false;
 };
 
+// The medians of both, and the median of the rounds' ratios: a round's two starts saw the same load of the machine.
 void PrintPair(const char *Name, const std::vector<TStart> &Program, const std::vector<TStart> &Peer,
                double TStart::*Field)
 {
-    std::vector<double> program, peer;
-    for (const TStart &s : Program)
-        program.push_back(s.*Field);
-    for (const TStart &s : Peer)
-        peer.push_back(s.*Field);
-    const double a = Median(program), b = Median(peer);
-    std::printf("%s: %.1f\npeer_%s: %.1f\n%s_ratio: %.2f\n", Name, a, Name, b, Name, b > 0 ? a / b : 0.0);
+    std::vector<double> program, peer, ratios;
+    for (size_t i = 0; i < Program.size(); ++i) {
+        program.push_back(Program[i].*Field);
+        peer.push_back(Peer[i].*Field);
+        if (peer.back() > 0)
+            ratios.push_back(program.back() / peer.back());
+    }
+    std::printf("%s: %.1f\npeer_%s: %.1f\n%s_ratio: %.2f\n", Name, Median(program), Name, Median(peer), Name,
+                Median(ratios));
 }
 
 } // namespace
@@ -395,6 +399,7 @@ int main(int argc, char **argv)
     int failed = 0;
     std::string size;
     for (int round = -1; round < rounds; ++round) {
+        std::optional<TStart> starts[2]; // the program's and the peer's
         for (int turn = 0; turn < 2; ++turn) {
             const bool programFirst = round < 0 || round % 2 == 0;
             const bool isProgram = (turn == 0) == programFirst;
@@ -411,15 +416,18 @@ int main(int argc, char **argv)
             }
             if (isProgram)
                 size = std::to_string(s->Width) + "x" + std::to_string(s->Height);
-            if (round >= 0)
-                (isProgram ? program : peer).push_back(*s);
+            starts[isProgram ? 0 : 1] = s;
+        }
+        if (round >= 0 && starts[0] && starts[1]) {
+            program.push_back(*starts[0]);
+            peer.push_back(*starts[1]);
         }
     }
     std::filesystem::remove_all(settings);
     std::printf("server: Xvfb %s, openbox as the window manager\n", server.Display().c_str());
     std::printf("program: %s\n", VORPLEX_APP_PATH);
     std::printf("peer: %s (the same window made the plain Qt way, %s)\n", START_PEER_PATH, size.c_str());
-    std::printf("rounds: %zu of %d (medians)\n", std::min(program.size(), peer.size()), rounds);
+    std::printf("rounds: %zu of %d (medians; a ratio is the median of the rounds' ratios)\n", program.size(), rounds);
     if (failed)
         std::printf("starts_failed: %d (no window painted within 30 s)\n", failed);
     if (program.empty() || peer.empty())
