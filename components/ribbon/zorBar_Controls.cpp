@@ -436,13 +436,9 @@ TZorGroupBox *TRibBack::MakeGroupBox(TTool *T, bool iIsSelectedLook, bool iIsSec
         L.IsDrawRightSide = false;
     G->SetLook(L);
     G->SetCaption(Caption);
-    // The children are painted after the box in the same pass; those that draw the box's surface behind
-    // them are only asked to paint again later, so a paint never starts another one.
-    G->OnPaint = [](QObject *Sender) {
-        for (QWidget *Child : static_cast<QWidget *>(Sender)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (Child->testAttribute(Qt::WA_OpaquePaintEvent))
-                Child->update();
-    };
+    // The children are repainted with the box, none being opaque to Qt. A paint handler keeps the box's surface
+    // between paints, which the buttons in it draw behind themselves.
+    G->OnPaint = [](QObject *) {};
     const QPointer<TRibBack> Self(this);
     G->OnMouseMove = MouseMoveEvent(Self);
     G->SetOnMouseDown(MouseDownEvent(Self));
