@@ -369,8 +369,9 @@ Integer TZorCustomListBox::GetNeedListHeight(TPListDescription pLD, Integer iFro
         return (Count - iFromInd) * ItemHeight();
     Integer Sum = 0;
     const Integer Def = ItemHeight();
-    // The measuring handler may free the popup and its owner, cutting this list off its lister.
-    for (Integer I = iFromInd; I < Count && GetListDescription() == pLD; ++I)
+    // The measuring handler may free this list, or the popup and its owner, cutting it off its lister.
+    const QPointer<TZorCustomListBox> Self(this);
+    for (Integer I = iFromInd; I < Count && Self && GetListDescription() == pLD; ++I)
         Sum += GetWrapItemHeight(I, Def);
     return Sum;
 }
@@ -382,6 +383,9 @@ TSize TZorCustomListBox::GetListSize(Integer iListWidth, Integer iListHeight, In
     Integer Width = iListWidth;
     Integer Height = iListHeight;
     TListDescription *LD = GetListDescription();
+    // The measuring handlers may free this list, or the popup and its owner, cutting it off its lister: nothing of
+    // it is read after that.
+    const QPointer<TZorCustomListBox> Self(this);
     if (ListAutoSize && LD) {
         ApplyListSizeLimits(*LD, Width, Height, iListMaxHeight, iListMaxWidth, iListMinWidth);
         TCanvas &C = Canvas();
@@ -390,15 +394,16 @@ TSize TZorCustomListBox::GetListSize(Integer iListWidth, Integer iListHeight, In
             AssignFontRec(C.Font, PLister->DefListsFont);
         if (Width <= 0) {
             Integer Widest = 0;
-            for (Integer I = 0; I < Count() && GetListDescription() == LD; ++I)
+            for (Integer I = 0; Self && I < Count() && GetListDescription() == LD; ++I)
                 Widest = std::max(Widest, GetItemWidth(C, I));
             Width = Widest + 6;
         }
+        if (!Self)
+            return {Width, Height};
         Width += iListAddWidth + VerticalScrollBarWidth();
-        // The measuring handlers may have freed the popup and its owner, cutting this list off its lister.
         if (Height <= 0 && GetListDescription() == LD)
             Height = GetNeedListHeight(LD, 0) + 2;
-        if (GetListDescription() != LD)
+        if (!Self || GetListDescription() != LD)
             return {Width, Height};
         if (!LD->Cap.isEmpty()) {
             C.Font.SetName(LD->CapFontName);

@@ -453,6 +453,8 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
     if (LD && LD->OnCreateSelfForm &&
         (!CallOut(this, LD->OnCreateSelfForm, this, ListInd, E.TheForm, Own) || Pos >= StackSize()))
         return false;
+    // The handler may have given the lister other lists.
+    LD = PLister->ListAt(ListInd);
     TListControls &Entry = PLister->FListStack[size_t(Pos)];
     if (Own) {
         if (Entry.List && Entry.List != Own)
@@ -527,18 +529,20 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
             L->SetStyle(lbVirtualOwnerDraw);
             L->SetCount(Count);
         }
-        // The list measures its items through the host's handler, which may free the popup or its owner.
+        // The list measures its items through the host's handler, which may free the popup, its owner or the list.
         if (!IsVirtualStyle(L->Style()) && L->ItemsW()->Count() != Count && !CallOut(this, [&] {
                 TStrings *Items = L->ItemsW();
                 Items->BeginUpdate();
                 Items->Clear();
-                for (Integer I = 0; I < Count; ++I)
+                for (Integer I = 0; I < Count && L; ++I)
                     Items->Add(QString());
-                Items->EndUpdate();
+                if (L)
+                    Items->EndUpdate();
             }))
             return false;
         if (!L || !L->PLister)
             return false;
+        LD = PLister->ListAt(ListInd);
 
         L->Ring = ListRing;
         Integer Default = OnListDefaultItem || !LD ? -1 : LD->DefaultItem;
@@ -563,6 +567,7 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
 
         if (!CallOut(this, [&] { Size = CalcListSize(*L, LD); }) || !L || !L->PLister)
             return false;
+        LD = PLister->ListAt(ListInd);
         if (IsSetSizes)
             L->resize(Size.cx - 2, L->height());
         CapHeight = 0;
@@ -598,14 +603,15 @@ TSize TZorPopup::CalcListSize(TDropList &L, TPListDescription LD)
     if (HourGlass)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const Integer MaxHeight = LD && LD->ListMaxHeight == -2 ? -2 : ListMaxHeight;
-    // The measuring handlers may free this popup: nothing of it is read after them.
+    const Integer WorkHeight = L.FWorkAreaRect.Height();
+    // The measuring handlers may free this popup or the list: nothing of either is read after them.
     TSize S = L.GetListSize(ListWidth, ListHeight, ListMinWidth, ListMaxWidth, MaxHeight, ListAddWidth, L.FNearRect);
     if (HourGlass)
         QGuiApplication::restoreOverrideCursor();
     S.cx = std::max(S.cx, 10);
     S.cy = std::max(S.cy, 10);
-    if (L.FWorkAreaRect.Height() > 0)
-        S.cy = std::min(S.cy, L.FWorkAreaRect.Height());
+    if (WorkHeight > 0)
+        S.cy = std::min(S.cy, WorkHeight);
     return S;
 }
 

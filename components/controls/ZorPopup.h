@@ -120,6 +120,7 @@ public:
     TMouseEvent OnListMouseDown;
     TMouseMoveEvent OnListMouseMove;
     TMouseEvent OnListMouseUp;
+    // They may free the list they measure (the Control they get), the popup or its owner.
     TMeasureItemWidthEvent OnListMeasureWidth;
     TMeasureItemEvent OnListMeasureHeight;
     TOnListDeleteItem OnListDeleteItem;

@@ -249,6 +249,7 @@ struct TListDescription {
     TGlassRec FocusedMargColors;
     TColor FocusedFrameColor = 0;
     TColor FocusedMargSepColor = 0;
+    // Measures an item's texts while the list is sized; it frees nothing (not a control, not the lists).
     TOnGetItemTextWidth OnGetTextWidth;
     // Drawing: they may not free the list control.
     TDrawItemEvent OnDrawItem;
@@ -385,7 +386,7 @@ struct TListsDescription {
     Integer HintShowFor_ItemInd = -1;
     Integer HintShowFor_ButtonInd = -1;
     bool IsInDownFormShowing = false;
-    // Asked while the lists are drawn too, so like a drawing handler it may not free a control.
+    // Asked while the lists are drawn too, so like a drawing handler it frees nothing (not a control, not the lists).
     TOnCheckExists_OtherList OnCheckExists_OtherList;
     TOnShowDynamicList OnShowDynamicList;
     Integer MouseMove_ListInd = -1;

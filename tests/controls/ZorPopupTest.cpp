@@ -541,11 +541,12 @@ TEST_F(PopupLists, TheHostMayFreeThePopupFromAnyEventOfAChoice)
 }
 
 // The popup goes while it prepares its list (measuring the items' heights), sizes it (their widths) or while
-// a typed character filters it.
+// a typed character filters it; or the measuring frees the list it measures, or the popup's own list control
+// replaces the lister's lists. The popup shows nothing it no longer has.
 TEST_F(PopupLists, TheHostMayFreeThePopupWhileItsListIsMeasuredOrSearched)
 {
-    enum Where { InHeight, InWidth, InSearch };
-    for (const Where W : {InHeight, InWidth, InSearch}) {
+    enum Where { InHeight, InWidth, InSearch, ListInHeight, ListInWidth, ListsInOwnControl };
+    for (const Where W : {InHeight, InWidth, InSearch, ListInHeight, ListInWidth, ListsInOwnControl}) {
         SCOPED_TRACE(W);
         if (!Popup)
             Popup = new TZorPopup(&Host, &Lister);
@@ -558,18 +559,33 @@ TEST_F(PopupLists, TheHostMayFreeThePopupWhileItsListIsMeasuredOrSearched)
             delete Popup;
             return true;
         };
+        const auto FreeList = [](QWidget *List, Integer, Integer &) { delete List; };
         Lister.Lists[0].OnQuickSearchFilter = W == InSearch ? TOnQuickSearchFilter(Free) : nullptr;
-        if (W == InHeight)
-            Popup->OnListMeasureHeight = Free;
-        if (W == InWidth)
-            Popup->OnListMeasureWidth = Free;
+        Lister.Lists[0].OnCreateSelfForm = nullptr;
+        Popup->OnListMeasureHeight = W == InHeight ? TMeasureItemEvent(Free) : nullptr;
+        Popup->OnListMeasureWidth = W == InWidth ? TMeasureItemWidthEvent(Free) : nullptr;
+        if (W == ListInHeight)
+            Popup->OnListMeasureHeight = FreeList;
+        if (W == ListInWidth)
+            Popup->OnListMeasureWidth = FreeList;
+        if (W == ListsInOwnControl)
+            Lister.Lists[0].OnCreateSelfForm = [this](QObject *, Integer, QObject *, QWidget *&) {
+                Lister.Lists = TListDescriptions(1);
+                AddItem(0, "New");
+            };
         if (W == InSearch) {
             ASSERT_TRUE(Show());
             QTest::keyClick(ListAt(0), Qt::Key_T);
+        } else if (W == ListsInOwnControl) {
+            ASSERT_TRUE(Show());
+            EXPECT_EQ(ListAt(0)->Count(), 1) << "the new list shows";
         } else {
             EXPECT_FALSE(Show());
         }
-        EXPECT_FALSE(Popup);
+        const bool IsPopupFreed = W == InHeight || W == InWidth || W == InSearch;
+        EXPECT_EQ(!Popup, IsPopupFreed);
+        if (Popup)
+            Popup->CloseLists_Immediate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
