@@ -45,7 +45,8 @@ struct LoopRun {
     QObject *source = nullptr;
 };
 
-// A drag loop that drops on Target at strip point X (after entering and moving there), noting what it got.
+// A drag loop that drops on Target at strip point X (after entering and moving there), noting what it got. A target
+// that its handlers freed gets nothing more, as a window that is gone.
 TTabDragLoop DropLoop(LoopRun &Run, TZorPages *Target, Integer X, std::function<void()> WhileOver = nullptr)
 {
     return [&Run, Target, X, WhileOver](std::unique_ptr<QMimeData> Data, QObject *Source, const TFileDropSource &,
@@ -55,16 +56,20 @@ TTabDragLoop DropLoop(LoopRun &Run, TZorPages *Target, Integer X, std::function<
         Run.source = Source;
         if (const auto *tabData = dynamic_cast<const THDropTab *>(Data.get()))
             Run.info = tabData->DragTabInfo;
+        const QPointer<TZorPages> alive(Target);
         TFileDropTarget *target = Target->TabsBackPanel()->FDropTarget;
         const TPoint pt = StripScreen(Target, X);
         Effect = OKEffects;
-        if (!target || target->DragEnter(Data.get(), MK_LBUTTON, pt, Effect) != S_OK || Effect == DROPEFFECT_NONE) {
+        if (!target || target->DragEnter(Data.get(), MK_LBUTTON, pt, Effect) != S_OK || !alive ||
+            Effect == DROPEFFECT_NONE) {
             Effect = DROPEFFECT_NONE;
             return DRAGDROP_S_CANCEL;
         }
         target->DragOver(MK_LBUTTON, pt, Effect);
-        if (WhileOver)
+        if (WhileOver && alive)
             WhileOver();
+        if (!alive)
+            return DRAGDROP_S_CANCEL;
         target->Drop(Data.get(), 0, pt, Effect);
         return DRAGDROP_S_DROP;
     };
@@ -109,18 +114,21 @@ protected:
     }
 
     // A right press prepares the drag without activating the tab; a move of more than ten pixels with the button
-    // still down runs the drag through Loop.
+    // still down runs the drag through Loop (whose drop may free the control).
     void DragTab(Integer Index, TTabDragLoop Loop)
     {
         TTab *tab = Tab(Index);
         QWindow *window = FForm.windowHandle();
         ASSERT_TRUE(window);
         const QPoint press = tab->mapTo(&FForm, QPoint(7, 5));
+        const QPointer<TZorPages> pages = FPages;
         FPages->TabDragLoop = std::move(Loop);
         QTest::mousePress(window, Qt::RightButton, {}, press);
         ASSERT_TRUE(FPages->State().FIsWaitDrag);
         tab->MouseMove(0, 7 + 20, 5);
-        EXPECT_FALSE(FPages->State().FIsWaitDrag);
+        if (pages) {
+            EXPECT_FALSE(pages->State().FIsWaitDrag);
+        }
         QTest::mouseRelease(window, Qt::RightButton, {}, press);
     }
 
@@ -474,6 +482,45 @@ TEST_F(PagesDrag, DroppingAnOwnTabMovesItUnlessItStaysWhereItWas)
     }
 }
 
+// The host may free the control from each handler a tab drag reaches: the drop target's making, the question where
+// a tab may go, a tab dropped from another control, and the end of a drop.
+TEST_F(PagesDrag, AHandlerOfATabDragMayFreeTheControl)
+{
+    TZorPages *const source = FPages;
+    TZorPages *target = nullptr;
+    const auto dragInto = [&](TZorPages *p) {
+        LoopRun run;
+        FPages = source;
+        DragTab(0, DropLoop(run, p, 45));
+    };
+    const auto dragWithin = [this](TZorPages *p) {
+        LoopRun run;
+        FPages = p;
+        DragTab(0, DropLoop(run, p, 150));
+    };
+    const TFreeCase<TZorPages> cases[] = {
+        {"the drop target's making",
+         [](TZorPages &p) { p.OnCreateDropTarget = [&p](TFileDropTarget *) { delete &p; }; },
+         [](TZorPages *p) { p->SetDragTabsType(dttInner); }},
+        {"where a tab may go",
+         [](TZorPages &p) { p.OnCanInsertTab = [&p](TZorPages *, Integer, bool &) { delete &p; }; }, dragWithin},
+        {"the end of its own tab's drop", [](TZorPages &p) { p.AfterTabDrop = FreeSender; }, dragWithin},
+        {"a tab from another control",
+         [](TZorPages &p) { p.OnDropTabFromOther = [&p](TZorPages *, Integer, TTab *) { delete &p; }; }, dragInto},
+        {"the end of another control's tab's drop", [](TZorPages &p) { p.AfterTabDrop = FreeSender; }, dragInto},
+    };
+    ExpectEachHandlerMayFree<TZorPages>(
+        cases,
+        [&] {
+            target = AddOtherPages(dttOuter, {8, 8, 8, 8});
+            return target;
+        },
+        [&] {
+            FPages = source;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+}
+
 TEST_F(PagesDrag, ARefusedPlaceOnlyEndsTheDrag)
 {
     FPages->OnCanInsertTab = [](TZorPages *, Integer, bool &Allow) { Allow = false; };
@@ -695,6 +742,21 @@ TEST_F(PagesOuterDrop, AHandlerOfTheDropMayFreeTheControl)
          },
          drop},
         {"after the drop", [](TZorPages &p) { p.AfterTabDrop = FreeSender; }, drop},
+        {"after the change a hover makes",
+         [](TZorPages &p) {
+             p.IsActivateTabOnDragOver = true;
+             p.AfterChangeTab = FreeSender;
+         },
+         [this](TZorPages *p) {
+             const QPointer<TZorPages> alive(p);
+             const int shots = FClock->Started;
+             Integer effect = DROPEFFECT_COPY;
+             TFileDropTarget *target = p->TabsBackPanel()->FDropTarget;
+             ASSERT_EQ(target->DragEnter(&FFiles, MK_LBUTTON, StripScreen(p, 45), effect), S_OK);
+             target->DragOver(MK_LBUTTON, StripScreen(p, 45), effect);
+             Advance(750, shots + 1);
+             ASSERT_TRUE(ProcessEventsUntil([&] { return !alive; }));
+         }},
     };
     ExpectEachHandlerMayFree<TZorPages>(
         cases,

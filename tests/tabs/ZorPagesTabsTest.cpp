@@ -524,6 +524,11 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
         QTest::mouseDClick(FForm.windowHandle(), Qt::LeftButton, {}, on(p, QPoint(7, 5)));
     };
     const auto freeOnChange = [](TZorPages &p) { return [&p](QObject *, Integer, bool &) { delete &p; }; };
+    // The activation after a pause, as its timer fires.
+    const auto afterPause = [](TZorPages *p) {
+        p->ActiveTabAfterPause(1, 10);
+        p->WMTimer(PagesActivateAfterPauseTimer);
+    };
     const auto freeBeforeActive = [](TZorPages &p) {
         p.GetTabByInd(1)->OnMouseDown_BeforeActive = [&p](QObject *, TMouseButton, TShiftState, Integer, Integer,
                                                           bool &) { delete &p; };
@@ -573,6 +578,8 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
          }},
         {"after the tab sizes", [](TZorPages &p) { p.OnAfterSetTabSizes = FreeSender; },
          [](TZorPages *p) { p->SetTabSizesAndCoords(0); }},
+        {"before a change after a pause", [&](TZorPages &p) { p.BeforeChangeTab = freeOnChange(p); }, afterPause},
+        {"after a change after a pause", [](TZorPages &p) { p.AfterChangeTab = FreeSender; }, afterPause},
     };
     ExpectEachHandlerMayFree<TZorPages>(
         cases,

@@ -472,6 +472,40 @@ TEST_F(PagesTabList, ChoosingAnItemActivatesItsTabAndHostItemsNameNone)
 
 // The choice comes from the list button's popup; the layout that follows may remove the panel with that
 // button and popup, which must outlive the handler.
+// The host may free the control from the list's question and from the tab change a choice makes.
+TEST_F(PagesTabList, AHandlerOfTheListMayFreeTheControl)
+{
+    const auto freeOnChange = [](TZorPages &p) { p.BeforeChangeTab = [&p](QObject *, Integer, bool &) { delete &p; }; };
+    const auto choose = [this](TZorPages *p) {
+        const QPointer<TListAllButton> button = p->TabListButton();
+        button->DropList(true);
+        if (!button || !button->GetMainListBox())
+            return;
+        button->GetMainListBox()->SetItemIndex(2);
+        QTest::keyClick(button->GetMainListBox(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !button || !button->DownListExist(); }, 5000));
+        RunPosted();
+    };
+    const TFreeCase<TZorPages> cases[] = {
+        {"the list's question", [](TZorPages &p) { p.OnShowTabList = FreeSender; }, choose},
+        {"before the chosen tab's change", freeOnChange, choose},
+        {"after the chosen tab's change", [](TZorPages &p) { p.AfterChangeTab = FreeSender; }, choose},
+    };
+    TZorPages *const first = FPages;
+    ExpectEachHandlerMayFree<TZorPages>(
+        cases,
+        [this] {
+            FPages = NewPages(QRect(0, 0, 400, 200));
+            FPages->SetUpDownAlways(true);
+            AddTabs({4, 4, 4, 4});
+            FPages->SetActivePageIndex(0);
+            FPages->show();
+            return FPages;
+        },
+        [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
+    FPages = first;
+}
+
 TEST_F(PagesTabList, AChoiceWhoseLayoutRemovesThePanelIsSafe)
 {
     for (Integer i = 0; i < FPages->TabCount(); ++i)
@@ -634,9 +668,10 @@ TEST_F(PagesRename, WithoutTheHostsEndTheTabsAreLaidOutForTheNewCaption)
     EXPECT_EQ(Tab(2)->x(), 20 + 18 * CharW);
 }
 
-TEST_F(PagesRename, AHostMayFreeTheControlWhenTheRenameEnds)
+TEST_F(PagesRename, AHostMayFreeTheControlWhenTheRenameStartsOrEnds)
 {
-    for (const bool inNameCheck : {true, false}) {
+    enum { BeforeTheEditor, InTheNameCheck, AfterTheRename };
+    for (const int where : {BeforeTheEditor, InTheNameCheck, AfterTheRename}) {
         if (!FPages) {
             FPages = new TZorPages(&FForm, false);
             FPages->TextDevice = &FDevice;
@@ -649,13 +684,19 @@ TEST_F(PagesRename, AHostMayFreeTheControlWhenTheRenameEnds)
             FPages = nullptr;
             delete pages;
         };
+        FPages->OnBeforeRenameTab =
+            where == BeforeTheEditor ? TOnBeforeRenameTab([free](TTab *, QString &, TRect &) { free(); }) : nullptr;
         FPages->OnUserEnterNewTabName =
-            inNameCheck ? TOnUserEnterNewTabName([free](TTab *, QString &, bool &) { free(); }) : nullptr;
+            where == InTheNameCheck ? TOnUserEnterNewTabName([free](TTab *, QString &, bool &) { free(); }) : nullptr;
         FPages->OnAfterUserRenameTab =
-            inNameCheck ? nullptr : TOnAfterUserRenameTab([free](TTab *, bool, bool) { free(); });
-        Start();
-        Type("New", Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !pages; }, 5000)) << inNameCheck;
+            where == AfterTheRename ? TOnAfterUserRenameTab([free](TTab *, bool, bool) { free(); }) : nullptr;
+        if (where == BeforeTheEditor) {
+            FPages->StartRenameTab(Tab(1));
+        } else {
+            Start();
+            Type("New", Qt::Key_Return);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pages; }, 5000)) << where;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
