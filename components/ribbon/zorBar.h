@@ -1507,6 +1507,8 @@ protected:
 private:
     bool IsPassedOnByChild(const QPoint &P) const;
     void ApplyRoundRegion();
+    // The re-show that a size change asks for, from the event loop.
+    void ReshowForNewSize();
     void DoEndRename(WPARAM wParam, LPARAM lParam);
     void StartRenamePending();
     void CheckRubberBand(TShiftState Shift, Integer X, Integer Y);
@@ -1557,4 +1559,6 @@ private:
     QList<QPointer<QWidget>> FPendingBoxes; // group boxes made and not yet shown
     QHash<Integer, Integer> FLineSubLines;  // by line, until the next layout
     bool FCalledOut = false;                // the host was called while a tool's controls were made
+    bool FIsReshowForSizePosted = false;
+    TPressSteps *FPressSteps = nullptr; // a child
 };

@@ -229,6 +229,7 @@ TRibBack::TRibBack(QWidget *AOwner, bool iIsDestroyToolsAndBars_OnFree, bool iIs
         ++RibbonShared().DroppedRibbonCount;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    FPressSteps = new TPressSteps(this, this);
     Width = width();
     Height = height();
     FitEmptyTexts();
@@ -337,7 +338,21 @@ void TRibBack::resizeEvent(QResizeEvent *Event)
     Height = height();
     ApplyRoundRegion();
     FitEmptyTexts();
-    if (!RibbonOptions().IsRibbonReady || !CurTools || !CurTools->Bar || !ABars)
+    // A re-show under way sizes the ribbon itself.
+    if (!RibbonOptions().IsRibbonReady || !CurTools || CurTools->IsIn_ShowNewTools || FIsReshowForSizePosted)
+        return;
+    // The tools are shown again right after Qt's delivery of the resize, not inside it: Qt goes on with the widget
+    // after the event (QWidget::event updates its transform, the resize's sender its geometry), and the host may
+    // free the ribbon from the re-show's operations. The resizes before it make one re-show, at the size then.
+    FIsReshowForSizePosted = true;
+    QMetaObject::invokeMethod(
+        this, [this] { ReshowForNewSize(); }, Qt::QueuedConnection);
+}
+
+void TRibBack::ReshowForNewSize()
+{
+    FIsReshowForSizePosted = false;
+    if (!CurTools || !CurTools->Bar || !ABars)
         return;
     // An open list of the tools would lose its button.
     if ((ABars->IsHostDropDownStyle() && !IsControlShowing(this)) || CurTools->IsExistChildDrop())
@@ -601,7 +616,11 @@ void TRibBack::mousePressEvent(QMouseEvent *Event)
     if (!MouseButtonOf(*Event, B) || IsPassedOnByChild(P))
         return;
     const TShiftState Shift = MouseShiftState(*Event);
-    if (!CallOut(this, OnMouseDown, this, B, Shift, P.x(), P.y()) || !MouseDown(B, Shift, P.x(), P.y()))
+    // A right press reaches the host right after Qt's delivery of the press.
+    if (!FPressSteps->Run(*Event, [this, B, Shift, P] {
+            if (CallOut(this, OnMouseDown, this, B, Shift, P.x(), P.y()))
+                MouseDown(B, Shift, P.x(), P.y());
+        }))
         Event->accept();
 }
 

@@ -476,6 +476,7 @@ TEST(RibWindow, RoundedShapeRenewedAtEveryResize)
     }
 }
 
+// Right after Qt's delivery of the size change, not inside it; the changes before it make one re-show.
 TEST(RibWindow, ASizeChangeShowsTheToolsAgainOnlyWhenTheRibbonIsReady)
 {
     for (const bool Ready : {false, true}) {
@@ -486,8 +487,11 @@ TEST(RibWindow, ASizeChangeShowsTheToolsAgainOnlyWhenTheRibbonIsReady)
         const bool Saved = RibbonOptions().IsRibbonReady;
         RibbonOptions().IsRibbonReady = Ready;
         R.Rib->resize(300, R.Rib->height());
+        R.Rib->resize(320, R.Rib->height());
         RibbonOptions().IsRibbonReady = Saved;
-        EXPECT_EQ(R.Host.Built.size() > Before, Ready);
+        EXPECT_EQ(R.Host.Built.size(), Before) << "inside the resize";
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(R.Host.Built.size(), Before + (Ready ? 1 : 0));
     }
 }
 
@@ -503,6 +507,7 @@ TEST(RibWindow, ASizeChangeWhileAListOfTheToolsIsOpenLeavesTheToolsAlone)
     const bool Saved = RibbonOptions().IsRibbonReady;
     RibbonOptions().IsRibbonReady = true;
     R.Rib->resize(300, R.Rib->height());
+    QCoreApplication::sendPostedEvents();
     RibbonOptions().IsRibbonReady = Saved;
     EXPECT_EQ(R.Host.Built.size(), Before);
     EXPECT_EQ(R.L->NotHitBut, B);
