@@ -304,10 +304,23 @@ struct TRibLayout {
 // application; the tools reach them only through this interface, which the bars host supplies. A list
 // without one (Host nil) stands alone: no variables are replaced and nothing is read, written or
 // shown through a host. The ribbon calls are made only for a list that has a ribbon (FRibBack).
-// A host may free the list, its ribbon or itself from any operation, and the tools call them as call-outs; only
-// the accessors of the ribbon's own parts (RibLayout, RibWidget, RibCurTools and SetRibCurTools, RibCanvas, RibFont,
-// TopContextNum) and the plain answers the measuring reads (HostPanelType, BarMaxIconSize, IsCheckBox_BySpecId,
-// IsReadOnlyBar, BarOrderNameW) must free nothing.
+// A host may free a tool, the list, its ribbon, its bars or itself from any operation: the library calls each as a
+// call-out (CallOut, TTools::CallHost, TTool::CallHost, TBars::CallHost) and touches nothing it freed. These are called
+// without a guard, from measuring, painting, reading a tool text or a destructor, and must free nothing:
+// - the ribbon's own parts: RibLayout, RibWidget, RibCurTools, SetRibCurTools, RibCanvas, RibFont, RibPropResetTarget,
+//   TopContextNum, and CalcGroupCapHeight as a list is made;
+// - notices of what goes: ToolFreed, ToolsFreed, RibBackDestroyed (and TBars::DefaultBarChanged);
+// - plain answers: HostPanelType, IsHostDropDownStyle, IsNotHitDroppedHost, IsReadOnlyBar, IsCheckBox_BySpecId,
+//   IsCanReadPropsFromThisRibFile, IsUseOSIcon, BarMaxIconSize, BarOrderNameW, RealNameW, TransCapsFunc,
+//   GetBarFileNameW (and TBars::GetBarSourceCharW), ReplaceVariablesInStringW, EscapeVariablesInStringW,
+//   GetExcludeHandleForSelector, GetBrdBottomHeight;
+// - lookups: ActiveToolsOfChain, ParentBarTools, FirstParentBarTools, FindBarToolsByUniqId, FindToolInHosts,
+//   BarsStackIds;
+// - hint texts: GetToolResizerHint, GetToolWidthHint, GetToolHeightHint, GetRibbonHeightHint;
+// - icons: GetDefaultIcon, GetDefaultIcon_ByThisProgram_ByExtensionW, GetDefaultIcon_ByThisProgramW,
+//   OnSetDefaultIconToButton;
+// - drawing: GetDragToolsCountTextWidth, DrawDragToolsCount, SetSrcGroupMouseInControl;
+// - what a tool text being read stores: SetRibPropReaded, FillSmallButtonsBySpecId, InsertStringToRibProps.
 class TToolsHost {
 public:
     virtual ~TToolsHost() = default;
@@ -715,13 +728,18 @@ public:
     TTool *GetFirstSrcTool();
     QString GetHintW(bool iIsCmdPrefer) const;
 
-    bool ReloadItems();
+    // A host operation (a call-out) about this tool: True while the tool and its list still live afterwards.
+    bool CallHost(const TCallOutStep &Step);
+
     void ReloadToolItemsFromParent();
+    // These call the host: they answer False also when it freed the tool on the way.
+    bool ReloadItems();
     // Reads the drop-down list again when it is marked for that.
-    void CheckRereadItems();
+    bool CheckRereadItems();
+    bool CheckDuplicate_ChangeTool_ToParent_ForDesigner();
+    bool CheckDuplicate_InsertTool_ToParent_ForDesigner(Integer iAddCount);
+    // The host writes the tool; True when it did.
     bool ReSaveTool(const QString &iDirectlyFileName);
-    void CheckDuplicate_ChangeTool_ToParent_ForDesigner();
-    void CheckDuplicate_InsertTool_ToParent_ForDesigner(Integer iAddCount);
 
     // Icon images. Replaces the images by those of the two icons (0: none), small first.
     void SetIconImages(HICON iSmall, HICON iLarge);
@@ -784,7 +802,8 @@ public:
     void ResetSizeByDoubleClick(bool iIsWidth, bool iIsSubLines);
     // A tool is selected while it has its resize frame.
     bool IsSelect() const { return Resizer != nullptr; }
-    void SkipSelect(bool iIsLockProcSel);
+    // False when the host freed the tool on the way.
+    bool SkipSelect(bool iIsLockProcSel);
     // The tool's control has its drop list open.
     bool IsDroppedDown() const;
     // A button with drop-down items whose control is a list button.
@@ -837,6 +856,9 @@ private:
     // and with the bar's file named; iChange tells whether it changed one. Then the tools are shown again
     // (True), or, when the host refused, only the selection is refreshed (False).
     bool ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bool iIsResize);
+    // In designer mode the host marks the parent bar to be saved, which may free it or this tool: False when this tool
+    // went; iInto (a list of the parent bar) becomes nil when it went.
+    bool MarkParentBarToSave(TTools *iParent, TTools *&iInto);
     void LoadIconHandle(Integer iSize, HICON iGivenIcon, HICON &Icon, Integer &W, Integer &H);
     void FreeListItems();
 };
@@ -899,12 +921,17 @@ public:
     bool BarHasRoomFor(Int64 iCount) const;
 
     void ClearTools_WithKeepIconsInControls();
-    void CheckLoadItems();
+    // The host reads the list when it has not yet; False when it freed the list as it read it.
+    bool CheckLoadItems();
     void SkipLoadedItems() { FData.FIsLoaded = false; }
     bool IsNotHitTools() const { return !AfterTool_UniqId.isEmpty() && ParentToolUniqId.isEmpty(); }
 
+    // The host writes the new tool (and iTool2) to the bar file; a tool it refused is freed, unless the host freed
+    // it (or this list) itself. True when it was written.
     bool DoSaveToolToFile(TTool *iTool, Integer iNewCount, const QString &iDirectlyFileName);
     bool NewTool_Save_Show_MayDelete(TTool *iTool, TTool *iTool2, const QString &iDirectlyFileName);
+    // Counts the tools freed from this list: unchanged across a call-out, the call-out freed none of them.
+    quint64 FreedToolCount() const { return FFreedTools; }
 
     // ---- Text form ----
     bool DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iStartInd, Integer iSubLineTop,
@@ -1063,6 +1090,7 @@ public:
     // drop a panel, except the one of iExcludeControl; True when a list was closed.
     bool CloseDroppedDownTools(const QWidget *iExcludeControl, bool iIsControlsExists);
     void FreeIcons();
+    // The ribbon goes: the list and its drop-down lists lose it, and their tools the controls it held.
     void ClearRibBackPointers_Recursive();
     bool IsReadOnly() const;
 
@@ -1129,6 +1157,9 @@ private:
     TPassRange FPassRange;
     // Lives as long as the list; a call out watches it to learn whether the list was destroyed.
     std::shared_ptr<char> FLifeToken = std::make_shared<char>();
+    quint64 FFreedTools = 0; // a tool's destructor counts itself
+    friend class TTool;
+    bool SaveNewTools(TTool *iTool, TTool *iTool2, Integer iNewCount, const QString &iDirectlyFileName);
 
     // The tool that AddTool added last, its index and the group open after it (-1: none), so that the next
     // tool added right behind it needs no walk back through the list (reading stays linear).
@@ -1143,6 +1174,24 @@ private:
     void FinishOutsideEntry(TTool *iTool, Integer iSubLineTop, Integer iSubLineHeight);
     // A ribbon-property line; True when it was taken.
     bool ReadRibPropLine(const QByteArray &Line);
+};
+
+// The host's progress display while tools are added to a list: started at once, and ended however the scope is
+// left while the host lives. The host may free the list, or itself, from each of its steps.
+class TAddToolsProgress {
+public:
+    explicit TAddToolsProgress(TTools &iList);
+    ~TAddToolsProgress();
+    TAddToolsProgress(const TAddToolsProgress &) = delete;
+    TAddToolsProgress &operator=(const TAddToolsProgress &) = delete;
+    // False when the host stops the process, or when the list is gone.
+    bool Percent(Integer iPercent);
+    bool Lives() const { return !FLife.expired(); }
+
+private:
+    TToolsHost *FHost;
+    std::weak_ptr<char> FHostLife;
+    std::weak_ptr<char> FLife;
 };
 
 // The text of one tool at level iLevel (negative: its list's) and its drop-down items.

@@ -623,7 +623,7 @@ void TTool::ProcToolButtonClick(bool iIsImmediateRunCommand, bool &iIsCloseDropD
     const std::weak_ptr<char> Life = L->LifeToken();
     if (CallOut(Life, TCallOutStep([&] { H->ExecuteButtonCommand(this, iIsImmediateRunCommand, iIsCloseDropDown); })) &&
         iIsCloseDropDown)
-        H->CheckCloseDropDownToolsForm();
+        CallOut(Life, TCallOutStep([H] { H->CheckCloseDropDownToolsForm(); }));
 }
 
 void TTool::OnToolShowList(QObject *Sender)

@@ -319,9 +319,8 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
             Effect = DROPEFFECT_NONE;
         else if (IsDragByLeftButton)
             Effect = ToolDropEffect(true, FLastDragKeys & MK_CONTROL, DROPEFFECT_NONE);
-        else if (ABars)
-            Effect = ABars->ShowMenuCopyOrMoveTools(DropPoint);
-        if (!Self)
+        else if (TToolsHost *const H = ABars;
+                 H && !CallOut(this, TCallOutStep([&] { Effect = H->ShowMenuCopyOrMoveTools(DropPoint); })))
             return;
         if (Medium.isEmpty() || Place.Index < 0 || !CurTools)
             Effect = DROPEFFECT_NONE;
@@ -339,10 +338,17 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
     } else if ((iFormatNum == CF_HDROP || iFormatNum == ShellIDListFormat) && CurTools) {
         const QStringList Names = DropInfo ? QStringList(*DropInfo) : QStringList();
         QString File;
+        // The host's questions may free the ribbon, or show another list on it.
+        const auto Ask = [this](const std::function<bool()> &Question) {
+            bool Answer = false;
+            return CallOut(this, TCallOutStep([&] { Answer = Question(); })) && CurTools && ABars && Answer;
+        };
+        TToolsHost *const H = ABars;
         if (Place.Index < 0) {
             DropOnTool(DropInfo, DropPoint, IsDragByLeftButton);
-        } else if ((Names.size() <= 1 || !ABars || ABars->Ask_IsCreateButForManyFiles(Integer(Names.size()))) && Self &&
-                   ABars && ABars->CheckForDuplicateBarAndSave(CurTools->Bar, File) && Self && CurTools) {
+        } else if (H &&
+                   (Names.size() <= 1 || Ask([&] { return H->Ask_IsCreateButForManyFiles(Integer(Names.size())); })) &&
+                   Ask([&, Bar = CurTools->Bar] { return H->CheckForDuplicateBarAndSave(Bar, File); })) {
             QList<TDroppedItem> Items;
             for (const QString &N : Names)
                 Items << TDroppedItem{N, {}, {}};
@@ -399,28 +405,28 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
         if (!Self)
             return;
         ToolDrag().AfterDropTools = TToolsRef(Shown);
-        if ((wParam & 1) && Shown)
-            Shown->RestoreSaveSelected(true, Added);
+        if ((wParam & 1) && Shown &&
+            !CallOut(this, TCallOutStep([Shown, &Added] { Shown->RestoreSaveSelected(true, Added); })))
+            return;
     }
     const TToolsRef ShownRef(Shown);
     if (lParam != 0 && Self)
         if (TBar *Src = FRefreshSourceBarUniqId >= 0 ? FindBarByUniqId(FRefreshSourceBarUniqId) : nullptr)
             if (Src->Tools)
                 Src->Tools->ShowNewTools(true, !RibbonOptions().RibbonDesignerMode);
-    Shown = ShownRef.get();
-    if (!Self || !ABars)
+    if (!Self || !ABars || !CallOut(this, TCallOutStep([H = ABars] { H->AfterChangeToolsProps(); })) || !ABars ||
+        !CallOut(this, TCallOutStep([H = ABars] { H->ToolsSelectionChanged(nullptr, false); })))
         return;
-    ABars->AfterChangeToolsProps();
-    if (Self && ABars)
-        ABars->ToolsSelectionChanged(nullptr, false);
-    if (!Self || !ABars || !IsChain || !Shown || Shown != CurTools)
+    Shown = ShownRef.get();
+    if (!ABars || !IsChain || !Shown || Shown != CurTools)
         return;
     const TTool *Dropped = Shown->ToolByUniqIdStr(ToolUniqid_ForProc);
     if (!Dropped)
         return;
     const Integer First = Dropped->Index();
-    ABars->ShowToolsChain(Shown, First, First + std::max(DroppedCount, 1) - 1, 30, true, 2500,
-                          Byte((wParam >> 1) & 0x1F));
+    CallOut(this, TCallOutStep([H = ABars, Shown, First, Last = First + std::max(DroppedCount, 1) - 1, wParam] {
+                H->ShowToolsChain(Shown, First, Last, 30, true, 2500, Byte((wParam >> 1) & 0x1F));
+            }));
 }
 
 // ---- Selection by UniqId ----
@@ -452,10 +458,9 @@ void TTools::RestoreSaveSelected(bool iIsLockProcSel, const TStringArray &iIds)
     const std::weak_ptr<char> Life = FLifeToken;
     for (const QByteArray &Id : iIds) {
         TTool *T = ToolByUniqIdStr(Id);
-        if (!T || T->IsSelect())
-            continue;
-        Host->CreateResizer_MouseInControlDirectly(T, iIsLockProcSel, true);
-        if (Life.expired())
+        if (T && !T->IsSelect() && !CallOut(Life, TCallOutStep([=, H = Host] {
+                                                H->CreateResizer_MouseInControlDirectly(T, iIsLockProcSel, true);
+                                            })))
             return;
     }
 }
@@ -466,10 +471,15 @@ bool TTools::DeleteSavedFrom(TStringArray &iSaveSelectedTools, const QString &iD
     if (!Host)
         return Ids.isEmpty();
     const std::weak_ptr<char> Life = FLifeToken;
-    for (qsizetype I = Ids.size() - 1; I >= 0; --I)
-        if (!Host->DoDeleteToolsDiapason_FromFile(this, Ids[I], Ids[I], false, true, iDirectlyFileName) ||
-            Life.expired())
+    for (qsizetype I = Ids.size() - 1; I >= 0; --I) {
+        bool IsDeleted = false;
+        if (!CallOut(Life, TCallOutStep([&, H = Host] {
+                         IsDeleted =
+                             H->DoDeleteToolsDiapason_FromFile(this, Ids[I], Ids[I], false, true, iDirectlyFileName);
+                     })) ||
+            !IsDeleted)
             return false;
+    }
     return true;
 }
 
@@ -588,8 +598,10 @@ void TRibBack::StartToolDrag()
     if (!BuildDragImage(RibMouse().PressPoint))
         return;
     bool IsIncludeGroup = false;
-    const QByteArray Text = CollectSelectedToolsText(IsIncludeGroup);
-    if (Text.isEmpty())
+    QByteArray Text;
+    // Writing the tools may read a drop-down list again through the host.
+    if (!CallOut(this, TCallOutStep([&] { Text = CollectSelectedToolsText(IsIncludeGroup); })) || !CurTools ||
+        Text.isEmpty())
         return;
     const QString File = ABars ? ABars->GetBarFileNameW() : QString();
     auto Data = std::make_unique<THDropTool>(File, Text, IsIncludeGroup);
@@ -649,19 +661,21 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
     if (L && L->Host && (iEffect & DROPEFFECT_MOVE)) {
         const std::weak_ptr<char> Life = L->LifeToken();
         TToolsHost *SH = L->Host;
-        if (RibbonOptions().RibbonDesignerMode)
-            SH->CheckAddBar_ToSave_UnderConstructor(L->Bar);
-        if (Life.expired())
-            return;
-        const QString Simple = SrcBar ? SrcBar->GetOrderString_SimpleW() : SH->BarOrderNameW(L->Bar);
-        QString File = FileRib && FileRib->LastDirectlyFileName_ForBarOrderSimple == Simple
-                           ? FileRib->LastDirectlyFileName
-                           : QString();
-        // The moved tools leave the file the drop wrote when it went into the same bar, else the bar's own.
-        const bool IsKnown = !File.isEmpty() || !H || SH->CheckForDuplicateBarAndSave(L->Bar, File);
-        if (!Life.expired() && IsKnown) {
-            TStringArray Moved = iIds;
-            L->DeleteSavedFrom(Moved, File);
+        // The host's steps may free the source list: the deletion is left then, the rest goes on.
+        if (!RibbonOptions().RibbonDesignerMode ||
+            CallOut(Life, TCallOutStep([SH, L] { SH->CheckAddBar_ToSave_UnderConstructor(L->Bar); }))) {
+            const QString Simple = SrcBar ? SrcBar->GetOrderString_SimpleW() : SH->BarOrderNameW(L->Bar);
+            QString File = FileRib && FileRib->LastDirectlyFileName_ForBarOrderSimple == Simple
+                               ? FileRib->LastDirectlyFileName
+                               : QString();
+            // The moved tools leave the file the drop wrote when it went into the same bar, else the bar's own.
+            bool IsKnown = !File.isEmpty() || !H;
+            if ((IsKnown ||
+                 CallOut(Life, TCallOutStep([&] { IsKnown = SH->CheckForDuplicateBarAndSave(L->Bar, File); }))) &&
+                IsKnown) {
+                TStringArray Moved = iIds;
+                L->DeleteSavedFrom(Moved, File);
+            }
         }
     }
     if (!Self)
@@ -677,8 +691,10 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
         BarsState().MainBars->FreeAllReadedTools_ExcludeW(nullptr, nullptr, QString());
     TTools *Shown = nullptr;
     if (iIsOutside) {
-        if (TToolsHost *Any = H ? H : ABars)
-            Any->ReshowFirstParentBars(!RibbonOptions().RibbonDesignerMode);
+        if (TToolsHost *Any = H ? H : ABars;
+            Any &&
+            !CallOut(this, TCallOutStep([Any] { Any->ReshowFirstParentBars(!RibbonOptions().RibbonDesignerMode); })))
+            return;
     } else {
         TTools *Re = ToolDrag().DragSourceTools.get();
         if (!Re && BarsState().MainBars)
@@ -697,11 +713,10 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
     if (Bars)
         H = LiveHost(HostItem);
     if (H) {
-        H->AfterChangeToolsProps();
-        if (Bars)
-            H = LiveHost(HostItem);
-        if (H)
-            H->ToolsSelectionChanged(nullptr, false);
+        const std::weak_ptr<char> HostLife = H->HostLifeToken();
+        if (!CallOut(this, TCallOutStep([H] { H->AfterChangeToolsProps(); })) ||
+            (!HostLife.expired() && !CallOut(this, TCallOutStep([H] { H->ToolsSelectionChanged(nullptr, false); }))))
+            return;
     }
     Shown = ShownRef.get();
     if (!Self || !PendingTo || !Shown || !Shown->FRibBack || !Shown->Host)
@@ -796,8 +811,8 @@ void TRibBack::doCloseAllDropDowns()
     const QPointer<TRibBack> Self(this);
     TStringArray Selection;
     CurTools->SaveSelectedTo(true, Selection, false);
-    if (ABars)
-        ABars->SetFocusToRibBack();
+    if (TToolsHost *const H = ABars; H && !CallOut(this, TCallOutStep([H] { H->SetFocusToRibBack(); })))
+        return;
     for (Integer I = 0; Self && CurTools && I < CurTools->Count(); ++I)
         if (auto *B = dynamic_cast<TZorButList *>(CurTools->GetItem(I)->D.Control); B && B->DownListExist())
             if (TZorPopup *P = B->Popup())

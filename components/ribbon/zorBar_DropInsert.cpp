@@ -59,7 +59,7 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
                             SourceBar && SourceBar->IsActive();
     if (!L.CheckCanInsertDroppedW(Block.ToolsText, Block.FileNameW, Place.Index)) {
         if (H)
-            H->Mes_CanNotInsert_DroppedTools_To_ItSelf();
+            CallOut(L.LifeToken(), TCallOutStep([H] { H->Mes_CanNotInsert_DroppedTools_To_ItSelf(); }));
         Res.Effect &= ~DROPEFFECT_MOVE;
         return Res;
     }
@@ -91,18 +91,13 @@ bool AddDroppedFiles(TTools &L, const QList<TDroppedItem> &iItems, const TInsert
 {
     if (!L.BarHasRoomFor(iItems.size()))
         return false;
-    TToolsHost *H = L.Host;
-    if (H)
-        H->ProgressStart(rpsAddTools);
-    const auto Finish = qScopeGuard([H] {
-        if (H)
-            H->ProgressFinish();
-    });
+    // The host may free the list from any step: the rest is left then.
+    TAddToolsProgress Progressing(L);
     const Int64 Count = iItems.size();
     Integer Index = Place.Index;
-    for (Int64 I = 0; I < Count; ++I) {
+    for (Int64 I = 0; I < Count && Progressing.Lives(); ++I) {
         // The host hears of every item, a skipped one too.
-        const auto Progress = [&] { return !H || H->ProgressPercent(Integer((I + 1) * 1000000 / Count)); };
+        const auto Progress = [&] { return Progressing.Percent(Integer((I + 1) * 1000000 / Count)); };
         const TDroppedItem &Item = iItems[qsizetype(I)];
         const QFileInfo Info(Item.Path);
         bool IsFile = true;
@@ -115,7 +110,7 @@ bool AddDroppedFiles(TTools &L, const QList<TDroppedItem> &iItems, const TInsert
         } else {
             const TUserAnswer Answer =
                 iMessageFunc ? iMessageFunc(mnFileOrDirNotExist, Item.Path, 0, 0, 0, 0) : uaBreak;
-            if (Answer == uaBreak)
+            if (Answer == uaBreak || !Progressing.Lives())
                 return false;
             if (Answer == uaSkip) {
                 if (!Progress())
@@ -136,5 +131,5 @@ bool AddDroppedFiles(TTools &L, const QList<TDroppedItem> &iItems, const TInsert
         if (!Progress())
             return false;
     }
-    return true;
+    return Progressing.Lives();
 }

@@ -61,7 +61,8 @@ bool RunToolCommand(TTool *iTool)
     // Variables are replaced word by word: a value with blanks stays one argument.
     for (QString &A : Argv)
         A = H->ReplaceVariablesInStringW(A);
-    H->ExecuteToolArgv(iTool, Argv, H->ReplaceVariablesInStringW(iTool->D.WorkPathW));
+    const QString WorkPath = H->ReplaceVariablesInStringW(iTool->D.WorkPathW);
+    iTool->CallHost([&] { H->ExecuteToolArgv(iTool, Argv, WorkPath); });
     return true;
 }
 
@@ -116,12 +117,16 @@ bool TTools::AutoLoadIconFileW(QWidget *iParentForm, TTool *iTool, bool iIsFile,
             Source = Host->ReplaceVariablesInStringW(Source);
         const QString SavedSource = Source;
         QString Path = iFullFilePathW;
-        if (RibbonOptions().PictureFetchHook) {
+        if (const TPictureFetchHook Fetch = RibbonOptions().PictureFetchHook) {
             if (Source.isEmpty())
                 Source = Path;
             QString Picture;
             bool Created = false;
-            if (RibbonOptions().PictureFetchHook(iParentForm, Source, Picture, Created) && !Picture.isEmpty()) {
+            bool IsFetched = false;
+            // The host's hook may free the tool or this list.
+            if (!iTool->CallHost([&] { IsFetched = Fetch(iParentForm, Source, Picture, Created); }))
+                return false;
+            if (IsFetched && !Picture.isEmpty()) {
                 Fetched = true;
                 Path = Picture;
                 iSrcURL = Source;
@@ -183,7 +188,11 @@ TTool *TTools::AddTool_Button_AndSaveW(Integer iInsInd, Integer iSubLineTop, Int
     if (!BarHasRoomFor(1))
         return nullptr;
     QString FileName = iDirectlyFileName;
-    if (FileName.isEmpty() && !(Host && Host->CheckForDuplicateBarAndSave(Bar, FileName)))
+    bool IsNamed = !FileName.isEmpty();
+    if (!IsNamed && (!Host || !CallOut(LifeToken(), TCallOutStep([&, H = Host, OwnBar = Bar] {
+                                           IsNamed = H->CheckForDuplicateBarAndSave(OwnBar, FileName);
+                                       })) ||
+                     !IsNamed))
         return nullptr;
     TTool *T = AddNewTool(ttButton, iInsInd, iSubLineTop, iSubLineHeight);
     TToolData &D = T->D;
@@ -224,14 +233,22 @@ TTool *TTools::AddTool_Button_AndSaveW(Integer iInsInd, Integer iSubLineTop, Int
     });
     QWidget *RibW = Host && FRibBack ? Host->RibWidget(FRibBack) : nullptr;
     QWidget *Form = RibW ? RibW->window() : nullptr;
-    if (!AutoLoadIconFileW(Form, T, iIsFile, iFullFilePathW, iIconFromPidl, IsConverted, SrcURL, Picture)) {
+    // The icon's picture hook, the parent bar's marking and the save reach the host, which may free the button or
+    // this list (the save frees a button it refused).
+    bool IsLoaded = false;
+    if (!T->CallHost([&] {
+            IsLoaded = AutoLoadIconFileW(Form, T, iIsFile, iFullFilePathW, iIconFromPidl, IsConverted, SrcURL, Picture);
+        }))
+        return nullptr;
+    if (!IsLoaded) {
         D.IconFromFileW.clear();
         D.IconInFileIndex = 0;
     }
     D.IsSaveIcon =
         IsConverted || RibbonOptions().IsSaveIconsOfNewButtons || (!iIconFromPidl.isEmpty() && !T->IcoMems.isEmpty());
-    T->CheckDuplicate_InsertTool_ToParent_ForDesigner(0);
-    if (!NewTool_Save_Show_MayDelete(T, nullptr, FileName))
+    bool IsSaved = false;
+    if (!T->CheckDuplicate_InsertTool_ToParent_ForDesigner(0) ||
+        !T->CallHost([&] { IsSaved = NewTool_Save_Show_MayDelete(T, nullptr, FileName); }) || !IsSaved)
         return nullptr;
     return T;
 }

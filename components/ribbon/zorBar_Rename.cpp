@@ -76,9 +76,9 @@ void TTool::DoRenameGroupTool(QObject *Sender)
         return;
     const QPointer<TCustomZorGroupBox> BoxGuard(Box);
     const QByteArray Id = D.UniqId;
-    if (Host())
-        Host()->ClearSelectionInAllHosts(L);
-    if (!BoxGuard || L->ToolByUniqIdStr(Id) != this)
+    if (TToolsHost *const H = Host(); H && !CallHost([H, L] { H->ClearSelectionInAllHosts(L); }))
+        return;
+    if (!BoxGuard)
         return;
     DisableControlRedraw(Box);
     MouseInControlDirectly(true, true);
@@ -192,8 +192,8 @@ void TRibBack::DoEndRename(WPARAM wParam, LPARAM lParam)
     // tells its host.
     TRibBack *R = Result->FRibBack && Result->Host ? Result->FRibBack : this;
     const QPointer<TRibBack> Target(R == this ? this : dynamic_cast<TRibBack *>(Result->Host->RibWidget(R)));
-    if (R != this && Result->Host)
-        Result->Host->KillRenameMemo_AndDelMouseInControl(R);
+    if (TToolsHost *const H = Result->Host; R != this && H)
+        CallOut(Result->LifeToken(), TCallOutStep([H, R] { H->KillRenameMemo_AndDelMouseInControl(R); }));
     else
         KillRenameMemo_AndDelMouseInControl();
     if (Target)
@@ -243,7 +243,8 @@ TTools *TTool::SaveChangedTool_AndReshow()
         CheckDuplicate_ChangeTool_ToParent_ForDesigner();
     } else if (H) {
         QString File;
-        if (H->CheckForDuplicateBarAndSave(L->Bar, File) && !Life.expired() && L->FindToolByPtr(this) == this)
+        bool IsNamed = false;
+        if (CallHost([&, Bar = L->Bar] { IsNamed = H->CheckForDuplicateBarAndSave(Bar, File); }) && IsNamed)
             ReSaveTool(File);
     }
     if (Life.expired())
@@ -260,19 +261,20 @@ TTools *TTools::ReshowTools_AndMarkChanges(bool iIsKeepSelection, bool iIsReload
     const TIntArray IdsBefore = RibbonOptions().RibbonDesignerMode && Host ? Host->BarsStackIds(this) : TIntArray();
     TTools *Result = nullptr;
     bool IsDone = false;
-    if (iIsRefreshManyLevels && Host)
-        Result = Host->ReshowChainOfLists(this, iIsKeepSelection, iIsReload, IsDone);
-    if (!IsDone) {
-        const std::weak_ptr<char> Life = FLifeToken;
-        if (ShowNewTools(iIsKeepSelection, iIsReload) && !Life.expired()) {
-            if (Host)
-                Host->MarkParentsChanged(this);
-            Result = Life.expired() ? nullptr : this;
-        }
-    }
+    // Each step may free this list: nothing of it is touched after one that did.
+    const std::weak_ptr<char> Life = FLifeToken;
+    TToolsHost *const H = Host;
+    if (iIsRefreshManyLevels && H)
+        CallOut(Life, TCallOutStep([&] { Result = H->ReshowChainOfLists(this, iIsKeepSelection, iIsReload, IsDone); }));
+    if (!IsDone && !Life.expired() && ShowNewTools(iIsKeepSelection, iIsReload) &&
+        (!H || CallOut(Life, TCallOutStep([this, H] { H->MarkParentsChanged(this); }))))
+        Result = this;
     if (iIsLockProcSelection)
         RibSelect().SelProcLock = SavedLock;
-    if (Result && RibbonOptions().RibbonDesignerMode && Result->Host)
-        Result->Host->CheckChangeBarsUniqIds(Result, IdsBefore);
+    TToolsHost *const ResultHost = Result && RibbonOptions().RibbonDesignerMode ? Result->Host : nullptr;
+    if (ResultHost && !CallOut(Result->LifeToken(), TCallOutStep([ResultHost, Result, &IdsBefore] {
+                                   ResultHost->CheckChangeBarsUniqIds(Result, IdsBefore);
+                               })))
+        return nullptr;
     return Result;
 }

@@ -86,6 +86,18 @@ bool TTools::CallHost(const TCallOutStep &Step)
     return (Window ? CallOut(Window, Step) : CallOut(Life, Step)) && !Life.expired();
 }
 
+bool TTool::CallHost(const TCallOutStep &Step)
+{
+    TTools *const L = Tools();
+    if (!L)
+        return CallOut(std::weak_ptr<char>(), Step);
+    const quint64 Freed = L->FreedToolCount();
+    const QByteArray Id = D.UniqId;
+    // When the list lost tools on the way, this one must still be in it as itself (not a new tool at its address).
+    return CallOut(L->LifeToken(), Step) &&
+           (L->FreedToolCount() == Freed || (L->FindToolByPtr(this) && D.UniqId == Id));
+}
+
 bool TTools::ShowNewTools(bool iIsKeepSelection, bool iIsReload)
 {
     if (IsIn_ShowNewTools || !FRibBack)
@@ -321,23 +333,16 @@ void TTools::OnNotHitButShowList(TZorPopup *Sender)
         return;
     const QPointer<TZorPopup> Popup(Sender);
     const std::weak_ptr<char> Life = FLifeToken;
-    const auto Gone = [&] { return Life.expired() || !Popup; };
-    QWidget *Ribbon = Host ? Host->RibWidget(FRibBack) : nullptr;
+    // Each step may free the list or the popup.
+    const auto Call = [&](const TCallOutStep &Step) { return CallOut(Life, Step) && Popup; };
+    const QPointer<QWidget> Ribbon = Host ? Host->RibWidget(FRibBack) : nullptr;
     if (!IsDropNotHitDirectlyNow) {
         // Opened by the user: the ribbon lays the tools out again and opens the list itself.
-        if (Host) {
-            Host->FreeForms_BeforeShowList();
-            if (Gone())
-                return;
-            Host->SetFocusToRibBack();
-            if (Gone())
-                return;
-        }
-        CloseDroppedDownTools(Popup->Owner, true);
-        if (Gone())
+        TToolsHost *const H = Host;
+        if (H && (!Call([H] { H->FreeForms_BeforeShowList(); }) || !Call([H] { H->SetFocusToRibBack(); })))
             return;
-        CheckSkipRibbonToolsSelection(false);
-        if (Gone())
+        if (!Call([&] { CloseDroppedDownTools(Popup->Owner, true); }) ||
+            !Call([this] { CheckSkipRibbonToolsSelection(false); }))
             return;
         Popup->IsShowForm_AfterOnShowList = false;
         if (Ribbon)
@@ -350,10 +355,8 @@ void TTools::OnNotHitButShowList(TZorPopup *Sender)
             if (Ribbon)
                 PostMessage(Ribbon, WM_NotHitRefreshAndDrop, WPARAM(Id));
             Popup->IsShowForm_AfterOnShowList = false;
-        } else if (Host) {
-            Host->FillNotHitList(Popup, this);
-            if (Gone())
-                return;
+        } else if (TToolsHost *const H = Host; H && !Call([&] { H->FillNotHitList(Popup, this); })) {
+            return;
         }
     }
     Popup->IsLockAutoClose = RibbonOptions().RibbonDesignerMode;
@@ -427,10 +430,12 @@ bool TTools::CloseDroppedDownTools(const QWidget *iExcludeControl, bool iIsContr
 
 // ---- Selection ----
 
-void TTool::SkipSelect(bool iIsLockProcSel)
+bool TTool::SkipSelect(bool iIsLockProcSel)
 {
-    if (TToolsHost *H = Host())
+    TToolsHost *const H = Host();
+    return !H || CallHost([this, H, iIsLockProcSel] {
         H->CreateResizer_MouseInControlDirectly(this, iIsLockProcSel, false);
+    });
 }
 
 bool TTool::IsDroppedDown() const
@@ -475,19 +480,15 @@ bool TTools::CheckSkipRibbonToolsSelection(bool iIsLockProcSel)
         if (!T->IsSelect())
             continue;
         IsAny = true;
-        T->SkipSelect(true);
-        if (Life.expired())
+        if (!T->SkipSelect(true) && Life.expired())
             return true;
     }
     if (!IsAny)
         return false;
     if (!Host)
         return true;
-    if (!IsLockTaken) {
-        Host->ToolsSelectionChanged(nullptr, false);
-        if (Life.expired())
-            return true;
-    }
+    if (!IsLockTaken && !CallOut(Life, TCallOutStep([H = Host] { H->ToolsSelectionChanged(nullptr, false); })))
+        return true;
     if (FRibBack)
         EnableControlRedrawAndRepaint(Host->RibWidget(FRibBack));
     return true;
@@ -513,9 +514,15 @@ void TTools::FreeIcons()
 void TTools::ClearRibBackPointers_Recursive()
 {
     FRibBack = nullptr;
-    for (Integer I = 0; I < Count(); ++I)
-        if (TTools *Items = GetItem(I)->D.ListItems)
-            Items->ClearRibBackPointers_Recursive();
+    for (Integer I = 0; I < Count(); ++I) {
+        TToolData &D = GetItem(I)->D;
+        // The controls go with the ribbon.
+        D.Control = D.Control2 = nullptr;
+        for (TGrpSmallButton &B : D.SmallButtons)
+            B.SmallControl = B.SmallControl2 = nullptr;
+        if (D.ListItems)
+            D.ListItems->ClearRibBackPointers_Recursive();
+    }
 }
 
 bool TTools::IsReadOnly() const { return Host && Host->IsReadOnlyBar(Bar); }

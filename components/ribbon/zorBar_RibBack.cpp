@@ -496,15 +496,16 @@ void TRibBack::StartRubberBand(Integer iStartX, Integer iStartY, bool iIsClearSe
         return;
     RibSelect().SelectCleared = false;
     RibSelect().SelectShiftAtStart = GetKeyState(VK_SHIFT) < 0;
-    const QPointer<TRibBack> Self(this);
-    if (iIsClearSelection && !RibSelect().SelectShiftAtStart)
-        ABars->ClearSelectionInAllHosts(CurTools);
-    if (!Self || !CurTools)
+    // The host may free the ribbon, or show another list on it.
+    TToolsHost *const H = ABars;
+    const auto Call = [this](const TCallOutStep &Step) { return CallOut(this, Step) && CurTools && CurTools->Bar; };
+    if (iIsClearSelection && !RibSelect().SelectShiftAtStart &&
+        !Call([H, L = CurTools] { H->ClearSelectionInAllHosts(L); }))
         return;
-    ABars->ToolsSelectionChanged(CurTools->Bar, false);
-    if (!Self || !CurTools)
+    if (!Call([H, Bar = CurTools->Bar] { H->ToolsSelectionChanged(Bar, false); }) || !ABars)
         return;
     new TZorSelector(this, iStartX, iStartY, &RibSelect().RibSelector, nullptr, ABars->GetExcludeHandleForSelector());
+    iTool = CurTools->FindToolByPtr(iTool);
     if (iTool && iTool->D.ToolType == ttGroup) {
         const TRect R = iTool->GetRibbonRect_Virt(iIsForFirstControl);
         RibSelect().RibSelector->Margs = Rect(R.Left + 3, R.Top + 2, width() - R.Right + 3,
@@ -523,11 +524,10 @@ void TRibBack::CheckRubberBand(TShiftState, Integer X, Integer Y)
         return;
     const TRect Band = RibSelect().RibSelector->GetSelectRect_ClipedByMargs();
     const bool Big = Band.Width() > 5 || Band.Height() > 5;
-    const QPointer<TRibBack> Self(this);
     if (Big && !RibSelect().SelectShiftAtStart && !RibSelect().SelectCleared) {
         RibSelect().SelectCleared = true;
-        ABars->ClearSelectionInAllHosts(CurTools);
-        if (!Self || !CurTools)
+        if (!CallOut(this, TCallOutStep([H = ABars, L = CurTools] { H->ClearSelectionInAllHosts(L); })) || !CurTools ||
+            !ABars)
             return;
     }
     if (!Big && !RibSelect().SelectCleared)
@@ -537,10 +537,11 @@ void TRibBack::CheckRubberBand(TShiftState, Integer X, Integer Y)
     TTool *const Start = RibSelect().SelectStartTool ? L->FindToolByPtr(RibSelect().SelectStartTool) : nullptr;
     const QRect BandQ(Band.Left, Band.Top, Band.Width(), Band.Height());
     bool Changed = false;
+    const QPointer<TRibBack> Self(this);
     // The host hears of a change however the scan ends, while the ribbon (and so its host) lives.
     const auto Tell = [&] {
         if (Changed && Self && ABars == Host)
-            Host->ToolsSelectionChanged(nullptr, false);
+            CallOut(this, TCallOutStep([Host] { Host->ToolsSelectionChanged(nullptr, false); }));
     };
     try {
         for (Integer I = 0; I < L->Count(); ++I) {
@@ -554,14 +555,13 @@ void TRibBack::CheckRubberBand(TShiftState, Integer X, Integer Y)
                 return R.Width() > 0 && R.Height() > 0 && QRect(R.Left, R.Top, R.Width(), R.Height()).intersects(BandQ);
             };
             const bool Hit = Meets(true) || (T->IsExistToolControl2() && Meets(false));
-            if (Hit && !T->IsSelect()) {
-                Host->CreateResizer_MouseInControlDirectly(T, true, true);
-                Changed = true;
-            } else if (!Hit && Big && !RibSelect().SelectShiftAtStart && T->IsSelect()) {
-                Host->CreateResizer_MouseInControlDirectly(T, true, false);
-                Changed = true;
-            }
-            if (!Self || CurTools != L)
+            const bool Select = Hit && !T->IsSelect();
+            if (!Select && !(!Hit && Big && !RibSelect().SelectShiftAtStart && T->IsSelect()))
+                continue;
+            Changed = true;
+            // The host may free the ribbon or the list, or show another list.
+            if (!L->CallHost([Host, T, Select] { Host->CreateResizer_MouseInControlDirectly(T, true, Select); }) ||
+                CurTools != L)
                 break;
         }
     } catch (...) {
@@ -755,7 +755,7 @@ bool TRibBack::event(QEvent *Event)
                                                               L->IsNotHitTools(), false);
                         })) &&
                 R && M->LParam > 0 && ABars)
-                ABars->AfterChangeToolsProps();
+                CallOut(this, TCallOutStep([H = ABars] { H->AfterChangeToolsProps(); }));
         }
         return true;
     case WM_RibPendingToolPress:
@@ -773,11 +773,13 @@ bool TRibBack::event(QEvent *Event)
         return true;
     case WM_RibAfterCloseAddForm:
         if (TToolsHost *const H = ABars; H && CallOut(this, TCallOutStep([H] { H->FreeAddToolsWin(); })))
-            H->DoCommand_AfterMessageCloseAddForm(M->WParam);
+            CallOut(this, TCallOutStep([H, Command = M->WParam] { H->DoCommand_AfterMessageCloseAddForm(Command); }));
         return true;
     case WM_RibPopupClosed:
-        if (ABars)
-            ABars->ProcPopupClosedMessage(this, M->Msg(), M->WParam, M->LParam);
+        if (TToolsHost *const H = ABars)
+            CallOut(this, TCallOutStep([this, H, Msg = M->Msg(), W = M->WParam, Lp = M->LParam] {
+                        H->ProcPopupClosedMessage(this, Msg, W, Lp);
+                    }));
         return true;
     case WM_RibSetTriangle: {
         TTools *L = ABars ? ABars->FindBarToolsByUniqId(BarUniqid_ForProc) : nullptr;

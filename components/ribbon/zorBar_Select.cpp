@@ -294,7 +294,7 @@ void TTool::CreateResizer_MouseInControlDirectly(bool iIsLockProcSel, bool iIsSe
                 Change(Same);
         }
     if (!iIsLockProcSel && H)
-        H->ToolsSelectionChanged(GetBar(), false);
+        CallHost([H, Bar = GetBar()] { H->ToolsSelectionChanged(Bar, false); });
 }
 
 Integer TTool::GetMaxSubLines() const
@@ -372,17 +372,25 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
         ~TEndLock()
         {
             if (!HostLife.expired())
-                H->EndDialog_ForDropDown_LockClose(false, true);
+                CallOut(HostLife, TCallOutStep([Host = H] { Host->EndDialog_ForDropDown_LockClose(false, true); }));
         }
     } const EndLock{H, HostLife};
+    if (Life.expired())
+        return false;
 
     Integer Answer = 1;
+    bool IsAsked = true;
     if (const Integer N = L->GetSelectedToolsCount();
-        N > 1 && (!H->AskForResizeAllSelected(Answer, N) || !Find(OwnId, OwnType)))
+        N > 1 && (!CallOut(Life, TCallOutStep([&] { IsAsked = H->AskForResizeAllSelected(Answer, N); })) || !IsAsked ||
+                  !Find(OwnId, OwnType)))
         return false;
     TTool *Self = Find(OwnId, OwnType);
     QString FileName;
-    if (!Self || !H->CheckForDuplicateBarAndSave(Self->GetBar(), FileName) || !Find(OwnId, OwnType))
+    bool IsNamed = false;
+    if (!Self || !CallOut(Life, TCallOutStep([&, Bar = Self->GetBar()] {
+                              IsNamed = H->CheckForDuplicateBarAndSave(Bar, FileName);
+                          })) ||
+        !IsNamed || !Find(OwnId, OwnType))
         return false;
 
     QList<std::pair<QByteArray, TToolType>> Targets;
@@ -485,7 +493,12 @@ void TTools::StartHeightDrag(const TPoint &iRibPoint)
 
 void TTools::StepHeightDrag(Integer iScreenY, bool iIsLeftDown)
 {
-    if (!Host || !iIsLeftDown || !Host->IsBarActive(Bar)) {
+    bool IsActive = false;
+    if (Host && iIsLeftDown && !CallHost([&] { IsActive = Host->IsBarActive(Bar); })) {
+        RibMouse().HeightDragActive = false;
+        return;
+    }
+    if (!IsActive) {
         EndHeightDrag();
         return;
     }

@@ -473,27 +473,29 @@ void WriteButtonKeys(const TTool &Tool, TKeyWriter &W)
                 W.Line("", IconLine(Img));
 }
 
-// Ends the host's progress display however the scope is left.
-class TProgressScope {
-public:
-    explicit TProgressScope(TToolsHost *Host) : FHost(Host)
-    {
-        if (FHost)
-            FHost->ProgressStart(rpsAddTools);
-    }
-    ~TProgressScope()
-    {
-        if (FHost)
-            FHost->ProgressFinish();
-    }
-    TProgressScope(const TProgressScope &) = delete;
-    TProgressScope &operator=(const TProgressScope &) = delete;
-
-private:
-    TToolsHost *FHost;
-};
-
 } // namespace
+
+// ---- The host's progress display ----
+
+TAddToolsProgress::TAddToolsProgress(TTools &iList)
+    : FHost(iList.Host), FHostLife(FHost ? FHost->HostLifeToken() : std::weak_ptr<char>()), FLife(iList.LifeToken())
+{
+    if (FHost)
+        CallOut(FLife, TCallOutStep([this] { FHost->ProgressStart(rpsAddTools); }));
+}
+
+TAddToolsProgress::~TAddToolsProgress()
+{
+    if (FHost && !FHostLife.expired())
+        CallOut(FHostLife, TCallOutStep([this] { FHost->ProgressFinish(); }));
+}
+
+bool TAddToolsProgress::Percent(Integer iPercent)
+{
+    bool IsGoingOn = true;
+    return Lives() && (!FHost || CallOut(FLife, TCallOutStep([&] { IsGoingOn = FHost->ProgressPercent(iPercent); }))) &&
+           IsGoingOn;
+}
 
 // ---- Ribbon properties ----
 
@@ -752,7 +754,8 @@ bool TTools::ReadRibPropLine(const QByteArray &Line)
     if (!Host->IsCanReadPropsFromThisRibFile(Bar))
         return false;
     Host->InsertStringToRibProps(Bar, List);
-    Host->ApplyProp_To_RibBack(Bar);
+    // The ribbon takes them: the host may free this list there, which ends the reading.
+    CallOut(LifeToken(), TCallOutStep([H = Host, OwnBar = Bar] { H->ApplyProp_To_RibBack(OwnBar); }));
     return true;
 }
 
@@ -777,9 +780,12 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
     TTool *FirstKept = nullptr;
     TTool *LastKept = nullptr;
 
+    // The host may free this list, or the tool just read, from a step of the reading: that ends it, and nothing of
+    // the list is touched after.
+    const std::weak_ptr<char> Life = FLifeToken;
     // A tool that a line added: its icons decide whether they are saved; it goes into the parent bar
     // (an outside entry always, an own block when saving); the list's own tools are reported and kept
-    // for writing.
+    // for writing. False when the host freed it.
     const auto KeepAdded = [&](TTool *T) {
         ++Added;
         if (T->D.ToolType == ttButton)
@@ -788,8 +794,8 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
             T->D.SubLineTop_Start = T->D.SubLineTop;
             T->D.SubLineCount_Start = T->D.SubLineCount;
         }
-        if (iIsSaveToFile || !IsOwnFormat)
-            T->CheckDuplicate_InsertTool_ToParent_ForDesigner(0);
+        if ((iIsSaveToFile || !IsOwnFormat) && !T->CheckDuplicate_InsertTool_ToParent_ForDesigner(0))
+            return false;
         if (T->Tools() == this) {
             if (pSaveAddedTools)
                 pSaveAddedTools->append(T->D.UniqId);
@@ -799,6 +805,7 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
             if (iStartInd >= 0)
                 ++iStartInd;
         }
+        return true;
     };
 
     QByteArray Line;
@@ -827,9 +834,9 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
                                   : DoLoadTool_OfTotalBarFile(Line, iStartInd, iSubLineTop, iSubLineHeight,
                                                               iCheckEOFFunc, iReadLineProc);
             LastFailed = !Read;
-            if (Read)
-                KeepAdded(LastAddTool);
-            else
+            if (Read && !KeepAdded(LastAddTool))
+                return false;
+            if (!Read)
                 LastAddTool = Before;
             HasPending = !Line.isEmpty();
             if (IsOnlyCheckToolExists)
@@ -847,8 +854,11 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
         }
         const bool Accepted = ValidHead && !(iIsSkipGroups && (Type == ttGroup || Type == ttGroupEnd));
         if (!Accepted) {
-            if (!Skipping && !PropsOrBlocksCame && !ValidHead)
+            if (!Skipping && !PropsOrBlocksCame && !ValidHead) {
                 PropsOrBlocksCame = ReadRibPropLine(Line);
+                if (Life.expired())
+                    return false;
+            }
             continue;
         }
         if (iIsLoadOnlyRibProps)
@@ -864,7 +874,8 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
                        iReadLineProc, ToLevel, LevelDelta, Ended)) {
             LastFailed = false;
             HasPending = !Line.isEmpty();
-            KeepAdded(LastAddTool);
+            if (!KeepAdded(LastAddTool))
+                return false;
         } else {
             LastFailed = true;
             LastAddTool = Before;
@@ -886,17 +897,21 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
         const Integer First = FirstKept->Index();
         const Integer Last = LastKept->Index();
         const Integer Total = Last - First + 1;
-        TProgressScope Progress(Host);
-        for (Integer I = First, Done = 0; I <= Last; ++I) {
-            if (!DoSaveToolToFile(GetItem(I), Last - I + 1, iDirectlyFileName)) {
+        TAddToolsProgress Progress(*this);
+        // The host may free tools of the list as it writes them, or the list: the rest is not written then.
+        for (Integer I = First, Done = 0; I <= Last && Progress.Lives() && I < Count(); ++I) {
+            const quint64 Freed = FreedToolCount();
+            if (!DoSaveToolToFile(GetItem(I), Last - I + 1, iDirectlyFileName) || Life.expired() ||
+                FreedToolCount() != Freed) {
                 Saved = false;
                 break;
             }
             ++Done;
-            const Integer Percent = Total < 1 ? 1000000 : Integer(Int64(Done) * 1000000 / Total);
-            if (Host && !Host->ProgressPercent(Percent))
+            if (!Progress.Percent(Total < 1 ? 1000000 : Integer(Int64(Done) * 1000000 / Total)))
                 break;
         }
+        if (Life.expired())
+            return false;
     }
     return !LastFailed && Saved;
 }
@@ -926,6 +941,8 @@ bool TTools::InsertToolsFromText(const QByteArray &iText, TToolTextFormat iForma
     if (!BarHasRoomFor(ToolHeadLines(iText, iFormat)))
         return false;
     bool Res = false;
+    // Each of the host's steps may free this list: nothing of it is touched after one that did.
+    const std::weak_ptr<char> Life = FLifeToken;
     try {
         const Integer Shift = iFormat == ttfRyn
                                   ? Integer(std::clamp<Int64>(Int64(iSubLineTop) - GetMinOuterSubLineTop(iText),
@@ -933,18 +950,25 @@ bool TTools::InsertToolsFromText(const QByteArray &iText, TToolTextFormat iForma
                                   : 0;
         FData.FScanText = iText;
         FData.FScanPos = 1;
-        if (RibbonOptions().RibbonDesignerMode && Host)
-            Host->CheckAddBar_ToSave_UnderConstructor(Bar);
+        TToolsHost *const H = Host;
+        TBar *const OwnBar = Bar;
+        const auto Call = [&](const TCallOutStep &Step) { return CallOut(Life, Step); };
         QString FileName;
-        if (Host && Host->CheckForDuplicateBarAndSave(Bar, FileName)) {
-            Host->RememberDirectlyFileName(Bar, FileName);
+        bool IsNamed = false;
+        if (H &&
+            (!RibbonOptions().RibbonDesignerMode || Call([&] { H->CheckAddBar_ToSave_UnderConstructor(OwnBar); })) &&
+            Call([&] { IsNamed = H->CheckForDuplicateBarAndSave(OwnBar, FileName); }) && IsNamed &&
+            Call([&] { H->RememberDirectlyFileName(OwnBar, FileName); }))
             Res = DoLoadTools(
                 iFormat, iIsSkipGroups, iStartInd, iSubLineTop, iSubLineHeight, Shift, true, true,
                 [this] { return IsScanTextEnd(); }, [this](QByteArray &S) { ReadScanTextLine(S); }, FileName,
                 pSaveAddedTools, nullptr, true, false);
-        }
     } catch (...) {
         Res = false;
+    }
+    if (Life.expired()) {
+        iTools = nullptr;
+        return false;
     }
     FData.FScanText.clear();
     if (iIsReshowTools && Host) {
@@ -994,8 +1018,9 @@ struct TWriteFrame {
 };
 
 // The head and keys of one tool at level iLevel (negative: its list's), ending with a line break; its drop-down
-// list, to be written next at the tool's level + 1, goes onto Frames.
-void WriteOneTool(TTool *iTool, Integer iLevel, QByteArray &iText, std::vector<TWriteFrame> &Frames)
+// list, to be written next at the tool's level + 1, goes onto Frames. False when the host, reading that list
+// again, freed the tool: the writing ends there.
+bool WriteOneTool(TTool *iTool, Integer iLevel, QByteArray &iText, std::vector<TWriteFrame> &Frames)
 {
     const TToolData &D = iTool->D;
     const Integer L = iLevel < 0 ? (iTool->Tools() ? iTool->Tools()->Level : 0) : iLevel;
@@ -1025,28 +1050,32 @@ void WriteOneTool(TTool *iTool, Integer iLevel, QByteArray &iText, std::vector<T
     }
     iText += CRLF;
     if (D.ListItems && D.ListItems->Count() > 0) {
-        iTool->CheckRereadItems();
+        if (!iTool->CheckRereadItems())
+            return false;
         if (TTools *Items = iTool->D.ListItems; Items && Items->Count() > 0) {
             iText += CRLF;
             Frames.push_back({Items, 0, Items->Count() - 1, 0, L + 1});
         }
     }
+    return true;
 }
 
 // Writes the frames' tools depth first, each list right behind its owner. No recursion: lists made in code
-// may nest deeper than a stack holds.
+// may nest deeper than a stack holds. The frames are the lists of the tool being written and of its owners,
+// which live as long as it does; a host that read a list again may have changed how many tools the lists hold.
 void WriteFrames(std::vector<TWriteFrame> &Frames, QByteArray &iText)
 {
     while (!Frames.empty()) {
         TWriteFrame &F = Frames.back();
-        if (F.Next > F.Last) {
+        if (F.Next > std::min(F.Last, F.List->Count() - 1)) {
             Frames.pop_back();
             continue;
         }
         if (F.Next > F.First)
             iText += CRLF;
         TTool *Tool = F.List->GetItem(F.Next++);
-        WriteOneTool(Tool, F.Level, iText, Frames); // may add a frame: F is not used after it
+        if (!WriteOneTool(Tool, F.Level, iText, Frames)) // may add a frame: F is not used after it
+            return;
     }
 }
 
@@ -1055,8 +1084,8 @@ void WriteFrames(std::vector<TWriteFrame> &Frames, QByteArray &iText)
 void GetToolString_ForSave(TTool *iTool, Integer iLevel, QByteArray &iText)
 {
     std::vector<TWriteFrame> Frames;
-    WriteOneTool(iTool, iLevel, iText, Frames);
-    WriteFrames(Frames, iText);
+    if (WriteOneTool(iTool, iLevel, iText, Frames))
+        WriteFrames(Frames, iText);
 }
 
 QByteArray TTools::GetToolsString_ForSave(Integer iInd1, Integer iInd2, Integer iItemLevel)

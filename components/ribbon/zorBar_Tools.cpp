@@ -136,8 +136,11 @@ TTool::~TTool()
         RibMouse().MouseDownTool = nullptr;
     if (RibMouse().PendingToolMouseDown.Tool == this)
         RibMouse().PendingToolMouseDown.Tool = nullptr;
-    if (TTools *L = Tools(); L && L->Host && L->FRibBack)
-        L->Host->ToolFreed(L->FRibBack, this);
+    if (TTools *L = Tools()) {
+        ++L->FFreedTools;
+        if (L->Host && L->FRibBack)
+            L->Host->ToolFreed(L->FRibBack, this);
+    }
 }
 
 void TTool::FreeListItems()
@@ -237,16 +240,20 @@ bool TTool::ReloadItems()
     const QByteArray Saved = D.ListItems->ParentToolUniqId;
     D.ListItems->ParentToolUniqId = D.UniqId;
     bool Res = false;
-    try {
-        Res = H->ReloadRibbon(GetBar(), this);
-    } catch (...) {
-        if (D.ListItems)
+    bool Lives = true;
+    // The host reads the items, and may free this tool or its list as it does.
+    const auto Restore = [&] {
+        if (Lives && D.ListItems)
             D.ListItems->ParentToolUniqId = Saved;
+    };
+    try {
+        Lives = CallHost([&] { Res = H->ReloadRibbon(GetBar(), this); });
+    } catch (...) {
+        Restore();
         throw;
     }
-    if (D.ListItems)
-        D.ListItems->ParentToolUniqId = Saved;
-    return Res;
+    Restore();
+    return Lives && Res;
 }
 
 void TTool::ReloadToolItemsFromParent()
@@ -264,39 +271,57 @@ void TTool::ReloadToolItemsFromParent()
     }
 }
 
-void TTool::CheckRereadItems()
+bool TTool::CheckRereadItems()
 {
     if (!IsNeedRereadItems)
-        return;
-    if (RibbonOptions().RibbonDesignerMode)
-        ReloadToolItemsFromParent();
-    else
-        ReloadItems();
+        return true;
+    if (!RibbonOptions().RibbonDesignerMode)
+        return CallHost([this] { ReloadItems(); });
+    ReloadToolItemsFromParent();
+    return true;
 }
 
 bool TTool::ReSaveTool(const QString &iDirectlyFileName)
 {
-    return Host() && Host()->DoSaveToolToBarFile(this, nullptr, 0, iDirectlyFileName);
+    TToolsHost *H = Host();
+    bool Saved = false;
+    if (H)
+        CallHost([&] { Saved = H->DoSaveToolToBarFile(this, nullptr, 0, iDirectlyFileName); });
+    return Saved;
 }
 
-void TTool::CheckDuplicate_ChangeTool_ToParent_ForDesigner()
+bool TTool::MarkParentBarToSave(TTools *iParent, TTools *&iInto)
+{
+    const std::weak_ptr<char> IntoLife = iInto->LifeToken();
+    TToolsHost *const H = Host();
+    if (!CallHost([H, iParent] { H->CheckAddBar_ToSave_UnderConstructor(iParent->Bar); }))
+        return false;
+    if (IntoLife.expired())
+        iInto = nullptr;
+    return true;
+}
+
+bool TTool::CheckDuplicate_ChangeTool_ToParent_ForDesigner()
 {
     TToolsHost *H = Host();
     TTools *Parent = H ? H->ParentBarTools(GetBar()) : nullptr;
     if (!Parent || (GetBar() && Parent->Bar == GetBar()))
-        return;
-    H->CheckAddBar_ToSave_UnderConstructor(Parent->Bar);
-    if (TTool *Copy = FindSameTool(Parent, D.UniqId, D.ToolType); Copy && Copy != this)
+        return true;
+    TTools *Into = Parent;
+    if (!MarkParentBarToSave(Parent, Into))
+        return false;
+    if (TTool *Copy = Into ? FindSameTool(Into, D.UniqId, D.ToolType) : nullptr; Copy && Copy != this)
         Copy->Assign(this);
+    return true;
 }
 
-void TTool::CheckDuplicate_InsertTool_ToParent_ForDesigner(Integer iAddCount)
+bool TTool::CheckDuplicate_InsertTool_ToParent_ForDesigner(Integer iAddCount)
 {
     TToolsHost *H = Host();
     TTools *L = Tools();
     TTools *Parent = H ? H->ParentBarTools(GetBar()) : nullptr;
     if (!Parent || Parent == L)
-        return;
+        return true;
     const Integer Own = Index();
     TTools *Dest = nullptr;
     Integer InsInd = -1;
@@ -324,15 +349,20 @@ void TTool::CheckDuplicate_InsertTool_ToParent_ForDesigner(Integer iAddCount)
         }
     }
     if (!Dest)
-        return;
-    H->CheckAddBar_ToSave_UnderConstructor(Parent->Bar);
-    for (Integer I = Own; I <= Own + iAddCount && I < L->Count(); ++I) {
+        return true;
+    if (!MarkParentBarToSave(Parent, Dest))
+        return false;
+    if (!Dest)
+        return true;
+    const Integer From = Index(); // the host may have moved it
+    for (Integer I = From; I <= From + iAddCount && I < L->Count(); ++I) {
         const TTool *Src = L->GetItem(I);
         TTool *Copy = Dest->AddTool(Src->D.ToolType, Src->D.UniqId, InsInd, Src->D.SubLineTop, Src->D.SubLineCount);
         Copy->Assign(Src);
         if (InsInd >= 0)
             ++InsInd;
     }
+    return true;
 }
 
 Integer TTool::GetCaptionSubLineCount(bool &iLowerBound) const
@@ -552,32 +582,41 @@ void TTools::ClearTools_WithKeepIconsInControls()
     Clear();
 }
 
-void TTools::CheckLoadItems()
+bool TTools::CheckLoadItems()
 {
     if (FData.FIsLoaded || !Host)
-        return;
-    Host->ReadToolsFromFile(Bar);
+        return true;
+    // A host that reads its bars anew frees this list on the way.
+    if (!CallOut(LifeToken(), TCallOutStep([this] { Host->ReadToolsFromFile(Bar); })))
+        return false;
     FData.FIsLoaded = true;
+    return true;
 }
 
 bool TTools::DoSaveToolToFile(TTool *iTool, Integer iNewCount, const QString &iDirectlyFileName)
 {
-    if (RibbonOptions().RibbonDesignerMode)
-        return true;
-    const bool Saved = Host && Host->DoSaveToolToBarFile(iTool, nullptr, iNewCount, iDirectlyFileName);
-    if (!Saved)
-        delete iTool;
-    return Saved;
+    return RibbonOptions().RibbonDesignerMode || SaveNewTools(iTool, nullptr, iNewCount, iDirectlyFileName);
 }
 
 bool TTools::NewTool_Save_Show_MayDelete(TTool *iTool, TTool *iTool2, const QString &iDirectlyFileName)
 {
-    if (RibbonOptions().RibbonDesignerMode)
-        return true;
-    const bool Saved = Host && Host->DoSaveToolToBarFile(iTool, iTool2, iTool2 ? 2 : 1, iDirectlyFileName);
-    if (!Saved) {
-        delete iTool;
-        delete iTool2;
-    }
-    return Saved;
+    return RibbonOptions().RibbonDesignerMode || SaveNewTools(iTool, iTool2, iTool2 ? 2 : 1, iDirectlyFileName);
+}
+
+bool TTools::SaveNewTools(TTool *iTool, TTool *iTool2, Integer iNewCount, const QString &iDirectlyFileName)
+{
+    const std::weak_ptr<char> Life = FLifeToken;
+    const QByteArray Ids[] = {iTool ? iTool->D.UniqId : QByteArray(), iTool2 ? iTool2->D.UniqId : QByteArray()};
+    bool Saved = false;
+    if (Host)
+        CallOut(Life,
+                TCallOutStep([&] { Saved = Host->DoSaveToolToBarFile(iTool, iTool2, iNewCount, iDirectlyFileName); }));
+    if (Saved || Life.expired())
+        return Saved;
+    // A tool the host freed itself is not freed again.
+    TTool *const New[] = {iTool, iTool2};
+    for (size_t I = 0; I < 2; ++I)
+        if (New[I] && FindToolByPtr(New[I]) && New[I]->D.UniqId == Ids[I])
+            delete New[I];
+    return false;
 }

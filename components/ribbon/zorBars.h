@@ -373,7 +373,7 @@ public:
     void ExecuteToolArgv(TTool *iTool, const QStringList &Argv, const QString &WorkPath) override = 0;
 
 protected:
-    // Called with zeros whenever the default bar changes.
+    // Called with zeros whenever the default bar changes, also by a bar being freed: it must free nothing.
     virtual void DefaultBarChanged(Integer, Integer, Integer) = 0;
     void SetDefaultBar(TBar *iBar);
     // The host's destructor steps; a host whose own destructor still has to see the ribbon calls this

@@ -358,6 +358,7 @@ void TBars::SetDefaultBar(TBar *iBar)
     if (iBar == DefaultBar)
         return;
     DefaultBar = iBar;
+    // A bar being freed may tell it: the host frees nothing there.
     DefaultBarChanged(0, 0, 0);
 }
 
@@ -367,7 +368,7 @@ void TBars::ActivateBar(TBar *iBar)
 {
     if (iBar && !IsDropDownStyle) {
         if (Pages && iBar->Index() != Pages->ActivePageIndex())
-            Pages->SetActivePageIndex(iBar->Index());
+            CallHost([this, I = iBar->Index()] { Pages->SetActivePageIndex(I); });
         return;
     }
     // The tab change runs the tab handlers; they, the ribbon's new size and its emptying may free the host.
@@ -393,7 +394,7 @@ void TBars::SetRibBackSize(Integer wd, Integer h)
                                                       h + Pages->D.common_tabsSepThickness);
         return;
     }
-    DoSetNewRibbonWidthHeight(wd, h);
+    CallHost([this, wd, h] { DoSetNewRibbonWidthHeight(wd, h); });
 }
 
 void TBars::SetFocusToRibBack()
@@ -401,7 +402,7 @@ void TBars::SetFocusToRibBack()
     QWidget *W = RibBack ? RibWidget(RibBack) : nullptr;
     QWidget *Form = W ? W->window() : nullptr;
     if (Form && Form->isEnabled())
-        SetActiveRibWindow(Form);
+        CallHost([this, Form] { SetActiveRibWindow(Form); });
 }
 
 bool TBars::CheckSkipRibbonToolsSelection_InAllHosts() { return ::ClearSelectionInAllHosts(nullptr, false); }
@@ -546,7 +547,8 @@ void TBars::SetBarSubLineCounts(TBar *iBar, Integer iMin, Integer iMax)
 
 void TBars::LoadRibPropsFromFile(TBar *iBar, TRibProp &iProp)
 {
-    if (iBar && LoadRibPropsFromFile(iBar))
+    bool IsLoaded = false;
+    if (iBar && CallHost([&] { IsLoaded = LoadRibPropsFromFile(iBar); }) && IsLoaded && IsBarAlive(iBar))
         iProp = iBar->FRibProp;
 }
 
@@ -554,7 +556,7 @@ QString TBars::ChangeSubRibHeight_InStrRibProp(const QString &iOrderName, const 
                                                Integer iMax)
 {
     QString Props = iProps;
-    ChangeSubRibHeight_InStrRibProp(iOrderName, Props, iMin, iMax);
+    CallHost([&] { ChangeSubRibHeight_InStrRibProp(iOrderName, Props, iMin, iMax); });
     return Props;
 }
 
@@ -603,19 +605,22 @@ TIntArray TBars::BarsStackIds(TTools *iTools)
     return Ids;
 }
 
-void TBars::CheckChangeBarsUniqIds(TTools *, const TIntArray &iIdsBefore) { CheckChangeBarsUniqIds(iIdsBefore); }
+void TBars::CheckChangeBarsUniqIds(TTools *, const TIntArray &iIdsBefore)
+{
+    CallHost([&] { CheckChangeBarsUniqIds(iIdsBefore); });
+}
 
 std::function<void(QObject *iPopup)> TBars::GetShowListProc(TTool *iTool)
 {
     TNotifyEvent OnShowList;
-    GetShowListProc(iTool, OnShowList);
+    CallHost([&] { GetShowListProc(iTool, OnShowList); });
     return OnShowList;
 }
 
 void TBars::ProcPopupClosedMessage(TRibBack *iRib, UINT iMsg, WPARAM wParam, LPARAM lParam)
 {
     TMessage Message{iMsg, wParam, lParam, 0};
-    ProcPopupClosedMessage(RibWidget(iRib), Message);
+    CallHost([&] { ProcPopupClosedMessage(RibWidget(iRib), Message); });
 }
 
 void TBars::SaveSelectedTo(TTools *iTools, TStringArray &iIds)

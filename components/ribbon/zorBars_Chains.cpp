@@ -228,18 +228,17 @@ void DetachChainForms(TDropChainDesc &iDesc, TZorPopup *iPopup)
     DisableTaken(iDesc.Forms_Arr_Arr.last());
 }
 
-TStringArray SelectionOf(TTools *L)
+// The list's selection as the host reports it; False when the host freed the list.
+bool SelectionOf(TTools *L, TStringArray &Ids)
 {
-    TStringArray Ids;
-    if (L && L->Host)
-        L->Host->SaveSelectedTo(L, Ids);
-    return Ids;
+    TToolsHost *const H = L ? L->Host : nullptr;
+    return !H || CallOut(L->LifeToken(), TCallOutStep([&] { H->SaveSelectedTo(L, Ids); }));
 }
 
 void RestoreSelection(TTools *L, const TStringArray &Ids)
 {
-    if (L && L->Host && !Ids.isEmpty())
-        L->Host->RestoreSaveSelected(L, true, Ids);
+    if (TToolsHost *const H = L ? L->Host : nullptr; H && !Ids.isEmpty())
+        CallOut(L->LifeToken(), TCallOutStep([&] { H->RestoreSaveSelected(L, true, Ids); }));
 }
 
 // Drops open without taking the activation, as they did when they were saved.
@@ -263,8 +262,8 @@ void SaveDropChain(TDropChainDesc &iDesc, bool iIsKeepSelection)
         if (N && N->RibPanelType == rptNotHitDropped) {
             if (TTools *A = H->GetActiveTools()) {
                 TToolsDesc D;
-                if (iIsKeepSelection)
-                    D.Selection = SelectionOf(A);
+                if (iIsKeepSelection && !SelectionOf(A, D.Selection))
+                    return;
                 iDesc.DroppedTools.append(D);
                 DetachChainForms(iDesc, dynamic_cast<TZorButList *>(A->NotHitBut.data()));
             }
@@ -291,16 +290,16 @@ void SaveDropChain(TDropChainDesc &iDesc, bool iIsKeepSelection)
                 Open = Tool;
         }
         if (!Open) {
-            if (iIsKeepSelection) {
-                iDesc.LastSelection = SelectionOf(A->Tools);
+            if (iIsKeepSelection && SelectionOf(A->Tools, iDesc.LastSelection))
                 iDesc.LastSelection_ForBarInd = I;
-            }
             return;
         }
         TToolsDesc D;
         D.UniqId = Open->D.UniqId;
-        if (iIsKeepSelection)
-            D.Selection = SelectionOf(A->Tools);
+        // The host may free the open tool as it reports the selection.
+        if (iIsKeepSelection && (!SelectionOf(A->Tools, D.Selection) || A->Tools->FindToolByPtr(Open) != Open ||
+                                 Open->D.UniqId != D.UniqId))
+            return;
         iDesc.DroppedTools.append(D);
         DetachChainForms(iDesc, dynamic_cast<TZorButList *>(Open->D.Control));
     }
@@ -356,9 +355,9 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
         RestoreSelection(L->GetActiveTools(), iDesc.LastSelection);
     if (!LiveHost(Last))
         return nullptr;
-    if (Focus)
-        L->SetFocusToRibBack();
-    return LiveHost(Last) ? L->GetActiveTools() : nullptr;
+    if (Focus && !L->CallHost([L] { L->SetFocusToRibBack(); }))
+        return nullptr;
+    return L->GetActiveTools();
 }
 
 void FreeChainForms(TDropChainDesc &iDesc)

@@ -89,8 +89,8 @@ void TfmBar::CheckDisconnectTimerThread()
 void TfmBar::CloseByFocusLoss()
 {
     CheckDisconnectTimerThread();
-    if (FormBars)
-        FormBars->CheckCloseDropDownToolsForm();
+    if (TBars *const B = FormBars)
+        B->CallHost([B] { B->CheckCloseDropDownToolsForm(); });
 }
 
 void TfmBar::KeyDown(Word &Key, TShiftState Shift)
@@ -102,22 +102,19 @@ void TfmBar::KeyDown(Word &Key, TShiftState Shift)
     if (Key == VK_ESCAPE) {
         bool IsCleared = false;
         if (RibSelect().RibSelector)
-            B->DestroyRibSelector();
+            B->CallHost([B] { B->DestroyRibSelector(); });
         else if (B->CallHost([B, &IsCleared] { IsCleared = B->CheckSkipRibbonToolsSelection_InAllHosts(); }) &&
                  !IsCleared)
-            B->CheckCloseDropDownToolsForm();
+            B->CallHost([B] { B->CheckCloseDropDownToolsForm(); });
     } else if (Key == VK_DELETE) {
         // A host that its deletion frees gives its lock back as it goes; a failing one ends it here.
-        TBarsItem Item;
-        MakeBarsItem(Item, B);
-        B->StartDialog_ForDropDown_LockClose(false);
-        const auto End = qScopeGuard([Item] {
-            if (TBars *H = LiveHost(Item))
-                H->EndDialog_ForDropDown_LockClose(false, false);
-        });
-        B->CheckDeleteSelectedTools(true);
+        if (!B->CallHost([B] { B->StartDialog_ForDropDown_LockClose(false); }))
+            return;
+        auto End = qScopeGuard([B] { B->CallHost([B] { B->EndDialog_ForDropDown_LockClose(false, false); }); });
+        if (!B->CallHost([B] { B->CheckDeleteSelectedTools(true); }))
+            End.dismiss();
     } else {
-        B->ProcKeyDown_OnDropDownToolsForm(Key, Shift);
+        B->CallHost([&] { B->ProcKeyDown_OnDropDownToolsForm(Key, Shift); });
     }
 }
 
@@ -145,6 +142,6 @@ void TfmBar::closeEvent(QCloseEvent *Event)
     QWidget::closeEvent(Event);
     DoClose();
     // Closed, by the host or by the system, the panel leaves no tab active.
-    if (FormBars && FormBars->Pages)
-        FormBars->Pages->SetActivePageIndex(-1);
+    if (TBars *const B = FormBars; B && B->Pages)
+        B->CallHost([B] { B->Pages->SetActivePageIndex(-1); });
 }

@@ -218,7 +218,7 @@ void TBars::Change_RollOfRibbons(TTab *iOpenTab)
         return;
     }
     IsDropDownStyle = !IsDropDownStyle;
-    RefreshDropDownRibbonsState();
+    CallHost([this] { RefreshDropDownRibbonsState(); });
 }
 
 void TBars::RefreshDropDownRibbonsState()
@@ -315,7 +315,7 @@ void TBars::CheckCloseDropDownToolsForm()
         return;
     // The panel's closing leaves no tab active: the tab handlers may free the host.
     if (CallHost([] { DropDownPanel().DropDownToolsForm->close(); }) && Pages)
-        Pages->SetActivePageIndex(-1);
+        CallHost([this] { Pages->SetActivePageIndex(-1); });
 }
 
 void TBars::TryActivateDropDown_OrHideDropDown()
@@ -328,7 +328,7 @@ void TBars::TryActivateDropDown_OrHideDropDown()
         if (F->isActiveWindow() || DropDownPanel().DropDownDialogLock > 0)
             return;
     }
-    CheckCloseDropDownToolsForm();
+    CallHost([this] { CheckCloseDropDownToolsForm(); });
 }
 
 bool TBars::CheckExclude_ForDropDown(const QWidget *iHandle) const

@@ -580,6 +580,43 @@ TEST(ToolsHost, RefusedSaveFreesTheNewTools)
     }
 }
 
+// A host that refuses a new tool may have taken it already, or freed the whole list: neither is freed again, nor is
+// the list touched.
+TEST(ToolsHost, AHostMayFreeTheNewToolsItRefusesToSave)
+{
+    class TTakingHost : public TTestHost {
+    public:
+        std::function<void(TTool *)> Take;
+        bool DoSaveToolToBarFile(TTool *T, TTool *, Integer, const QString &) override
+        {
+            std::exchange(Take, nullptr)(T);
+            return false;
+        }
+    };
+    for (const bool IsListFreed : {false, true})
+        for (const bool IsPair : {false, true}) {
+            SCOPED_TRACE(testing::Message() << IsListFreed << IsPair);
+            TTakingHost Host;
+            auto L = NewTools(&Host);
+            L->AddTool(ttButton, "kept", -1, 0, 0);
+            Host.Take = [&](TTool *T) {
+                if (IsListFreed)
+                    L.reset();
+                else
+                    delete T;
+            };
+            TTool *const A = L->AddTool(ttButton, "a", -1, 0, 0);
+            TTools *const List = L.get();
+            EXPECT_FALSE(IsPair
+                             ? List->NewTool_Save_Show_MayDelete(A, List->AddTool(ttButton, "b", -1, 0, 0), QString())
+                             : List->DoSaveToolToFile(A, 1, QString()));
+            EXPECT_EQ(L == nullptr, IsListFreed);
+            if (L) {
+                EXPECT_EQ(L->Count(), 1);
+            }
+        }
+}
+
 TEST(ToolsHost, ReloadingItemsNamesTheOwnerForTheRead)
 {
     TTestHost Host;

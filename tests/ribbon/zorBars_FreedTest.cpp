@@ -1,0 +1,345 @@
+// The host may free its ribbon, its bars or itself from every operation the library calls, on every way a user
+// reaches it: each way runs once to learn which operations it calls, then once for each of them with the host
+// freeing there. Nothing freed is touched after, neither by the library nor by Qt's delivery of the event the way
+// came in with (the optimised build runs these under valgrind).
+#include "DragLoopTestSupport.h"
+#include "NotingBars.h"
+
+#include "../tabs/ZorPagesTestSupport.h"
+#include "ZorBut.h"
+#include "ZorControls_Memo.h"
+#include "WinKeys.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// A group with a button and a drop-down button, a separator and a button that runs a command.
+const QByteArray FirstBarText = "Tool=0,Group,g\r\nCaption=Files\r\n"
+                                "Tool=0,Button,open\r\nCaption=Open\r\nCommand=open\r\n"
+                                "Tool=0,Button,list\r\nCaption=List\r\nTrianglePlace=Right\r\n"
+                                "Tool=1,Button,item\r\nCaption=Item\r\n"
+                                "Tool=0,EndGroup,e\r\n"
+                                "Tool=0,Separator,sep\r\n"
+                                "Tool=0,Button,run\r\nCaption=Run\r\nCommand=run\r\n";
+const QByteArray SecondBarText = "Tool=0,Button,find\r\nCaption=Find\r\n";
+
+class BarsFreed : public PagesFixture {
+protected:
+    void TearDown() override
+    {
+        Drop();
+        PagesFixture::TearDown();
+    }
+
+    // A host on a tab control of its own, its ribbon showing the first bar's tools; rolled up to its tabs on asking.
+    void Make(bool RolledUp)
+    {
+        RibbonOptions().IsRibbonReady = true;
+        Frame = new QWidget(&FForm);
+        Frame->setGeometry(0, 0, 400, 200);
+        FPages = NewPages(QRect(0, 0, 400, 200));
+        FPages->setParent(Frame);
+        Frame->show();
+        FPages->show();
+        Host = std::make_unique<TNotingBars>();
+        Host->Pages = FPages;
+        Host->AddBar(QStringLiteral("Bar0"));
+        Host->AddBar(QStringLiteral("Bar1"));
+        Host->AddBar(QStringLiteral("Bar2"), ratDropPanel);
+        Host->BarTexts[QStringLiteral("Bar0")] = FirstBarText;
+        Host->BarTexts[QStringLiteral("Bar1")] = SecondBarText;
+        FPages->SetTabSizesAndCoords(0);
+        Host->ConnectTabHandlers();
+        Host->ShowRibbonPanel_Or_PrepareDropDownForm(&FForm, Frame);
+        Host->RibWindow.show();
+        FPages->SetActivePageIndex(0);
+        Settle();
+        if (RolledUp)
+            Host->Change_RollOfRibbons(nullptr);
+        Settle();
+        Host->Calls.clear();
+    }
+    void Drop()
+    {
+        if (Host)
+            Host->FreeAt.clear();
+        Host.reset();
+        delete Frame.data();
+        FPages = nullptr;
+        // A button that went down on a window the host freed goes up again for Qt too.
+        QWidget Sink;
+        Sink.show();
+        for (const Qt::MouseButton B : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            QTest::mouseRelease(Sink.windowHandle(), B);
+        Settle();
+        // What a case left in the unit (a press waiting, say) stays out of the next one.
+        ResetRibbonState();
+    }
+    static void Settle()
+    {
+        for (int Pass = 0; Pass < 3; ++Pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // ---- Input, as the window system delivers it; nothing once the host freed what it goes to ----
+    TTool *Tool(const char *Id) const { return Host && Host->Shown() ? Host->Shown()->ToolByUniqIdStr(Id) : nullptr; }
+    QWindow *RibbonWindow() const { return Host ? Host->RibWindow.windowHandle() : nullptr; }
+    // A point of the tool's control (its middle, else Offset from its top left) in the ribbon's window.
+    QPoint On(const char *Id, QPoint Offset = {}) const
+    {
+        const TTool *T = Tool(Id);
+        QWidget *C = T ? T->D.Control : nullptr;
+        if (!C)
+            return {};
+        return C->mapTo(&Host->RibWindow, Offset.isNull() ? C->rect().center() : Offset);
+    }
+    void Press(QPoint At, Qt::MouseButton B = Qt::LeftButton, Qt::KeyboardModifiers K = {})
+    {
+        if (QWindow *W = RibbonWindow())
+            QTest::mousePress(W, B, K, At);
+    }
+    void Release(QPoint At, Qt::MouseButton B = Qt::LeftButton, Qt::KeyboardModifiers K = {})
+    {
+        if (QWindow *W = RibbonWindow())
+            QTest::mouseRelease(W, B, K, At);
+    }
+    void Move(QPoint At)
+    {
+        if (QWindow *W = RibbonWindow())
+            QTest::mouseMove(W, At);
+    }
+    void Click(QPoint At, Qt::MouseButton B = Qt::LeftButton, Qt::KeyboardModifiers K = {})
+    {
+        Press(At, B, K);
+        Settle();
+        Release(At, B, K);
+    }
+    void DoubleClick(QPoint At)
+    {
+        if (QWindow *W = RibbonWindow())
+            QTest::mouseDClick(W, Qt::LeftButton, {}, At);
+    }
+    void ClickTab(Integer I)
+    {
+        if (Host && FPages && I < FPages->TabCount())
+            QTest::mouseClick(FPages->GetTabByInd(I), Qt::LeftButton, {}, QPoint(2, 2));
+    }
+    void Post(UINT Msg, WPARAM W = 0, LPARAM L = 0)
+    {
+        if (Host && Host->Rib)
+            PostMessage(Host->Rib, Msg, W, L);
+    }
+    void Select(const char *Id)
+    {
+        if (TTool *T = Tool(Id))
+            T->CreateResizer_MouseInControlDirectly(true, true);
+    }
+    void KeyOnPanel(Qt::Key Key)
+    {
+        if (TfmBar *F = DropDownPanel().DropDownToolsForm)
+            QTest::keyClick(F, Key);
+    }
+
+    struct TWay {
+        const char *Name;
+        bool RolledUp;
+        std::function<void(BarsFreed &)> Act;
+    };
+    enum TFreed { fRibbon, fBars, fHost };
+    // Every way, every operation it reaches, with the host freeing the ones given there.
+    void ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds);
+
+    std::unique_ptr<TNotingBars> Host;
+    QPointer<QWidget> Frame;
+};
+
+void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
+{
+    const TWay Ways[] = {
+        {"a tab change", false, [](BarsFreed &F) { F.ClickTab(1); }},
+        {"a tab of the rolled ribbon", true, [](BarsFreed &F) { F.ClickTab(1); }},
+        {"a tab that drops its tools", false, [](BarsFreed &F) { F.ClickTab(2); }},
+        {"a double click on a tab", false,
+         [](BarsFreed &F) {
+             if (F.FPages)
+                 QTest::mouseDClick(F.FPages->GetTabByInd(1), Qt::LeftButton, {}, QPoint(2, 2));
+         }},
+        {"the ribbon's new size", false,
+         [](BarsFreed &F) {
+             if (F.Host && F.Host->Rib)
+                 F.Host->Rib->resize(300, F.Host->Rib->height());
+         }},
+        {"a click on a button", false, [](BarsFreed &F) { F.Click(F.On("run")); }},
+        {"a click on a tool's drop-down list", false,
+         [](BarsFreed &F) {
+             const TTool *T = F.Tool("list");
+             const QWidget *C = T ? T->D.Control : nullptr;
+             if (C)
+                 F.Click(F.On("list", QPoint(C->width() - 3, C->height() / 2)));
+         }},
+        {"a Ctrl click on a tool", false,
+         [](BarsFreed &F) { F.Click(F.On("run"), Qt::LeftButton, Qt::ControlModifier); }},
+        {"a right click on a tool", false, [](BarsFreed &F) { F.Click(F.On("open"), Qt::RightButton); }},
+        {"a double click on a selected tool", false,
+         [](BarsFreed &F) {
+             F.Select("run");
+             F.DoubleClick(F.On("run"));
+         }},
+        {"a double click on a separator", false, [](BarsFreed &F) { F.DoubleClick(F.On("sep")); }},
+        {"a rubber band on the empty ribbon", false,
+         [](BarsFreed &F) {
+             F.Press(QPoint(395, 10));
+             F.Move(QPoint(300, 30));
+             F.Release(QPoint(300, 30));
+         }},
+        {"a right click on the empty ribbon", false, [](BarsFreed &F) { F.Click(QPoint(395, 10), Qt::RightButton); }},
+        {"the ribbon's height dragged at its edge", false,
+         [](BarsFreed &F) {
+             const Integer Y = F.Host && F.Host->Rib ? F.Host->Rib->height() - 2 : 0;
+             F.Move(QPoint(395, Y));
+             F.Press(QPoint(395, Y));
+             F.Move(QPoint(395, Y - 40));
+             F.Release(QPoint(395, Y - 40));
+         }},
+        {"a double click on the ribbon's edge", false,
+         [](BarsFreed &F) {
+             const Integer Y = F.Host && F.Host->Rib ? F.Host->Rib->height() - 2 : 0;
+             F.Move(QPoint(395, Y));
+             F.DoubleClick(QPoint(395, Y));
+         }},
+        {"a tool's frame resized", false,
+         [](BarsFreed &F) {
+             F.Select("open");
+             F.Select("run");
+             // The end of the frame's drag, as the frame calls it: a copy of its handler.
+             if (TTool *T = F.Tool("run"); T && T->Resizer && T->Resizer->AfterResize) {
+                 RibMouse().NewSubLineTop = 0;
+                 RibMouse().NewSubLineCount = 1;
+                 RibMouse().NewToolWidth = T->D.Width + 10;
+                 TRect R;
+                 const TAfterResize Handler = T->Resizer->AfterResize;
+                 Handler(T->Resizer, R, rtResized, wsR, R);
+             }
+         }},
+        {"a group renamed", false,
+         [](BarsFreed &F) {
+             if (TTool *G = F.Tool("g"); G && F.Host->Rib)
+                 F.Host->Rib->PostStartRename(G);
+             Settle();
+             // What the memo's Enter key posts.
+             if (TZorMemo *M = RibRename().RenameMemo) {
+                 M->SetText(QStringLiteral("New"));
+                 F.Post(WM_RibEndRename, 1);
+             }
+         }},
+        {"a tool dragged onto the ribbon", false,
+         [](BarsFreed &F) {
+             F.Select("run");
+             if (!F.Host || !F.Host->Rib)
+                 return;
+             F.Host->Rib->ToolDragLoop = LoopInto(F.Host->Rib, QPoint(395, 20));
+             RibMouse().PressPoint = TPoint::fromQPoint(F.On("run") - F.Host->Rib->pos());
+             F.Post(WM_RibStartToolDrag);
+         }},
+        {"files dropped onto the ribbon", false,
+         [](BarsFreed &F) {
+             if (!F.Host || !F.Host->Rib)
+                 return;
+             QMimeData Files;
+             Files.setUrls({QUrl::fromLocalFile(QCoreApplication::applicationFilePath()),
+                            QUrl::fromLocalFile(QCoreApplication::applicationDirPath())});
+             DragAndDrop(F.Host->Rib, &Files, QPoint(395, 20));
+         }},
+        {"the add form's closing", false, [](BarsFreed &F) { F.Post(WM_RibAfterCloseAddForm, 7); }},
+        {"a popup's closing", false, [](BarsFreed &F) { F.Post(WM_RibPopupClosed); }},
+        {"a new triangle place", false,
+         [](BarsFreed &F) {
+             if (!F.Host || !F.Host->Rib)
+                 return;
+             F.Host->Rib->BarUniqid_ForProc = F.Host->GetItem(0)->UniqId;
+             F.Host->Rib->ToolUniqid_ForProc = "list";
+             F.Post(WM_RibSetTriangle, 2);
+         }},
+        {"the re-show message", false, [](BarsFreed &F) { F.Post(WM_RibReshowTools, 1, 1); }},
+        {"Escape on the drop-down panel", true,
+         [](BarsFreed &F) {
+             F.ClickTab(0);
+             F.Select("run");
+             F.KeyOnPanel(Qt::Key_Escape);
+         }},
+        {"Delete on the drop-down panel", true,
+         [](BarsFreed &F) {
+             F.ClickTab(0);
+             F.KeyOnPanel(Qt::Key_Delete);
+         }},
+        {"another key on the drop-down panel", true,
+         [](BarsFreed &F) {
+             F.ClickTab(0);
+             F.KeyOnPanel(Qt::Key_A);
+         }},
+    };
+    delete FPages; // each case has a tab control of its own
+    FPages = nullptr;
+    for (const TWay &W : Ways) {
+        Make(W.RolledUp);
+        W.Act(*this);
+        Settle();
+        QList<QByteArray> Ops;
+        for (const QByteArray &Op : Host->Calls)
+            if (!Ops.contains(Op))
+                Ops.append(Op);
+        Drop();
+        EXPECT_FALSE(Ops.isEmpty()) << W.Name << " reaches the host";
+        for (const QByteArray &Op : Ops)
+            for (const TFreed Kind : Kinds) {
+                static const char *const KindNames[] = {"the ribbon", "the bars", "the host"};
+                SCOPED_TRACE(std::string(W.Name) + ": " + Op.toStdString() + " frees " + KindNames[Kind]);
+                Make(W.RolledUp);
+                bool Freed = false;
+                Host->FreeAt = Op;
+                Host->FreeWith = [this, Kind, &Freed] {
+                    Freed = true;
+                    if (Kind == fRibbon)
+                        delete Host->Rib.data();
+                    else if (Kind == fBars)
+                        Host->Clear();
+                    else
+                        Host.reset();
+                };
+                W.Act(*this);
+                Settle();
+                EXPECT_TRUE(Freed) << "not reached";
+                if (Kind == fRibbon)
+                    EXPECT_TRUE(Host && !Host->Rib && !Host->RibBack);
+                else if (Kind == fBars)
+                    EXPECT_TRUE(Host && Host->Count() == 0);
+                else
+                    EXPECT_FALSE(Host);
+                Drop();
+            }
+    }
+}
+
+TEST_F(BarsFreed, TheHostMayFreeItsRibbonFromEveryOperationOnEveryWay) { ExpectEveryOperationMayFree({fRibbon}); }
+
+TEST_F(BarsFreed, TheHostMayFreeItsBarsOrItselfFromEveryOperationOnEveryWay)
+{
+    ExpectEveryOperationMayFree({fBars, fHost});
+}
+
+} // namespace
