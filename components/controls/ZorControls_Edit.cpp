@@ -611,14 +611,13 @@ void TCustomZorEdit::resizeEvent(QResizeEvent *Event)
 void TCustomZorEdit::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    // After the enter: a host may free the control from its enter handler.
-    FDeferredHover.PostEnter(this, [this] { CallOut(this, OnMouseEnter, this); });
+    WaitCallOut(this, OnMouseEnter, this);
 }
 
 void TCustomZorEdit::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    FDeferredHover.PostLeave(this, [this] { CallOut(this, OnMouseLeave, this); });
+    WaitCallOut(this, OnMouseLeave, this);
 }
 
 bool TCustomZorEdit::event(QEvent *Event)
@@ -804,6 +803,8 @@ bool TCustomZorEdit::eventFilter(QObject *Watched, QEvent *Event)
         Event->accept();
         return true;
     };
+    if (!RunWaitingSteps(this, Event))
+        return gone();
     if (Watched == FWindow->MouseWidget()) {
         switch (Event->type()) {
         case QEvent::MouseButtonPress:

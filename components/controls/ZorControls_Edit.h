@@ -254,7 +254,6 @@ private:
     int FInWidgetCall = 0;
     bool FDestroying = false;
     class TWidgetCall;
-    TDeferredHover FDeferredHover;
     TPressSteps *FPressSteps = nullptr;
     HICON FEmptyIcon = 0;
     Byte FEmptyIcon_Width = 0;
