@@ -46,7 +46,7 @@ public:
 
 class TLineEditWindow final : public TEditWindow {
 public:
-    TLineEditWindow() : FEdit(new QLineEdit)
+    TLineEditWindow() : FEdit(new TKeptEditor<QLineEdit>)
     {
         FEdit->setFrame(false);
         FEdit->setMaxLength(LineDefaultLimit);
@@ -58,6 +58,7 @@ public:
 
     QWidget *Widget() const override { return FEdit; }
     QWidget *MouseWidget() const override { return FEdit; }
+    TEditorKeep &Keep() const override { return FEdit->Keep; }
     bool MultiLine() const override { return false; }
     QString Text() const override { return FEdit->text(); }
 
@@ -112,7 +113,7 @@ public:
     }
 
 private:
-    QLineEdit *FEdit;
+    TKeptEditor<QLineEdit> *FEdit;
     TPasswordStyle *FStyle = nullptr;
 };
 
@@ -213,19 +214,33 @@ QRegion EditWindowRegion(Integer Width, Integer Height, bool Round)
 
 TCustomZorEdit::TCustomZorEdit(QWidget *AOwner) : TCustomZorEdit(AOwner, std::make_unique<TLineEditWindow>()) {}
 
-// Marks a call from the editing widget for as long as it runs; the mark goes with the control.
+void TEditorKeep::Leave()
+{
+    if (--FUses == 0 && FReleased)
+        FEditor->deleteLater();
+}
+
+void TEditorKeep::Release()
+{
+    if (FUses == 0) {
+        delete FEditor; // and this with it
+        return;
+    }
+    FReleased = true;
+    FEditor->hide();
+    FEditor->setParent(nullptr);
+}
+
+// A call from the editing widget into the control, for as long as it runs: the widget outlives it.
 class TCustomZorEdit::TWidgetCall {
 public:
-    explicit TWidgetCall(TCustomZorEdit *Edit) : FEdit(Edit) { ++Edit->FInWidgetCall; }
-    ~TWidgetCall()
-    {
-        if (FEdit)
-            --FEdit->FInWidgetCall;
-    }
+    explicit TWidgetCall(TCustomZorEdit *Edit) : FEdit(Edit), FKeep(Edit->FWindow->Keep()) { FKeep.Enter(); }
+    ~TWidgetCall() { FKeep.Leave(); }
     bool Alive() const { return !FEdit.isNull(); }
 
 private:
     const QPointer<TCustomZorEdit> FEdit;
+    TEditorKeep &FKeep;
 };
 
 TCustomZorEdit::TCustomZorEdit(QWidget *AOwner, std::unique_ptr<TEditWindow> Window)
@@ -257,18 +272,10 @@ TCustomZorEdit::~TCustomZorEdit()
     // The widget goes first, so that nothing it does on its way out reaches this half-gone control: not
     // even the leave that Qt sends here when the widget under the mouse goes.
     FDestroying = true;
-    QWidget *Edit = FWindow->Widget();
-    Edit->removeEventFilter(this);
+    FWindow->Widget()->removeEventFilter(this);
     FWindow->MouseWidget()->removeEventFilter(this);
     FWindow->OnTextChanged = nullptr;
-    if (FInWidgetCall > 0) {
-        // Freed from inside the widget's own event: it finishes that event alone and goes afterwards.
-        Edit->hide();
-        Edit->setParent(nullptr);
-        Edit->deleteLater();
-    } else {
-        delete Edit;
-    }
+    FWindow->Keep().Release();
     if (FEmptyIcon)
         DestroyIcon(FEmptyIcon);
 }

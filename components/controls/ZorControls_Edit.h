@@ -15,6 +15,7 @@
 #include "WinTypes.h"
 #include "zorControlsLib.h"
 
+#include <QEvent>
 #include <QRegion>
 #include <QString>
 #include <QObject>
@@ -58,6 +59,45 @@ TShiftState KeyShiftState(Qt::KeyboardModifiers Modifiers);
 // corners of a 5 x 5 ellipse).
 QRegion EditWindowRegion(Integer Width, Integer Height, bool Round);
 
+// Counts the times Qt or the control is inside an editing widget (the widget's own events, the control's
+// filter of them, its change signal). A widget whose control goes meanwhile finishes alone and goes once the
+// last of them is over, later in the event loop: a handler that frees the control and then delivers the deferred
+// deletes itself (as QTest::qWait does) frees nothing that Qt is still in.
+class TEditorKeep {
+public:
+    explicit TEditorKeep(QWidget *Editor) : FEditor(Editor) {}
+    TEditorKeep(const TEditorKeep &) = delete;
+    TEditorKeep &operator=(const TEditorKeep &) = delete;
+    void Enter() { ++FUses; }
+    void Leave();
+    // The control goes: the widget with it, or, while in use, hidden and without a parent until the last use.
+    void Release();
+
+private:
+    QWidget *FEditor;
+    int FUses = 0;
+    bool FReleased = false;
+};
+
+// An editing widget of Qt's that counts its own events in Keep.
+template <class W>
+class TKeptEditor : public W {
+public:
+    TEditorKeep Keep{this};
+
+protected:
+    bool event(QEvent *Event) override
+    {
+        // A deferred delete frees the widget, and Keep with it.
+        if (Event->type() == QEvent::DeferredDelete)
+            return W::event(Event);
+        Keep.Enter();
+        const bool Taken = W::event(Event);
+        Keep.Leave();
+        return Taken;
+    }
+};
+
 // The system edit under the control: text, selection and flags of one Qt editing widget.
 // Positions count a line break as the two characters CR LF, as the control's Text holds it.
 class TEditWindow {
@@ -66,6 +106,7 @@ public:
     // The widget that takes the focus and the keys, and the one that gets the mouse.
     virtual QWidget *Widget() const = 0;
     virtual QWidget *MouseWidget() const = 0;
+    virtual TEditorKeep &Keep() const = 0;
     virtual bool MultiLine() const = 0;
     virtual QString Text() const = 0;
     // False when the text is more than the widget can hold; the old text stays.
@@ -249,10 +290,8 @@ private:
     TShiftState FProcessed_KeyDown_ShiftState = 0;
     DWORD FProcessed_KeyDown_Time = 0;
     bool FForwardingChar = false;
-    // Calls from the editing widget (its events and its change signal) under way: freed inside one, the
-    // control leaves the widget to finish and go later.
-    int FInWidgetCall = 0;
     bool FDestroying = false;
+    // A call from the editing widget (its events and its change signal) under way: the widget outlives it.
     class TWidgetCall;
     TPressSteps *FPressSteps = nullptr;
     HICON FEmptyIcon = 0;

@@ -25,7 +25,7 @@ QString NormalizeLineBreaks(const QString &S)
 }
 
 // The multi-line editing widget; it keeps typed and pasted text within the limit.
-class TMemoEditor final : public QPlainTextEdit {
+class TMemoEditor final : public TKeptEditor<QPlainTextEdit> {
 public:
     Integer Limit = 0;
 
@@ -58,6 +58,15 @@ public:
     }
 
 protected:
+    // The viewport's events run here, inside the widget too.
+    bool viewportEvent(QEvent *Event) override
+    {
+        Keep.Enter();
+        const bool Taken = QPlainTextEdit::viewportEvent(Event);
+        Keep.Leave();
+        return Taken;
+    }
+
     void keyPressEvent(QKeyEvent *Event) override
     {
         const bool Break = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
@@ -97,6 +106,7 @@ public:
 
     QWidget *Widget() const override { return FEdit; }
     QWidget *MouseWidget() const override { return FEdit->viewport(); }
+    TEditorKeep &Keep() const override { return FEdit->Keep; }
     bool MultiLine() const override { return true; }
 
     QString Text() const override

@@ -632,6 +632,12 @@ void ExpectEditHandlersMayFree()
         QTest::keyClick(e->EditWidget(), K);
     };
     const auto freeKey = [](QObject *s, Word &, TShiftState) { delete s; };
+    // Frees the control and delivers the deferred deletes itself, as QTest::qWait does: the editing widget, which is
+    // still inside its own event, must stay until it has left it.
+    const auto freeAndDeliver = [](QObject *s) {
+        delete s;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
     const TFreeCase<B> cases[] = {
         {"mouse down", [](B &e) { e.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(); }},
         {"right press", [](B &e) { e.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(Qt::RightButton); }},
@@ -649,6 +655,14 @@ void ExpectEditHandlersMayFree()
          [&](B *e) { key(e, Qt::Key_A); }},
         {"change", [](B &e) { e.OnChange = FreeSender; }, [&](B *e) { key(e, Qt::Key_A); }},
         {"focus in", [](B &e) { e.OnEnter = FreeSender; }, [](B *e) { e->EditWidget()->setFocus(); }},
+        {"change, deleting at once", [&](B &e) { e.OnChange = freeAndDeliver; }, [&](B *e) { key(e, Qt::Key_A); }},
+        {"focus in, deleting at once", [&](B &e) { e.OnEnter = freeAndDeliver; },
+         [](B *e) { e->EditWidget()->setFocus(); }},
+        {"key down, deleting at once",
+         [&](B &e) { e.OnKeyDown = [&](QObject *s, Word &, TShiftState) { freeAndDeliver(s); }; },
+         [&](B *e) { key(e, Qt::Key_Left); }},
+        {"key press, deleting at once", [&](B &e) { e.OnKeyPress = [&](QObject *s, QChar &) { freeAndDeliver(s); }; },
+         [&](B *e) { key(e, Qt::Key_A); }},
         {"focus out", [](B &e) { e.OnExit = FreeSender; },
          [&](B *e) {
              e->EditWidget()->setFocus();
