@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -47,6 +48,18 @@ Integer WordJumpRight(const QString &Text, Integer SelStart);
 // the kind of the character before Pos). Pos itself when there is no such character.
 Integer SameKindRunEnd(const QString &Text, Integer Pos);
 Integer SameKindRunStart(const QString &Text, Integer Pos);
+
+// How much of the start of Text fits into Room code units in whole characters (a letter with its combining
+// marks, a pair of surrogates, a CR LF).
+qsizetype FittingLength(const QString &Text, qsizetype Room);
+
+// Hands an input method's Event to Handle (the editing widget's own handling) with its committed Text (the event's,
+// or that with CR LF breaks) cut to the whole characters that fit into Room and the range the commit replaces.
+void HandleFittingCommit(QInputMethodEvent *Event, const QString &Text, qsizetype Room,
+                         const std::function<void(QInputMethodEvent *)> &Handle);
+
+// Whether a key's text goes into a field as it is: it is not a control character (a pair of surrogates is text).
+bool IsTypedText(const QString &Text);
 
 // The character a key types, as the system's character message carries it: Backspace #8 (with
 // Ctrl #127), Enter #13 (with Ctrl #10), Esc #27, Tab #9, Ctrl + a letter its control code, else
