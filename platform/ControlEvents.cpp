@@ -1,9 +1,12 @@
 #include "ControlEvents.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <deque>
 
 namespace {
 
@@ -46,53 +49,102 @@ private:
     TMouseEvent FHandler;
 };
 
+struct TWaitingStep {
+    QPointer<QObject> Owner;
+    std::function<void()> Step;
+};
+
+std::deque<TWaitingStep> &WaitingSteps()
+{
+    static std::deque<TWaitingStep> Steps;
+    return Steps;
+}
+
+// Each step leaves the queue before it runs: it may run the queue itself (through an input event it sends),
+// which then goes on where this left off.
+void RunAllWaitingSteps()
+{
+    std::deque<TWaitingStep> &steps = WaitingSteps();
+    while (!steps.empty()) {
+        const TWaitingStep next = std::move(steps.front());
+        steps.pop_front();
+        if (next.Owner)
+            next.Step();
+    }
+}
+
+bool IsInputEvent(const QEvent &Event)
+{
+    switch (Event.type()) {
+    case QEvent::MouseButtonPress:
+        return static_cast<const QMouseEvent &>(Event).button() != Qt::RightButton;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+void WaitStep(QObject *Owner, std::function<void()> Step)
+{
+    static bool posted = false;
+    WaitingSteps().push_back({Owner, std::move(Step)});
+    if (posted)
+        return;
+    posted = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        posted = false;
+        RunAllWaitingSteps();
+    });
+}
+
+namespace {
+int StepsInEventDepth = 0;
+}
+
+TStepsInEvent::TStepsInEvent() { ++StepsInEventDepth; }
+
+TStepsInEvent::~TStepsInEvent() { --StepsInEventDepth; }
+
+bool TStepsInEvent::Active() { return StepsInEventDepth > 0; }
+
+bool RunWaitingSteps(QObject *Self, QEvent *Event)
+{
+    if (WaitingSteps().empty() || !IsInputEvent(*Event))
+        return true;
+    const QPointer<QObject> self(Self);
+    RunAllWaitingSteps();
+    if (self)
+        return true;
+    Event->accept();
+    return false;
+}
 
 TPressSteps::TPressSteps(QObject *Owner, QWidget *Receiver) : QObject(Owner) { Receiver->installEventFilter(this); }
 
 bool TPressSteps::Run(const QMouseEvent &Event, std::function<void()> Steps)
 {
-    if (Event.type() == QEvent::MouseButtonPress && Event.button() == Qt::RightButton) {
-        FPending = std::move(Steps);
-        const unsigned serial = ++FSerial;
-        QTimer::singleShot(0, this, [this, serial] { RunPending(serial); });
-        return true;
-    }
     const QPointer<QObject> owner(parent());
-    Steps();
+    if (Event.type() == QEvent::MouseButtonPress && Event.button() == Qt::RightButton)
+        WaitStep(owner, std::move(Steps));
+    else
+        Steps();
     return !owner.isNull();
 }
 
+// The waiting steps may free the widget, and this with it.
 bool TPressSteps::eventFilter(QObject *Watched, QEvent *Event)
 {
-    switch (Event->type()) {
-    case QEvent::ContextMenu:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        break;
-    default:
-        return false;
-    }
-    if (!FPending)
-        return false;
-    const QPointer<QObject> alive(Watched), owner(parent());
-    RunPending(FSerial);
-    if (alive && owner)
-        return false;
-    Event->accept();
-    return true;
-}
-
-// The steps may free the widget, and this with it.
-void TPressSteps::RunPending(unsigned Serial)
-{
-    if (Serial != FSerial || !FPending)
-        return;
-    const std::function<void()> steps = std::move(FPending);
-    FPending = nullptr;
-    steps();
+    const QPointer<QObject> widget(Watched);
+    return !RunWaitingSteps(parent(), Event) || !widget;
 }
 
 bool MouseButtonOf(const QMouseEvent &Event, TMouseButton &Button)

@@ -34,13 +34,35 @@ TShiftState MouseShiftState(const QMouseEvent &Event);
 // Replaces the control's handler; an empty one removes it.
 void SetOnMouseDown(QWidget *control, TMouseEvent handler);
 
-// Runs the steps of a widget's presses that may reach a host: at once, but those of a right-button press right
-// after Qt's delivery of the press. Qt sends a right press's context-menu event to the pressed widget after the
-// press without checking that it still lives (QWidgetWindow::handleMouseEvent), so a handler that frees the
-// control must not run inside that press. Its steps run in the context-menu event, before the widget's next
-// mouse event, or from the event loop, whichever comes first; when they free the control, the event they ran
-// in is taken. Made before the widget's first press, as a child of the control whose steps it runs (which may be
-// the widget or its parent); it watches the widget's events.
+// Steps of a control that may reach a host (a handler, and what the control does after it) but arose inside a Qt
+// event after which Qt goes on with the widget, so that a handler freeing the control must not run inside it: an
+// enter or a leave (QApplicationPrivate::dispatchEnterLeave reads the widget's hover attribute after either and
+// sends it the mouse move that caused an enter), a resize (QWidget::event updates the widget's transform after
+// it) or a right press (QWidgetWindow::handleMouseEvent sends the pressed widget a context-menu event after it).
+// Such steps wait in one queue for every control, in the order they arose, and run before the next input event
+// that one of the controls gets (RunWaitingSteps), or else from the event loop. Owner: the control whose steps
+// they are; the steps of a control that is gone are dropped.
+void WaitStep(QObject *Owner, std::function<void()> Step);
+// Marks the steps that a control runs inside such an event (an enter, a leave or a resize), for as long as it
+// lives: the call-outs in them wait (TellHost in the component library).
+class TStepsInEvent {
+public:
+    TStepsInEvent();
+    ~TStepsInEvent();
+    TStepsInEvent(const TStepsInEvent &) = delete;
+    TStepsInEvent &operator=(const TStepsInEvent &) = delete;
+    static bool Active();
+};
+// For a control about to handle Event: when it is an input event in which a handler may free the control (a mouse
+// event but a right press, a key, a wheel or a context-menu event), the waiting steps run first. False when they
+// freed Self; Event is then accepted, and the caller takes it and touches nothing of Self.
+bool RunWaitingSteps(QObject *Self, QEvent *Event);
+
+// Runs the steps of a widget's presses that may reach a host: at once, but those of a right-button press wait
+// (WaitStep): they run in the press's context-menu event at the latest. Before each input event of the widget the
+// waiting steps run (RunWaitingSteps); when they free the control, the event is taken. Made before the widget's
+// first press, as a child of the control whose steps it runs (which may be the widget or its parent); it watches
+// the widget's events.
 class TPressSteps : public QObject {
 public:
     TPressSteps(QObject *Owner, QWidget *Receiver);
@@ -49,9 +71,4 @@ public:
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
-
-private:
-    void RunPending(unsigned Serial);
-    std::function<void()> FPending;
-    unsigned FSerial = 0;
 };

@@ -362,6 +362,8 @@ public:
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     virtual void Click();
     virtual void DblClick();
+    // The mouse entered or left: the button's own steps, then OnMouseEnter or OnMouseLeave, which wait when this
+    // runs inside Qt's enter or leave event.
     void CMMouseEnter();
     void CMMouseLeave();
     // Ends the hot look when the mouse is no longer over the button.
@@ -419,6 +421,8 @@ protected:
     TZorButContent FContent;
 
 private:
+    // The enter with the mouse at Local, up to OnMouseEnter.
+    void MouseEnter(const QPoint &Local);
     void StartBlend(Integer Percent, Integer Direction);
     // False when a handler freed the button.
     bool BlendTick();
@@ -434,7 +438,6 @@ private:
     QString FHint;
     TWindowTimers *FTimers = nullptr;
     TPressSteps *FPressSteps = nullptr;
-    TDeferredHover FDeferredHover;
     int FAccelShortcutId = 0;
 };
 

@@ -23,13 +23,15 @@ void TZorBut::paintEvent(QPaintEvent *)
 void TZorBut::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    FDeferredHover.PostEnter(this, [this] { CMMouseEnter(); });
+    const TStepsInEvent inEvent;
+    MouseEnter(Event->position().toPoint());
 }
 
 void TZorBut::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    FDeferredHover.PostLeave(this, [this] { CMMouseLeave(); });
+    const TStepsInEvent inEvent;
+    CMMouseLeave();
 }
 
 void TZorBut::mousePressEvent(QMouseEvent *Event)

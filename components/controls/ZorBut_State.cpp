@@ -320,25 +320,27 @@ DWORD TZorBut::ButTick() const { return GetTickCount(); }
 
 void TZorBut::CMMouseEnter()
 {
-    FDeferredHover.Forget();
+    TPoint cursor;
+    GetMousePos(cursor);
+    MouseEnter(mapFromGlobal(cursor.toQPoint()));
+}
+
+void TZorBut::MouseEnter(const QPoint &Local)
+{
     if (FState.FMouseInControl)
         return;
     FState.FMouseInControl = true;
-    TPoint cursor;
-    GetMousePos(cursor);
-    const QPoint local = mapFromGlobal(cursor.toQPoint());
-    FState.FIsMouseOnMainPart = !GetIsMouse_OverTrianglePartOfButton(Point(local.x(), local.y()));
+    FState.FIsMouseOnMainPart = !GetIsMouse_OverTrianglePartOfButton(Point(Local.x(), Local.y()));
     if (FState.FMyEnabled) {
         FState.FDrawState = dsMouseEnter;
         StartBlend(0, +1);
         update();
     }
-    CallOut(this, OnMouseEnter, this);
+    TellHost(this, OnMouseEnter, this);
 }
 
 void TZorBut::CMMouseLeave()
 {
-    FDeferredHover.Forget();
     FTimers->KillTimer(ButLeaveWatchTimer);
     FState.FIsMouseOnMainPart_BeforeLeave = FState.FIsMouseOnMainPart;
     FState.FMainPartDrawState_BeforeLeave = FState.FMainPartDrawState;
@@ -352,7 +354,7 @@ void TZorBut::CMMouseLeave()
     else
         FState.FTimerBlendPercent = 0;
     update();
-    CallOut(this, OnMouseLeave, this);
+    TellHost(this, OnMouseLeave, this);
 }
 
 // Direction +1 fades in, -1 fades out.

@@ -6,12 +6,17 @@
 #include "zorUni_Lib_Strings.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScopedValueRollback>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <tuple>
@@ -44,9 +49,91 @@ public:
     }
 };
 
+// The single-line editing widget. Qt cuts what comes in at the limit wherever it falls; whatever would be cut
+// inside a character is cut before it here.
+class TLineEditor final : public TKeptEditor<QLineEdit> {
+protected:
+    void keyPressEvent(QKeyEvent *Event) override
+    {
+        const QString Typed = Event->text();
+        if (!isReadOnly() && (Event->matches(QKeySequence::Paste) ? InsertCut(QGuiApplication::clipboard()->text())
+                                                                  : IsTypedText(Typed) && InsertCut(Typed))) {
+            Event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(Event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent *Event) override
+    {
+        HandleFittingCommit(Event, Event->commitString(), Room(),
+                            [this](QInputMethodEvent *E) { QLineEdit::inputMethodEvent(E); });
+    }
+
+    // The selection's middle click.
+    void mouseReleaseEvent(QMouseEvent *Event) override
+    {
+        if (Event->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
+            deselect();
+            if (InsertCut(QGuiApplication::clipboard()->text(QClipboard::Selection))) {
+                Event->accept();
+                return;
+            }
+        }
+        QLineEdit::mouseReleaseEvent(Event);
+    }
+
+    void dropEvent(QDropEvent *Event) override
+    {
+        // The drop puts the caret at the mouse and inserts there.
+        const QString Text = Event->mimeData()->text();
+        const qsizetype Fit = FittingLength(Text, maxLength() - text().size());
+        if (Fit == Text.size()) {
+            QLineEdit::dropEvent(Event);
+            return;
+        }
+        QMimeData Cut;
+        Cut.setText(Text.left(Fit));
+        QDropEvent Drop(Event->position(), Event->possibleActions(), &Cut, Event->buttons(), Event->modifiers());
+        Drop.setDropAction(Event->dropAction());
+        QLineEdit::dropEvent(&Drop);
+        Event->setDropAction(Drop.dropAction());
+        Event->setAccepted(Drop.isAccepted());
+    }
+
+    void contextMenuEvent(QContextMenuEvent *Event) override
+    {
+        QMenu *Menu = createStandardContextMenu();
+        if (QAction *Paste = Menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+            disconnect(Paste, &QAction::triggered, this, nullptr);
+            connect(Paste, &QAction::triggered, this, [this] {
+                const QString Clip = QGuiApplication::clipboard()->text();
+                if (!InsertCut(Clip) && (!Clip.isEmpty() || hasSelectedText()))
+                    insert(Clip);
+            });
+        }
+        Menu->setAttribute(Qt::WA_DeleteOnClose);
+        Menu->popup(Event->globalPos());
+    }
+
+private:
+    // What may still come in place of the selection.
+    qsizetype Room() const { return maxLength() - (text().size() - selectionLength()); }
+
+    // Inserts the whole characters of Text that fit when the limit would cut it: true then.
+    bool InsertCut(const QString &Text)
+    {
+        const qsizetype Fit = FittingLength(Text, Room());
+        if (Fit == Text.size())
+            return false;
+        insert(Text.left(Fit));
+        return true;
+    }
+};
+
 class TLineEditWindow final : public TEditWindow {
 public:
-    TLineEditWindow() : FEdit(new QLineEdit)
+    TLineEditWindow() : FEdit(new TLineEditor)
     {
         FEdit->setFrame(false);
         FEdit->setMaxLength(LineDefaultLimit);
@@ -58,12 +145,14 @@ public:
 
     QWidget *Widget() const override { return FEdit; }
     QWidget *MouseWidget() const override { return FEdit; }
+    TEditorKeep &Keep() const override { return FEdit->Keep; }
     bool MultiLine() const override { return false; }
     QString Text() const override { return FEdit->text(); }
 
+    // The field keeps a text only up to its limit, as Qt's does, but cut between whole characters.
     bool SetText(const QString &Value) override
     {
-        FEdit->setText(Value);
+        FEdit->setText(Value.left(FittingLength(Value, FEdit->maxLength())));
         return true;
     }
 
@@ -93,7 +182,14 @@ public:
     void SetModified(bool Value) override { FEdit->setModified(Value); }
     bool CanUndo() const override { return FEdit->isUndoAvailable(); }
     void SetReadOnly(bool Value) override { FEdit->setReadOnly(Value); }
-    void SetTextLimit(Integer Limit) override { FEdit->setMaxLength(Limit > 0 ? Limit : LineDefaultLimit); }
+    void SetTextLimit(Integer Limit) override
+    {
+        const Integer Max = Limit > 0 ? Limit : LineDefaultLimit;
+        const QString Kept = FEdit->text();
+        if (Kept.size() > Max)
+            SetText(Kept.left(FittingLength(Kept, Max)));
+        FEdit->setMaxLength(Max);
+    }
 
     void SetPasswordChar(QChar Value) override
     {
@@ -112,7 +208,7 @@ public:
     }
 
 private:
-    QLineEdit *FEdit;
+    TLineEditor *FEdit;
     TPasswordStyle *FStyle = nullptr;
 };
 
@@ -158,6 +254,35 @@ Integer SameKindRunStart(const QString &Text, Integer Pos)
         --Start;
     return Start;
 }
+
+qsizetype FittingLength(const QString &Text, qsizetype Room)
+{
+    if (Room >= Text.size())
+        return Text.size();
+    if (Room <= 0)
+        return 0;
+    QTextBoundaryFinder Characters(QTextBoundaryFinder::Grapheme, Text);
+    Characters.setPosition(Room);
+    if (Characters.isAtBoundary())
+        return Room;
+    return std::max<qsizetype>(Characters.toPreviousBoundary(), 0);
+}
+
+void HandleFittingCommit(QInputMethodEvent *Event, const QString &Text, qsizetype Room,
+                         const std::function<void(QInputMethodEvent *)> &Handle)
+{
+    const qsizetype Fit = FittingLength(Text, Room + Event->replacementLength());
+    if (Fit == Text.size()) {
+        Handle(Event);
+        return;
+    }
+    QInputMethodEvent Cut(Event->preeditString(), Event->attributes());
+    Cut.setCommitString(Text.left(Fit), Event->replacementStart(), Event->replacementLength());
+    Handle(&Cut);
+    Event->setAccepted(Cut.isAccepted());
+}
+
+bool IsTypedText(const QString &Text) { return !Text.isEmpty() && Text.front().category() != QChar::Other_Control; }
 
 QChar KeyTypedChar(int QtKey, Qt::KeyboardModifiers Modifiers, const QString &Text)
 {
@@ -213,19 +338,33 @@ QRegion EditWindowRegion(Integer Width, Integer Height, bool Round)
 
 TCustomZorEdit::TCustomZorEdit(QWidget *AOwner) : TCustomZorEdit(AOwner, std::make_unique<TLineEditWindow>()) {}
 
-// Marks a call from the editing widget for as long as it runs; the mark goes with the control.
+void TEditorKeep::Leave()
+{
+    if (--FUses == 0 && FReleased)
+        FEditor->deleteLater();
+}
+
+void TEditorKeep::Release()
+{
+    if (FUses == 0) {
+        delete FEditor; // and this with it
+        return;
+    }
+    FReleased = true;
+    FEditor->hide();
+    FEditor->setParent(nullptr);
+}
+
+// A call from the editing widget into the control, for as long as it runs: the widget outlives it.
 class TCustomZorEdit::TWidgetCall {
 public:
-    explicit TWidgetCall(TCustomZorEdit *Edit) : FEdit(Edit) { ++Edit->FInWidgetCall; }
-    ~TWidgetCall()
-    {
-        if (FEdit)
-            --FEdit->FInWidgetCall;
-    }
+    explicit TWidgetCall(TCustomZorEdit *Edit) : FEdit(Edit), FKeep(Edit->FWindow->Keep()) { FKeep.Enter(); }
+    ~TWidgetCall() { FKeep.Leave(); }
     bool Alive() const { return !FEdit.isNull(); }
 
 private:
     const QPointer<TCustomZorEdit> FEdit;
+    TEditorKeep &FKeep;
 };
 
 TCustomZorEdit::TCustomZorEdit(QWidget *AOwner, std::unique_ptr<TEditWindow> Window)
@@ -257,18 +396,10 @@ TCustomZorEdit::~TCustomZorEdit()
     // The widget goes first, so that nothing it does on its way out reaches this half-gone control: not
     // even the leave that Qt sends here when the widget under the mouse goes.
     FDestroying = true;
-    QWidget *Edit = FWindow->Widget();
-    Edit->removeEventFilter(this);
+    FWindow->Widget()->removeEventFilter(this);
     FWindow->MouseWidget()->removeEventFilter(this);
     FWindow->OnTextChanged = nullptr;
-    if (FInWidgetCall > 0) {
-        // Freed from inside the widget's own event: it finishes that event alone and goes afterwards.
-        Edit->hide();
-        Edit->setParent(nullptr);
-        Edit->deleteLater();
-    } else {
-        delete Edit;
-    }
+    FWindow->Keep().Release();
     if (FEmptyIcon)
         DestroyIcon(FEmptyIcon);
 }
@@ -611,14 +742,13 @@ void TCustomZorEdit::resizeEvent(QResizeEvent *Event)
 void TCustomZorEdit::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    // After the enter: a host may free the control from its enter handler.
-    FDeferredHover.PostEnter(this, [this] { CallOut(this, OnMouseEnter, this); });
+    WaitCallOut(this, OnMouseEnter, this);
 }
 
 void TCustomZorEdit::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    FDeferredHover.PostLeave(this, [this] { CallOut(this, OnMouseLeave, this); });
+    WaitCallOut(this, OnMouseLeave, this);
 }
 
 bool TCustomZorEdit::event(QEvent *Event)
@@ -804,6 +934,8 @@ bool TCustomZorEdit::eventFilter(QObject *Watched, QEvent *Event)
         Event->accept();
         return true;
     };
+    if (!RunWaitingSteps(this, Event))
+        return gone();
     if (Watched == FWindow->MouseWidget()) {
         switch (Event->type()) {
         case QEvent::MouseButtonPress:

@@ -15,6 +15,7 @@
 #include "WinTypes.h"
 #include "zorControlsLib.h"
 
+#include <QEvent>
 #include <QRegion>
 #include <QString>
 #include <QObject>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -47,6 +49,18 @@ Integer WordJumpRight(const QString &Text, Integer SelStart);
 Integer SameKindRunEnd(const QString &Text, Integer Pos);
 Integer SameKindRunStart(const QString &Text, Integer Pos);
 
+// How much of the start of Text fits into Room code units in whole characters (a letter with its combining
+// marks, a pair of surrogates, a CR LF).
+qsizetype FittingLength(const QString &Text, qsizetype Room);
+
+// Hands an input method's Event to Handle (the editing widget's own handling) with its committed Text (the event's,
+// or that with CR LF breaks) cut to the whole characters that fit into Room and the range the commit replaces.
+void HandleFittingCommit(QInputMethodEvent *Event, const QString &Text, qsizetype Room,
+                         const std::function<void(QInputMethodEvent *)> &Handle);
+
+// Whether a key's text goes into a field as it is: it is not a control character (a pair of surrogates is text).
+bool IsTypedText(const QString &Text);
+
 // The character a key types, as the system's character message carries it: Backspace #8 (with
 // Ctrl #127), Enter #13 (with Ctrl #10), Esc #27, Tab #9, Ctrl + a letter its control code, else
 // the key's printable text; a null QChar for keys that type nothing.
@@ -58,6 +72,45 @@ TShiftState KeyShiftState(Qt::KeyboardModifiers Modifiers);
 // corners of a 5 x 5 ellipse).
 QRegion EditWindowRegion(Integer Width, Integer Height, bool Round);
 
+// Counts the times Qt or the control is inside an editing widget (the widget's own events, the control's
+// filter of them, its change signal). A widget whose control goes meanwhile finishes alone and goes once the
+// last of them is over, later in the event loop: a handler that frees the control and then delivers the deferred
+// deletes itself (as QTest::qWait does) frees nothing that Qt is still in.
+class TEditorKeep {
+public:
+    explicit TEditorKeep(QWidget *Editor) : FEditor(Editor) {}
+    TEditorKeep(const TEditorKeep &) = delete;
+    TEditorKeep &operator=(const TEditorKeep &) = delete;
+    void Enter() { ++FUses; }
+    void Leave();
+    // The control goes: the widget with it, or, while in use, hidden and without a parent until the last use.
+    void Release();
+
+private:
+    QWidget *FEditor;
+    int FUses = 0;
+    bool FReleased = false;
+};
+
+// An editing widget of Qt's that counts its own events in Keep.
+template <class W>
+class TKeptEditor : public W {
+public:
+    TEditorKeep Keep{this};
+
+protected:
+    bool event(QEvent *Event) override
+    {
+        // A deferred delete frees the widget, and Keep with it.
+        if (Event->type() == QEvent::DeferredDelete)
+            return W::event(Event);
+        Keep.Enter();
+        const bool Taken = W::event(Event);
+        Keep.Leave();
+        return Taken;
+    }
+};
+
 // The system edit under the control: text, selection and flags of one Qt editing widget.
 // Positions count a line break as the two characters CR LF, as the control's Text holds it.
 class TEditWindow {
@@ -66,6 +119,7 @@ public:
     // The widget that takes the focus and the keys, and the one that gets the mouse.
     virtual QWidget *Widget() const = 0;
     virtual QWidget *MouseWidget() const = 0;
+    virtual TEditorKeep &Keep() const = 0;
     virtual bool MultiLine() const = 0;
     virtual QString Text() const = 0;
     // False when the text is more than the widget can hold; the old text stays.
@@ -249,12 +303,9 @@ private:
     TShiftState FProcessed_KeyDown_ShiftState = 0;
     DWORD FProcessed_KeyDown_Time = 0;
     bool FForwardingChar = false;
-    // Calls from the editing widget (its events and its change signal) under way: freed inside one, the
-    // control leaves the widget to finish and go later.
-    int FInWidgetCall = 0;
     bool FDestroying = false;
+    // A call from the editing widget (its events and its change signal) under way: the widget outlives it.
     class TWidgetCall;
-    TDeferredHover FDeferredHover;
     TPressSteps *FPressSteps = nullptr;
     HICON FEmptyIcon = 0;
     Byte FEmptyIcon_Width = 0;

@@ -479,7 +479,6 @@ void TCustomZorGroupBox::KillAllTimers()
 
 void TCustomZorGroupBox::CMMouseEnter()
 {
-    FDeferredHover.Forget();
     if (!CallOut(this, OnMouseEnter, this) || !FLook.PPOffice2007Colors_Arr)
         return;
     if (StartAnimation(+1) && !IsAnimationOff())
@@ -488,7 +487,6 @@ void TCustomZorGroupBox::CMMouseEnter()
 
 void TCustomZorGroupBox::CMMouseLeave()
 {
-    FDeferredHover.Forget();
     // Qt reports a leave also when the mouse moves onto a child, which is still inside the box.
     bool alive;
     if (!IsMouseIn(alive) && alive)
@@ -615,6 +613,8 @@ bool TCustomZorGroupBox::DialogChar(QChar Key)
 
 bool TCustomZorGroupBox::event(QEvent *Event)
 {
+    if (!RunWaitingSteps(this, Event))
+        return true;
     if (IsAccelShortcutEvent(Event, FAccelShortcutId)) {
         DialogChar(GetAccelChar(FContent.FCaption));
         return true;
@@ -627,13 +627,14 @@ bool TCustomZorGroupBox::event(QEvent *Event)
 void TCustomZorGroupBox::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    FDeferredHover.PostEnter(this, [this] { CMMouseEnter(); });
+    // Every step follows a handler, and waits with it.
+    WaitStep(this, [this] { CMMouseEnter(); });
 }
 
 void TCustomZorGroupBox::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    FDeferredHover.PostLeave(this, [this] { CMMouseLeave(); });
+    WaitStep(this, [this] { CMMouseLeave(); });
 }
 
 void TCustomZorGroupBox::mousePressEvent(QMouseEvent *Event) { FClick.MousePress(*Event); }

@@ -298,7 +298,6 @@ private:
     const TTextDevice *FDevice = &DefaultTextDevice();
     int FAccelShortcutId = 0;
     TControlClick FClick;
-    TDeferredHover FDeferredHover;
 };
 
 class TZorGroupBox : public TCustomZorGroupBox {

@@ -346,7 +346,6 @@ protected:
     TPoint FOldMovePoint; // screen coordinates
     Integer FOldMoveTopIndex = -2;
     Integer FOldMoveItemCount = 0;
-    TDeferredHover FDeferredHover;
     TPressSteps *FPressSteps = nullptr;
     QString FFilter;
     QString FKeyText; // the text of the key event being handled

@@ -1057,12 +1057,12 @@ void TZorCustomListBox::keyReleaseEvent(QKeyEvent *e)
 void TZorCustomListBox::enterEvent(QEnterEvent *e)
 {
     QWidget::enterEvent(e);
-    // After the enter: a host may free the list from its enter handler.
-    FDeferredHover.PostEnter(this, [this] { Perform(CM_MOUSEENTER); });
+    // Both reach the host first, and wait.
+    WaitStep(this, [this] { Perform(CM_MOUSEENTER); });
 }
 
 void TZorCustomListBox::leaveEvent(QEvent *e)
 {
     QWidget::leaveEvent(e);
-    FDeferredHover.PostLeave(this, [this] { Perform(CM_MOUSELEAVE); });
+    WaitStep(this, [this] { Perform(CM_MOUSELEAVE); });
 }

@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 #include "zorUni_Lib_Strings.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -24,8 +25,9 @@ QString NormalizeLineBreaks(const QString &S)
     return Lines.join(CRLF);
 }
 
-// The multi-line editing widget; it keeps typed and pasted text within the limit.
-class TMemoEditor final : public QPlainTextEdit {
+// The multi-line editing widget; it keeps what comes in (typed, pasted, dropped, committed by an input method)
+// within the limit, cut only between whole characters.
+class TMemoEditor final : public TKeptEditor<QPlainTextEdit> {
 public:
     Integer Limit = 0;
 
@@ -58,11 +60,21 @@ public:
     }
 
 protected:
+    // The viewport's events run here, inside the widget too.
+    bool viewportEvent(QEvent *Event) override
+    {
+        Keep.Enter();
+        const bool Taken = QPlainTextEdit::viewportEvent(Event);
+        Keep.Leave();
+        return Taken;
+    }
+
     void keyPressEvent(QKeyEvent *Event) override
     {
         const bool Break = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
         const QString Typed = Event->text();
-        const Integer Needed = Break ? 2 : !Typed.isEmpty() && Typed.at(0).isPrint() ? Integer(Typed.size()) : 0;
+        const bool Types = IsTypedText(Typed) || (Typed == u"\t" && !tabChangesFocus());
+        const Integer Needed = Break ? 2 : Types ? Integer(Typed.size()) : 0;
         if (Needed > 0 && Needed > Room() && !isReadOnly()) {
             Event->accept();
             return;
@@ -70,17 +82,22 @@ protected:
         QPlainTextEdit::keyPressEvent(Event);
     }
 
+    // Pastes, drops and the selection's middle click.
     void insertFromMimeData(const QMimeData *Source) override
     {
         if (Limit <= 0 || !Source->hasText()) {
             QPlainTextEdit::insertFromMimeData(Source);
             return;
         }
-        QString Text = NormalizeLineBreaks(Source->text());
-        Text.truncate(std::max(Room(), 0));
-        if (Text.endsWith(u'\r'))
-            Text.chop(1);
-        insertPlainText(Text);
+        const QString Text = NormalizeLineBreaks(Source->text());
+        insertPlainText(Text.left(FittingLength(Text, Room())));
+    }
+
+    // An input method's text replaces the selection and the range it names.
+    void inputMethodEvent(QInputMethodEvent *Event) override
+    {
+        HandleFittingCommit(Event, NormalizeLineBreaks(Event->commitString()), Room(),
+                            [this](QInputMethodEvent *E) { QPlainTextEdit::inputMethodEvent(E); });
     }
 };
 
@@ -97,6 +114,7 @@ public:
 
     QWidget *Widget() const override { return FEdit; }
     QWidget *MouseWidget() const override { return FEdit->viewport(); }
+    TEditorKeep &Keep() const override { return FEdit->Keep; }
     bool MultiLine() const override { return true; }
 
     QString Text() const override

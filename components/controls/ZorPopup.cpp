@@ -78,6 +78,22 @@ qsizetype CharacterLength(const QString &Text, qsizetype I)
     return (End < 0 ? Text.size() : End) - I;
 }
 
+// Text without its single "&" marks; a literal "&&" stays, and so does an "&" at the end, which marks nothing.
+QString WithoutAccelMarks(const QString &Text)
+{
+    QString R;
+    R.reserve(Text.size());
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        if (Text[I] == u'&' && I + 1 < Text.size()) {
+            ++I;
+            if (Text[I] == u'&')
+                R += u'&';
+        }
+        R += Text[I];
+    }
+    return R;
+}
+
 } // namespace
 
 // ---- Pure decisions ----
@@ -110,14 +126,16 @@ void AssignListAccelerators(TListDescription &LD)
             Taken.push_back(Accel);
             continue;
         }
-        Text->remove(Pos - 2, 1);
+        // Every mark goes: an earlier one would make the character after it the accelerator, and an "&"
+        // inserted right after one would pair with it into a literal "&".
+        *Text = WithoutAccelMarks(*Text);
         QTextBoundaryFinder Characters(QTextBoundaryFinder::Grapheme, *Text);
         for (qsizetype I = 0, Next = 0; I < Text->size(); I = Next) {
             Next = Characters.toNextBoundary();
             if (Next < 0)
                 Next = Text->size();
             const QString C = Text->mid(I, Next - I);
-            if (C.front() > u' ' && C != u"&" && !IsTaken(C)) {
+            if (C.front() > u' ' && C.front() != u'&' && !IsTaken(C)) {
                 Text->insert(I, u'&');
                 Taken.push_back(C);
                 break;

@@ -180,8 +180,10 @@ void TZorSep::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
     UpdateWindowShape();
-    FDeferredResize.Post(this, [this] { CallOut(this, OnResize, this); });
+    WaitCallOut(this, OnResize, this);
 }
+
+bool TZorSep::event(QEvent *Event) { return !RunWaitingSteps(this, Event) || QWidget::event(Event); }
 
 // The base handling first, so that nothing follows a handler that frees the separator.
 void TZorSep::mouseMoveEvent(QMouseEvent *Event)

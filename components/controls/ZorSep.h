@@ -67,7 +67,7 @@ public:
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TNotifyEvent OnDblClick;
-    TNotifyEvent OnResize; // right after a resize, not inside it
+    TNotifyEvent OnResize; // after a resize, not inside it: it waits its turn (WaitStep)
     // The platform's mouse-down event of the separator.
     void SetOnMouseDown(TMouseEvent Handler);
 
@@ -77,6 +77,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    bool event(QEvent *Event) override;
 
 private:
     // A captioned separator is cut to a rounded rectangle; the side pushed outside the window stays square.
@@ -89,5 +90,4 @@ private:
     TVerTextOrient FCapTextOrient = voDownToUp;
     TSepOrient FSepOrient = soNone;
     TFont FFont;
-    TDeferredResize FDeferredResize;
 };

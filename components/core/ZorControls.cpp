@@ -279,13 +279,13 @@ void TCustomZorLabel::paintEvent(QPaintEvent *)
 void TCustomZorLabel::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    FDeferredHover.PostEnter(this, [this] { CallOut(this, OnMouseEnter, this); });
+    WaitCallOut(this, OnMouseEnter, this);
 }
 
 void TCustomZorLabel::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    FDeferredHover.PostLeave(this, [this] { CallOut(this, OnMouseLeave, this); });
+    WaitCallOut(this, OnMouseLeave, this);
 }
 
 void TCustomZorLabel::mousePressEvent(QMouseEvent *Event)
@@ -319,6 +319,8 @@ void TCustomZorLabel::changeEvent(QEvent *Event)
 
 bool TCustomZorLabel::event(QEvent *Event)
 {
+    if (!RunWaitingSteps(this, Event))
+        return true;
     if (IsAccelShortcutEvent(Event, FAccelShortcutId)) {
         DialogChar(GetAccelChar(FCaption));
         return true;

@@ -120,7 +120,6 @@ private:
     const TTextDevice *FDevice = &DefaultTextDevice();
     int FAccelShortcutId = 0;
     bool FPressed = false;
-    TDeferredHover FDeferredHover;
 };
 
 class TZorLabel : public TCustomZorLabel {

@@ -2,12 +2,12 @@
 // What a painted control is doing with the mouse while it paints, and the habits every painted control
 // shares: a property setter that repaints only on a change, and call-outs to the host that survive the
 // host freeing the control.
+#include "ControlEvents.h"
 #include "Graphics.h"
 #include "WinGeometry.h"
 
 #include <QEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <type_traits>
@@ -68,62 +68,28 @@ bool DeliverEvent(QObject *Self, QEvent *Event, F Deliver)
     return true;
 }
 
-// Runs a control's enter and leave steps right after Qt's enter or leave event instead of inside it. Qt goes
-// on with the widget after delivering either (QApplicationPrivate::dispatchEnterLeave reads its hover
-// attribute, and the mouse move that caused an enter is sent to it next), so a host that frees the control
-// from an enter or leave handler must not be called inside the event. Enter steps run only while the mouse
-// is still over the control and no enter or leave steps ran in between (they call Forget); leave steps always
-// run, and an enter that came after the leave stays pending.
-class TDeferredHover {
-public:
-    template <class F>
-    void PostEnter(QWidget *Control, F Steps)
-    {
-        const unsigned serial = ++FSerial;
-        QTimer::singleShot(0, Control, [this, Control, serial, Steps = std::move(Steps)] {
-            if (serial == FSerial && Control->underMouse())
-                Steps();
-        });
-    }
-    template <class F>
-    void PostLeave(QWidget *Control, F Steps)
-    {
-        Forget();
-        QTimer::singleShot(0, Control, [this, Control, Steps = std::move(Steps)] {
-            const unsigned later = FSerial;
-            const QPointer<QWidget> alive(Control);
-            Steps();
-            if (alive)
-                FSerial = later;
-        });
-    }
-    void Forget() { ++FSerial; }
-
-private:
-    unsigned FSerial = 0;
-};
-
-// Tells a host of a control's new size right after Qt's resize event instead of inside it: Qt goes on with
-// the widget after delivering a resize (QWidget::event updates its transform, the geometry code repaints it),
-// so a host that frees the control from its resize handler must not be called inside it. Resizes before the
-// call make one call, which sees the size then.
-class TDeferredResize {
-public:
-    template <class F>
-    void Post(QWidget *Control, F Steps)
-    {
-        if (FPosted)
+// A host's handler that arose inside Qt's enter, leave or resize event: it waits its turn with the other steps
+// that wait (WaitStep) and runs with the arguments it had here, a copy of the handler of this moment.
+template <class F, class... A>
+void WaitCallOut(QObject *Self, const F &Handler, A... Args)
+{
+    if constexpr (std::is_constructible_v<bool, const F &>)
+        if (!Handler)
             return;
-        FPosted = true;
-        QTimer::singleShot(0, Control, [this, Steps = std::move(Steps)] {
-            FPosted = false;
-            Steps();
-        });
-    }
+    WaitStep(Self, [Self, Handler, Args...] { CallOut(Self, Handler, Args...); });
+}
 
-private:
-    bool FPosted = false;
-};
+// A host's handler from steps that may run inside Qt's enter, leave or resize event (TStepsInEvent): there it
+// waits (WaitCallOut), elsewhere it runs at once (CallOut). True while Self lives. Only for handlers whose
+// answer the steps after them do not need.
+template <class F, class... A>
+bool TellHost(QObject *Self, const F &Handler, A... Args)
+{
+    if (!TStepsInEvent::Active())
+        return CallOut(Self, Handler, Args...);
+    WaitCallOut(Self, Handler, Args...);
+    return true;
+}
 
 // Paints a W x H picture with Paint(Canvas, W, H), which draws from (0, 0), over R of Canvas: straight onto
 // Canvas when R is all of it, else onto a copy of what lies under R, put back unless Paint returns False.

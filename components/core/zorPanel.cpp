@@ -289,39 +289,49 @@ void TZorPanel::StartBlending(Integer From, Integer Step)
     FTimers->SetTimer(PanelBlendTimer, PanelBlendInterval);
 }
 
+bool TZorPanel::HotAllowed(bool Entering) const
+{
+    const QWidget *capture = QWidget::mouseGrabber();
+    return isEnabled() && IsHotTracking() && (!Entering || !capture || capture == this);
+}
+
 bool TZorPanel::DoMouseEnter()
 {
-    FDeferredHover.Forget();
-    const QWidget *capture = QWidget::mouseGrabber();
-    bool allow = isEnabled() && IsHotTracking() && (!capture || capture == this);
+    bool allow = HotAllowed(true);
     if (!CallOut(this, OnHot, this, htEnter, allow))
         return false;
     FState.MouseInControl = true;
-    if (allow) {
-        FState.FDrawState = dsMouseEnter;
-        StartBlending(0, PanelBlendStep);
-        update();
-    } else if (IsCheckLeave) {
-        // The check may find the mouse gone and tell the host of the leave.
-        return CallOut(this, [this] { CheckMouseInControl(); });
-    }
-    return true;
+    return ShowHot(htEnter, allow);
 }
 
 void TZorPanel::DoMouseLeave()
 {
-    FDeferredHover.Forget();
-    bool allow = isEnabled() && IsHotTracking();
+    bool allow = HotAllowed(false);
     FState.MouseInControl = false;
-    if (!CallOut(this, OnHot, this, htLeave, allow))
-        return;
-    if (allow) {
+    if (CallOut(this, OnHot, this, htLeave, allow))
+        ShowHot(htLeave, allow);
+}
+
+bool TZorPanel::ShowHot(THotType Type, bool Allow)
+{
+    if (Type == htEnter) {
+        if (Allow) {
+            FState.FDrawState = dsMouseEnter;
+            StartBlending(0, PanelBlendStep);
+            update();
+        } else if (IsCheckLeave) {
+            // The check may find the mouse gone and tell the host of the leave.
+            return CallOut(this, [this] { CheckMouseInControl(); });
+        }
+        return true;
+    }
+    if (Allow) {
         FState.FDrawState = dsMouseLeave;
         StartBlending(FState.FTimerBlendPercent, -PanelBlendStep);
         update();
     }
-    CallOut(this, OnMouseLeave, this);
     // Qt hides a widget's tool tip itself when the mouse leaves it.
+    return TellHost(this, OnMouseLeave, this);
 }
 
 void TZorPanel::WMTimer(Integer TimerId)
@@ -358,14 +368,32 @@ void TZorPanel::CheckMouseInControl()
 void TZorPanel::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    FDeferredHover.PostEnter(this, [this] { DoMouseEnter(); });
+    HotInEvent(htEnter);
 }
 
 void TZorPanel::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    FDeferredHover.PostLeave(this, [this] { DoMouseLeave(); });
+    HotInEvent(htLeave);
 }
+
+// The panel is in the mouse, or out of it, at once; what OnHot answers decides the look, which waits with it.
+void TZorPanel::HotInEvent(THotType Type)
+{
+    const TStepsInEvent inEvent;
+    bool allow = HotAllowed(Type == htEnter);
+    FState.MouseInControl = Type == htEnter;
+    if (!OnHot) {
+        ShowHot(Type, allow);
+        return;
+    }
+    WaitStep(this, [this, Type, allow]() mutable {
+        if (CallOut(this, OnHot, this, Type, allow))
+            ShowHot(Type, allow);
+    });
+}
+
+bool TZorPanel::event(QEvent *Event) { return !RunWaitingSteps(this, Event) || QWidget::event(Event); }
 
 void TZorPanel::mouseMoveEvent(QMouseEvent *Event)
 {
@@ -385,5 +413,5 @@ void TZorPanel::mouseDoubleClickEvent(QMouseEvent *Event) { FClick.MouseDoubleCl
 void TZorPanel::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
-    FDeferredResize.Post(this, [this] { CallOut(this, OnResize, this); });
+    WaitCallOut(this, OnResize, this);
 }

@@ -173,7 +173,7 @@ public:
     TMouseMoveEvent OnMouseMove;
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
-    TNotifyEvent OnResize; // right after a resize, not inside it
+    TNotifyEvent OnResize; // after a resize, not inside it: it waits its turn (WaitStep)
     // The platform's mouse-down event of the panel (the handler SetChildrenOnMouseDown also sets).
     void SetOnMouseDown(TMouseEvent Handler);
 
@@ -211,9 +211,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    bool event(QEvent *Event) override;
 
 private:
     bool IsHotTracking() const;
+    // Whether the hot look may start (Entering) or end.
+    bool HotAllowed(bool Entering) const;
+    // The look after OnHot's answer, then the check (an enter) or OnMouseLeave; False when a handler freed the panel.
+    bool ShowHot(THotType Type, bool Allow);
+    // Qt's enter or leave event.
+    void HotInEvent(THotType Type);
     void StartBlending(Integer From, Integer Step);
 
     TZorPanelState FState;
@@ -228,8 +235,6 @@ private:
     TFont FFont;
     bool FParentFont = true;
     TControlClick FClick;
-    TDeferredHover FDeferredHover;
-    TDeferredResize FDeferredResize;
 };
 
 // The panel with the style that keeps children out of its painting; Qt always does, so it is the same panel.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -307,6 +308,29 @@ TEST_F(ButInput, ClickOnTheMainPartAndLatchingDown)
     EXPECT_EQ(clicks, 2);
     EXPECT_FALSE(but->Down());
     EXPECT_EQ(but->Drops, 0);
+}
+
+// An enter that no move follows (a window shown under the mouse, a press played again after a popup), then a press
+// and a release before the event loop turns: the enter's own steps ran in the enter, so the press finds the
+// button hot over its main part, and the host hears the enter before the press.
+TEST_F(ButInput, APressRightAfterAnEnterWithoutAMoveIsDrawnAndClicks)
+{
+    Move(Tri);
+    Move(Outside); // the last leave was over the drop part
+    QCoreApplication::processEvents();
+    std::vector<std::string> heard;
+    but->OnMouseEnter = [&](QObject *) { heard.push_back("enter"); };
+    but->OnMouseDown = [&](QWidget *, TMouseButton, TShiftState, Integer, Integer) { heard.push_back("down"); };
+    CursorAt(Main);
+    QEnterEvent enter(Main, but->mapTo(&form, Main), but->mapToGlobal(Main));
+    QApplication::sendEvent(but, &enter);
+    QMouseEvent press(QEvent::MouseButtonPress, Main, but->mapToGlobal(Main), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(but, &press);
+    EXPECT_EQ(but->GetDrawSurfaceState(true), dssUnderClick);
+    QMouseEvent release(QEvent::MouseButtonRelease, Main, but->mapToGlobal(Main), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(but, &release);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter", "down"}));
 }
 
 TEST_F(ButInput, PressOnTheDropPartOpensTheListBeforeTheReleaseAndNeverClicks)

@@ -6,13 +6,21 @@
 #include "../common/FreedByHandler.h"
 #include "WinKeys.h"
 
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QCursor>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+using namespace Qt::StringLiterals;
 
 TEST(EditWords, JumpsToWordStarts)
 {
@@ -72,6 +80,20 @@ TEST(EditKeys, TypedCharacters)
     for (const auto &c : cases)
         EXPECT_EQ(KeyTypedChar(c.key, c.modifiers, QString::fromLatin1(c.text)).unicode(), c.expected)
             << "key " << std::hex << c.key;
+}
+
+TEST(EditLimit, WhatFitsIsCutOnlyBetweenWholeCharacters)
+{
+    const struct {
+        const char16_t *text;
+        qsizetype room, fits;
+    } cases[] = {
+        {u"abc", 5, 3}, {u"abc", 2, 2}, {u"abc", 0, 0},      {u"abc", -1, 0},     {u"a😀", 2, 1}, {u"a😀", 3, 3},
+        {u"éx", 1, 0},  {u"éx", 2, 2},  {u"ab\r\ncd", 3, 2}, {u"ab\r\ncd", 4, 4}, {u"", 3, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FittingLength(QString::fromUtf16(c.text), c.room), c.fits)
+            << QString::fromUtf16(c.text).toStdString() << " in " << c.room;
 }
 
 TEST(EditRegion, RoundCornersLoseThreePixelsEach)
@@ -347,6 +369,18 @@ TEST_F(Edit, MaxLengthLimitsTyping)
     EXPECT_EQ(FEdit->Text(), QStringLiteral("abcde"));
 }
 
+// The single-line field keeps a text only up to its limit, and cuts it between whole characters.
+TEST_F(Edit, ATextSetOrKeptPastTheLimitIsCutBetweenWholeCharacters)
+{
+    FEdit->SetMaxLength(5);
+    FEdit->SetText(u"abcd\U0001F600"_s);
+    EXPECT_EQ(FEdit->Text(), "abcd");
+    FEdit->SetMaxLength(0);
+    FEdit->SetText(u"abcd\U0001F600x"_s);
+    FEdit->SetMaxLength(5);
+    EXPECT_EQ(FEdit->Text(), "abcd");
+}
+
 TEST_F(Edit, SetTextLimitLimitsTypingButKeepsMaxLength)
 {
     Start(QString(), 0);
@@ -620,6 +654,69 @@ TEST_F(Edit, DestroyedWhileFocusedCallsNothing)
     EXPECT_FALSE(exited);
 }
 
+// The limit counts code units, as the system's field does, and what comes in is cut before a character that would
+// not fit whole, whichever way it comes: typed, pasted, dropped or committed by an input method.
+template <class T>
+void ExpectTheLimitKeepsCharactersWhole()
+{
+    KeyRecordingForm form;
+    auto *e = new T(&form);
+    e->resize(120, 60);
+    ASSERT_TRUE(form.ShowActive());
+    e->EditWidget()->setFocus();
+    QWidget *const w = e->EditWidget();
+    // Drops go to where the text is shown; one past its end puts them there.
+    auto *const area = qobject_cast<QAbstractScrollArea *>(w);
+    QWidget *const shown = area ? area->viewport() : w;
+    using TBring = std::function<void(const QString &)>;
+    const TBring type = [w](const QString &Text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Text);
+        QApplication::sendEvent(w, &press);
+    };
+    const TBring paste = [w](const QString &Text) {
+        QApplication::clipboard()->setText(Text);
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    };
+    const TBring drop = [shown](const QString &Text) {
+        QMimeData data;
+        data.setText(Text);
+        QDropEvent dropped(QPointF(shown->width() - 2, shown->height() - 2), Qt::CopyAction, &data, Qt::LeftButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(shown, &dropped);
+    };
+    const TBring commit = [w](const QString &Text) {
+        QInputMethodEvent committed;
+        committed.setCommitString(Text);
+        QApplication::sendEvent(w, &committed);
+    };
+    const struct {
+        const char *way;
+        TBring bring;
+        QString text;
+        Integer caret;
+        QString brought, expected;
+    } cases[] = {
+        {"typed", type, "abcd", 4, u"\U0001F600"_s, "abcd"},
+        {"pasted", paste, "abcd", 4, u"e\U0001F600"_s, "abcde"},
+        {"pasted", paste, "abcd", 4, u"\U0001F600e"_s, "abcd"},
+        {"dropped", drop, "abcd", 4, u"\U0001F600"_s, "abcd"},
+        {"committed", commit, "abcd", 4, u"x\U0001F600"_s, "abcdx"},
+        {"committed", commit, "abcd", 4, u"e\u0301"_s, "abcd"}, // a letter and its mark
+        {"committed", commit, "abcde", 0, "XYZ", "abcde"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.way << " " << c.brought.toStdString());
+        e->SetMaxLength(5);
+        e->SetText(c.text);
+        e->SetSelStart(c.caret);
+        c.bring(c.brought);
+        EXPECT_EQ(e->Text(), c.expected);
+    }
+}
+
+TEST(EditLimit, WhatComesInKeepsItsCharactersWholeInAnEdit) { ExpectTheLimitKeepsCharactersWhole<TCustomZorEdit>(); }
+TEST(EditLimit, WhatComesInKeepsItsCharactersWholeInAMemo) { ExpectTheLimitKeepsCharactersWhole<TZorMemo>(); }
+
 // The one-line field and the memo share their input handling; both are driven through their editing widget.
 template <class T>
 void ExpectEditHandlersMayFree()
@@ -632,6 +729,12 @@ void ExpectEditHandlersMayFree()
         QTest::keyClick(e->EditWidget(), K);
     };
     const auto freeKey = [](QObject *s, Word &, TShiftState) { delete s; };
+    // Frees the control and delivers the deferred deletes itself, as QTest::qWait does: the editing widget, which is
+    // still inside its own event, must stay until it has left it.
+    const auto freeAndDeliver = [](QObject *s) {
+        delete s;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
     const TFreeCase<B> cases[] = {
         {"mouse down", [](B &e) { e.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(); }},
         {"right press", [](B &e) { e.OnMouseDown = FreeMouseSender; }, [&](B *) { in.Click(Qt::RightButton); }},
@@ -649,6 +752,14 @@ void ExpectEditHandlersMayFree()
          [&](B *e) { key(e, Qt::Key_A); }},
         {"change", [](B &e) { e.OnChange = FreeSender; }, [&](B *e) { key(e, Qt::Key_A); }},
         {"focus in", [](B &e) { e.OnEnter = FreeSender; }, [](B *e) { e->EditWidget()->setFocus(); }},
+        {"change, deleting at once", [&](B &e) { e.OnChange = freeAndDeliver; }, [&](B *e) { key(e, Qt::Key_A); }},
+        {"focus in, deleting at once", [&](B &e) { e.OnEnter = freeAndDeliver; },
+         [](B *e) { e->EditWidget()->setFocus(); }},
+        {"key down, deleting at once",
+         [&](B &e) { e.OnKeyDown = [&](QObject *s, Word &, TShiftState) { freeAndDeliver(s); }; },
+         [&](B *e) { key(e, Qt::Key_Left); }},
+        {"key press, deleting at once", [&](B &e) { e.OnKeyPress = [&](QObject *s, QChar &) { freeAndDeliver(s); }; },
+         [&](B *e) { key(e, Qt::Key_A); }},
         {"focus out", [](B &e) { e.OnExit = FreeSender; },
          [&](B *e) {
              e->EditWidget()->setFocus();

@@ -154,6 +154,11 @@ TEST(PopupAccelerators, ALaterItemWithATakenLetterMovesToItsFirstFreeCharacter)
         {{"&Ab", "&Ba", "&ab"}, {"&Ab", "&Ba", "ab"}}, // no free character left
         {{"&a&&b", "x &A&&b"}, {"&a&&b", "&x A&&b"}},  // "&" and spaces are never chosen
         {{"No accel", "&No"}, {"No accel", "&No"}},    // items without a marked letter take none
+        // The other marks of a moved item go, so that its one "&" stays a mark and its character the accelerator.
+        {{"&Copy", "&ab&c"}, {"&Copy", "&abc"}},
+        {{"&Open", "&\u00D6&o"}, {"&Open", "&\u00D6o"}},
+        {{"&a", "&c", "&ab&c"}, {"&a", "&c", "a&bc"}},
+        {{"&a", "&b", "&ab&&b"}, {"&a", "&b", "ab&&b"}},
         // Whole characters: a pair of surrogates, a letter with its combining mark.
         {{"&\U0001F600a", "&\U0001F600b"}, {"&\U0001F600a", "\U0001F600&b"}},
         {{"&e\u0301x", "&e\u0301y", "&E\u0301z"}, {"&e\u0301x", "e\u0301&y", "E\u0301&z"}},

@@ -300,8 +300,7 @@ TEST_F(Label, MouseEnterLeaveAndClickReachTheHandlers)
     FLabel.OnClick = [&](QObject *s) { events.push_back(s == &FLabel ? "click" : "?"); };
     FLabel.SetCaption(QStringLiteral("abc"));
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-    QApplication::sendEvent(&FLabel, &enter);
-    QCoreApplication::sendPostedEvents(&FLabel, QEvent::MetaCall); // the enter is told right after the enter
+    QApplication::sendEvent(&FLabel, &enter); // told before the press
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, {});
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, {}, {});
     QMouseEvent outside(QEvent::MouseButtonRelease, QPointF(500, 2), QPointF(500, 2), Qt::LeftButton, {}, {});
@@ -311,7 +310,7 @@ TEST_F(Label, MouseEnterLeaveAndClickReachTheHandlers)
     QApplication::sendEvent(&FLabel, &outside);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&FLabel, &leave);
-    QCoreApplication::sendPostedEvents(&FLabel, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // told after the leave, from the event loop
     EXPECT_EQ(events, (std::vector<std::string>{"enter", "click", "leave"}));
 }
 

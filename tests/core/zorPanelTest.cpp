@@ -567,15 +567,19 @@ TEST_F(PanelHot, EnterAndLeaveEventsDriveTheHotLook)
 {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(panel, &enter);
-    EXPECT_EQ(panel->State().FDrawState, dsNone) << "the enter's steps run right after the enter";
-    QCoreApplication::sendPostedEvents(panel, QEvent::MetaCall);
+    EXPECT_TRUE(panel->State().MouseInControl) << "the panel's own state steps in the enter";
+    EXPECT_TRUE(hots.empty()) << "OnHot, and the look it decides, wait for the event loop";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(hots, (std::vector<Hot_>{{htEnter, true}}));
     EXPECT_EQ(panel->State().FDrawState, dsMouseEnter);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(panel, &leave);
-    EXPECT_EQ(leaves, 0) << "the leave's steps run right after the leave";
-    QCoreApplication::sendPostedEvents(panel, QEvent::MetaCall);
+    EXPECT_FALSE(panel->State().MouseInControl);
+    EXPECT_EQ(leaves, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(panel->State().FDrawState, dsMouseLeave);
     EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(hots.back().type, htLeave);
 }
 
 TEST_F(PanelHot, AHandlerMayFreeItsPanel)

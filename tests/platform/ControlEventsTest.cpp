@@ -1,11 +1,15 @@
 #include "ControlEvents.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +86,46 @@ TEST_F(ControlEventsTest, SettingAgainReplacesAndEmptyRemoves)
     Press(&panel, {1, 1});
     EXPECT_EQ(Calls.size(), 1u);
     EXPECT_TRUE(panel.children().isEmpty());
+}
+
+// Steps that had to wait run in the order they arose, across controls, before the next input event (never inside a
+// right press, after which Qt still reads the widget) or else from the event loop; a gone control's steps are
+// dropped.
+TEST(WaitingSteps, RunInTheOrderTheyAroseBeforeTheNextInputEventOrFromTheEventLoop)
+{
+    QWidget a, b, receiver;
+    auto *gone = new QWidget;
+    std::vector<std::string> ran;
+    WaitStep(&a, [&] { ran.push_back("a1"); });
+    WaitStep(gone, [&] { ran.push_back("gone"); });
+    WaitStep(&b, [&] {
+        ran.push_back("b1");
+        WaitStep(&a, [&] { ran.push_back("a2"); }); // waits behind what waited already
+    });
+    WaitStep(&b, [&] { ran.push_back("b2"); });
+    delete gone;
+    QMouseEvent rightPress(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::RightButton, Qt::RightButton,
+                           Qt::NoModifier);
+    EXPECT_TRUE(RunWaitingSteps(&receiver, &rightPress));
+    QEvent paint(QEvent::Paint);
+    EXPECT_TRUE(RunWaitingSteps(&receiver, &paint));
+    EXPECT_TRUE(ran.empty());
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    EXPECT_TRUE(RunWaitingSteps(&receiver, &move));
+    EXPECT_EQ(ran, (std::vector<std::string>{"a1", "b1", "b2", "a2"}));
+
+    ran.clear();
+    WaitStep(&a, [&] { ran.push_back("a3"); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, std::vector<std::string>{"a3"});
+
+    auto *freed = new QWidget;
+    WaitStep(&a, [freed] { delete freed; });
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    release.ignore();
+    EXPECT_FALSE(RunWaitingSteps(freed, &release));
+    EXPECT_TRUE(release.isAccepted()) << "the event of a control that went is taken";
 }
 
 } // namespace
