@@ -93,6 +93,8 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    // Takes the window manager's report of the frame that the normal window got back (compact mode).
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     // --- Layout, construction and start-up ---
@@ -263,9 +265,11 @@ public:
         TWindowBounds compactStartRect, compactEndRect;
         // The client area's offset inside the normal window, and the content's shift at the animation's ends.
         TPoint compactShift, compactShift_Start, compactShift_End;
-        // The window manager's frame around the client area, measured when compacting starts: the frame that
-        // comes back has not been told yet when the window takes its old place.
+        // The window manager's frame around the normal window, taken when compacting starts.
         QMargins compactFrameMargins;
+        // The normal window got its frame back and the window manager has not reported that frame yet: until it
+        // does, Qt knows no frame or a stale one, and the window is where the program put it, compactEndRect.
+        bool compactFrameAwaited = false;
         TPoint compactDiag_StartPoint, compactDiag_EndPoint;
         TPoint compactButs_StartPoint, compactButs_EndPoint;
         TPoint compactProgress_StartPoint, compactProgress_EndPoint;
@@ -305,10 +309,13 @@ private:
     void FreeCompactItems();
     void SetSettingsVisible(bool Visible);
     void RemoveMenuAndBorder();
-    void SetBorder(bool HasBorder);
+    // The border on or off, the window keeping the bounds B.
+    void SetBorder(bool HasBorder, const TWindowBounds &B);
     void SetWindowBounds(const TWindowBounds &B);
     void PaintCompactFrame(QWidget *Client);
-    QMargins FrameMargins() const; // none for a frameless window
+    // The frame around the client area as the window manager last reported it (while the normal window awaits its
+    // frame, the one it had), Qt's where the manager reports none; none for a frameless window.
+    QMargins FrameMargins() const;
 
     TCompactState FCompact;
     QPointer<QObject> FCompactFramePainter; // paints the frame while it exists

@@ -7,6 +7,7 @@
 #include "VorplexLngs.h"
 #include "VorplexSettings.h"
 #include "WinTime.h"
+#include "WindowFrame.h"
 #include "ZorControls.h"
 #include "zorColorText.h"
 #include "zorUni_LibControls.h"
@@ -110,13 +111,23 @@ TfmMain::TWindowBounds TfmMain::CompactTargetRect(const TWindowBounds &Window, I
 
 QMargins TfmMain::FrameMargins() const
 {
-    const QWindow *Handle = windowHandle();
-    return Handle && !windowFlags().testFlag(Qt::FramelessWindowHint) ? Handle->frameMargins() : QMargins();
+    if (!windowHandle() || windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    if (FCompact.compactFrameAwaited)
+        return FCompact.compactFrameMargins;
+    if (const std::optional<QMargins> Reported = ReportedFrame(this))
+        return *Reported;
+    const QRect Frame = frameGeometry(), Client = geometry();
+    return {Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
+            Frame.bottom() - Client.bottom()};
 }
 
 TfmMain::TWindowBounds TfmMain::WindowBounds() const
 {
-    const QRect Frame = frameGeometry();
+    if (FCompact.compactFrameAwaited && !windowFlags().testFlag(Qt::FramelessWindowHint))
+        return FCompact.compactEndRect;
+    // The client area and the frame of one report: Qt's frame geometry can pair a place with a frame of another time.
+    const QRect Frame = geometry().marginsAdded(FrameMargins());
     return {Frame.x(), Frame.y(), Frame.width(), Frame.height()};
 }
 
@@ -177,11 +188,11 @@ void TfmMain::ToggleCompact(bool ToCompact)
     isCompact = ToCompact;
 
     if (ToCompact) {
+        const QMargins Frame = FrameMargins();
         if (!windowFlags().testFlag(Qt::FramelessWindowHint))
-            FCompact.compactFrameMargins = FrameMargins();
-        const QPoint Client = centralWidget()->mapToGlobal(QPoint(0, 0));
-        const TWindowBounds Frame = WindowBounds();
-        FCompact.compactShift = {Client.x() - Frame.Left, Client.y() - Frame.Top};
+            FCompact.compactFrameMargins = Frame;
+        const QPoint Client = centralWidget()->mapTo(this, QPoint(0, 0));
+        FCompact.compactShift = {Frame.left() + Client.x(), Frame.top() + Client.y()};
         FCompact.compactShift_Start = FCompact.compactShift;
         FCompact.compactShift_End = {};
     } else {
@@ -344,7 +355,7 @@ void TfmMain::AddCompactLabel(QPointer<TZorLabel> &Label, Integer X, QString Tex
 void TfmMain::FinishNormal()
 {
     menuBar()->show();
-    SetBorder(true);
+    SetBorder(true, FCompact.compactEndRect);
     AnimateStep(0, true);
 }
 
@@ -369,22 +380,37 @@ void TfmMain::SetSettingsVisible(bool Visible)
 void TfmMain::RemoveMenuAndBorder()
 {
     menuBar()->hide();
-    SetBorder(false);
+    SetBorder(false, FCompact.compactStartRect);
 }
 
-void TfmMain::SetBorder(bool HasBorder)
+void TfmMain::SetBorder(bool HasBorder, const TWindowBounds &B)
 {
     Qt::WindowFlags Flags = windowFlags();
     if (Flags.testFlag(Qt::FramelessWindowHint) != HasBorder)
         return;
-    const TWindowBounds B = WindowBounds();
     Flags.setFlag(Qt::FramelessWindowHint, !HasBorder);
     // Told to the window system on the same window: setWindowFlags would destroy and re-create it, and
     // taskbars would drop its entry and add it again.
     overrideWindowFlags(Flags);
     if (QWindow *Handle = windowHandle())
         Handle->setFlags(Flags);
+    // Where the window manager reports frames, the one it gives back comes later: until it is reported, the window
+    // is where the program put it.
+    FCompact.compactFrameAwaited = HasBorder && ReportedFrame(this).has_value();
     SetWindowBounds(B);
+}
+
+bool TfmMain::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // A manager that framed the window after it was placed may have kept the client area where it was and moved
+    // the frame: the frame goes back to its place.
+    if (FCompact.compactFrameAwaited && IsFrameReport(eventType, message)) {
+        FCompact.compactFrameAwaited = false;
+        const TWindowBounds &B = FCompact.compactEndRect;
+        if (const std::optional<QMargins> Frame = ReportedFrame(this))
+            MoveClientTo(this, QPoint(B.Left + Frame->left(), B.Top + Frame->top()));
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void TfmMain::PaintCompactFrame(QWidget *Client)

@@ -110,20 +110,40 @@ protected:
     // place of a framed window counts the frame twice.)
     QRect FrameGeometry()
     {
-        QMap<QString, int> v;
-        for (const QString &line : Run("xwininfo", {"-id", FWindow}).split('\n'))
-            v[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
-        if (!v.contains("Width"))
+        const QRect client = ClientGeometry();
+        if (client.isEmpty())
             return {};
         // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
         const QStringList extents =
             Run("xprop", {"-id", FWindow, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',', Qt::SkipEmptyParts);
         const int left = extents.value(0).trimmed().toInt(), right = extents.value(1).trimmed().toInt();
         const int top = extents.value(2).trimmed().toInt(), bottom = extents.value(3).trimmed().toInt();
-        return QRect(v["Absolute upper-left X"] - left, v["Absolute upper-left Y"] - top, v["Width"] + left + right,
-                     v["Height"] + top + bottom);
+        return client.marginsAdded(QMargins(left, top, right, bottom));
+    }
+    // The window without the window manager's frame, on the screen; empty when the window is gone.
+    QRect ClientGeometry()
+    {
+        QMap<QString, int> v;
+        for (const QString &line : Run("xwininfo", {"-id", FWindow}).split('\n'))
+            v[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
+        if (!v.contains("Width"))
+            return {};
+        return QRect(v["Absolute upper-left X"], v["Absolute upper-left Y"], v["Width"], v["Height"]);
     }
     void Key(const QString &key) { Run("xdotool", {"key", "--window", FWindow, key}); }
+    // The decorations the window asks of the window manager, as the X server holds them.
+    QString Decorations() { return Run("xprop", {"-id", FWindow, "_MOTIF_WM_HINTS"}); }
+    // A process stopped for the length of a scope: a window manager that takes in nothing meanwhile.
+    class TStopped {
+    public:
+        explicit TStopped(qint64 pid) : FPid(pid_t(pid)) { kill(FPid, SIGSTOP); }
+        ~TStopped() { kill(FPid, SIGCONT); }
+        TStopped(const TStopped &) = delete;
+        TStopped &operator=(const TStopped &) = delete;
+
+    private:
+        pid_t FPid;
+    };
     // A key the window manager acts on (alt+F4) goes to the focused window as a plain press: sent to a given
     // window, its release could miss the manager's grab, and the next window would get no keys.
     void WindowManagerKey(const QString &key)
@@ -206,6 +226,11 @@ protected:
     QProcess FWm, FApp;
     QString FWindow;
 };
+
+std::string Described(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 // pause, time, priority, class, rhythm, threads, compact, auto-pin, pin, x, y
 QStringList CloneParams(int pause, int time, int threads)
@@ -363,6 +388,73 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
     QThread::msleep(300);
     Screenshot("about.png");
     Run("xdotool", {"key", "Escape"});
+}
+
+// A window manager that frames the window late (busy, or slower than the program): the program gives the window
+// its frame back and starts compacting again before the manager framed it. The panel still keeps the corner of
+// the window's frame, and the window grows back to that frame, as often as it happens.
+TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
+{
+    QStringList params = CloneParams(10, 20, 1);
+    params[6] = "1";                       // compact
+    params[9] = "500", params[10] = "400"; // bottom-right quarter of 1024 x 768
+    StartProgram(params);
+    const QRect normal = FrameGeometry();
+    ASSERT_FALSE(normal.isEmpty());
+    const QString framed = Decorations();
+    const auto panelInCorner = [&] {
+        const QRect panel = FrameGeometry();
+        return panel.height() == 171 && panel.bottomRight() == normal.bottomRight();
+    };
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        Key("Return");
+        ASSERT_TRUE(WaitForTitle("About to start stressing ...", 5000)) << Title().toStdString();
+        ASSERT_TRUE(WaitFor(panelInCorner, 10000));
+        {
+            const TStopped manager(FWm.processId());
+            Key("Escape");
+            ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; }, 10000)) << "the frame was not asked back";
+            Key("Return");
+            ASSERT_TRUE(WaitFor([&] { return Decorations() != framed; }, 10000)) << "no new panel";
+        }
+        EXPECT_TRUE(WaitFor(panelInCorner, 10000))
+            << "the panel is " << Described(FrameGeometry()) << ", the normal window " << Described(normal);
+        Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return FrameGeometry() == normal; }, 10000))
+            << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
+        ASSERT_TRUE(WaitForTitle(IdleTitle, 5000));
+    }
+}
+
+// A window manager that frames the window only after the program placed it may keep the client area where it was
+// and move the frame (openbox does when it is slower than the program): the window still grows back to its frame.
+TEST_F(EndToEndTest, TheWindowGrowsBackToItsFrameWhenTheManagerFramesItLate)
+{
+    QStringList params = CloneParams(10, 20, 1);
+    params[6] = "1";                       // compact
+    params[9] = "200", params[10] = "100"; // top-left quarter
+    StartProgram(params);
+    const QRect normal = FrameGeometry();
+    const QRect client = ClientGeometry();
+    ASSERT_FALSE(normal.isEmpty());
+    const QString framed = Decorations();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        Key("Return");
+        ASSERT_TRUE(WaitForTitle("About to start stressing ...", 5000)) << Title().toStdString();
+        {
+            const TStopped manager(FWm.processId());
+            Key("Escape");
+            ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; }, 10000)) << "the frame was not asked back";
+            // Taken after the program's own requests: the frame where the late framing leaves it.
+            const QPoint moved = normal.topLeft() - (client.topLeft() - normal.topLeft());
+            Run("xdotool", {"windowmove", FWindow, QString::number(moved.x()), QString::number(moved.y())});
+        }
+        EXPECT_TRUE(WaitFor([&] { return FrameGeometry() == normal; }, 10000))
+            << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
+        ASSERT_TRUE(WaitForTitle(IdleTitle, 5000));
+    }
 }
 
 // A stored place that would leave part of the window off the screen (a place of another layout, edited by hand)
