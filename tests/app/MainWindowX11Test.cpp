@@ -94,6 +94,21 @@ protected:
         Main->edThreads->setText(Threads);
     }
     void PressEnter() { QTest::keyClick(Main->edThreads, Qt::Key_Return); }
+    // A run of that many threads that the user stops once every thread runs, however long the machine takes to
+    // start them (a run's time counts from its start, and a slow machine would end it before).
+    void RunAllThreads(int Threads)
+    {
+        QTimer Stopper;
+        QObject::connect(&Stopper, &QTimer::timeout, [&] {
+            if (Main->RunControl().ReleasedCount() == Threads && Main->CurState() == scsDoing) {
+                Stopper.stop();
+                QTest::keyClick(Main->edThreads, Qt::Key_Escape);
+            }
+        });
+        Stopper.start(10);
+        SetRun("0", "600", QByteArray::number(Threads));
+        PressEnter();
+    }
     static void Screenshot(const QString &Name)
     {
         QGuiApplication::sync();
@@ -111,8 +126,7 @@ TEST_F(MainWindowX11Child, ALongStatusTextKeepsItsStartAndItsNumber)
     ShowExposed();
     const ScopedValue<QString> Long(MesTable[13].NewText,
                                     QStringLiteral("Threads that were fulfilled in this run of the program: %s"));
-    SetRun("0", "0", "1234");
-    PressEnter();
+    RunAllThreads(1234);
     const QString Text = Main->lbState->text();
     EXPECT_TRUE(Text.startsWith("Threads that")) << Text.toStdString();
     EXPECT_TRUE(Text.endsWith(QChar(0x2026) + QStringLiteral("1,234"))) << Text.toStdString();
@@ -158,8 +172,7 @@ TEST_F(MainWindowX11Child, TheStopCountsThreadsUntilTheyAreGoneAndOnlyThenGoesId
             AtIdle = ThreadsButThePool();
         }
     });
-    SetRun("0", "0", "2000");
-    PressEnter();
+    RunAllThreads(2000);
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 2,000");
     EXPECT_EQ(Main->CurState(), scsNone);
     ASSERT_FALSE(Counts.isEmpty());
