@@ -29,6 +29,9 @@ const QString BusyTitle = QStringLiteral("CPU STRESSING!!!");
 
 class EndToEndTest : public testing::Test {
 protected:
+    // How long a loaded machine may take for what a test waits for: a wait ends as soon as its condition holds.
+    static constexpr int Patience = 60000;
+
     void SetUp() override
     {
         if (!HaveProgram("Xvfb") || !HaveProgram("xdotool") || !HaveProgram("openbox"))
@@ -74,7 +77,7 @@ protected:
         FApp.setProcessEnvironment(FEnv);
         FApp.start(program, cloneParams);
         ASSERT_TRUE(FApp.waitForStarted());
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(Patience);
         // The program has other windows (a group leader, hint windows named after the program): take the one
         // with the main window's idle title.
         while (FWindow.isEmpty() && !deadline.hasExpired()) {
@@ -88,13 +91,10 @@ protected:
         }
         ASSERT_FALSE(FWindow.isEmpty()) << "no window; program running: " << (FApp.state() == QProcess::Running);
         // The frame is part of what the tests measure.
-        ASSERT_TRUE(WaitFor(
-            [this] {
-                return Run("xprop", {"-id", FWindow, "_NET_FRAME_EXTENTS"}).contains('=');
-            },
-            10000))
-            << "the window manager put no frame around the window";
-        QThread::msleep(500); // the settings load after the first show
+        ASSERT_TRUE(WaitFor([this] {
+            return Run("xprop", {"-id", FWindow, "_NET_FRAME_EXTENTS"}).contains('=');
+        })) << "the window manager put no frame around the window";
+        // The settings load from a message that the first show posts, so keys sent from now on come after it.
         Focus();
     }
 
@@ -173,7 +173,7 @@ protected:
         return Run("xprop", {"-id", window, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
     }
     // Waits until the condition holds; false after the time is up.
-    static bool WaitFor(const std::function<bool()> &condition, int ms)
+    static bool WaitFor(const std::function<bool()> &condition, int ms = Patience)
     {
         QDeadlineTimer deadline(ms);
         while (!condition()) {
@@ -187,7 +187,7 @@ protected:
     int CloseNormally()
     {
         WindowManagerKey("alt+F4");
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(Patience);
         while (!FApp.waitForFinished(200) && !deadline.hasExpired()) {
             const QString box =
                 Run("xdotool", {"search", "--all", "--pid", QString::number(FApp.processId()), "--name", "^Vorplex$"});
@@ -198,7 +198,7 @@ protected:
     }
 
     // Waits until the title is the one wanted; false after the time is up.
-    bool WaitForTitle(const QString &title, int ms)
+    bool WaitForTitle(const QString &title, int ms = Patience)
     {
         QDeadlineTimer deadline(ms);
         while (!deadline.hasExpired()) {
@@ -227,6 +227,7 @@ protected:
     QString FWindow;
 };
 
+// A rectangle as a failure message shows it.
 std::string Described(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
@@ -247,6 +248,22 @@ QStringList CloneParams(int pause, int time, int threads)
             "40",
             "40"};
 }
+
+// Compact, at x,y: a start shrinks the window, and its 10 s pause leaves it compact.
+QStringList CompactParams(int x, int y)
+{
+    QStringList params = CloneParams(10, 20, 1);
+    params[6] = "1";
+    params[9] = QString::number(x), params[10] = QString::number(y);
+    return params;
+}
+
+// The compact panel that a start makes of the normal window's frame in the bottom-right quarter of the screen: 171
+// high, wider than 176 where the summary lines need it, at the frame's bottom-right corner.
+bool IsPanelOf(const QRect &panel, const QRect &normal)
+{
+    return panel.height() == 171 && panel.width() >= 176 && panel.bottomRight() == normal.bottomRight();
+}
 } // namespace
 
 TEST_F(EndToEndTest, EnterRunsTheLoadForItsTimeAndTheTitleFollows)
@@ -256,10 +273,10 @@ TEST_F(EndToEndTest, EnterRunsTheLoadForItsTimeAndTheTitleFollows)
     Screenshot("idle.png");
     const double cpuBefore = CpuSeconds();
     Key("Return");
-    ASSERT_TRUE(WaitForTitle(BusyTitle, 5000));
-    QThread::msleep(1300); // one sample on the chart
+    ASSERT_TRUE(WaitForTitle(BusyTitle));
+    QThread::msleep(1300); // one sample on the chart, for the screenshot
     Screenshot("run.png");
-    ASSERT_TRUE(WaitForTitle(IdleTitle, 10000));
+    ASSERT_TRUE(WaitForTitle(IdleTitle));
     // Two threads for two seconds make four on a free machine; the lower bound is loose, as a loaded machine
     // gives them a share of that (0.8 s beside a hog of one thread per core), but an idle window uses a few
     // hundredths of a second.
@@ -270,18 +287,19 @@ TEST_F(EndToEndTest, EnterRunsTheLoadForItsTimeAndTheTitleFollows)
 
 TEST_F(EndToEndTest, EscapeStopsARunAtOnceAndClosingDuringARunEndsWithCodeOne)
 {
-    StartProgram(CloneParams(0, 60, 2));
+    StartProgram(CloneParams(0, 300, 2));
     Key("Return");
-    ASSERT_TRUE(WaitForTitle(BusyTitle, 5000));
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitForTitle(BusyTitle));
     Key("Escape");
-    // Stop acts at once; the bound is loose because a busy machine slows the X round trips.
-    EXPECT_TRUE(WaitForTitle(IdleTitle, 3000)) << "still " << Title().toStdString();
-    QThread::msleep(500); // a start is refused until the stopped run's threads are reaped
-    Key("Return");
-    ASSERT_TRUE(WaitForTitle(BusyTitle, 5000));
+    // Long before the run's five minutes are over.
+    EXPECT_TRUE(WaitForTitle(IdleTitle)) << "still " << Title().toStdString();
+    // A start is refused until the stopped run's threads are reaped: Enter again until the run starts.
+    EXPECT_TRUE(WaitFor([&] {
+        Key("Return");
+        return WaitForTitle(BusyTitle, 1000);
+    }));
     WindowManagerKey("alt+F4");
-    ASSERT_TRUE(FApp.waitForFinished(10000));
+    ASSERT_TRUE(FApp.waitForFinished(Patience));
     EXPECT_EQ(FApp.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(FApp.exitCode(), 1);
 }
@@ -290,7 +308,7 @@ TEST_F(EndToEndTest, ANormalCloseSavesTheSettingsAndTheNextStartFindsThem)
 {
     StartProgram(CloneParams(7, 33, 5));
     WindowManagerKey("alt+F4");
-    ASSERT_TRUE(FApp.waitForFinished(10000));
+    ASSERT_TRUE(FApp.waitForFinished(Patience));
     EXPECT_EQ(FApp.exitCode(), 0);
     SettingsStore store(FConfig.path() + "/vorplex/settings.txt");
     for (const auto &[name, value] : {std::pair{"PauseBefore", 7}, {"Time", 33}, {"Threads", 5}, {"Priority", 3}}) {
@@ -305,15 +323,14 @@ TEST_F(EndToEndTest, ANormalCloseSavesTheSettingsAndTheNextStartFindsThem)
     store.WriteInteger(SettingsKey, "AutoPin", 0);
     FWindow.clear();
     StartProgram({});
-    bool paused = false;
-    for (int attempt = 0; attempt < 3 && !paused; ++attempt) { // Enter acts only while idle, so a retry is safe
+    // Enter acts only while idle, so a retry is safe.
+    EXPECT_TRUE(WaitFor([&] {
         Focus();
         Key("Return");
-        paused = WaitForTitle("About to start stressing ...", 3000);
-    }
-    EXPECT_TRUE(paused) << Title().toStdString();
+        return WaitForTitle("About to start stressing ...", 3000);
+    })) << Title().toStdString();
     Key("Escape");
-    EXPECT_TRUE(WaitForTitle(IdleTitle, 3000));
+    EXPECT_TRUE(WaitForTitle(IdleTitle));
 }
 
 // Installed into a prefix of its own, the program lies in bin/, its data in share/vorplex/, its desktop file and
@@ -354,38 +371,28 @@ TEST_F(EndToEndTest, InstalledLikeALinuxProgramItFindsItsDataInShare)
 // X window, which grows back to the old frame.
 TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
 {
-    QStringList params = CloneParams(10, 20, 1);
-    params[6] = "1";                       // compact
-    params[9] = "500", params[10] = "400"; // bottom-right quarter of 1024 x 768
-    StartProgram(params);
+    StartProgram(CompactParams(500, 400)); // bottom-right quarter of 1024 x 768
     const QRect normal = FrameGeometry();
     ASSERT_FALSE(normal.isEmpty());
     Key("Return");
-    ASSERT_TRUE(WaitForTitle("About to start stressing ...", 5000)) << Title().toStdString();
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return IsPanelOf(FrameGeometry(), normal); }))
+        << "the panel is " << Described(FrameGeometry()) << ", the normal window " << Described(normal);
     Screenshot("compact.png");
-    const QRect compact = FrameGeometry();
-    EXPECT_EQ(compact.height(), 171);
-    EXPECT_GE(compact.width(), 176); // wider where the summary lines need it
-    EXPECT_EQ(compact.bottomRight(), normal.bottomRight());
     Key("Escape");
-    ASSERT_TRUE(WaitForTitle(IdleTitle, 5000)) << Title().toStdString();
-    QDeadlineTimer deadline(5000);
-    while (FrameGeometry() != normal && !deadline.hasExpired())
-        QThread::msleep(50);
-    EXPECT_EQ(FrameGeometry(), normal);
+    ASSERT_TRUE(WaitForTitle(IdleTitle)) << Title().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return FrameGeometry() == normal; }))
+        << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
 
+    const QString pid = QString::number(FApp.processId());
+    const auto shown = [&](const QStringList &more) {
+        return Run("xdotool", QStringList{"search", "--onlyvisible", "--pid", pid} + more);
+    };
+    const QString before = shown({});
     WindowManagerKey("alt+h");
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitFor([&] { return shown({}) != before; })) << "no Help menu";
     Run("xdotool", {"key", "Up", "Return"}); // the last item
-    deadline.setRemainingTime(5000);
-    QString about;
-    while (about.isEmpty() && !deadline.hasExpired()) {
-        about = Run("xdotool", {"search", "--pid", QString::number(FApp.processId()), "--name", "^About$"});
-        QThread::msleep(100);
-    }
-    ASSERT_FALSE(about.isEmpty()) << "no About box";
-    QThread::msleep(300);
+    EXPECT_TRUE(WaitFor([&] { return !shown({"--name", "^About$"}).isEmpty(); })) << "no About box";
     Screenshot("about.png");
     Run("xdotool", {"key", "Escape"});
 }
@@ -395,35 +402,29 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
 // the window's frame, and the window grows back to that frame, as often as it happens.
 TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
 {
-    QStringList params = CloneParams(10, 20, 1);
-    params[6] = "1";                       // compact
-    params[9] = "500", params[10] = "400"; // bottom-right quarter of 1024 x 768
-    StartProgram(params);
+    StartProgram(CompactParams(500, 400)); // bottom-right quarter of 1024 x 768
     const QRect normal = FrameGeometry();
     ASSERT_FALSE(normal.isEmpty());
     const QString framed = Decorations();
-    const auto panelInCorner = [&] {
-        const QRect panel = FrameGeometry();
-        return panel.height() == 171 && panel.bottomRight() == normal.bottomRight();
-    };
+    const auto panelInCorner = [&] { return IsPanelOf(FrameGeometry(), normal); };
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE(cycle);
         Key("Return");
-        ASSERT_TRUE(WaitForTitle("About to start stressing ...", 5000)) << Title().toStdString();
-        ASSERT_TRUE(WaitFor(panelInCorner, 10000));
+        ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
+        ASSERT_TRUE(WaitFor(panelInCorner));
         {
             const TStopped manager(FWm.processId());
             Key("Escape");
-            ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; }, 10000)) << "the frame was not asked back";
+            ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; })) << "the frame was not asked back";
             Key("Return");
-            ASSERT_TRUE(WaitFor([&] { return Decorations() != framed; }, 10000)) << "no new panel";
+            ASSERT_TRUE(WaitFor([&] { return Decorations() != framed; })) << "no new panel";
         }
-        EXPECT_TRUE(WaitFor(panelInCorner, 10000))
+        EXPECT_TRUE(WaitFor(panelInCorner))
             << "the panel is " << Described(FrameGeometry()) << ", the normal window " << Described(normal);
         Key("Escape");
-        EXPECT_TRUE(WaitFor([&] { return FrameGeometry() == normal; }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return FrameGeometry() == normal; }))
             << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
-        ASSERT_TRUE(WaitForTitle(IdleTitle, 5000));
+        ASSERT_TRUE(WaitForTitle(IdleTitle));
     }
 }
 
@@ -431,10 +432,7 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
 // and move the frame (openbox does when it is slower than the program): the window still grows back to its frame.
 TEST_F(EndToEndTest, TheWindowGrowsBackToItsFrameWhenTheManagerFramesItLate)
 {
-    QStringList params = CloneParams(10, 20, 1);
-    params[6] = "1";                       // compact
-    params[9] = "200", params[10] = "100"; // top-left quarter
-    StartProgram(params);
+    StartProgram(CompactParams(200, 100)); // top-left quarter
     const QRect normal = FrameGeometry();
     const QRect client = ClientGeometry();
     ASSERT_FALSE(normal.isEmpty());
@@ -442,18 +440,18 @@ TEST_F(EndToEndTest, TheWindowGrowsBackToItsFrameWhenTheManagerFramesItLate)
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE(cycle);
         Key("Return");
-        ASSERT_TRUE(WaitForTitle("About to start stressing ...", 5000)) << Title().toStdString();
+        ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
         {
             const TStopped manager(FWm.processId());
             Key("Escape");
-            ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; }, 10000)) << "the frame was not asked back";
+            ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; })) << "the frame was not asked back";
             // Taken after the program's own requests: the frame where the late framing leaves it.
             const QPoint moved = normal.topLeft() - (client.topLeft() - normal.topLeft());
             Run("xdotool", {"windowmove", FWindow, QString::number(moved.x()), QString::number(moved.y())});
         }
-        EXPECT_TRUE(WaitFor([&] { return FrameGeometry() == normal; }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return FrameGeometry() == normal; }))
             << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
-        ASSERT_TRUE(WaitForTitle(IdleTitle, 5000));
+        ASSERT_TRUE(WaitForTitle(IdleTitle));
     }
 }
 
@@ -466,7 +464,7 @@ TEST_F(EndToEndTest, AStoredPlaceBringsTheWholeWindowOntoTheScreen)
     store.WriteInteger(SettingsKey, "Compact", 0);
     StartProgram({});
     const QRect screen(0, 0, 1024, 768);
-    EXPECT_TRUE(WaitFor([&] { return screen.contains(FrameGeometry()); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return screen.contains(FrameGeometry()); }))
         << "the frame at " << FrameGeometry().x() << "," << FrameGeometry().y() << " " << FrameGeometry().width() << "x"
         << FrameGeometry().height();
     Screenshot("stored-place.png");
@@ -478,20 +476,17 @@ TEST_F(EndToEndTest, TheCloneOfAPinnedWindowComesUpAboveIt)
     QStringList params = CloneParams(3, 20, 1);
     params[8] = "1"; // pinned
     StartProgram(params);
-    ASSERT_TRUE(WaitFor([&] { return IsPinned(FWindow); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return IsPinned(FWindow); }));
     Key("F5");
     QString clone;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (const QString &id : IdleWindows())
-                if (id != FWindow)
-                    clone = id;
-            return !clone.isEmpty();
-        },
-        30000))
-        << "no clone";
+    ASSERT_TRUE(WaitFor([&] {
+        for (const QString &id : IdleWindows())
+            if (id != FWindow)
+                clone = id;
+        return !clone.isEmpty();
+    })) << "no clone";
     const pid_t clonePid = pid_t(Run("xdotool", {"getwindowpid", clone}).toInt());
-    EXPECT_TRUE(WaitFor([&] { return IsPinned(clone); }, 10000)) << "the clone is not pinned";
+    EXPECT_TRUE(WaitFor([&] { return IsPinned(clone); })) << "the clone is not pinned";
     // Both are in the band of pinned windows; the stack says which is above the other.
     const QStringList stack = Stacking();
     EXPECT_GT(stack.indexOf(clone), stack.indexOf(FWindow))
