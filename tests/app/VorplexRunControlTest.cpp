@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <stdexcept>
-#include <thread>
 #include <sys/syscall.h>
 
 void PrintTo(TRunPhase Phase, std::ostream *os)
@@ -246,7 +245,7 @@ class PumpFailures : public RunControl, public testing::WithParamInterface<PumpF
 TEST_P(PumpFailures, StopWhatWasMadeAndAreShown)
 {
     const PumpFailureCase &C = GetParam();
-    const int TasksBefore = TaskCount();
+    const int TasksBefore = TaskCountBefore();
     // A slow start lets the first pump of the creation fall due after its first thread.
     View.OnPhase = [](TRunPhase Phase) {
         if (Phase == rpCreating)
@@ -294,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
 // fills a slot that a new run needs. The count shown never says fewer, and the run ends only at none.
 TEST_F(RunControl, CountsAThreadAsLeftUntilItIsGoneFromTheProcess)
 {
-    const int TasksBefore = TaskCount();
+    const int TasksBefore = TaskCountBefore();
     int MostUnder = 0; // how many more threads there were than the count shown said, at most
     View.OnState = [&](const QString &Text) {
         if (Text.startsWith("Threads left stop: "))
@@ -332,10 +331,7 @@ TEST_F(RunControl, AnEndingApplicationEndsTheWait)
 TEST(RunControlAtTheThreadLimit, ARefusedThreadEndsTheRunWithItsCountAndEveryThreadReaped)
 {
     EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
-        // A sanitizer's runtime starts a thread of its own at the first thread a forked child makes: started
-        // before the count, it is not taken for one of the run's.
-        std::thread([] {}).join();
-        const int TasksBefore = TaskCount();
+        const int TasksBefore = TaskCountBefore();
         report = LowerThreadLimit(20);
         if (!report.empty())
             return;
