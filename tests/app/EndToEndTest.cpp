@@ -2,6 +2,7 @@
 // store in a temporary folder. Screenshots of the idle window, a run, the compact panel and the About box go to
 // artifacts/ of the build folder.
 #include "ChildTests.h"
+#include "ServerWindow.h"
 #include "SettingsStore.h"
 #include "VorplexSettings.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -60,14 +60,7 @@ protected:
 
     static QString ArtifactDir() { return QStringLiteral(VORPLEX_BUILD_DIR "/artifacts"); }
 
-    QString Run(const QString &program, const QStringList &args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(FEnv);
-        p.start(program, args);
-        p.waitForFinished(20000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    }
+    QString Run(const QString &program, const QStringList &args) { return RunXTool(FEnv, program, args); }
 
     // Starts the program with the eleven numbers of a copy's command line and waits for its window, which has
     // the idle title of its language.
@@ -106,44 +99,9 @@ protected:
     }
 
     QString Title() { return Run("xdotool", {"getwindowname", FWindow}); }
-    // The window with its window manager's frame, on the screen; empty when the window is gone. (xdotool's
-    // place of a framed window counts the frame twice.)
-    QRect FrameGeometry()
-    {
-        const QRect client = ClientGeometry();
-        if (client.isEmpty())
-            return {};
-        // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
-        const QStringList extents =
-            Run("xprop", {"-id", FWindow, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',', Qt::SkipEmptyParts);
-        const int left = extents.value(0).trimmed().toInt(), right = extents.value(1).trimmed().toInt();
-        const int top = extents.value(2).trimmed().toInt(), bottom = extents.value(3).trimmed().toInt();
-        return client.marginsAdded(QMargins(left, top, right, bottom));
-    }
-    // The window without the window manager's frame, on the screen; empty when the window is gone.
-    QRect ClientGeometry()
-    {
-        QMap<QString, int> v;
-        for (const QString &line : Run("xwininfo", {"-id", FWindow}).split('\n'))
-            v[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
-        if (!v.contains("Width"))
-            return {};
-        return QRect(v["Absolute upper-left X"], v["Absolute upper-left Y"], v["Width"], v["Height"]);
-    }
+    QRect FrameGeometry() { return ServerFrameGeometry(FEnv, FWindow); }
     void Key(const QString &key) { Run("xdotool", {"key", "--window", FWindow, key}); }
-    // The decorations the window asks of the window manager, as the X server holds them.
-    QString Decorations() { return Run("xprop", {"-id", FWindow, "_MOTIF_WM_HINTS"}); }
-    // A process stopped for the length of a scope: a window manager that takes in nothing meanwhile.
-    class TStopped {
-    public:
-        explicit TStopped(qint64 pid) : FPid(pid_t(pid)) { kill(FPid, SIGSTOP); }
-        ~TStopped() { kill(FPid, SIGCONT); }
-        TStopped(const TStopped &) = delete;
-        TStopped &operator=(const TStopped &) = delete;
-
-    private:
-        pid_t FPid;
-    };
+    QString Decorations() { return ServerDecorations(FEnv, FWindow); }
     // A key the window manager acts on (alt+F4) goes to the focused window as a plain press: sent to a given
     // window, its release could miss the manager's grab, and the next window would get no keys.
     void WindowManagerKey(const QString &key)
@@ -374,6 +332,7 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
     StartProgram(CompactParams(500, 400)); // bottom-right quarter of 1024 x 768
     const QRect normal = FrameGeometry();
     ASSERT_FALSE(normal.isEmpty());
+    const QString framed = Decorations();
     Key("Return");
     ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
     EXPECT_TRUE(WaitFor([&] { return IsPanelOf(FrameGeometry(), normal); }))
@@ -381,7 +340,8 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
     Screenshot("compact.png");
     Key("Escape");
     ASSERT_TRUE(WaitForTitle(IdleTitle)) << Title().toStdString();
-    EXPECT_TRUE(WaitFor([&] { return FrameGeometry() == normal; }))
+    // Framed again (the frame comes once the window has grown back) and at its old place.
+    EXPECT_TRUE(WaitFor([&] { return Decorations() == framed && FrameGeometry() == normal; }))
         << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
 
     const QString pid = QString::number(FApp.processId());
@@ -413,7 +373,7 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
         ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
         ASSERT_TRUE(WaitFor(panelInCorner));
         {
-            const TStopped manager(FWm.processId());
+            const TStoppedProcess manager(FWm.processId());
             Key("Escape");
             ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; })) << "the frame was not asked back";
             Key("Return");
@@ -422,36 +382,8 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
         EXPECT_TRUE(WaitFor(panelInCorner))
             << "the panel is " << Described(FrameGeometry()) << ", the normal window " << Described(normal);
         Key("Escape");
-        EXPECT_TRUE(WaitFor([&] { return FrameGeometry() == normal; }))
+        EXPECT_TRUE(WaitFor([&] { return Decorations() == framed && FrameGeometry() == normal; }))
             << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
-        ASSERT_TRUE(WaitForTitle(IdleTitle));
-    }
-}
-
-// A window manager that frames the window only after the program placed it may keep the client area where it was
-// and move the frame (openbox does when it is slower than the program): the window still grows back to its frame.
-TEST_F(EndToEndTest, TheWindowGrowsBackToItsFrameWhenTheManagerFramesItLate)
-{
-    StartProgram(CompactParams(200, 100)); // top-left quarter
-    const QRect normal = FrameGeometry();
-    const QRect client = ClientGeometry();
-    ASSERT_FALSE(normal.isEmpty());
-    const QString framed = Decorations();
-    for (int cycle = 0; cycle < 3; ++cycle) {
-        SCOPED_TRACE(cycle);
-        Key("Return");
-        ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
-        {
-            const TStopped manager(FWm.processId());
-            Key("Escape");
-            ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; })) << "the frame was not asked back";
-            // Taken after the program's own requests: the frame where the late framing leaves it.
-            const QPoint moved = normal.topLeft() - (client.topLeft() - normal.topLeft());
-            Run("xdotool", {"windowmove", FWindow, QString::number(moved.x()), QString::number(moved.y())});
-        }
-        EXPECT_TRUE(WaitFor([&] { return FrameGeometry() == normal; }))
-            << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
-        ASSERT_TRUE(WaitForTitle(IdleTitle));
     }
 }
 
