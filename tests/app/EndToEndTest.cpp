@@ -544,17 +544,14 @@ TEST_F(EndToEndTest, ARequestToEndEndsTheProgramWaitingInTheSaveErrorBox)
             WindowManagerKey("alt+F4");
         else
             Key("alt+F4"); // Exit's key, sent to the window past the window manager
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                return !Run("xdotool",
-                            {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Vorplex$"})
-                            .isEmpty();
-            },
-            20000))
-            << "no message box";
+        ASSERT_TRUE(WaitFor([&] {
+            return !Run("xdotool",
+                        {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Vorplex$"})
+                        .isEmpty();
+        })) << "no message box";
         Screenshot(c.Shot);
         ASSERT_EQ(kill(pid, SIGTERM), 0);
-        EXPECT_TRUE(FApp.waitForFinished(20000)) << "the program still waits";
+        EXPECT_TRUE(FApp.waitForFinished(Patience)) << "the program still waits";
         EXPECT_EQ(FApp.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(FApp.exitCode(), 0);
         QFile f(file);
