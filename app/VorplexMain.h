@@ -93,6 +93,8 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    // Takes the window manager's report of the frame that the normal window got back (compact mode).
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     // --- Layout, construction and start-up ---
@@ -254,15 +256,33 @@ public:
                                            Integer W, Integer H);
     TWindowBounds WindowBounds() const;
 
+    // The change between the normal window and the compact panel: the animation and where the window and its
+    // panels go. The window changes it; tests read it through CompactState().
+    struct TCompactState {
+        bool isInCompactUncompact = false; // an animation is running
+        DWORD compactEndTime = 0;          // the tick at which it ends
+        // The window at the start and the end of the animation.
+        TWindowBounds compactStartRect, compactEndRect;
+        // The client area's offset inside the normal window, and the content's shift at the animation's ends.
+        TPoint compactShift, compactShift_Start, compactShift_End;
+        // The window manager's frame around the normal window, taken when compacting starts.
+        QMargins compactFrameMargins;
+        // The normal window got its frame back and the window manager has not reported that frame yet: until it
+        // does, Qt knows no frame or a stale one, and the window is where the program put it, compactEndRect.
+        bool compactFrameAwaited = false;
+        TPoint compactDiag_StartPoint, compactDiag_EndPoint;
+        TPoint compactButs_StartPoint, compactButs_EndPoint;
+        TPoint compactProgress_StartPoint, compactProgress_EndPoint;
+    };
+    const TCompactState &CompactState() const { return FCompact; }
+
     // Starts the change to the compact panel (True) or back to the normal window (False), also halfway.
     void ToggleCompact(bool ToCompact);
     // The quarter of the window's monitor that the window overlaps most, -1 for none or the centre.
     Integer GetCompactCorner() const;
     // compactEndRect := W x H anchored at the window's corner, inside the work area.
     void CalcTargetRect(Integer W, Integer H);
-    const TWindowBounds &CompactEndRect() const { return compactEndRect; }
     bool IsCompact() const { return isCompact; }
-    bool IsInCompactUncompact() const { return isInCompactUncompact; }
     // Ends the process at once with exit code 1; nothing is saved.
     void EmergencyClose();
     void sbPinClick();
@@ -289,21 +309,15 @@ private:
     void FreeCompactItems();
     void SetSettingsVisible(bool Visible);
     void RemoveMenuAndBorder();
-    void SetBorder(bool HasBorder);
+    // The border on or off, the window keeping the bounds B.
+    void SetBorder(bool HasBorder, const TWindowBounds &B);
     void SetWindowBounds(const TWindowBounds &B);
     void PaintCompactFrame(QWidget *Client);
+    // The frame around the client area as the window manager last reported it (while the normal window awaits its
+    // frame, the one it had), Qt's where the manager reports none; none for a frameless window.
+    QMargins FrameMargins() const;
 
-    bool isInCompactUncompact = false;
-    DWORD compactEndTime = 0;
-    TWindowBounds compactStartRect, compactEndRect;
-    TPoint compactShift, compactShift_Start, compactShift_End;
-    // The window manager's frame around the client area, measured when compacting starts: the frame that
-    // comes back has not been told yet when the window takes its old place.
-    QMargins compactFrameMargins;
-    QMargins FrameMargins() const; // none for a frameless window
-    TPoint compactDiag_StartPoint, compactDiag_EndPoint;
-    TPoint compactButs_StartPoint, compactButs_EndPoint;
-    TPoint compactProgress_StartPoint, compactProgress_EndPoint;
+    TCompactState FCompact;
     QPointer<QObject> FCompactFramePainter; // paints the frame while it exists
 
     // --- Clone command line ---

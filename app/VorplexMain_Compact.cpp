@@ -7,6 +7,7 @@
 #include "VorplexLngs.h"
 #include "VorplexSettings.h"
 #include "WinTime.h"
+#include "WindowFrame.h"
 #include "ZorControls.h"
 #include "zorColorText.h"
 #include "zorUni_LibControls.h"
@@ -110,20 +111,30 @@ TfmMain::TWindowBounds TfmMain::CompactTargetRect(const TWindowBounds &Window, I
 
 QMargins TfmMain::FrameMargins() const
 {
-    const QWindow *Handle = windowHandle();
-    return Handle && !windowFlags().testFlag(Qt::FramelessWindowHint) ? Handle->frameMargins() : QMargins();
+    if (!windowHandle() || windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    if (FCompact.compactFrameAwaited)
+        return FCompact.compactFrameMargins;
+    if (const std::optional<QMargins> Reported = ReportedFrame(this))
+        return *Reported;
+    const QRect Frame = frameGeometry(), Client = geometry();
+    return {Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
+            Frame.bottom() - Client.bottom()};
 }
 
 TfmMain::TWindowBounds TfmMain::WindowBounds() const
 {
-    const QRect Frame = frameGeometry();
+    if (FCompact.compactFrameAwaited && !windowFlags().testFlag(Qt::FramelessWindowHint))
+        return FCompact.compactEndRect;
+    // The client area and the frame of one report: Qt's frame geometry can pair a place with a frame of another time.
+    const QRect Frame = geometry().marginsAdded(FrameMargins());
     return {Frame.x(), Frame.y(), Frame.width(), Frame.height()};
 }
 
 void TfmMain::SetWindowBounds(const TWindowBounds &B)
 {
     const bool Framed = !windowFlags().testFlag(Qt::FramelessWindowHint);
-    const QMargins Frame = Framed ? compactFrameMargins : QMargins();
+    const QMargins Frame = Framed ? FCompact.compactFrameMargins : QMargins();
     const QSize Client = QRect(B.Left, B.Top, B.Width, B.Height).marginsRemoved(Frame).size();
     // The client area follows the window: the fixed-size layout sizes the window from it.
     const Integer MenuHeight = menuBar()->isHidden() ? 0 : menuBar()->heightForWidth(Client.width());
@@ -153,7 +164,7 @@ void TfmMain::CalcTargetRect(Integer W, Integer H)
 {
     TRect WorkArea;
     GetWorkAreaOfWindow(this, WorkArea);
-    compactEndRect = CompactTargetRect(WindowBounds(), GetCompactCorner(), WorkArea, W, H);
+    FCompact.compactEndRect = CompactTargetRect(WindowBounds(), GetCompactCorner(), WorkArea, W, H);
 }
 
 void TfmMain::ConnectCompactControls()
@@ -170,41 +181,41 @@ void TfmMain::ToggleCompact(bool ToCompact)
 {
     // A reversal takes as long as the part already done; the first step is taken at once.
     const DWORD Now = GetTickCount();
-    const bool WasChanging = isInCompactUncompact;
-    const DWORD Rem = WasChanging ? TicksLeft(compactEndTime, Now) : 0;
-    compactEndTime = Now + CompactTime - Rem - CompactStep;
-    isInCompactUncompact = true;
+    const bool WasChanging = FCompact.isInCompactUncompact;
+    const DWORD Rem = WasChanging ? TicksLeft(FCompact.compactEndTime, Now) : 0;
+    FCompact.compactEndTime = Now + CompactTime - Rem - CompactStep;
+    FCompact.isInCompactUncompact = true;
     isCompact = ToCompact;
 
     if (ToCompact) {
+        const QMargins Frame = FrameMargins();
         if (!windowFlags().testFlag(Qt::FramelessWindowHint))
-            compactFrameMargins = FrameMargins();
-        const QPoint Client = centralWidget()->mapToGlobal(QPoint(0, 0));
-        const TWindowBounds Frame = WindowBounds();
-        compactShift = {Client.x() - Frame.Left, Client.y() - Frame.Top};
-        compactShift_Start = compactShift;
-        compactShift_End = {};
+            FCompact.compactFrameMargins = Frame;
+        const QPoint Client = centralWidget()->mapTo(this, QPoint(0, 0));
+        FCompact.compactShift = {Frame.left() + Client.x(), Frame.top() + Client.y()};
+        FCompact.compactShift_Start = FCompact.compactShift;
+        FCompact.compactShift_End = {};
     } else {
-        compactShift_Start = {};
-        compactShift_End = compactShift;
+        FCompact.compactShift_Start = {};
+        FCompact.compactShift_End = FCompact.compactShift;
     }
 
     const TWindowBounds R0 = WindowBounds();
     if (!ToCompact) {
         // Left where it shrank to, or stopped while still shrinking: back to the old place (anchoring it at
         // a corner could lose a pixel to rounding); moved: the normal window anchors where it now lies.
-        if (WasChanging || (R0.Left == compactEndRect.Left && R0.Top == compactEndRect.Top))
-            compactEndRect = compactStartRect;
+        if (WasChanging || (R0.Left == FCompact.compactEndRect.Left && R0.Top == FCompact.compactEndRect.Top))
+            FCompact.compactEndRect = FCompact.compactStartRect;
         else
-            CalcTargetRect(compactStartRect.Width, compactStartRect.Height);
+            CalcTargetRect(FCompact.compactStartRect.Width, FCompact.compactStartRect.Height);
     }
-    compactStartRect = R0;
+    FCompact.compactStartRect = R0;
     const struct {
         QWidget *Panel;
         TPoint *Start, *End;
-    } Panels[] = {{pnDiag, &compactDiag_StartPoint, &compactDiag_EndPoint},
-                  {pnButs, &compactButs_StartPoint, &compactButs_EndPoint},
-                  {pnPrg, &compactProgress_StartPoint, &compactProgress_EndPoint}};
+    } Panels[] = {{pnDiag, &FCompact.compactDiag_StartPoint, &FCompact.compactDiag_EndPoint},
+                  {pnButs, &FCompact.compactButs_StartPoint, &FCompact.compactButs_EndPoint},
+                  {pnPrg, &FCompact.compactProgress_StartPoint, &FCompact.compactProgress_EndPoint}};
     for (const auto &P : Panels) {
         *P.End = *P.Start;
         *P.Start = ControlPos(P.Panel);
@@ -220,9 +231,9 @@ void TfmMain::ToggleCompact(bool ToCompact)
         const Integer H = (GetControlBottom(pbTime) - lbState->y()) + sbClone->height() + pnDiag->height() + 16;
         CalcTargetRect(W, H);
         const Integer DiagTop = sbClone->height() + 8;
-        compactDiag_EndPoint = {4, DiagTop};
-        compactButs_EndPoint = {4, 4};
-        compactProgress_EndPoint = {4, pnDiag->height() + DiagTop + 4};
+        FCompact.compactDiag_EndPoint = {4, DiagTop};
+        FCompact.compactButs_EndPoint = {4, 4};
+        FCompact.compactProgress_EndPoint = {4, pnDiag->height() + DiagTop + 4};
         if (!FCompactFramePainter)
             FCompactFramePainter =
                 new TPaintHook(centralWidget(), [this](QWidget *Client) { PaintCompactFrame(Client); });
@@ -239,7 +250,7 @@ void TfmMain::ToggleCompact(bool ToCompact)
 void TfmMain::CompactTimerTick()
 {
     FTimers->KillTimer(TimerCompact);
-    AnimateStep(TicksLeft(compactEndTime, GetTickCount()), false);
+    AnimateStep(TicksLeft(FCompact.compactEndTime, GetTickCount()), false);
 }
 
 TPoint TfmMain::InterpolatePoint(const TPoint &Start, const TPoint &End, DWORD Remaining)
@@ -255,21 +266,22 @@ void TfmMain::MovePanel(QWidget *Panel, const TPoint &Start, const TPoint &End, 
 
 void TfmMain::AnimateStep(DWORD Remaining, bool IsFirst)
 {
-    const TPoint Shift = IsFirst ? TPoint{} : InterpolatePoint(compactShift_Start, compactShift_End, Remaining);
-    const TWindowBounds &S = compactStartRect, &E = compactEndRect;
+    const TPoint Shift =
+        IsFirst ? TPoint{} : InterpolatePoint(FCompact.compactShift_Start, FCompact.compactShift_End, Remaining);
+    const TWindowBounds &S = FCompact.compactStartRect, &E = FCompact.compactEndRect;
     SetWindowBounds({Interpolate(S.Left, E.Left, Remaining, CompactTime),
                      Interpolate(S.Top, E.Top, Remaining, CompactTime),
                      Interpolate(S.Width, E.Width, Remaining, CompactTime),
                      Interpolate(S.Height, E.Height, Remaining, CompactTime)});
-    MovePanel(pnDiag, compactDiag_StartPoint, compactDiag_EndPoint, Shift, Remaining);
-    MovePanel(pnButs, compactButs_StartPoint, compactButs_EndPoint, Shift, Remaining);
-    MovePanel(pnPrg, compactProgress_StartPoint, compactProgress_EndPoint, Shift, Remaining);
+    MovePanel(pnDiag, FCompact.compactDiag_StartPoint, FCompact.compactDiag_EndPoint, Shift, Remaining);
+    MovePanel(pnButs, FCompact.compactButs_StartPoint, FCompact.compactButs_EndPoint, Shift, Remaining);
+    MovePanel(pnPrg, FCompact.compactProgress_StartPoint, FCompact.compactProgress_EndPoint, Shift, Remaining);
     pnBg->move(Shift.X, Shift.Y);
     if (Remaining > 0) {
         FTimers->SetTimer(TimerCompact, CompactStep);
         return;
     }
-    isInCompactUncompact = false;
+    FCompact.isInCompactUncompact = false;
     if (IsFirst)
         return;
     // Either end may start a whole run (the start pause): nothing may follow it here.
@@ -343,7 +355,7 @@ void TfmMain::AddCompactLabel(QPointer<TZorLabel> &Label, Integer X, QString Tex
 void TfmMain::FinishNormal()
 {
     menuBar()->show();
-    SetBorder(true);
+    SetBorder(true, FCompact.compactEndRect);
     AnimateStep(0, true);
 }
 
@@ -368,22 +380,37 @@ void TfmMain::SetSettingsVisible(bool Visible)
 void TfmMain::RemoveMenuAndBorder()
 {
     menuBar()->hide();
-    SetBorder(false);
+    SetBorder(false, FCompact.compactStartRect);
 }
 
-void TfmMain::SetBorder(bool HasBorder)
+void TfmMain::SetBorder(bool HasBorder, const TWindowBounds &B)
 {
     Qt::WindowFlags Flags = windowFlags();
     if (Flags.testFlag(Qt::FramelessWindowHint) != HasBorder)
         return;
-    const TWindowBounds B = WindowBounds();
     Flags.setFlag(Qt::FramelessWindowHint, !HasBorder);
     // Told to the window system on the same window: setWindowFlags would destroy and re-create it, and
     // taskbars would drop its entry and add it again.
     overrideWindowFlags(Flags);
     if (QWindow *Handle = windowHandle())
         Handle->setFlags(Flags);
+    // Where the window manager reports frames, the one it gives back comes later: until it is reported, the window
+    // is where the program put it.
+    FCompact.compactFrameAwaited = HasBorder && ReportedFrame(this).has_value();
     SetWindowBounds(B);
+}
+
+bool TfmMain::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // A manager that framed the window after it was placed may have kept the client area where it was and moved
+    // the frame: the frame goes back to its place.
+    if (FCompact.compactFrameAwaited && IsFrameReport(eventType, message)) {
+        FCompact.compactFrameAwaited = false;
+        const TWindowBounds &B = FCompact.compactEndRect;
+        if (const std::optional<QMargins> Frame = ReportedFrame(this))
+            MoveClientTo(this, QPoint(B.Left + Frame->left(), B.Top + Frame->top()));
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void TfmMain::PaintCompactFrame(QWidget *Client)

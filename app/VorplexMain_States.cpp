@@ -129,7 +129,7 @@ void TfmMain::OnTimer(int id)
 void TfmMain::bGoButClick_Start()
 {
     // A new run waits until the previous run's threads are all reaped.
-    if (FRun.Stopping() || isInCompactUncompact)
+    if (FRun.Stopping() || FCompact.isInCompactUncompact)
         return;
     SavePosition();
     // An already compact window (idle while it waits for the mouse button) starts its pause as it is.
@@ -371,7 +371,7 @@ bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         bGoButClick_Start();
         return true;
     }
-    if (key == Qt::Key_Escape && (FCurState != scsNone || (isInCompactUncompact && isCompact))) {
+    if (key == Qt::Key_Escape && (FCurState != scsNone || (FCompact.isInCompactUncompact && isCompact))) {
         bGoButClick_Stop();
         return true;
     }

@@ -1,5 +1,6 @@
 #include "WinInput.h"
 #include "WinKeys.h"
+#include "XServer.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -11,7 +12,6 @@
 #include <bitset>
 #include <cstdlib>
 #include <optional>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -65,9 +65,8 @@ Q_COREAPP_STARTUP_FUNCTION(InstallKeyTracker)
 // run on X.
 std::optional<uint16_t> XPointerMask()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection || xcb_connection_has_error(connection))
+    xcb_connection_t *connection = XServerConnection();
+    if (!connection)
         return std::nullopt;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen)

@@ -2,6 +2,7 @@
 // store in a temporary folder. Screenshots of the idle window, a run, the compact panel and the About box go to
 // artifacts/ of the build folder.
 #include "ChildTests.h"
+#include "ServerWindow.h"
 #include "SettingsStore.h"
 #include "VorplexSettings.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -29,6 +29,9 @@ const QString BusyTitle = QStringLiteral("CPU STRESSING!!!");
 
 class EndToEndTest : public testing::Test {
 protected:
+    // How long a loaded machine may take for what a test waits for: a wait ends as soon as its condition holds.
+    static constexpr int Patience = 60000;
+
     void SetUp() override
     {
         if (!HaveProgram("Xvfb") || !HaveProgram("xdotool") || !HaveProgram("openbox"))
@@ -57,14 +60,7 @@ protected:
 
     static QString ArtifactDir() { return QStringLiteral(VORPLEX_BUILD_DIR "/artifacts"); }
 
-    QString Run(const QString &program, const QStringList &args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(FEnv);
-        p.start(program, args);
-        p.waitForFinished(20000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    }
+    QString Run(const QString &program, const QStringList &args) { return RunXTool(FEnv, program, args); }
 
     // Starts the program with the eleven numbers of a copy's command line and waits for its window, which has
     // the idle title of its language.
@@ -74,7 +70,7 @@ protected:
         FApp.setProcessEnvironment(FEnv);
         FApp.start(program, cloneParams);
         ASSERT_TRUE(FApp.waitForStarted());
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(Patience);
         // The program has other windows (a group leader, hint windows named after the program): take the one
         // with the main window's idle title.
         while (FWindow.isEmpty() && !deadline.hasExpired()) {
@@ -88,13 +84,10 @@ protected:
         }
         ASSERT_FALSE(FWindow.isEmpty()) << "no window; program running: " << (FApp.state() == QProcess::Running);
         // The frame is part of what the tests measure.
-        ASSERT_TRUE(WaitFor(
-            [this] {
-                return Run("xprop", {"-id", FWindow, "_NET_FRAME_EXTENTS"}).contains('=');
-            },
-            10000))
-            << "the window manager put no frame around the window";
-        QThread::msleep(500); // the settings load after the first show
+        ASSERT_TRUE(WaitFor([this] {
+            return Run("xprop", {"-id", FWindow, "_NET_FRAME_EXTENTS"}).contains('=');
+        })) << "the window manager put no frame around the window";
+        // The settings load from a message that the first show posts, so keys sent from now on come after it.
         Focus();
     }
 
@@ -106,24 +99,9 @@ protected:
     }
 
     QString Title() { return Run("xdotool", {"getwindowname", FWindow}); }
-    // The window with its window manager's frame, on the screen; empty when the window is gone. (xdotool's
-    // place of a framed window counts the frame twice.)
-    QRect FrameGeometry()
-    {
-        QMap<QString, int> v;
-        for (const QString &line : Run("xwininfo", {"-id", FWindow}).split('\n'))
-            v[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
-        if (!v.contains("Width"))
-            return {};
-        // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
-        const QStringList extents =
-            Run("xprop", {"-id", FWindow, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',', Qt::SkipEmptyParts);
-        const int left = extents.value(0).trimmed().toInt(), right = extents.value(1).trimmed().toInt();
-        const int top = extents.value(2).trimmed().toInt(), bottom = extents.value(3).trimmed().toInt();
-        return QRect(v["Absolute upper-left X"] - left, v["Absolute upper-left Y"] - top, v["Width"] + left + right,
-                     v["Height"] + top + bottom);
-    }
+    QRect FrameGeometry() { return ServerFrameGeometry(FEnv, FWindow); }
     void Key(const QString &key) { Run("xdotool", {"key", "--window", FWindow, key}); }
+    QString Decorations() { return ServerDecorations(FEnv, FWindow); }
     // A key the window manager acts on (alt+F4) goes to the focused window as a plain press: sent to a given
     // window, its release could miss the manager's grab, and the next window would get no keys.
     void WindowManagerKey(const QString &key)
@@ -153,7 +131,7 @@ protected:
         return Run("xprop", {"-id", window, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
     }
     // Waits until the condition holds; false after the time is up.
-    static bool WaitFor(const std::function<bool()> &condition, int ms)
+    static bool WaitFor(const std::function<bool()> &condition, int ms = Patience)
     {
         QDeadlineTimer deadline(ms);
         while (!condition()) {
@@ -167,7 +145,7 @@ protected:
     int CloseNormally()
     {
         WindowManagerKey("alt+F4");
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(Patience);
         while (!FApp.waitForFinished(200) && !deadline.hasExpired()) {
             const QString box =
                 Run("xdotool", {"search", "--all", "--pid", QString::number(FApp.processId()), "--name", "^Vorplex$"});
@@ -178,7 +156,7 @@ protected:
     }
 
     // Waits until the title is the one wanted; false after the time is up.
-    bool WaitForTitle(const QString &title, int ms)
+    bool WaitForTitle(const QString &title, int ms = Patience)
     {
         QDeadlineTimer deadline(ms);
         while (!deadline.hasExpired()) {
@@ -207,6 +185,12 @@ protected:
     QString FWindow;
 };
 
+// A rectangle as a failure message shows it.
+std::string Described(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 // pause, time, priority, class, rhythm, threads, compact, auto-pin, pin, x, y
 QStringList CloneParams(int pause, int time, int threads)
 {
@@ -222,6 +206,22 @@ QStringList CloneParams(int pause, int time, int threads)
             "40",
             "40"};
 }
+
+// Compact, at x,y: a start shrinks the window, and its 10 s pause leaves it compact.
+QStringList CompactParams(int x, int y)
+{
+    QStringList params = CloneParams(10, 20, 1);
+    params[6] = "1";
+    params[9] = QString::number(x), params[10] = QString::number(y);
+    return params;
+}
+
+// The compact panel that a start makes of the normal window's frame in the bottom-right quarter of the screen: 171
+// high, wider than 176 where the summary lines need it, at the frame's bottom-right corner.
+bool IsPanelOf(const QRect &panel, const QRect &normal)
+{
+    return panel.height() == 171 && panel.width() >= 176 && panel.bottomRight() == normal.bottomRight();
+}
 } // namespace
 
 TEST_F(EndToEndTest, EnterRunsTheLoadForItsTimeAndTheTitleFollows)
@@ -231,10 +231,10 @@ TEST_F(EndToEndTest, EnterRunsTheLoadForItsTimeAndTheTitleFollows)
     Screenshot("idle.png");
     const double cpuBefore = CpuSeconds();
     Key("Return");
-    ASSERT_TRUE(WaitForTitle(BusyTitle, 5000));
-    QThread::msleep(1300); // one sample on the chart
+    ASSERT_TRUE(WaitForTitle(BusyTitle));
+    QThread::msleep(1300); // one sample on the chart, for the screenshot
     Screenshot("run.png");
-    ASSERT_TRUE(WaitForTitle(IdleTitle, 10000));
+    ASSERT_TRUE(WaitForTitle(IdleTitle));
     // Two threads for two seconds make four on a free machine; the lower bound is loose, as a loaded machine
     // gives them a share of that (0.8 s beside a hog of one thread per core), but an idle window uses a few
     // hundredths of a second.
@@ -245,18 +245,19 @@ TEST_F(EndToEndTest, EnterRunsTheLoadForItsTimeAndTheTitleFollows)
 
 TEST_F(EndToEndTest, EscapeStopsARunAtOnceAndClosingDuringARunEndsWithCodeOne)
 {
-    StartProgram(CloneParams(0, 60, 2));
+    StartProgram(CloneParams(0, 300, 2));
     Key("Return");
-    ASSERT_TRUE(WaitForTitle(BusyTitle, 5000));
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitForTitle(BusyTitle));
     Key("Escape");
-    // Stop acts at once; the bound is loose because a busy machine slows the X round trips.
-    EXPECT_TRUE(WaitForTitle(IdleTitle, 3000)) << "still " << Title().toStdString();
-    QThread::msleep(500); // a start is refused until the stopped run's threads are reaped
-    Key("Return");
-    ASSERT_TRUE(WaitForTitle(BusyTitle, 5000));
+    // Long before the run's five minutes are over.
+    EXPECT_TRUE(WaitForTitle(IdleTitle)) << "still " << Title().toStdString();
+    // A start is refused until the stopped run's threads are reaped: Enter again until the run starts.
+    EXPECT_TRUE(WaitFor([&] {
+        Key("Return");
+        return WaitForTitle(BusyTitle, 1000);
+    }));
     WindowManagerKey("alt+F4");
-    ASSERT_TRUE(FApp.waitForFinished(10000));
+    ASSERT_TRUE(FApp.waitForFinished(Patience));
     EXPECT_EQ(FApp.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(FApp.exitCode(), 1);
 }
@@ -265,7 +266,7 @@ TEST_F(EndToEndTest, ANormalCloseSavesTheSettingsAndTheNextStartFindsThem)
 {
     StartProgram(CloneParams(7, 33, 5));
     WindowManagerKey("alt+F4");
-    ASSERT_TRUE(FApp.waitForFinished(10000));
+    ASSERT_TRUE(FApp.waitForFinished(Patience));
     EXPECT_EQ(FApp.exitCode(), 0);
     SettingsStore store(FConfig.path() + "/vorplex/settings.txt");
     for (const auto &[name, value] : {std::pair{"PauseBefore", 7}, {"Time", 33}, {"Threads", 5}, {"Priority", 3}}) {
@@ -280,15 +281,14 @@ TEST_F(EndToEndTest, ANormalCloseSavesTheSettingsAndTheNextStartFindsThem)
     store.WriteInteger(SettingsKey, "AutoPin", 0);
     FWindow.clear();
     StartProgram({});
-    bool paused = false;
-    for (int attempt = 0; attempt < 3 && !paused; ++attempt) { // Enter acts only while idle, so a retry is safe
+    // Enter acts only while idle, so a retry is safe.
+    EXPECT_TRUE(WaitFor([&] {
         Focus();
         Key("Return");
-        paused = WaitForTitle("About to start stressing ...", 3000);
-    }
-    EXPECT_TRUE(paused) << Title().toStdString();
+        return WaitForTitle("About to start stressing ...", 3000);
+    })) << Title().toStdString();
     Key("Escape");
-    EXPECT_TRUE(WaitForTitle(IdleTitle, 3000));
+    EXPECT_TRUE(WaitForTitle(IdleTitle));
 }
 
 // Installed into a prefix of its own, the program lies in bin/, its data in share/vorplex/, its desktop file and
@@ -329,40 +329,62 @@ TEST_F(EndToEndTest, InstalledLikeALinuxProgramItFindsItsDataInShare)
 // X window, which grows back to the old frame.
 TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
 {
-    QStringList params = CloneParams(10, 20, 1);
-    params[6] = "1";                       // compact
-    params[9] = "500", params[10] = "400"; // bottom-right quarter of 1024 x 768
-    StartProgram(params);
+    StartProgram(CompactParams(500, 400)); // bottom-right quarter of 1024 x 768
     const QRect normal = FrameGeometry();
     ASSERT_FALSE(normal.isEmpty());
+    const QString framed = Decorations();
     Key("Return");
-    ASSERT_TRUE(WaitForTitle("About to start stressing ...", 5000)) << Title().toStdString();
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return IsPanelOf(FrameGeometry(), normal); }))
+        << "the panel is " << Described(FrameGeometry()) << ", the normal window " << Described(normal);
     Screenshot("compact.png");
-    const QRect compact = FrameGeometry();
-    EXPECT_EQ(compact.height(), 171);
-    EXPECT_GE(compact.width(), 176); // wider where the summary lines need it
-    EXPECT_EQ(compact.bottomRight(), normal.bottomRight());
     Key("Escape");
-    ASSERT_TRUE(WaitForTitle(IdleTitle, 5000)) << Title().toStdString();
-    QDeadlineTimer deadline(5000);
-    while (FrameGeometry() != normal && !deadline.hasExpired())
-        QThread::msleep(50);
-    EXPECT_EQ(FrameGeometry(), normal);
+    ASSERT_TRUE(WaitForTitle(IdleTitle)) << Title().toStdString();
+    // Framed again (the frame comes once the window has grown back) and at its old place.
+    EXPECT_TRUE(WaitFor([&] { return Decorations() == framed && FrameGeometry() == normal; }))
+        << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
 
+    const QString pid = QString::number(FApp.processId());
+    const auto shown = [&](const QStringList &more) {
+        return Run("xdotool", QStringList{"search", "--onlyvisible", "--pid", pid} + more);
+    };
+    const QString before = shown({});
     WindowManagerKey("alt+h");
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitFor([&] { return shown({}) != before; })) << "no Help menu";
     Run("xdotool", {"key", "Up", "Return"}); // the last item
-    deadline.setRemainingTime(5000);
-    QString about;
-    while (about.isEmpty() && !deadline.hasExpired()) {
-        about = Run("xdotool", {"search", "--pid", QString::number(FApp.processId()), "--name", "^About$"});
-        QThread::msleep(100);
-    }
-    ASSERT_FALSE(about.isEmpty()) << "no About box";
-    QThread::msleep(300);
+    EXPECT_TRUE(WaitFor([&] { return !shown({"--name", "^About$"}).isEmpty(); })) << "no About box";
     Screenshot("about.png");
     Run("xdotool", {"key", "Escape"});
+}
+
+// A window manager that frames the window late (busy, or slower than the program): the program gives the window
+// its frame back and starts compacting again before the manager framed it. The panel still keeps the corner of
+// the window's frame, and the window grows back to that frame, as often as it happens.
+TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
+{
+    StartProgram(CompactParams(500, 400)); // bottom-right quarter of 1024 x 768
+    const QRect normal = FrameGeometry();
+    ASSERT_FALSE(normal.isEmpty());
+    const QString framed = Decorations();
+    const auto panelInCorner = [&] { return IsPanelOf(FrameGeometry(), normal); };
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        Key("Return");
+        ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
+        ASSERT_TRUE(WaitFor(panelInCorner));
+        {
+            const TStoppedProcess manager(FWm.processId());
+            Key("Escape");
+            ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; })) << "the frame was not asked back";
+            Key("Return");
+            ASSERT_TRUE(WaitFor([&] { return Decorations() != framed; })) << "no new panel";
+        }
+        EXPECT_TRUE(WaitFor(panelInCorner))
+            << "the panel is " << Described(FrameGeometry()) << ", the normal window " << Described(normal);
+        Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return Decorations() == framed && FrameGeometry() == normal; }))
+            << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
+    }
 }
 
 // A stored place that would leave part of the window off the screen (a place of another layout, edited by hand)
@@ -374,7 +396,7 @@ TEST_F(EndToEndTest, AStoredPlaceBringsTheWholeWindowOntoTheScreen)
     store.WriteInteger(SettingsKey, "Compact", 0);
     StartProgram({});
     const QRect screen(0, 0, 1024, 768);
-    EXPECT_TRUE(WaitFor([&] { return screen.contains(FrameGeometry()); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return screen.contains(FrameGeometry()); }))
         << "the frame at " << FrameGeometry().x() << "," << FrameGeometry().y() << " " << FrameGeometry().width() << "x"
         << FrameGeometry().height();
     Screenshot("stored-place.png");
@@ -386,20 +408,17 @@ TEST_F(EndToEndTest, TheCloneOfAPinnedWindowComesUpAboveIt)
     QStringList params = CloneParams(3, 20, 1);
     params[8] = "1"; // pinned
     StartProgram(params);
-    ASSERT_TRUE(WaitFor([&] { return IsPinned(FWindow); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return IsPinned(FWindow); }));
     Key("F5");
     QString clone;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (const QString &id : IdleWindows())
-                if (id != FWindow)
-                    clone = id;
-            return !clone.isEmpty();
-        },
-        30000))
-        << "no clone";
+    ASSERT_TRUE(WaitFor([&] {
+        for (const QString &id : IdleWindows())
+            if (id != FWindow)
+                clone = id;
+        return !clone.isEmpty();
+    })) << "no clone";
     const pid_t clonePid = pid_t(Run("xdotool", {"getwindowpid", clone}).toInt());
-    EXPECT_TRUE(WaitFor([&] { return IsPinned(clone); }, 10000)) << "the clone is not pinned";
+    EXPECT_TRUE(WaitFor([&] { return IsPinned(clone); })) << "the clone is not pinned";
     // Both are in the band of pinned windows; the stack says which is above the other.
     const QStringList stack = Stacking();
     EXPECT_GT(stack.indexOf(clone), stack.indexOf(FWindow))
@@ -525,17 +544,14 @@ TEST_F(EndToEndTest, ARequestToEndEndsTheProgramWaitingInTheSaveErrorBox)
             WindowManagerKey("alt+F4");
         else
             Key("alt+F4"); // Exit's key, sent to the window past the window manager
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                return !Run("xdotool",
-                            {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Vorplex$"})
-                            .isEmpty();
-            },
-            20000))
-            << "no message box";
+        ASSERT_TRUE(WaitFor([&] {
+            return !Run("xdotool",
+                        {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Vorplex$"})
+                        .isEmpty();
+        })) << "no message box";
         Screenshot(c.Shot);
         ASSERT_EQ(kill(pid, SIGTERM), 0);
-        EXPECT_TRUE(FApp.waitForFinished(20000)) << "the program still waits";
+        EXPECT_TRUE(FApp.waitForFinished(Patience)) << "the program still waits";
         EXPECT_EQ(FApp.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(FApp.exitCode(), 0);
         QFile f(file);

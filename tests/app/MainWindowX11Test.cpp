@@ -5,10 +5,12 @@
 #include "MainWindowFixture.h"
 #include "MessageReader.h"
 #include "ScopedOverride.h"
+#include "ServerWindow.h"
 #include "ThreadLimit.h"
 #include "VorplexLngs.h"
 #include "VorplexChart.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QProgressBar>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -25,12 +28,16 @@
 
 namespace {
 
+// The window manager's process, for the child tests that stop it.
+constexpr const char *WindowManagerVariable = "VORPLEX_WINDOW_MANAGER";
+
 TEST(MainWindowX11, AsTheUserSeesIt)
 {
     if (IsChildRun())
         GTEST_SKIP() << "the parent of the MainWindowX11Child tests";
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xprop"))
-        GTEST_SKIP() << "needs Xvfb, openbox and xprop";
+    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xprop") || !HaveProgram("xwininfo") ||
+        !HaveProgram("xdotool"))
+        GTEST_SKIP() << "needs Xvfb, openbox, xprop, xwininfo and xdotool";
     XvfbServer Server;
     ASSERT_FALSE(Server.Display().isEmpty()) << "Xvfb did not start";
     const QProcessEnvironment Env = Server.Environment();
@@ -38,7 +45,9 @@ TEST(MainWindowX11, AsTheUserSeesIt)
     Wm.setProcessEnvironment(Env);
     const QString failure = StartWindowManager(Wm, Server);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    ExpectChildTestsPass(RunChildTests("MainWindowX11Child.*", Env));
+    QProcessEnvironment ChildEnv = Env;
+    ChildEnv.insert(WindowManagerVariable, QString::number(Wm.processId()));
+    ExpectChildTestsPass(RunChildTests("MainWindowX11Child.*", ChildEnv));
     StopWindowManager(Wm);
 }
 
@@ -94,6 +103,21 @@ protected:
         Main->edThreads->setText(Threads);
     }
     void PressEnter() { QTest::keyClick(Main->edThreads, Qt::Key_Return); }
+    // A run of that many threads that the user stops once every thread runs, however long the machine takes to
+    // start them (a run's time counts from its start, and a slow machine would end it before).
+    void RunAllThreads(int Threads)
+    {
+        QTimer Stopper;
+        QObject::connect(&Stopper, &QTimer::timeout, [&] {
+            if (Main->RunControl().ReleasedCount() == Threads && Main->CurState() == scsDoing) {
+                Stopper.stop();
+                QTest::keyClick(Main->edThreads, Qt::Key_Escape);
+            }
+        });
+        Stopper.start(10);
+        SetRun("0", "600", QByteArray::number(Threads));
+        PressEnter();
+    }
     static void Screenshot(const QString &Name)
     {
         QGuiApplication::sync();
@@ -111,8 +135,7 @@ TEST_F(MainWindowX11Child, ALongStatusTextKeepsItsStartAndItsNumber)
     ShowExposed();
     const ScopedValue<QString> Long(MesTable[13].NewText,
                                     QStringLiteral("Threads that were fulfilled in this run of the program: %s"));
-    SetRun("0", "0", "1234");
-    PressEnter();
+    RunAllThreads(1234);
     const QString Text = Main->lbState->text();
     EXPECT_TRUE(Text.startsWith("Threads that")) << Text.toStdString();
     EXPECT_TRUE(Text.endsWith(QChar(0x2026) + QStringLiteral("1,234"))) << Text.toStdString();
@@ -158,14 +181,57 @@ TEST_F(MainWindowX11Child, TheStopCountsThreadsUntilTheyAreGoneAndOnlyThenGoesId
             AtIdle = ThreadsButThePool();
         }
     });
-    SetRun("0", "0", "2000");
-    PressEnter();
+    RunAllThreads(2000);
     EXPECT_EQ(Main->lbState->text(), "Fulfilled threads: 2,000");
     EXPECT_EQ(Main->CurState(), scsNone);
     ASSERT_FALSE(Counts.isEmpty());
     EXPECT_EQ(Counts.last(), "Threads left stop: 0");
     EXPECT_LE(MostUnder, 0) << "the count said fewer threads than there were";
     EXPECT_LE(AtIdle, Before) << "idle while threads of the run were still in the process";
+}
+
+// A window manager that frames the window only after the program placed it may keep the client area where it was
+// and move the frame (openbox does when it is slower than the program): once the manager reports the frame, the
+// window goes back to its place.
+TEST_F(MainWindowX11Child, TheWindowGoesBackToItsPlaceWhenTheManagerFramesItLate)
+{
+    const QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    const qint64 Manager = Env.value(WindowManagerVariable).toLongLong();
+    ASSERT_GT(Manager, 0);
+    ShowExposed();
+    Main->miCompact->setChecked(true);
+    const QString Window = QString::number(Main->winId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServerFrameGeometry(Env, Window).isEmpty(); }, XServerMapMs));
+    const QRect Normal = ServerFrameGeometry(Env, Window), Client = ServerClientGeometry(Env, Window);
+    const QPoint Moved = Normal.topLeft() - (Client.topLeft() - Normal.topLeft());
+    for (int Cycle = 0; Cycle < 3; ++Cycle) {
+        SCOPED_TRACE(Cycle);
+        SetRun("100", "1", "1");
+        PressEnter();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Main->CompactState().isInCompactUncompact; }, XServerMapMs));
+        {
+            const TStoppedProcess Stopped(Manager);
+            QTest::keyClick(Main->edThreads, Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !Main->CompactState().isInCompactUncompact; }, XServerMapMs));
+            // Queued behind the program's requests: where the late framing leaves the frame.
+            RunXTool(Env, "xdotool", {"windowmove", Window, QString::number(Moved.x()), QString::number(Moved.y())});
+        }
+        // The manager has taken everything when the frame is there; only then does the program hear the report.
+        QDeadlineTimer Limit(XServerMapMs);
+        while (ServerFrameGeometry(Env, Window).topLeft() != Moved && !Limit.hasExpired())
+            QThread::msleep(5);
+        ASSERT_EQ(ServerFrameGeometry(Env, Window).topLeft(), Moved);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ServerFrameGeometry(Env, Window) == Normal; }, XServerMapMs))
+            << "the frame stayed at " << ServerFrameGeometry(Env, Window).x() << ","
+            << ServerFrameGeometry(Env, Window).y();
+        // The next cycle starts where the program knows its window to be.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const TfmMain::TWindowBounds B = Main->WindowBounds();
+                return QRect(B.Left, B.Top, B.Width, B.Height) == Normal;
+            },
+            XServerMapMs));
+    }
 }
 
 // The start pause draws its pie only when it has grown by a step that shows, not at every tick of the pause.

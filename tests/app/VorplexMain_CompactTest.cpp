@@ -48,7 +48,7 @@ protected:
     static bool WaitFor(const std::function<bool()> &done) { return QTest::qWaitFor(done, 20000); }
     bool WaitAnimationEnd()
     {
-        return WaitFor([&] { return !Main->IsInCompactUncompact(); });
+        return WaitFor([&] { return !Main->CompactState().isInCompactUncompact; });
     }
     // Enter with a long start pause: the window shrinks, then waits in the pause.
     void Compact()
@@ -152,7 +152,7 @@ TEST_F(CompactModeTest, CornerOfTheMonitorAndTargetOfTheWindow)
         Main->move(c.At.X, c.At.Y);
         EXPECT_EQ(Main->GetCompactCorner(), c.Corner) << "at " << c.At.X << "," << c.At.Y;
         Main->CalcTargetRect(176, 171);
-        EXPECT_EQ(Main->CompactEndRect(), (TWindowBounds{c.Compact.X, c.Compact.Y, 176, 171}))
+        EXPECT_EQ(Main->CompactState().compactEndRect, (TWindowBounds{c.Compact.X, c.Compact.Y, 176, 171}))
             << "at " << c.At.X << "," << c.At.Y;
     }
 }
@@ -236,8 +236,8 @@ TEST_F(CompactModeTest, ACompactRunEndsInTheNormalWindowAtItsOldPlace)
     const TWindowBounds before = Main->WindowBounds();
     SetRun("0", "1");
     PressKey(Qt::Key_Return);
-    ASSERT_TRUE(
-        WaitFor([&] { return Main->lbState->text() == "Fulfilled threads: 1" && !Main->IsInCompactUncompact(); }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return Main->lbState->text() == "Fulfilled threads: 1" && !Main->CompactState().isInCompactUncompact; }));
     EXPECT_EQ(Main->CurState(), scsNone);
     EXPECT_FALSE(Main->IsCompact());
     ExpectNormalWindow(before);
@@ -250,7 +250,7 @@ TEST_F(CompactModeTest, EscapeDuringTheShrinkReversesItAndStartIsIgnoredMeanwhil
     const TWindowBounds before = Main->WindowBounds();
     SetRun("100", "1");
     PressKey(Qt::Key_Return); // the first step is taken at once, the rest waits for the timer
-    ASSERT_TRUE(Main->IsInCompactUncompact());
+    ASSERT_TRUE(Main->CompactState().isInCompactUncompact);
     EXPECT_LT(Main->WindowBounds().Width, before.Width);
     PressKey(Qt::Key_Return); // ignored while the window changes
     PressKey(Qt::Key_Escape);

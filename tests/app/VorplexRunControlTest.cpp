@@ -34,6 +34,7 @@ public:
     std::function<bool()> OnPump;
     std::function<void(TRunPhase)> OnPhase;
     std::function<void(const QString &)> OnState;
+    std::function<void()> OnSecond;
 
     void RunPhase(TRunPhase Phase) override
     {
@@ -48,7 +49,12 @@ public:
             OnState(Text);
     }
     void BeginRunProgress(DWORD) override {}
-    void ShowRunProgress(DWORD, DWORD) override { ++Seconds; }
+    void ShowRunProgress(DWORD, DWORD) override
+    {
+        ++Seconds;
+        if (OnSecond)
+            OnSecond();
+    }
     void InitUsage(TUsagePercent &UP) override { UP.dtPrevPercent = GetTickCount(); }
     void SampleUsage(TUsagePercent &UP) override
     {
@@ -147,8 +153,9 @@ TEST_F(RunControl, TheReleasedCountFollowsTheStagesAndStaysAfterTheRun)
 
 TEST_F(RunControl, TheBusyTextStaysOnceEveryThreadIsReleased)
 {
-    const TRunResult R = RunFor(1, 1300);
-    ASSERT_EQ(View.Seconds, 1); // the once-a-second update came
+    View.OnSecond = [&] { Run.SetRunFlag(false); }; // the user stops after the once-a-second update
+    const TRunResult R = RunFor(1, 60000);
+    ASSERT_EQ(View.Seconds, 1);
     const qsizetype Busy = View.States.indexOf("CPU STRESSING!!!");
     ASSERT_GE(Busy, 0);
     for (qsizetype i = Busy + 1; i < View.States.size(); ++i)
@@ -198,7 +205,7 @@ TEST_F(RunControl, StopWhileReleasingCountsOnlyTheThreadsReleasedBeforeIt)
             Sleep(110);
     };
     View.OnPump = [&] {
-        if (View.Phases.back() == rpReleasing)
+        if (View.Phases.back() == rpReleasing && View.States.contains("Threads started: 100"))
             Run.SetRunFlag(false);
         return true;
     };
@@ -238,7 +245,7 @@ class PumpFailures : public RunControl, public testing::WithParamInterface<PumpF
 TEST_P(PumpFailures, StopWhatWasMadeAndAreShown)
 {
     const PumpFailureCase &C = GetParam();
-    const int TasksBefore = TaskCount();
+    const int TasksBefore = TaskCountBefore();
     // A slow start lets the first pump of the creation fall due after its first thread.
     View.OnPhase = [](TRunPhase Phase) {
         if (Phase == rpCreating)
@@ -286,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
 // fills a slot that a new run needs. The count shown never says fewer, and the run ends only at none.
 TEST_F(RunControl, CountsAThreadAsLeftUntilItIsGoneFromTheProcess)
 {
-    const int TasksBefore = TaskCount();
+    const int TasksBefore = TaskCountBefore();
     int MostUnder = 0; // how many more threads there were than the count shown said, at most
     View.OnState = [&](const QString &Text) {
         if (Text.startsWith("Threads left stop: "))
@@ -294,10 +301,12 @@ TEST_F(RunControl, CountsAThreadAsLeftUntilItIsGoneFromTheProcess)
     };
     int TasksAtTheEnd = -1;
     View.OnPhase = [&](TRunPhase Phase) {
+        if (Phase == rpWaiting) // every thread released, however long the machine took: the user stops
+            Run.SetRunFlag(false);
         if (Phase == rpEnded)
             TasksAtTheEnd = TaskCount();
     };
-    const TRunResult R = RunFor(2000, 0);
+    const TRunResult R = RunFor(2000, 60000);
     EXPECT_LE(MostUnder, 0);
     EXPECT_LE(TasksAtTheEnd, TasksBefore);
     EXPECT_EQ(R.Released, 2000);
@@ -307,7 +316,12 @@ TEST_F(RunControl, CountsAThreadAsLeftUntilItIsGoneFromTheProcess)
 
 TEST_F(RunControl, AnEndingApplicationEndsTheWait)
 {
-    View.OnPump = [] { return false; };
+    // The application ends once the run waits, and stays ending.
+    bool Ending = false;
+    View.OnPump = [&] {
+        Ending = Ending || View.Phases.back() == rpWaiting;
+        return !Ending;
+    };
     const TRunResult R = RunFor(2, 60000);
     EXPECT_EQ(R.Released, 2);
     EXPECT_EQ(View.Phases.back(), rpEnded);
@@ -317,7 +331,7 @@ TEST_F(RunControl, AnEndingApplicationEndsTheWait)
 TEST(RunControlAtTheThreadLimit, ARefusedThreadEndsTheRunWithItsCountAndEveryThreadReaped)
 {
     EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
-        const int TasksBefore = TaskCount();
+        const int TasksBefore = TaskCountBefore();
         report = LowerThreadLimit(20);
         if (!report.empty())
             return;

@@ -9,12 +9,21 @@
 #include <grp.h>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 // How many threads this process has now.
 inline int TaskCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// How many threads this process has before a test makes threads of its own: ThreadSanitizer's runtime starts a
+// thread of its own with the first thread that a process, or a forked child, makes, and it is started here.
+inline int TaskCountBefore()
+{
+    std::thread([] {}).join();
+    return TaskCount();
 }
 
 // Waits (bounded, so that a fault fails instead of hanging) until the process has at most Count threads.
