@@ -115,6 +115,7 @@ TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Priority, In
     FStressThreads.clear();
     try {
         FStressThreads.reserve(size_t(FRealThreadsCount));
+        FStacks = std::make_unique<TThreadStackArena>(size_t(FRealThreadsCount));
     } catch (const std::exception &) {
         FRealThreadsCount = 0;
         SetRunFlag(false);
@@ -123,7 +124,8 @@ TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Priority, In
     FView.RunPhase(rpCreating);
     for (Integer i = 0; i < FRealThreadsCount; ++i) {
         try {
-            auto *Thread = new TStressThread(&FIsRunEmulation, Priority, PriorityIndex, Style, StartTick, TimeMs);
+            auto *Thread = new TStressThread(&FIsRunEmulation, Priority, PriorityIndex, Style, StartTick, TimeMs,
+                                             FStacks->Stack(size_t(i)));
             FStressThreads.push_back({Thread, TThreadEndWatch(*Thread)});
         } catch (const Exception &) {
             FRealThreadsCount = Integer(FStressThreads.size());
@@ -259,6 +261,9 @@ void TRunControl::StopStressThreads(Integer FromIndex)
                 --Left;
             }
             if (GetTickCount() - StopStart > 1000 && !Pump()) {
+                // The process is ending with threads that may still run on their stacks.
+                if (FStacks)
+                    FStacks->Abandon();
                 Guarded([&] { FView.RunPhase(rpEnded); });
                 return;
             }
@@ -269,5 +274,6 @@ void TRunControl::StopStressThreads(Integer FromIndex)
         Sleep(StopPollPauseMs);
     }
     FStressThreads.clear();
+    FStacks.reset();
     Guarded([&] { FView.RunPhase(rpEnded); });
 }

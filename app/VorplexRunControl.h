@@ -8,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <vector>
 
 // Process times of one measurement: 100-ns units, ticks in ms.
@@ -104,6 +105,8 @@ private:
     TRunView &FView;
     std::atomic<bool> FIsRunEmulation{false};
     std::vector<TStressThreadDesc> FStressThreads;
+    // The threads' stacks, freed once the stop poll has seen every thread gone.
+    std::unique_ptr<TThreadStackArena> FStacks;
     Integer FRealThreadsCount = 0;
     Integer FLastShowedThreadNumber = -1;
     Integer FReleasedCount = 0;

@@ -69,8 +69,9 @@ TStressSettings MakeSettings(const std::atomic<bool> *pIsRunEmulation, Integer i
 } // namespace
 
 TStressThread::TStressThread(const std::atomic<bool> *pIsRunEmulation, Integer iMainPriority,
-                             Integer iCurMainPriorityIndex, TStressStyle iStyle, DWORD iStressStartTime, DWORD iTime)
-    : TZorThread(true, SmallThreadStack),
+                             Integer iCurMainPriorityIndex, TStressStyle iStyle, DWORD iStressStartTime, DWORD iTime,
+                             TThreadStack Stack)
+    : TZorThread(true, Stack),
       FSettings(MakeSettings(pIsRunEmulation, iMainPriority, iCurMainPriorityIndex, iStyle, iStressStartTime, iTime))
 {
     FreeOnTerminate = true;

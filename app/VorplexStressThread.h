@@ -171,9 +171,9 @@ class TStressThread : public TZorThread {
 public:
     // Always created suspended, frees itself when it ends; the run control starts it with Resume exactly
     // once. An index outside 0..6 is held to the nearest end. Raises EThread when the system refuses
-    // another thread.
+    // another thread. Stack is a small one, the system's own or one of an arena.
     TStressThread(const std::atomic<bool> *pIsRunEmulation, Integer iMainPriority, Integer iCurMainPriorityIndex,
-                  TStressStyle iStyle, DWORD iStressStartTime, DWORD iTime);
+                  TStressStyle iStyle, DWORD iStressStartTime, DWORD iTime, TThreadStack Stack = SmallThreadStack);
 
 protected:
     void Execute() override;

@@ -49,7 +49,9 @@ public:
     void ReleaseAll()
     {
         for (const auto &thread : FThreads) {
-            thread->Gate.store(1, std::memory_order_release);
+            // Sequentially consistent: notify_one skips the wake when it sees no waiter yet, and a release store
+            // may still be on its way then, so a thread that just began to wait would sleep on.
+            thread->Gate.store(1, std::memory_order_seq_cst);
             thread->Gate.notify_one();
         }
     }

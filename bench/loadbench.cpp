@@ -1,9 +1,11 @@
 // Load threads end to end, held against a bare pthread loop in the same run. Each round creates N suspended
-// load threads, waits until every one of them sleeps at its start gate, releases them (the release is timed:
-// one wake-up each), lets them burn for S seconds in an untimed run (their end tick never comes), clears the
-// run flag and polls until every thread is reported ended (which the threads' watches do once the system has
-// taken a thread down) and then until the process has none of them; the same with N bare threads, whose own
-// last step is seen first. Both sides poll at the run control's pace by default, since a poller that runs
+// load threads on stacks of one arena, as the run control does, waits until every one of them sleeps at its
+// start gate, releases them (the release is timed: one wake-up each), lets them burn for S seconds in an
+// untimed run (their end tick never comes), clears the run flag and polls until every thread is reported
+// ended (which the threads' watches do once the system has taken a thread down) and then until the process
+// has none of them; the same with N bare threads, whose own last step is seen first. A third side is the
+// least a stop can cost: a child process with N bare threads burning that simply exits, timed from its exit
+// call until it has been reaped. Both sides poll at the run control's pace by default, since a poller that runs
 // ahead of the load and never pauses slows the teardown it watches. The rounds alternate which side goes
 // first, each after a pause in which the system finishes freeing the last side's threads. The figures are
 // the medians of the rounds, each with its ratio to the bare loop; no ratio is printed where a figure is below
@@ -31,6 +33,7 @@
 #include <sched.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -198,6 +201,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
     TRound r;
     const long baselineKiB = ProcStatusField("VmRSS");
     std::atomic<bool> isRunEmulation{true};
+    const TThreadStackArena stacks(size_t(options.Threads));
     std::vector<TStressThread *> threads;
     std::vector<TThreadEndWatch> ends;
     threads.reserve(size_t(options.Threads));
@@ -210,7 +214,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
         for (long i = 0; i < options.Threads; ++i) {
             TStressThread *thread =
                 new TStressThread(&isRunEmulation, ThreadPriorityTable[options.PriorityIndex], options.PriorityIndex,
-                                  TStressStyle(options.Rhythm), startTick, untimed);
+                                  TStressStyle(options.Rhythm), startTick, untimed, stacks.Stack(size_t(i)));
             threads.push_back(thread);
             ends.emplace_back(*thread);
         }
@@ -285,6 +289,40 @@ TRound RunBareThreads(const TOptions &options, long baselineThreads)
     return r;
 }
 
+// A child process with the bare threads, released and burning for the run's seconds, then ended by its own
+// exit: the milliseconds from that call until the child is reaped, every thread of it gone; -1 when the child
+// could not be made.
+double RunBareExit(const TOptions &options)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        TBareThreads *bare = new TBareThreads(options.Threads); // the exit takes its threads, never its destructor
+        WaitUntilAllAtTheirGates();
+        // The child's own thread runs ahead of its threads where the rights allow, as the releaser does, so that
+        // it wakes from its burn in time; the threads keep the level they were made with.
+        setpriority(PRIO_PROCESS, 0, -10);
+        bare->ReleaseAll();
+        Burn(options.Seconds);
+        const double exitAt = std::chrono::duration<double>(TClock::now().time_since_epoch()).count();
+        if (write(pipeEnds[1], &exitAt, sizeof exitAt) != sizeof exitAt)
+            _exit(1);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    double exitAt = 0;
+    const bool told = child > 0 && read(pipeEnds[0], &exitAt, sizeof exitAt) == sizeof exitAt;
+    close(pipeEnds[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    if (!told)
+        return -1;
+    return (std::chrono::duration<double>(TClock::now().time_since_epoch()).count() - exitAt) * 1000;
+}
+
 double MedianOf(const std::vector<TRound> &rounds, double TRound::*field)
 {
     std::vector<double> values;
@@ -335,15 +373,20 @@ int main(int argc, char **argv)
     const TOwnThreadsAhead releaserAhead;
     const long baselineThreads = ProcessThreadCount();
     std::vector<TRound> load, bare;
+    std::vector<double> bareExitMs;
     for (int round = 0; round < options.Rounds; ++round) {
         if (round % 2 == 1) {
             bare.push_back(RunBareThreads(options, baselineThreads));
+            Settle();
+            bareExitMs.push_back(RunBareExit(options));
             Settle();
         }
         load.push_back(RunLoadThreads(options, baselineThreads));
         if (!load.back().CreationError.empty())
             break;
         if (round % 2 == 0) {
+            Settle();
+            bareExitMs.push_back(RunBareExit(options));
             Settle();
             bare.push_back(RunBareThreads(options, baselineThreads));
         }
@@ -384,6 +427,12 @@ int main(int argc, char **argv)
     std::printf("bare_flag_to_last_step_ms: %.1f\n", MedianOf(bare, &TRound::EndedMs));
     PrintPair("flag_to_gone_ms", "%.1f", MedianOf(load, &TRound::GoneMs), MedianOf(bare, &TRound::GoneMs), 1000,
               pollUs);
+    // The least a stop of as many threads can cost; no ratio when a child could not be made.
+    const bool allExited = !bareExitMs.empty() && *std::min_element(bareExitMs.begin(), bareExitMs.end()) >= 0;
+    const double exitMs = allExited ? Median(bareExitMs) : -1;
+    std::printf("bare_exit_to_reaped_ms: %.1f\n", exitMs);
+    if (exitMs > 0 && first.CreationError.empty())
+        std::printf("flag_to_gone_vs_bare_exit_ratio: %.2f\n", MedianOf(load, &TRound::GoneMs) / exitMs);
     std::printf("open_handles_left: %zu\n", OpenHandleCount());
     return 0;
 }

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <system_error>
 #include <thread>
@@ -93,10 +95,14 @@ TThread::TThread(TThreadStack Stack) : FEnd(std::allocate_shared<TThreadEnd>(TTh
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    if (Stack.Size != 0)
-        pthread_attr_setstacksize(&attr, std::max<size_t>(Stack.Size, PTHREAD_STACK_MIN));
-    if (!Stack.GuardPage)
-        pthread_attr_setguardsize(&attr, 0);
+    if (Stack.Memory) {
+        pthread_attr_setstack(&attr, Stack.Memory, Stack.Size);
+    } else {
+        if (Stack.Size != 0)
+            pthread_attr_setstacksize(&attr, std::max<size_t>(Stack.Size, PTHREAD_STACK_MIN));
+        if (!Stack.GuardPage)
+            pthread_attr_setguardsize(&attr, 0);
+    }
     pthread_t id;
     const int error = pthread_create(&id, &attr, ThreadProc, this);
     pthread_attr_destroy(&attr);
@@ -159,6 +165,35 @@ void *TThread::ThreadProc(void *arg)
     end->ExitCode.store(0);
     end->Set();
     return nullptr;
+}
+
+TThreadStackArena::TThreadStackArena(size_t Count)
+{
+    // Without /proc a thread's end would count once its body returned, while it still runs on its stack.
+    if (Count == 0 || Count > SIZE_MAX / SmallThreadStack.Size || ::access("/proc/self/task", R_OK) != 0)
+        return;
+    // Reserved, not committed: a stack costs only the pages its thread touches.
+    void *base = ::mmap(nullptr, Count * SmallThreadStack.Size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (base == MAP_FAILED)
+        return;
+    FBase = base;
+    FCount = Count;
+}
+
+TThreadStackArena::~TThreadStackArena()
+{
+    if (FBase)
+        ::munmap(FBase, FCount * SmallThreadStack.Size);
+}
+
+TThreadStack TThreadStackArena::Stack(size_t Index) const
+{
+    if (Index >= FCount)
+        return SmallThreadStack;
+    TThreadStack stack = SmallThreadStack;
+    stack.Memory = static_cast<char *>(FBase) + Index * SmallThreadStack.Size;
+    return stack;
 }
 
 TThreadEndWatch::TThreadEndWatch(const TThread &Thread) : FEnd(Thread.FEnd) {}

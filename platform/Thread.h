@@ -17,9 +17,34 @@ constexpr DWORD STILL_ACTIVE = 259;
 struct TThreadStack {
     size_t Size = 0; // 0: the system's default size
     bool GuardPage = true;
+    void *Memory = nullptr; // Size bytes that the thread's owner gives and frees (no guard page then)
 };
 inline constexpr TThreadStack DefaultThreadStack{};
 inline constexpr TThreadStack SmallThreadStack{64 * 1024, false};
+
+// Small stacks for many threads, carved from one mapping that goes at once. A stack the system allocates is
+// unmapped by its thread on its way out, and each unmapping makes every processor that runs a thread of the
+// process drop its address translations: with thousands of load threads ending together, the stop waited for
+// that one thread at a time. The owner keeps the arena until every thread given one of its stacks is gone
+// from the process (its end watch reports an exit code).
+class TThreadStackArena {
+public:
+    // Room for Count stacks. Where the system refuses the mapping, or the process cannot see its threads
+    // leave (no /proc to ask), the arena hands out SmallThreadStack, which the system allocates.
+    explicit TThreadStackArena(size_t Count);
+    ~TThreadStackArena();
+    TThreadStackArena(const TThreadStackArena &) = delete;
+    TThreadStackArena &operator=(const TThreadStackArena &) = delete;
+
+    // Stack Index of the arena; SmallThreadStack past its room or without a mapping.
+    TThreadStack Stack(size_t Index) const;
+    // Leaves the mapping to the process's end, for threads that may still run when the process ends.
+    void Abandon() { FBase = nullptr; }
+
+private:
+    void *FBase = nullptr;
+    size_t FCount = 0;
+};
 
 class TThreadEnd;
 class TThread;

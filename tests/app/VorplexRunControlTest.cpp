@@ -328,6 +328,51 @@ TEST_F(RunControl, AnEndingApplicationEndsTheWait)
     ExpectAllReaped();
 }
 
+// The process's mapped memory, in KiB.
+long MappedKiB()
+{
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &Line : Status.readAll().split('\n'))
+        if (Line.startsWith("VmSize:"))
+            return Line.mid(7).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The threads' stacks go once every thread is gone: a run leaves no more memory mapped than it found.
+TEST_F(RunControl, TheThreadsStacksGoWithTheThreads)
+{
+    constexpr Integer Threads = 1000;
+    RunFor(Threads, 0); // what the first run of the process maps for good
+    const long Before = MappedKiB();
+    const TRunResult R = RunFor(Threads, 0);
+    EXPECT_EQ(R.Released, Threads);
+    EXPECT_LT(MappedKiB() - Before, Threads * long(SmallThreadStack.Size / 1024) / 4);
+    ExpectAllReaped();
+}
+
+// An application that ends while a thread sleeps in its rhythm leaves the stop poll at once. The thread wakes on
+// its stack later and ends, whatever came meanwhile: here another run.
+TEST_F(RunControl, AnApplicationEndingInTheStopPollLeavesASleepingThreadItsStack)
+{
+    const int TasksBefore = TaskCount();
+    bool Stopping = false;
+    View.OnPump = [&] {
+        if (Run.RunFlag() && LoadThreadsAsleep() == 1)
+            Run.SetRunFlag(false);
+        return !Stopping;
+    };
+    View.OnPhase = [&](TRunPhase Phase) { Stopping = Stopping || Phase == rpStopping; };
+    RunFor(1, 60000, ssLongCombRhythm);
+    EXPECT_EQ(View.Phases.back(), rpEnded);
+    EXPECT_EQ(LoadThreadsAsleep(), 1) << "the poll waited for the sleeping thread";
+    View.OnPump = nullptr;
+    View.OnPhase = nullptr;
+    EXPECT_EQ(RunFor(1, 0).Released, 1);
+    EXPECT_TRUE(WaitForTaskCount(TasksBefore)) << "the sleeping thread did not wake and end";
+}
+
 TEST(RunControlAtTheThreadLimit, ARefusedThreadEndsTheRunWithItsCountAndEveryThreadReaped)
 {
     EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <vector>
@@ -156,6 +157,72 @@ TEST(Thread, AnEndIsReportedOnceTheThreadIsGoneFromTheProcess)
             left += code == STILL_ACTIVE;
         }
         ASSERT_LE(TaskCount(), TasksBefore + left) << "threads reported ended while still in the process";
+    }
+}
+
+namespace {
+
+// Runs on the stack it is given, counts itself when that stack lies in [Low, High), and waits at a gate.
+class TStackedThread : public TThread {
+public:
+    TStackedThread(TThreadStack stack, std::atomic<bool> &gate, std::atomic<int> &inRange, const char *low,
+                   const char *high)
+        : TThread(stack), FGate(gate), FInRange(inRange), FLow(low), FHigh(high)
+    {
+        FreeOnTerminate = true;
+    }
+
+protected:
+    void Execute() override
+    {
+        volatile char used[512] = {1};
+        const char *here = const_cast<const char *>(used);
+        if (here >= FLow && here < FHigh)
+            ++FInRange;
+        FGate.wait(false);
+    }
+
+private:
+    std::atomic<bool> &FGate;
+    std::atomic<int> &FInRange;
+    const char *const FLow, *const FHigh;
+};
+
+} // namespace
+
+// Threads run on the stacks of an arena, and the arena may go as soon as every one of their ends is reported: a
+// thread still on its way out would crash on its unmapped stack.
+TEST(Thread, AnArenasStacksMayGoOnceEveryThreadOnThemIsReportedEnded)
+{
+    constexpr int Count = 1000;
+    for (int round = 0; round < 3; ++round) {
+        auto arena = std::make_unique<TThreadStackArena>(Count);
+        const char *low = static_cast<const char *>(arena->Stack(0).Memory);
+        ASSERT_NE(low, nullptr);
+        const char *high = static_cast<const char *>(arena->Stack(Count - 1).Memory) + SmallThreadStack.Size;
+        EXPECT_EQ(arena->Stack(Count).Memory, nullptr) << "a stack past the arena's room";
+        std::atomic<bool> gate{false};
+        std::atomic<int> inArena{0};
+        std::vector<TThreadEndWatch> ends;
+        for (int i = 0; i < Count; ++i) {
+            auto *thread = new TStackedThread(arena->Stack(i), gate, inArena, low, high);
+            ends.emplace_back(*thread);
+            thread->Resume();
+        }
+        gate.store(true);
+        gate.notify_all();
+        const QDeadlineTimer limit(60000);
+        for (bool anyLeft = true; anyLeft;) {
+            anyLeft = false;
+            for (const TThreadEndWatch &end : ends) {
+                DWORD code = 0;
+                anyLeft |= end.GetExitCode(code) && code == STILL_ACTIVE;
+            }
+            ASSERT_FALSE(anyLeft && limit.hasExpired());
+            Sleep(1);
+        }
+        arena.reset();
+        EXPECT_EQ(inArena.load(), Count);
     }
 }
 
