@@ -195,15 +195,15 @@ TZorPopup::TZorPopup(QWidget *iParent, TPListsDescription iPLister)
     }
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](const QWindow *Focus) {
         if (Focus && IsStackWindow(QWidget::find(Focus->winId())))
-            FAwaitingActivation = false;
+            FState.FAwaitingActivation = false;
     });
 }
 
 TZorPopup::~TZorPopup()
 {
     if (HandleOnFree) {
-        ChoosedListIndex = -2;
-        ChoosedItemIndex = -2;
+        FState.ChoosedListIndex = -2;
+        FState.ChoosedItemIndex = -2;
         SendMessage(HandleOnFree, FreeMesNum, FreeMes_WParam, FreeMes_LParam);
     }
     CallOut(this, OnCloseOrFree, this);
@@ -335,8 +335,8 @@ void TZorPopup::CreateListControls(Integer Pos, bool OwnForm)
     E.TheForm = Form;
     E.TheFormHandle = Form;
     E.List = L;
-    CreatedWin = Form;
-    CreatedList = L;
+    FState.CreatedWin = Form;
+    FState.CreatedList = L;
 }
 
 bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer PrevListInd, Integer PrevItemInd,
@@ -346,7 +346,7 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
         return false;
     const QPointer<TZorPopup> Self(this);
     TListsDescription &L = *PLister;
-    IsProcessed_PopupClose = false;
+    FState.IsProcessed_PopupClose = false;
     const bool IsMain = ListInd == 0;
     if (IsMain && !IsReshow) {
         // A choice took the message object along; the lists shown again need one for their closing and focusing.
@@ -356,13 +356,13 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
             if (FWin)
                 for (UINT M : {PopupMsg_ChooseAndClose, PopupMsg_CloseAfter, PopupMsg_FocusNewest})
                     QCoreApplication::removePostedEvents(FWin, QEvent::Type(M));
-            FIsClosePending = false;
+            FState.FIsClosePending = false;
             ClearListsDescriptions(false);
         }
         L.MouseMove_ListInd = -1;
         L.MouseMove_ItemIndex = -2;
         L.MouseMove_IsRightField = false;
-        IsInListsClosing = false;
+        FState.IsInListsClosing = false;
     }
     ResetItemButtonState(L);
 
@@ -381,7 +381,7 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
     const bool OwnForm = !StartOwnerForm || !IsMain;
     if (OwnForm) {
         const QWidget *First = Pos > 0 ? L.FListStack[0].TheForm.data() : nullptr;
-        FCurParentHandle = First ? First->parentWidget() : FParent ? FParent->window() : nullptr;
+        FState.FCurParentHandle = First ? First->parentWidget() : FParent ? FParent->window() : nullptr;
     }
     if (!IsReshow)
         CreateListControls(Pos, OwnForm);
@@ -392,11 +392,11 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
     };
 
     if (IsMain) {
-        IsShowForm_AfterOnShowList = true;
+        FState.IsShowForm_AfterOnShowList = true;
         // A host that drops a new list from here cuts this popup off from the lister.
         if (!CallOut(this, OnShowList, this) || !PLister)
             return false;
-        if (!IsShowForm_AfterOnShowList) {
+        if (!FState.IsShowForm_AfterOnShowList) {
             CutListStack(0);
             return false;
         }
@@ -452,7 +452,7 @@ bool TZorPopup::ShowListForm(const TRect &NearRect, Integer ListInd, Integer Pre
             }
         }
     }
-    if (auto *Created = dynamic_cast<TZorCustomListBox *>(CreatedList.data()))
+    if (auto *Created = dynamic_cast<TZorCustomListBox *>(FState.CreatedList.data()))
         Created->SaveMousePlace_ForSkipFirstMouseMove();
     return true;
 }
@@ -478,7 +478,7 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
         if (Entry.List && Entry.List != Own)
             DisposeListWindow(Entry.List);
         Entry.List = Own;
-        CreatedList = Own;
+        FState.CreatedList = Own;
         if (Entry.TheForm && Own->parentWidget() != Entry.TheForm)
             Own->setParent(Entry.TheForm);
         Own->show();
@@ -657,7 +657,7 @@ void TZorPopup::ShowPreparedPopup(const TRect &iBoundRect, bool iIsEnabled)
     // The window system's focus still on a window that went (the lists the owner closed to drop these): the window
     // manager hands it to the owner's form on its way to this list's window.
     const QWindow *SystemFocus = QGuiApplication::focusWindow();
-    FAwaitingActivation = IsActivateDropDown && SystemFocus && !SystemFocus->isVisible();
+    FState.FAwaitingActivation = IsActivateDropDown && SystemFocus && !SystemFocus->isVisible();
     TScopedFlag Showing(PLister->IsInDownFormShowing, this);
     TScopedFlag PopupShowing(IsPopupFormShowing);
     auto *Described = dynamic_cast<TDescribedListControl *>(E.List.data());
@@ -707,15 +707,15 @@ void TZorPopup::ShowAnimationForChoosedItem()
 {
     if (!PLister)
         return;
-    const Integer Pos = FindListStackInd(PLister->FListStack, ChoosedListIndex);
+    const Integer Pos = FindListStackInd(PLister->FListStack, FState.ChoosedListIndex);
     auto *L = Pos >= 0 ? dynamic_cast<TZorCustomListBox *>(PLister->FListStack[size_t(Pos)].List.data()) : nullptr;
-    if (!L || !L->isVisible() || ChoosedItemIndex < 0 || ChoosedItemIndex >= L->Count())
+    if (!L || !L->isVisible() || FState.ChoosedItemIndex < 0 || FState.ChoosedItemIndex >= L->Count())
         return;
-    const TRect R = L->ItemRect(ChoosedItemIndex);
+    const TRect R = L->ItemRect(FState.ChoosedItemIndex);
     if (R.Width() <= 0 || R.Height() <= 0)
         return;
     TBitmap Bmp(R.Width(), R.Height());
-    L->DrawItemByIndTo(ChoosedItemIndex, Bmp.Canvas(), {0, 0, R.Width(), R.Height()});
+    L->DrawItemByIndTo(FState.ChoosedItemIndex, Bmp.Canvas(), {0, 0, R.Width(), R.Height()});
     const QPoint At = L->mapToGlobal(QPoint(R.Left, R.Top));
     StartFadeOutAnimation(Bmp, TPoint::fromQPoint(At), 0, 170, 100, 255, clNone);
 }
@@ -835,7 +835,7 @@ void TZorPopup::ClearListsDescriptions(bool iIsTruncArray)
 {
     if (!PLister)
         return;
-    TScopedFlag Locked(FIsLockClose, this);
+    TScopedFlag Locked(FState.FIsLockClose, this);
     TListsDescription &L = *PLister;
     while (!L.FListStack.empty()) {
         TListControls Entry = L.FListStack.back();
@@ -872,7 +872,7 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
                            bool iIsKeepOpenMenu, bool iIsClosingByKillFocuse)
 {
     // A close already on its way (the focus loss and the application's deactivation both ask) is told once.
-    if (!CheckListFormsExists() || FIsClosePending)
+    if (!CheckListFormsExists() || FState.FIsClosePending)
         return;
     if (iIsClosingByKillFocuse && CheckCloseByKillFocus) {
         bool Close = false;
@@ -881,27 +881,27 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
     }
     if (!iIsKeepOpenMenu) {
         RemoveHookForFocus(this);
-        FAwaitingActivation = false;
+        FState.FAwaitingActivation = false;
     }
-    ChoosedListIndex = iChoosedListInd_PlusOne;
-    ChoosedItemIndex = iChoosedListItemInd;
+    FState.ChoosedListIndex = iChoosedListInd_PlusOne;
+    FState.ChoosedItemIndex = iChoosedListItemInd;
     const Integer ChosenList = iChoosedListInd_PlusOne > 0 ? iChoosedListInd_PlusOne - 1 : -1;
     const Integer Pos = FindListStackInd(PLister->FListStack, ChosenList);
     auto *L = Pos >= 0 ? dynamic_cast<TZorCustomListBox *>(PLister->FListStack[size_t(Pos)].List.data()) : nullptr;
     const bool HasString =
         L && !IsVirtualStyle(L->Style()) && iChoosedListItemInd >= 0 && iChoosedListItemInd < L->ItemsW()->Count();
-    ChoosedItemObject = HasString ? L->ItemsW()->Objects(iChoosedListItemInd) : nullptr;
+    FState.ChoosedItemObject = HasString ? L->ItemsW()->Objects(iChoosedListItemInd) : nullptr;
     if (!iIsKeepOpenMenu && !CallOut(this, OnListClose, this))
         return;
     if (!CheckListFormsExists() && iChoosedListInd_PlusOne <= 0)
         return;
-    IsInListsClosing = true;
+    FState.IsInListsClosing = true;
     if (!CallOut(this, OnListBeforeEnterItem, this, ChosenList, ChosenList >= 0 ? iChoosedListItemInd : -1))
         return;
-    CloseTime = GetTickCount();
+    FState.CloseTime = GetTickCount();
     const UINT Msg = iIsKeepOpenMenu ? PopupMsg_Choose : PopupMsg_ChooseAndClose;
     const auto W = WPARAM(iChoosedListInd_PlusOne);
-    FIsClosePending = !iIsKeepOpenMenu && FWin;
+    FState.FIsClosePending = !iIsKeepOpenMenu && FWin;
     if (iIsImmediate)
         SendMessage(FWin, Msg, W, iChoosedListItemInd);
     else
@@ -912,15 +912,15 @@ void TZorPopup::CloseLists_Immediate() { CloseLists(-1, -1, true, false, false);
 
 void TZorPopup::DoItemChosen(QObject *Sender, Integer iEnteredItemIndex, Word /*iKey*/, Integer iMouseX_FromRight)
 {
-    IsItemChoosedAsContextMenu = IsEnterByRightButton;
+    FState.IsItemChoosedAsContextMenu = IsEnterByRightButton;
     IsEnterByRightButton = false;
     const Integer Pos = StackPosOfList(Sender);
     if (Pos < 0)
         return;
     TListsDescription &L = *PLister;
     const Integer ListInd = L.FListStack[size_t(Pos)].ListInd;
-    ChoosedListIndex = ListInd;
-    ChoosedItemIndex = iEnteredItemIndex;
+    FState.ChoosedListIndex = ListInd;
+    FState.ChoosedItemIndex = iEnteredItemIndex;
     const TItemDescription *ID = L.ItemAt(ListInd, iEnteredItemIndex);
     if (ID) {
         const Integer E = ItemEnabledState(*ID);
@@ -951,16 +951,16 @@ void TZorPopup::DoItemChosen(QObject *Sender, Integer iEnteredItemIndex, Word /*
 void TZorPopup::HandleChoose(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (Msg == PopupMsg_ChooseAndClose)
-        FIsClosePending = false;
+        FState.FIsClosePending = false;
     // A cancel (no list, or -1) is no choice: the lists still close and tell so, but nothing is entered.
     const bool Chosen = Integer(WParam) > 0;
-    ChoosedListIndex = Chosen ? Integer(WParam) - 1 : -1;
-    ChoosedItemIndex = Chosen ? Integer(LParam) : -1;
+    FState.ChoosedListIndex = Chosen ? Integer(WParam) - 1 : -1;
+    FState.ChoosedItemIndex = Chosen ? Integer(LParam) : -1;
     TNotifyEvent Enter, BeforeClose, ItemEnter;
     if (Chosen) {
-        const TListDescription *LD = GetListDescription(ChoosedListIndex);
+        const TListDescription *LD = GetListDescription(FState.ChoosedListIndex);
         Enter = LD && LD->OnListEnterItem ? LD->OnListEnterItem : OnListEnterItem;
-        const TItemDescription *ID = GetListItemDescription(ChoosedListIndex, ChoosedItemIndex);
+        const TItemDescription *ID = GetListItemDescription(FState.ChoosedListIndex, FState.ChoosedItemIndex);
         if (ID && ItemEnabledState(*ID) == 0) {
             BeforeClose = ID->OnEnterItem_BeforeClose;
             ItemEnter = ID->OnEnter_Item;
@@ -971,7 +971,7 @@ void TZorPopup::HandleChoose(UINT Msg, WPARAM WParam, LPARAM LParam)
     if (Msg == PopupMsg_ChooseAndClose) {
         if (Chosen)
             ShowAnimationForChoosedItem();
-        CloseTime = GetTickCount();
+        FState.CloseTime = GetTickCount();
         if (!StartOwnerForm) {
             if (HandleSetActive_BeforeClose)
                 HandleSetActive_BeforeClose->activateWindow();
@@ -986,12 +986,12 @@ void TZorPopup::HandleChoose(UINT Msg, WPARAM WParam, LPARAM LParam)
                 return;
         }
     } else {
-        IsInListsClosing = false;
+        FState.IsInListsClosing = false;
     }
     if (Chosen && !CallOut(this, ItemEnter ? ItemEnter : Enter, this))
         return;
     if (Msg == PopupMsg_ChooseAndClose)
-        IsProcessed_PopupClose = true;
+        FState.IsProcessed_PopupClose = true;
 }
 
 void TZorPopup::HandleCloseAfter(Integer Pos)
@@ -1007,7 +1007,7 @@ void TZorPopup::HandleCloseAfter(Integer Pos)
 
 void TZorPopup::HandleFocusNewest()
 {
-    if (IsPopupFocusing || IsInListsClosing || StackSize() == 0)
+    if (IsPopupFocusing || FState.IsInListsClosing || StackSize() == 0)
         return;
     TScopedFlag Focusing(IsPopupFocusing);
     QWidget *List = PLister->FListStack.back().List;
@@ -1031,7 +1031,7 @@ void TZorPopup::HandleTimer(int Id)
 
 void TZorPopup::WatchKillFocus(PCWPStruct Msg)
 {
-    if (!PLister || FIsLockClose || IsLockAutoClose || PLister->IsInDownFormShowing)
+    if (!PLister || FState.FIsLockClose || IsLockAutoClose || PLister->IsInDownFormShowing)
         return;
     QWidget *W = Msg->wParam;
     if (IsStackWindow(W))
@@ -1040,7 +1040,7 @@ void TZorPopup::WatchKillFocus(PCWPStruct Msg)
     // The window manager's stop at the owner's form before it grants the newest list's activation: the list asks
     // again.
     const QWidget *Gaining = W ? W->window() : Active;
-    if (FAwaitingActivation && Gaining && FParent && Gaining == FParent->window()) {
+    if (FState.FAwaitingActivation && Gaining && FParent && Gaining == FParent->window()) {
         PostMessage(FWin, PopupMsg_FocusNewest);
         return;
     }

@@ -89,6 +89,28 @@ TItemChoice DecideItemChoice(Integer E, bool Split, bool InRight, bool HasSub, b
 // combining marks, a pair of surrogates.
 void AssignListAccelerators(TListDescription &LD);
 
+// What the popup is doing: the choice it took last and how it came, its last close, the form and list it made
+// last, a close asked or on its way, and the locks of its own closing. The popup changes it; its owner and hosts
+// read it through State(), and an OnShowList handler cancels the showing through CancelShowing().
+struct TZorPopupState {
+    // The chosen item: its list's index and its own. From CloseLists until the choice's message runs, as
+    // OnListClose sees it, the list's index plus one (0 or less: none); both -2 when the popup is freed.
+    Integer ChoosedListIndex = 0;
+    Integer ChoosedItemIndex = 0;
+    TObject *ChoosedItemObject = nullptr;    // the object of the chosen string item
+    bool IsItemChoosedAsContextMenu = false; // the last choice came from the right button or the context-menu key
+    bool IsProcessed_PopupClose = false;     // a choice with close has been processed
+    DWORD CloseTime = 0;                     // tick count of the last close
+    QPointer<QWidget> CreatedWin;            // the form and list made last
+    QPointer<QWidget> CreatedList;
+    bool IsShowForm_AfterOnShowList = false; // the main list being shown is still wanted after OnShowList
+    bool IsInListsClosing = false;           // a close has been asked
+    QPointer<QWidget> FCurParentHandle;      // the owner window of the drop window being made
+    bool FIsLockClose = false;               // the stack is being cleared: no focus loss closes it
+    bool FIsClosePending = false;            // the close message is posted
+    bool FAwaitingActivation = false;        // the newest list asked for the activation, none of the lists has it yet
+};
+
 class TZorPopup : public QObject, public TListsPopupLink {
 public:
     TZorPopup(QWidget *iParent, TPListsDescription iPLister);
@@ -96,6 +118,8 @@ public:
 
     QWidget *Parent() const { return FParent; }
 
+    // ---- Settings a host sets ----
+    TPListsDescription PLister; // not owned: given at creation, cleared by the owner that cuts the popup off
     TColor ListBorderColor = clBlack;
     Integer ListItemHeight = 0; // above 0: one height for every item
     TFontStyles ListFontStyle;
@@ -107,7 +131,30 @@ public:
     Integer ListMaxWidth = 0;
     Integer ListMaxHeight = 0;
     Integer ListAddWidth = 0;
+    const TCustomImageList *ListImageList = nullptr; // not owned
+    TPoint OverCenterPoint; // not (0, 0): the main list is centred on it, and it becomes the list's top-left
+    bool ListAlignLeft = true;
+    bool IsCanVirtualList = true;
+    bool IsCancelDrawBackgroundInDropWin = false;
+    // Sent FreeMesNum when the lists close after a choice (then cleared) or the popup is freed.
+    QPointer<QObject> HandleOnFree;
+    UINT FreeMesNum = 0;
+    WPARAM FreeMes_WParam = 0;
+    LPARAM FreeMes_LParam = 0;
+    QPointer<QWidget> Owner;
+    Integer IdForUser = 0;
+    uintptr_t UserData = 0;
+    QPointer<QWidget> StartOwnerForm; // hosts the main list instead of a drop window
+    TPoint StartOwnerPoint;
+    bool IsDestroyOldFormsBeforeStartShowLists = true;
+    bool IsShowHidden = false;
+    bool IsBringWinToTop_OnMouseMove = false;
+    bool IsLockAutoClose = false;
+    bool IsShow_HourGlass_OnMaybe_LongOperations = false;
+    bool IsActivateDropDown = true;
+    QPointer<QWidget> HandleSetActive_BeforeClose;
 
+    // ---- Events ----
     TDrawItemEvent OnDrawItem; // drawing, as OnDrawDropWin: may not free the popup
     TNotifyEvent OnListClick;
     TNotifyEvent OnListEnterItem;
@@ -125,8 +172,8 @@ public:
     TMeasureItemEvent OnListMeasureHeight;
     TOnListDeleteItem OnListDeleteItem;
     TOnListDefaultItem OnListDefaultItem;
-    // The lists are asked to close: ChoosedListIndex holds the chosen list's index plus one (0 or less: none),
-    // ChoosedItemIndex the item.
+    // The lists are asked to close: State().ChoosedListIndex holds the chosen list's index plus one (0 or less:
+    // none), ChoosedItemIndex the item.
     TCloseList OnListClose;
     TNotifyEvent OnListSelectItem;
     TItemButtonOnClick OnListMouseOverButton;
@@ -136,40 +183,12 @@ public:
     TNotifyEvent OnCloseOrFree;
     TKeyEvent OnKeyDown;
     TOnDrawDropWin OnDrawDropWin;
+    TCheckCloseByKillFocus_Event CheckCloseByKillFocus; // may refuse a close for a focus loss
 
-    const TCustomImageList *ListImageList = nullptr; // not owned
-    TPListsDescription PLister;
-    Integer ChoosedListIndex = 0;
-    Integer ChoosedItemIndex = 0;
-    TObject *ChoosedItemObject = nullptr;
-    TPoint OverCenterPoint;
-    bool ListAlignLeft = true;
-    bool IsCanVirtualList = true;
-    bool IsCancelDrawBackgroundInDropWin = false;
-    QPointer<QObject> HandleOnFree;
-    UINT FreeMesNum = 0;
-    WPARAM FreeMes_WParam = 0;
-    LPARAM FreeMes_LParam = 0;
-    QPointer<QWidget> Owner;
-    Integer IdForUser = 0;
-    uintptr_t UserData = 0;
-    DWORD CloseTime = 0;
-    bool IsProcessed_PopupClose = false;
-    QPointer<QWidget> CreatedWin;
-    QPointer<QWidget> CreatedList;
-    QPointer<QWidget> StartOwnerForm; // hosts the main list instead of a drop window
-    TPoint StartOwnerPoint;
-    bool IsInListsClosing = false;
-    bool IsDestroyOldFormsBeforeStartShowLists = true;
-    bool IsShowHidden = false;
-    bool IsBringWinToTop_OnMouseMove = false;
-    bool IsShowForm_AfterOnShowList = false;
-    bool IsLockAutoClose = false;
-    bool IsShow_HourGlass_OnMaybe_LongOperations = false;
-    TCheckCloseByKillFocus_Event CheckCloseByKillFocus;
-    bool IsActivateDropDown = true;
-    QPointer<QWidget> HandleSetActive_BeforeClose;
-    bool IsItemChoosedAsContextMenu = false;
+    // ---- Run-time state ----
+    const TZorPopupState &State() const { return FState; }
+    // An OnShowList handler calls it to cancel the showing: ShowPopup then answers False and leaves no list open.
+    void CancelShowing() { FState.IsShowForm_AfterOnShowList = false; }
 
     // ---- Showing ----
     // The main list for the anchor (screen coordinates), below it or beside it; False when OnShowList
@@ -217,10 +236,10 @@ public:
     // ---- The lists' link ----
     void CheckChangeListStack(TDescribedListControl &ListBox, Integer ItemInd, bool IsOpen,
                               Integer OtherListInd) override;
-    bool GetIsInListsClosing() const override { return IsInListsClosing; }
+    bool GetIsInListsClosing() const override { return FState.IsInListsClosing; }
     void ReduceListSize(TDescribedListControl &ListBox, TPListDescription pLD, bool KeepWidth) override;
     TListsDescription *PopupLister() override { return PLister; }
-    QWidget *GetCurParentHandle() const override { return FCurParentHandle; }
+    QWidget *GetCurParentHandle() const override { return FState.FCurParentHandle; }
     bool GetIsShowHidden() const override { return IsShowHidden; }
     bool GetIsActivateDropDown() const override { return IsActivateDropDown; }
     bool GetIsLockAutoClose() const override { return IsLockAutoClose; }
@@ -273,10 +292,7 @@ private:
 
     QPointer<QWidget> FParent;
     TTMPWC *FWin = nullptr;
-    QPointer<QWidget> FCurParentHandle;
-    bool FIsLockClose = false;
-    bool FIsClosePending = false;     // the close message is posted
-    bool FAwaitingActivation = false; // the newest list asked for the activation, none of the lists has it yet
+    TZorPopupState FState;
 };
 
 // The hidden object the popup posts its deferred work to; a child of the popup's parent.

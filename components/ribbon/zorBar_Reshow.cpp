@@ -344,7 +344,7 @@ void TTools::OnNotHitButShowList(TZorPopup *Sender)
         if (!Call([&] { CloseDroppedDownTools(Popup->Owner, true); }) ||
             !Call([this] { CheckSkipRibbonToolsSelection(false); }))
             return;
-        Popup->IsShowForm_AfterOnShowList = false;
+        Popup->CancelShowing();
         if (Ribbon)
             PostMessage(Ribbon, WM_NotHitDropDirectly, WPARAM(Id));
         return;
@@ -354,7 +354,7 @@ void TTools::OnNotHitButShowList(TZorPopup *Sender)
             IsNeedRefresh_NotHitBut = false;
             if (Ribbon)
                 PostMessage(Ribbon, WM_NotHitRefreshAndDrop, WPARAM(Id));
-            Popup->IsShowForm_AfterOnShowList = false;
+            Popup->CancelShowing();
         } else if (TToolsHost *const H = Host; H && !Call([&] { H->FillNotHitList(Popup, this); })) {
             return;
         }

@@ -406,7 +406,7 @@ void TZorPages::OnTabListEnterItem(QObject *Sender)
     if (!popup)
         return;
     // Items the host put before the tabs, and anything past them, name no tab.
-    const Integer k = popup->ChoosedItemIndex - FState.TabsInListStartInd;
+    const Integer k = popup->State().ChoosedItemIndex - FState.TabsInListStartInd;
     TPTabCluster c = k >= 0 ? GetTabClusterByVisibleInd(k) : nullptr;
     if (!c)
         return;

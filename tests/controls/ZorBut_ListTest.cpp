@@ -212,7 +212,7 @@ TEST_F(ListButton, AChoiceReachesTheHostAndTheHostMayFreeTheButton)
         but->OnCloseList = W == InClose ? TCloseList(Free) : TCloseList();
         but->OnListEnterItem = [&, W, Free](QObject *Sender) {
             auto *P = static_cast<TZorPopup *>(Sender);
-            Entered.push_back({P->ChoosedListIndex, P->ChoosedItemIndex});
+            Entered.push_back({P->State().ChoosedListIndex, P->State().ChoosedItemIndex});
             if (W == InEnter)
                 Free(Sender);
         };

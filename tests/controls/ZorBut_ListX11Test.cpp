@@ -43,7 +43,7 @@ protected:
         But->OnShowList = [this](QObject *) { Fill(); };
         But->OnListEnterItem = [this](QObject *Sender) {
             auto *P = static_cast<TZorPopup *>(Sender);
-            Chosen.push_back({P->ChoosedListIndex, P->ChoosedItemIndex});
+            Chosen.push_back({P->State().ChoosedListIndex, P->State().ChoosedItemIndex});
         };
         But->OnCloseList = [this](QObject *) { ++Closes; };
         Window.show();

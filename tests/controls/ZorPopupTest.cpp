@@ -215,7 +215,8 @@ protected:
         Popup = new TZorPopup(&Host, &Lister);
         Popup->OnListClose = [this](QObject *) { Log.push_back("close"); };
         Popup->OnListEnterItem = [this](QObject *) {
-            Log.push_back(QString("enter %1 %2").arg(Popup->ChoosedListIndex).arg(Popup->ChoosedItemIndex));
+            Log.push_back(
+                QString("enter %1 %2").arg(Popup->State().ChoosedListIndex).arg(Popup->State().ChoosedItemIndex));
         };
     }
     void TearDown() override
@@ -299,7 +300,7 @@ TEST_F(PopupLists, AChoiceInTheSubListReportsItsListAndItemAndClosesEverything)
     ClickItem(1, 1);
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(Log, (std::vector<QString>{"close", "enter 1 1"}));
-    EXPECT_TRUE(Popup->IsProcessed_PopupClose);
+    EXPECT_TRUE(Popup->State().IsProcessed_PopupClose);
     EXPECT_EQ(Popup->MessageWindow(), nullptr);
     EXPECT_TRUE(WaitFor([&] { return !Main && !Sub; }));
 }
@@ -327,8 +328,8 @@ TEST_F(PopupLists, EscapeClosesTheSubListThenEverythingWithoutAChoice)
     QTest::keyClick(ListAt(0), Qt::Key_Escape);
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(Log, std::vector<QString>{"close"});
-    EXPECT_EQ(Popup->ChoosedListIndex, -1);
-    EXPECT_EQ(Popup->ChoosedItemIndex, -1);
+    EXPECT_EQ(Popup->State().ChoosedListIndex, -1);
+    EXPECT_EQ(Popup->State().ChoosedItemIndex, -1);
     EXPECT_TRUE(FreedNotice);
 }
 
@@ -448,7 +449,7 @@ TEST_F(PopupLists, AHandlerMayVetoTheCloseByFocusLoss)
 
 TEST_F(PopupLists, OnShowListMayCancelTheShowing)
 {
-    Popup->OnShowList = [this](QObject *) { Popup->IsShowForm_AfterOnShowList = false; };
+    Popup->OnShowList = [this](QObject *) { Popup->CancelShowing(); };
     EXPECT_FALSE(Show());
     EXPECT_EQ(StackSize(), 0);
     EXPECT_FALSE(Popup->CheckListFormsExists());
@@ -460,7 +461,7 @@ struct FreeNotice : QObject {
     bool event(QEvent *e) override
     {
         if (TMessageEvent *M = AsMessage(e); M && M->Msg() == WM_USER + 50) {
-            Seen.push_back({Watched->ChoosedListIndex, Watched->ChoosedItemIndex});
+            Seen.push_back({Watched->State().ChoosedListIndex, Watched->State().ChoosedItemIndex});
             return true;
         }
         return QObject::event(e);
@@ -497,7 +498,7 @@ TEST_F(PopupLists, ACancelStillSendsTheCloseNoticesButEntersNothing)
     EXPECT_EQ(Log, std::vector<QString>{"close"});
     EXPECT_EQ(Notice.Seen, (std::vector<std::pair<Integer, Integer>>{{-1, -1}}));
     EXPECT_EQ(Before, (std::vector<std::pair<Integer, Integer>>{{-1, -1}}));
-    EXPECT_TRUE(Popup->IsProcessed_PopupClose);
+    EXPECT_TRUE(Popup->State().IsProcessed_PopupClose);
 }
 
 // The host may free the popup from any of its events on the way of a choice.

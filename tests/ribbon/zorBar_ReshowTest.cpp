@@ -597,7 +597,7 @@ protected:
         ASSERT_TRUE(But->OnShowList);
         Pop = std::make_unique<TZorPopup>(&Window, &But->Lister);
         Pop->Owner = But;
-        Pop->IsShowForm_AfterOnShowList = true;
+        Pop->OnShowList = But->OnShowList;
         But->Lister.Lists.resize(1);
         Window.installEventFilter(&Ribbon);
     }
@@ -607,10 +607,12 @@ protected:
         Pop.reset();
         Reshow::TearDown();
     }
-    void Show()
+    // True when the list is shown: the button's handler left the showing alone.
+    bool Show()
     {
-        But->OnShowList(Pop.get());
+        const bool Shown = Pop->ShowPopup(TRect{0, 0, 20, 20}, false, true);
         QCoreApplication::sendPostedEvents(&Window);
+        return Shown;
     }
 
     TZorButList *But = nullptr;
@@ -621,11 +623,11 @@ protected:
 TEST_F(NotHitList, OpenedByTheUserTheRibbonRebuildsAndOpensIt)
 {
     Host.CreateResizer_MouseInControlDirectly(L->GetItem(0), false, true);
-    Show();
+    EXPECT_FALSE(Show()) << "the popup shows nothing now";
+    EXPECT_FALSE(Pop->CheckListFormsExists());
     EXPECT_EQ(Host.FormsFreed, 1);
     EXPECT_EQ(Host.RibbonFocused, 1);
     EXPECT_FALSE(L->IsExistsSelectedTools());
-    EXPECT_FALSE(Pop->IsShowForm_AfterOnShowList) << "the popup shows nothing now";
     EXPECT_TRUE(Host.Filled.empty());
     EXPECT_EQ(Ribbon.Got, (QList<std::pair<UINT, WPARAM>>{{WM_NotHitDropDirectly, WPARAM(L->Id)}}));
 }
@@ -651,8 +653,7 @@ TEST_F(NotHitList, OpenedByTheRibbonTheHostFillsIt)
         L->IsNeedRefresh_NotHitBut = c.refresh;
         L->IsDropNotHitDirectlyNow = true;
         But->Lister.Lists.resize(c.withList ? 1 : 0);
-        Pop->IsShowForm_AfterOnShowList = true;
-        Show();
+        const bool Shown = Show();
         L->IsDropNotHitDirectlyNow = false;
         EXPECT_EQ(Host.Filled.size(), c.filled ? 1 : 0);
         if (c.filled) {
@@ -660,7 +661,7 @@ TEST_F(NotHitList, OpenedByTheRibbonTheHostFillsIt)
         }
         EXPECT_EQ(Ribbon.Got, c.posted);
         EXPECT_FALSE(L->IsNeedRefresh_NotHitBut);
-        EXPECT_EQ(Pop->IsShowForm_AfterOnShowList, !c.refresh);
+        EXPECT_EQ(Shown, !c.refresh);
         EXPECT_EQ(Pop->IsLockAutoClose, c.designer);
         EXPECT_EQ(Host.FormsFreed, 0);
     }
