@@ -1,3 +1,4 @@
+// The About box's layout and its link to the maker's site.
 #include "VorplexAbout.h"
 
 #include "Graphics.h"

@@ -1,3 +1,4 @@
+// Finding the data folder: beside the program, else the installed share folder.
 #include "VorplexDataFolder.h"
 
 #include "zorUni_Lib_Program.h"

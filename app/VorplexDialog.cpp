@@ -1,3 +1,4 @@
+// The small modal windows' common base: font, size and place.
 #include "VorplexDialog.h"
 
 #include "Graphics.h"

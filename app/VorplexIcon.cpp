@@ -1,3 +1,4 @@
+// The program's icon, painted at each size it is asked for.
 #include "VorplexIcon.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// The main window's glyphs, painted on first use.
 #include "VorplexImages.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// Choosing the per-language file beside the program, with its English fallback.
 #include "VorplexLangFiles.h"
 
 #include "VorplexLng.h"

@@ -1,3 +1,4 @@
+// The licence-agreement window and the reading of its text.
 #include "VorplexLic.h"
 
 #include "Graphics.h"

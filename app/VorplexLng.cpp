@@ -1,3 +1,4 @@
+// Reading a language file into the message table, bounded and checked.
 #include "VorplexLng.h"
 
 #include "VorplexDataFolder.h"

@@ -1,3 +1,4 @@
+// The built-in English rows and the formatting of numbered messages.
 #include "VorplexLngs.h"
 
 #include <exception>

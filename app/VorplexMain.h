@@ -35,11 +35,6 @@ class TZorLabel;
 
 enum TStressCurState : uint8_t { scsNone, scsWaitStart, scsDoing };
 
-// Windows priority classes by the item index of the priority-class list.
-inline constexpr DWORD PriorityClassTable[6] = {IDLE_PRIORITY_CLASS,   BELOW_NORMAL_PRIORITY_CLASS,
-                                                NORMAL_PRIORITY_CLASS, ABOVE_NORMAL_PRIORITY_CLASS,
-                                                HIGH_PRIORITY_CLASS,   REALTIME_PRIORITY_CLASS};
-
 struct TCPUPercent {
     double NowKernelPercent = 0;
     double NowCommonPercent = 0;

@@ -180,20 +180,17 @@ void TfmMain::DoRun(const TRunSettings &S)
 {
     SetState(scsDoing);
     RedrawAll();
-    // Negative times count as 0; times beyond the 32-bit millisecond range are limited to it.
-    const DWORD Time = DWORD(std::clamp<Int64>(S.Time, 0, std::numeric_limits<DWORD>::max() / 1000));
-    const DWORD Class = PriorityClassTable[std::clamp(S.PriorClass, 0, 5)];
-    const auto Style = TStressStyle(std::clamp(S.Style, 0, int(ssDownUp)));
-    QString ErrorText;
     FTotalThreadsRunedCount = 0;
+    TRunOutcome Outcome;
     {
         // The run may take every thread there is; the window must still paint then.
         const TPaintThreadsKept PaintThreads;
-        FRun.RunStress(Class, S.Threads, S.Priority, Time * 1000, Style, ErrorText, FTotalThreadsRunedCount);
+        Outcome = FRun.RunStress(S);
     }
+    FTotalThreadsRunedCount = Outcome.Released;
     SetState(scsNone);
-    if (!ErrorText.isEmpty())
-        ShowState(ErrorText);
+    if (!Outcome.ErrorText.isEmpty())
+        ShowState(Outcome.ErrorText);
 }
 
 void TfmMain::bGoButClick_Stop()

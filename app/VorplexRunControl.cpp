@@ -1,3 +1,4 @@
+// One run: creating, releasing, waiting for and stopping the load threads.
 #include "VorplexRunControl.h"
 
 #include "SysUtils.h"
@@ -6,6 +7,8 @@
 #include "zorUni_Lib_Strings.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -31,22 +34,24 @@ private:
 
 } // namespace
 
-void TRunControl::RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer PriorityIndex, DWORD TimeMs,
-                            TStressStyle Style, QString &ErrorText, Integer &ReleasedCount)
+TRunOutcome TRunControl::RunStress(const TRunSettings &S)
 {
     const TFlagScope InRun(FInRun);
     FAppEnding = false;
     FError.clear();
     FForeignError = nullptr;
     FStressThreads.clear();
-    FRealThreadsCount = 0;
     FReleasedCount = 0;
-    ReleasedCount = 0;
-    PriorityIndex = std::clamp(PriorityIndex, 0, ThreadPriorityCount - 1);
+    const Integer PriorityIndex = std::clamp(S.Priority, 0, ThreadPriorityCount - 1);
+    const DWORD PriorityClass = PriorityClassTable[std::clamp(S.PriorClass, 0, int(std::size(PriorityClassTable)) - 1)];
+    const auto Style = TStressStyle(std::clamp(S.Style, 0, int(ssDownUp)));
+    // Negative times count as 0.
+    const DWORD TimeMs = DWORD(std::clamp<Int64>(S.Time, 0, std::numeric_limits<DWORD>::max() / 1000)) * 1000;
     FUP.ProcessHandle = GetCurrentProcess();
     const DWORD StartTick = GetTickCount();
     // Without this the window and Stop would wait seconds for a turn among thousands of load threads.
     const TOwnThreadsAhead WindowAheadOfLoad;
+    TRunOutcome Outcome;
     // Whatever fails from here on, the threads made so far are stopped and waited for before the run returns.
     Guarded([&] {
         FView.BeginRunProgress(TimeMs);
@@ -54,15 +59,15 @@ void TRunControl::RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer P
         SetPriorityClass(GetCurrentProcess(), PriorityClass);
         SetThreadPriority(GetCurrentThread(), ThreadPriorityTable[PriorityIndex]);
         SetRunFlag(true);
-        FRealThreadsCount = ThreadsCount;
         const TCreateResult Created =
-            CreateStressThreads(ThreadPriorityTable[PriorityIndex], PriorityIndex, Style, StartTick, TimeMs, ErrorText);
+            CreateStressThreads(S.Threads, PriorityIndex, Style, StartTick, TimeMs, Outcome.ErrorText);
         if (Created == crAll)
             WaitStress(StartTick, TimeMs, true);
     });
     SetRunFlag(false);
     StopStressThreads(FReleasedCount);
-    ReleasedCount = FReleasedCount;
+    Outcome.Released = FReleasedCount;
+    QString &ErrorText = Outcome.ErrorText;
     if (ErrorText.isEmpty())
         ErrorText = FError;
     if (!ErrorText.isEmpty()) {
@@ -73,6 +78,7 @@ void TRunControl::RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer P
     }
     if (FForeignError)
         std::rethrow_exception(std::exchange(FForeignError, nullptr));
+    return Outcome;
 }
 
 template <typename Call>
@@ -106,7 +112,7 @@ void TRunControl::NoteError(std::exception_ptr Error)
 // A refused thread ends the creation with the threads made so far; the caller releases them only so that
 // they end, and nothing of the window is touched before they have. The array holds only threads that exist,
 // whatever ends the creation.
-TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Priority, Integer PriorityIndex, TStressStyle Style,
+TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Asked, Integer PriorityIndex, TStressStyle Style,
                                                             DWORD StartTick, DWORD TimeMs, QString &ErrorText)
 {
     ErrorText.clear();
@@ -114,29 +120,26 @@ TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Priority, In
     FLastPumpTick = FLastShowTick = GetTickCount();
     FStressThreads.clear();
     try {
-        FStressThreads.reserve(size_t(FRealThreadsCount));
-        FStacks = std::make_unique<TThreadStackArena>(size_t(FRealThreadsCount));
+        FStressThreads.reserve(size_t(Asked));
+        FStacks = std::make_unique<TThreadStackArena>(size_t(Asked));
     } catch (const std::exception &) {
-        FRealThreadsCount = 0;
         SetRunFlag(false);
         return crStopped;
     }
     FView.RunPhase(rpCreating);
-    for (Integer i = 0; i < FRealThreadsCount; ++i) {
+    const Integer Priority = ThreadPriorityTable[PriorityIndex];
+    for (Integer i = 0; i < Asked; ++i) {
         try {
             auto *Thread = new TStressThread(&FIsRunEmulation, Priority, PriorityIndex, Style, StartTick, TimeMs,
                                              FStacks->Stack(size_t(i)));
             FStressThreads.push_back({Thread, TThreadEndWatch(*Thread)});
         } catch (const Exception &) {
-            FRealThreadsCount = Integer(FStressThreads.size());
-            ErrorText = FormatMes(12, FRealThreadsCount);
+            ErrorText = FormatMes(12, Integer(FStressThreads.size()));
             SetRunFlag(false);
             return crRefused;
         }
-        if (!PumpWhileBusy(9, i + 1)) {
-            FRealThreadsCount = Integer(FStressThreads.size());
+        if (!PumpWhileBusy(9, i + 1))
             return crStopped;
-        }
     }
     return crAll;
 }
@@ -241,8 +244,7 @@ void TRunControl::StopStressThreads(Integer FromIndex)
     // The never-released threads first: nothing that could fail may keep them waiting at their start.
     for (size_t i = size_t(FromIndex); i < FStressThreads.size(); ++i)
         FStressThreads[i].Thread->Resume();
-    FRealThreadsCount = Integer(FStressThreads.size());
-    Integer Left = FRealThreadsCount;
+    Integer Left = Integer(FStressThreads.size());
     Guarded([&] {
         FView.RunPhase(rpStopping);
         FView.ShowRunState(FormatMes(11, Thousands(Left)));

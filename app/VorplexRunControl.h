@@ -3,6 +3,7 @@
 // released in time-boxed batches, the wait until the time is up or the run flag clears, and the stop poll
 // until every thread has ended. Nested message loops keep the window usable meanwhile. The window is
 // reached only through TRunView, so the run also goes without one.
+#include "VorplexRunSettings.h"
 #include "VorplexStressThread.h"
 
 #include <QString>
@@ -10,6 +11,17 @@
 #include <exception>
 #include <memory>
 #include <vector>
+
+// Windows priority classes by the item index of the priority-class list.
+inline constexpr DWORD PriorityClassTable[6] = {IDLE_PRIORITY_CLASS,   BELOW_NORMAL_PRIORITY_CLASS,
+                                                NORMAL_PRIORITY_CLASS, ABOVE_NORMAL_PRIORITY_CLASS,
+                                                HIGH_PRIORITY_CLASS,   REALTIME_PRIORITY_CLASS};
+
+// How one run ended: empty or one line of error text, already shown, and the number of threads released.
+struct TRunOutcome {
+    QString ErrorText;
+    Integer Released = 0;
+};
 
 // Process times of one measurement: 100-ns units, ticks in ms.
 struct TUsagePercent {
@@ -76,17 +88,16 @@ public:
     // The threads the current run has released so far; after the run, the last run's count.
     Integer ReleasedCount() const { return FReleasedCount; }
 
-    // One whole run: PriorityClass for the process, ThreadPriorityTable[PriorityIndex] for this thread and the
-    // load, ThreadsCount threads of Style for TimeMs. Returns once every thread has ended and is gone from the
-    // process (or the application is ending); ErrorText is empty or one line of error text, already shown, and
-    // ReleasedCount the number of threads released. An exception of the view, its event pump included, ends
-    // the run like a Stop and becomes the error text; one of no standard kind is thrown on after the stop.
-    void RunStress(DWORD PriorityClass, Integer ThreadsCount, Integer PriorityIndex, DWORD TimeMs, TStressStyle Style,
-                   QString &ErrorText, Integer &ReleasedCount);
+    // One whole run of S: its priority class for the process, its thread priority for this thread and the load,
+    // its count of threads in its rhythm for its time (the list indices held to their tables, a time past the
+    // 32-bit millisecond range held to it). Returns once every thread has ended and is gone from the process (or
+    // the application is ending). An exception of the view, its event pump included, ends the run like a Stop
+    // and becomes the error text; one of no standard kind is thrown on after the stop.
+    TRunOutcome RunStress(const TRunSettings &S);
 
 private:
     enum TCreateResult { crAll, crStopped, crRefused };
-    TCreateResult CreateStressThreads(Integer Priority, Integer PriorityIndex, TStressStyle Style, DWORD StartTick,
+    TCreateResult CreateStressThreads(Integer Asked, Integer PriorityIndex, TStressStyle Style, DWORD StartTick,
                                       DWORD TimeMs, QString &ErrorText);
     void ResumeStressThreads(bool &Continue);
     void WaitStress(DWORD StartTick, DWORD TimeMs, bool Continue);
@@ -107,7 +118,6 @@ private:
     std::vector<TStressThreadDesc> FStressThreads;
     // The threads' stacks, freed once the stop poll has seen every thread gone.
     std::unique_ptr<TThreadStackArena> FStacks;
-    Integer FRealThreadsCount = 0;
     Integer FLastShowedThreadNumber = -1;
     Integer FReleasedCount = 0;
     DWORD FLastPumpTick = 0;

@@ -1,3 +1,4 @@
+// The run settings read, checked and written: settings store, clone line, number edits.
 #include "VorplexRunSettings.h"
 
 #include "VorplexSettings.h"

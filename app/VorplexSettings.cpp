@@ -1,3 +1,4 @@
+// The program's keys in the settings store and their one-write groups.
 #include "VorplexSettings.h"
 
 #include "zorUni_Lib_Registry.h"

@@ -1,3 +1,4 @@
+// The maker's web addresses, built from the host chosen at build time.
 #include "VorplexSite.h"
 
 QString SiteHost() { return QStringLiteral(VORPLEX_SITE_HOST); }

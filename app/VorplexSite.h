@@ -1,4 +1,5 @@
 #pragma once
+// The maker's web site and the addresses on it.
 #include <QString>
 
 // The maker's web site, chosen when the program is built; opened over https only.

@@ -1,3 +1,4 @@
+// The load thread over the real clock, sleep, random numbers and priority.
 #include "VorplexStressThread.h"
 
 #include "WinTime.h"

@@ -1,3 +1,4 @@
+// The program's style: the standard icons drawn by the program.
 #include "VorplexStyle.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// Pacing the taskbar's progress so that small moves are not sent.
 #include "VorplexTaskbarPacer.h"
 
 #include <algorithm>

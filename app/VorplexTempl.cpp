@@ -1,3 +1,4 @@
+// The template-name dialog.
 #include "VorplexTempl.h"
 
 #include "Graphics.h"

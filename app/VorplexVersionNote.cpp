@@ -1,3 +1,4 @@
+// The version note the program's file carries.
 #include "VersionNote.h"
 
 VORPLEX_VERSION_NOTE(VORPLEX_VERSION_MAJOR, VORPLEX_VERSION_MINOR, VORPLEX_VERSION_RELEASE, VORPLEX_VERSION_BUILD);

@@ -1,3 +1,4 @@
+// Starts the application and its main window, and ends on a request to end.
 #include "Graphics.h"
 #include "VclApplication.h"
 #include "VorplexIcon.h"

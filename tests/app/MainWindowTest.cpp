@@ -11,6 +11,7 @@
 #include "VorplexMain.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -180,11 +181,18 @@ TEST_F(MainWindowTest, DuringARunTheWindowRunsAheadAndTheLoadAtItsOwnLevel)
     TSchedLevel loadLevel;
     ASSERT_TRUE(SchedLevelFor(ABOVE_NORMAL_PRIORITY_CLASS, THREAD_PRIORITY_HIGHEST, loadLevel));
     std::set<pid_t> aheadDuringRun, atLoadLevel;
-    QTimer::singleShot(400, Main.get(), [&] {
-        aheadDuringRun = ThreadsAt(ahead);
+    // Looked at once every load thread has taken its level (or a loaded machine's patience ran out).
+    QTimer look;
+    const QDeadlineTimer patience(60000);
+    QObject::connect(&look, &QTimer::timeout, Main.get(), [&] {
         atLoadLevel = ThreadsAt(loadLevel);
+        if (atLoadLevel.size() < 4 && !patience.hasExpired())
+            return;
+        look.stop();
+        aheadDuringRun = ThreadsAt(ahead);
         QTest::keyClick(Main.get(), Qt::Key_Escape);
     });
+    look.start(10);
     PressEnter();
     EXPECT_TRUE(aheadDuringRun.contains(gettid())) << "the window's thread";
     EXPECT_EQ(atLoadLevel.size(), 4u) << "load threads at the level asked for";

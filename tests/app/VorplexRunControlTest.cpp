@@ -95,10 +95,17 @@ int LoadThreadsAsleep()
     return Asleep;
 }
 
-struct TRunResult {
-    QString ErrorText;
-    Integer Released = -1;
-};
+// A run of Threads threads in Style at the normal priority class and thread priority.
+TRunSettings RunOf(Integer Threads, Integer Seconds, TStressStyle Style = ssMono)
+{
+    TRunSettings S;
+    S.Threads = Threads;
+    S.Time = Seconds;
+    S.Priority = 3;
+    S.PriorClass = 2;
+    S.Style = Style;
+    return S;
+}
 
 class RunControl : public testing::Test {
 protected:
@@ -106,11 +113,9 @@ protected:
     TRunControl Run{View};
     const size_t HandlesBefore = OpenHandleCount();
 
-    TRunResult RunFor(Integer Threads, DWORD TimeMs, TStressStyle Style = ssMono)
+    TRunOutcome RunFor(Integer Threads, Integer Seconds, TStressStyle Style = ssMono)
     {
-        TRunResult R;
-        Run.RunStress(NORMAL_PRIORITY_CLASS, Threads, 3, TimeMs, Style, R.ErrorText, R.Released);
-        return R;
+        return Run.RunStress(RunOf(Threads, Seconds, Style));
     }
     // Every thread has ended and the run keeps no handle.
     void ExpectAllReaped()
@@ -125,7 +130,7 @@ using Phases = std::vector<TRunPhase>;
 
 TEST_F(RunControl, TimeZeroReleasesTheFirstBatchAndReapsEveryThread)
 {
-    const TRunResult R = RunFor(3, 0);
+    const TRunOutcome R = RunFor(3, 0);
     EXPECT_EQ(R.Released, 3);
     EXPECT_EQ(R.ErrorText, "");
     EXPECT_EQ(View.Phases, (Phases{rpCreating, rpReleasing, rpWaiting, rpStopping, rpEnded}));
@@ -139,7 +144,7 @@ TEST_F(RunControl, TheReleasedCountFollowsTheStagesAndStaysAfterTheRun)
 {
     std::vector<std::pair<TRunPhase, Integer>> Seen;
     View.OnPhase = [&](TRunPhase Phase) { Seen.emplace_back(Phase, Run.ReleasedCount()); };
-    const TRunResult R = RunFor(5, 0);
+    const TRunOutcome R = RunFor(5, 0);
     EXPECT_EQ(Seen, (std::vector<std::pair<TRunPhase, Integer>>{
                         {rpCreating, 0}, {rpReleasing, 0}, {rpWaiting, 5}, {rpStopping, 5}, {rpEnded, 5}}));
     EXPECT_EQ(Run.ReleasedCount(), R.Released);
@@ -154,7 +159,7 @@ TEST_F(RunControl, TheReleasedCountFollowsTheStagesAndStaysAfterTheRun)
 TEST_F(RunControl, TheBusyTextStaysOnceEveryThreadIsReleased)
 {
     View.OnSecond = [&] { Run.SetRunFlag(false); }; // the user stops after the once-a-second update
-    const TRunResult R = RunFor(1, 60000);
+    const TRunOutcome R = RunFor(1, 60);
     ASSERT_EQ(View.Seconds, 1);
     const qsizetype Busy = View.States.indexOf("CPU STRESSING!!!");
     ASSERT_GE(Busy, 0);
@@ -167,8 +172,8 @@ TEST_F(RunControl, TheBusyTextStaysOnceEveryThreadIsReleased)
 TEST_F(RunControl, WithoutThreadsTheWaitRunsItsWholeTime)
 {
     const DWORD Start = GetTickCount();
-    const TRunResult R = RunFor(0, 150);
-    EXPECT_GE(GetTickCount() - Start, 150u);
+    const TRunOutcome R = RunFor(0, 1);
+    EXPECT_GE(GetTickCount() - Start, 1000u);
     EXPECT_EQ(R.Released, 0);
     EXPECT_GT(View.Pumps, 0);
     EXPECT_EQ(View.Phases, (Phases{rpCreating, rpReleasing, rpWaiting, rpStopping, rpEnded}));
@@ -187,7 +192,7 @@ TEST_F(RunControl, StopWhileCreatingKeepsTheThreadsMadeReleasesThemToEndAndRepor
         Run.SetRunFlag(false);
         return true;
     };
-    const TRunResult R = RunFor(100000, 60000);
+    const TRunOutcome R = RunFor(100000, 60);
     EXPECT_EQ(R.Released, 0);
     EXPECT_EQ(R.ErrorText, "");
     EXPECT_EQ(View.Phases, (Phases{rpCreating, rpStopping, rpEnded}));
@@ -209,7 +214,7 @@ TEST_F(RunControl, StopWhileReleasingCountsOnlyTheThreadsReleasedBeforeIt)
             Run.SetRunFlag(false);
         return true;
     };
-    const TRunResult R = RunFor(300, 60000);
+    const TRunOutcome R = RunFor(300, 60);
     EXPECT_EQ(R.Released, 100);
     EXPECT_EQ(View.Phases, (Phases{rpCreating, rpReleasing, rpStopping, rpEnded}));
     EXPECT_TRUE(View.States.contains("Threads left stop: 300"));
@@ -220,7 +225,7 @@ TEST_F(RunControl, StopWhileReleasingCountsOnlyTheThreadsReleasedBeforeIt)
 TEST_F(RunControl, AnExceptionDuringTheWaitBecomesTheErrorText)
 {
     View.OnPump = [&]() -> bool { throw Exception("lost the chart\r\nat once"); };
-    const TRunResult R = RunFor(2, 60000);
+    const TRunOutcome R = RunFor(2, 60);
     EXPECT_EQ(R.ErrorText, "lost the chart at once");
     EXPECT_EQ(View.Errors, QStringList{"lost the chart at once"});
     EXPECT_EQ(R.Released, 2);
@@ -260,13 +265,13 @@ TEST_P(PumpFailures, StopWhatWasMadeAndAreShown)
             C.Throw();
         return true;
     };
-    TRunResult R;
+    TRunOutcome R;
     if (C.Expected) {
-        R = RunFor(C.Phase == rpCreating ? 100000 : 2, 60000, C.Style);
+        R = RunFor(C.Phase == rpCreating ? 100000 : 2, 60, C.Style);
         EXPECT_EQ(R.ErrorText, C.Expected);
         EXPECT_EQ(View.Errors, QStringList{C.Expected});
     } else {
-        EXPECT_THROW(RunFor(100000, 60000, C.Style), int);
+        EXPECT_THROW(RunFor(100000, 60, C.Style), int);
         EXPECT_TRUE(View.Errors.isEmpty());
     }
     EXPECT_EQ(View.Phases, C.Seen);
@@ -306,7 +311,7 @@ TEST_F(RunControl, CountsAThreadAsLeftUntilItIsGoneFromTheProcess)
         if (Phase == rpEnded)
             TasksAtTheEnd = TaskCount();
     };
-    const TRunResult R = RunFor(2000, 60000);
+    const TRunOutcome R = RunFor(2000, 60);
     EXPECT_LE(MostUnder, 0);
     EXPECT_LE(TasksAtTheEnd, TasksBefore);
     EXPECT_EQ(R.Released, 2000);
@@ -322,7 +327,7 @@ TEST_F(RunControl, AnEndingApplicationEndsTheWait)
         Ending = Ending || View.Phases.back() == rpWaiting;
         return !Ending;
     };
-    const TRunResult R = RunFor(2, 60000);
+    const TRunOutcome R = RunFor(2, 60);
     EXPECT_EQ(R.Released, 2);
     EXPECT_EQ(View.Phases.back(), rpEnded);
     ExpectAllReaped();
@@ -346,7 +351,7 @@ TEST_F(RunControl, TheThreadsStacksGoWithTheThreads)
     constexpr Integer Threads = 1000;
     RunFor(Threads, 0); // what the first run of the process maps for good
     const long Before = MappedKiB();
-    const TRunResult R = RunFor(Threads, 0);
+    const TRunOutcome R = RunFor(Threads, 0);
     EXPECT_EQ(R.Released, Threads);
     EXPECT_LT(MappedKiB() - Before, Threads * long(SmallThreadStack.Size / 1024) / 4);
     ExpectAllReaped();
@@ -364,7 +369,7 @@ TEST_F(RunControl, AnApplicationEndingInTheStopPollLeavesASleepingThreadItsStack
         return !Stopping;
     };
     View.OnPhase = [&](TRunPhase Phase) { Stopping = Stopping || Phase == rpStopping; };
-    RunFor(1, 60000, ssLongCombRhythm);
+    RunFor(1, 60, ssLongCombRhythm);
     EXPECT_EQ(View.Phases.back(), rpEnded);
     EXPECT_EQ(LoadThreadsAsleep(), 1) << "the poll waited for the sleeping thread";
     View.OnPump = nullptr;
@@ -383,9 +388,7 @@ TEST(RunControlAtTheThreadLimit, ARefusedThreadEndsTheRunWithItsCountAndEveryThr
         TRecordingView View;
         TRunControl Run(View);
         const size_t HandlesBefore = OpenHandleCount();
-        QString ErrorText;
-        Integer Released = -1;
-        Run.RunStress(NORMAL_PRIORITY_CLASS, 200, 3, 60000, ssMono, ErrorText, Released);
+        const auto [ErrorText, Released] = Run.RunStress(RunOf(200, 60));
         bool ok = false;
         const int Created = ErrorText.section(u' ', -1).chopped(1).toInt(&ok);
         if (!ErrorText.startsWith("Too many threads! Created: ") || !ok || Created < 1 || Created >= 200)
