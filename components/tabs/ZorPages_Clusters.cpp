@@ -318,8 +318,8 @@ void TZorPages::RefreshTabs(TTab *iExcludeTab)
 void TZorPages::SkipAll_MouseInControl_Directly()
 {
     for (TTabCluster &c : FTabs)
-        if (c.FTabPanel && c.FTabPanel->MouseInControl_Directly) {
-            c.FTabPanel->MouseInControl_Directly = false;
+        if (c.FTabPanel && c.FTabPanel->MouseInControl_Directly()) {
+            c.FTabPanel->SetMouseInControl_Directly(false);
             c.FTabPanel->repaint();
         }
 }

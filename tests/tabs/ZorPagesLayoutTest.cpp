@@ -136,7 +136,7 @@ TEST_F(PagesLayout, WidthStylesGiveTheTabsTheirWidths)
         EXPECT_EQ(lefts, c.lefts) << c.style << " min " << c.sizeMin;
         EXPECT_EQ(widths, c.widths) << c.style << " min " << c.sizeMin;
     }
-    EXPECT_EQ(Tab(0)->FCurrentAddedSpace, 0);
+    EXPECT_EQ(Tab(0)->TabState().FCurrentAddedSpace, 0);
 }
 
 TEST_F(PagesLayout, AddedSpaceIsKeptPerTab)
@@ -144,8 +144,8 @@ TEST_F(PagesLayout, AddedSpaceIsKeptPerTab)
     AddTabs({10, 20});
     FPages->MaxAddWidthForTab = 15;
     FPages->SetTabSizesAndCoords(0);
-    EXPECT_EQ(Tab(0)->FCurrentAddedSpace, 15);
-    EXPECT_EQ(Tab(1)->FCurrentAddedSpace, 15);
+    EXPECT_EQ(Tab(0)->TabState().FCurrentAddedSpace, 15);
+    EXPECT_EQ(Tab(1)->TabState().FCurrentAddedSpace, 15);
     EXPECT_FALSE(FPages->State().IsCurTabWidthMoreThanBackSize);
 }
 
