@@ -178,15 +178,20 @@ void DefaultTabDraw(TDPData_Tab_Draw &D);
 void DefaultSheetsDraw(TDPData_Tab_Draw &D);
 void DefaultTabsCorner(TDPData_Tab_Draw &D, bool IsListButton, bool Third);
 
-// Set by a host that wants to hold the back panels' resize handling: while it points to False they do nothing.
-inline bool *PIsPagesResizeEnabled = nullptr;
+// What the host sets for every tab control of the process.
+struct TPagesOptions {
+    // Set by a host that wants to hold the back panels' resize handling: while it points to False they do nothing.
+    bool *PIsPagesResizeEnabled = nullptr;
+    // An icon the list button shows instead of its drawn glyph (not owned; 0: none), with its size.
+    HICON TabListButtonIcon = 0;
+    Integer TabListButtonIconWidth = 0;
+    Integer TabListButtonIconHeight = 0;
+};
+TPagesOptions &PagesOptions();
+// The options back to their start values; what they point to is the host's and is only forgotten.
+void ResetPagesOptions();
 
 // ---- Scroll and list buttons of the strip ----
-
-// An icon the list button shows instead of its drawn glyph (not owned; 0: none), with its size.
-inline HICON TabListButtonIcon = 0;
-inline Integer TabListButtonIconWidth = 0;
-inline Integer TabListButtonIconHeight = 0;
 
 // Messages of the control and of its tabs.
 inline constexpr UINT PagesMsg_ScrollButtonPressed = WM_USER + 3; // wParam 0: back, 1: forward

@@ -1,4 +1,4 @@
-// The page control's creation, its cluster array and the activation of a page.
+// The page control's creation, its cluster array and the activation of a page; the options of every control.
 #include "ZorPages.h"
 
 #include "WinTime.h"
@@ -12,6 +12,14 @@
 #include <QPainter>
 
 #include <algorithm>
+
+TPagesOptions &PagesOptions()
+{
+    static TPagesOptions Options;
+    return Options;
+}
+
+void ResetPagesOptions() { PagesOptions() = {}; }
 
 // ---- TWinControlCC ----
 

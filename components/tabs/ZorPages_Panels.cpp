@@ -24,7 +24,11 @@ TShiftState ButtonBit(TMouseButton Button)
     return 0;
 }
 
-bool IsResizeHeld() { return PIsPagesResizeEnabled && !*PIsPagesResizeEnabled; }
+bool IsResizeHeld()
+{
+    const bool *enabled = PagesOptions().PIsPagesResizeEnabled;
+    return enabled && !*enabled;
+}
 
 template <class TPanel>
 TPanel *CreateIncluded(QWidget *AOwner, TZorPages *iPanelPages)

@@ -320,13 +320,12 @@ TEST_F(PagesLayout, AHeldResizeLaysNothingOut)
     Integer layouts = 0;
     FPages->OnAfterSetTabSizes = [&](QObject *) { ++layouts; };
     bool enabled = false;
-    PIsPagesResizeEnabled = &enabled;
+    PagesOptions().PIsPagesResizeEnabled = &enabled;
     FPages->setGeometry(0, 0, 300, 200);
     const QSize sheetHeld = FPages->Tabs()[0].FSheetPanel->size();
     EXPECT_EQ(layouts, 0);
     enabled = true;
     FPages->setGeometry(0, 0, 250, 200);
-    PIsPagesResizeEnabled = nullptr;
     EXPECT_EQ(layouts, 1);
     EXPECT_EQ(sheetHeld.width(), 400);
     EXPECT_EQ(FPages->Tabs()[0].FSheetPanel->width(), 250);
