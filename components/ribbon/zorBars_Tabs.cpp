@@ -60,7 +60,7 @@ void TBars::OnBeforeChangeRibbonTab(QObject *, Integer iNewIndex, bool &iIsDoCha
     if (!B)
         return;
     iIsDoChangeActiveTab = B->RibAppearType == ratFixTab || RibbonOptions().RibbonDesignerMode;
-    if (!iIsDoChangeActiveTab && !T->MouseInControl_Directly)
+    if (!iIsDoChangeActiveTab && !T->MouseInControl_Directly())
         DropPanelOrMenu_ForBar(B, IsWindowChainEnabled(T));
 }
 
@@ -99,7 +99,7 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
             if (iBar->Tools)
                 iBar->Tools->MinFormWidth = R.Width();
             DropDownPanel().IsTabMenuShowing = true;
-            T->MouseInControl_Directly = true;
+            T->SetMouseInControl_Directly(true);
             IsShowByDragOver = Pages && Pages->State().IsActivated_ByDragOver;
             Res = iBar->RibAppearType;
             const TNotifyEvent OnClose = [this, Life](QObject *Sender) {
@@ -143,8 +143,8 @@ void TBars::OnRibbonTabMouseDown_BeforeActive(QObject *Sender, TMouseButton Butt
         FIsShowDropDownForm = !(OnActive || (Shift & ssDouble));
     }
     const bool JustClosed = DWORD(BarsTick() - DropDownPanel().TabMenuCloseTick) < TabMenuReopenPause;
-    if (((DropDownPanel().IsTabMenuShowing && T && T->MouseInControl_Directly) || JustClosed) && !(Shift & ssDouble) &&
-        T && T->TabStyle == ppsMenu)
+    if (((DropDownPanel().IsTabMenuShowing && T && T->MouseInControl_Directly()) || JustClosed) &&
+        !(Shift & ssDouble) && T && T->TabStyle == ppsMenu)
         iIsProcClick = false;
 }
 

@@ -178,15 +178,20 @@ void DefaultTabDraw(TDPData_Tab_Draw &D);
 void DefaultSheetsDraw(TDPData_Tab_Draw &D);
 void DefaultTabsCorner(TDPData_Tab_Draw &D, bool IsListButton, bool Third);
 
-// Set by a host that wants to hold the back panels' resize handling: while it points to False they do nothing.
-inline bool *PIsPagesResizeEnabled = nullptr;
+// What the host sets for every tab control of the process.
+struct TPagesOptions {
+    // Set by a host that wants to hold the back panels' resize handling: while it points to False they do nothing.
+    bool *PIsPagesResizeEnabled = nullptr;
+    // An icon the list button shows instead of its drawn glyph (not owned; 0: none), with its size.
+    HICON TabListButtonIcon = 0;
+    Integer TabListButtonIconWidth = 0;
+    Integer TabListButtonIconHeight = 0;
+};
+TPagesOptions &PagesOptions();
+// The options back to their start values; what they point to is the host's and is only forgotten.
+void ResetPagesOptions();
 
 // ---- Scroll and list buttons of the strip ----
-
-// An icon the list button shows instead of its drawn glyph (not owned; 0: none), with its size.
-inline HICON TabListButtonIcon = 0;
-inline Integer TabListButtonIconWidth = 0;
-inline Integer TabListButtonIconHeight = 0;
 
 // Messages of the control and of its tabs.
 inline constexpr UINT PagesMsg_ScrollButtonPressed = WM_USER + 3; // wParam 0: back, 1: forward
@@ -634,6 +639,18 @@ private:
 
 // ---- The panels ----
 
+// What a tab is doing: the mouse on its close button, the buttons pressed over it, the host's hot mark, and what
+// the last layout gave it. The tab and its control change it; others read it through TabState() and change it
+// only through the tab's named operations.
+struct TTabState {
+    bool FMouseOnCloseButton = false;
+    bool FCloseButtonDown = false;            // a left press on the close button waits for its release
+    TShiftState DownedButtons = 0;            // ssLeft, ssRight, ssMiddle of the buttons pressed over the tab
+    bool MouseInControl_Directly = false;     // the host shows the tab hot (its tools are dropped)
+    Integer FCurrentAddedSpace = 0;           // the width the layout added to the natural width
+    bool IsTextWidthMoreThanTabWidth = false; // the tab's width limits cut its caption
+};
+
 class TTab : public TZorPanel {
 public:
     explicit TTab(QWidget *AOwner = nullptr);
@@ -688,19 +705,22 @@ public:
     TAlignment Alignment = taCenter;
     Integer Tag = 0;
 
-    Integer FCurrentAddedSpace = 0;
     TZorPages *FPanelPages = nullptr;
-    bool IsTextWidthMoreThanTabWidth = false;
     HICON IconHandle = 0; // owned
     Integer IconWidth = 0, IconHeight = 0;
     bool IsIconYCenter = false;
-    bool MouseInControl_Directly = false;
     TTabStyle TabStyle = ppsTabs;
-    TShiftState DownedButtons = 0; // ssLeft, ssRight, ssMiddle of the buttons pressed over the tab
-    bool FCloseButtonDown = false;
-    bool FMouseOnCloseButton = false;
     uintptr_t UserData = 0;
     TColorCateg ColorCateg = ccNone;
+
+    // ---- Run-time state ----
+    const TTabState &TabState() const { return FTabState; }
+    bool MouseInControl_Directly() const { return FTabState.MouseInControl_Directly; }
+    // The host's hot mark, stored only: the tab shows it at its next paint.
+    void SetMouseInControl_Directly(bool Value) { FTabState.MouseInControl_Directly = Value; }
+    // What the layout found: the width it added beyond the natural width, and whether the limits cut the caption.
+    void SetCurrentAddedSpace(Integer Value) { FTabState.FCurrentAddedSpace = Value; }
+    void SetIsTextWidthMoreThanTabWidth(bool Value) { FTabState.IsTextWidthMoreThanTabWidth = Value; }
 
     // The press handling; True when the press goes on to the panel's own handling (OnMouseDown, click).
     bool MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
@@ -723,8 +743,8 @@ private:
     void OnTabHot(THotType HotType);
     void SetMouseOnCloseButton(bool Value);
 
+    TTabState FTabState;
     TSheet *FSheet = nullptr;
-    bool FMouseEnter = false;
     bool FTabVisible = false;
     bool FShowCloseButton = false;
     bool FCanActive = true;

@@ -1,4 +1,4 @@
-// The page control's creation, its cluster array and the activation of a page.
+// The page control's creation, its cluster array and the activation of a page; the options of every control.
 #include "ZorPages.h"
 
 #include "WinTime.h"
@@ -12,6 +12,14 @@
 #include <QPainter>
 
 #include <algorithm>
+
+TPagesOptions &PagesOptions()
+{
+    static TPagesOptions Options;
+    return Options;
+}
+
+void ResetPagesOptions() { PagesOptions() = {}; }
 
 // ---- TWinControlCC ----
 
@@ -318,8 +326,8 @@ void TZorPages::RefreshTabs(TTab *iExcludeTab)
 void TZorPages::SkipAll_MouseInControl_Directly()
 {
     for (TTabCluster &c : FTabs)
-        if (c.FTabPanel && c.FTabPanel->MouseInControl_Directly) {
-            c.FTabPanel->MouseInControl_Directly = false;
+        if (c.FTabPanel && c.FTabPanel->MouseInControl_Directly()) {
+            c.FTabPanel->SetMouseInControl_Directly(false);
             c.FTabPanel->repaint();
         }
 }

@@ -109,7 +109,7 @@ Integer TZorPages::CalcTabNaturalWidth(TTab *Tab)
     w = ApplyTabWidthLimits(w, TabWidthLimits(Tab));
     if (w <= 0)
         w = 1;
-    Tab->IsTextWidthMoreThanTabWidth = w < unlimited;
+    Tab->SetIsTextWidthMoreThanTabWidth(w < unlimited);
     return w;
 }
 
@@ -124,13 +124,13 @@ void TZorPages::CalcWidthItems(TWidthItemsRec &Rec)
             Rec.Items.push_back({false, natural, natural});
             limits.push_back(TabWidthLimits(c.FTabPanel));
             tabs.push_back(c.FTabPanel);
-            c.FTabPanel->FCurrentAddedSpace = 0;
+            c.FTabPanel->SetCurrentAddedSpace(0);
         }
     const TWidthItemsFit fit = FitWidthItems(Rec, limits, GetTabStripRoom(), MaxAddWidthForTab);
     FState.IsCurTabWidthMoreThanBackSize = fit.IsShrunk;
     if (fit.IsGrown)
         for (size_t i = 0; i < tabs.size(); ++i)
-            tabs[i]->FCurrentAddedSpace = std::max(Rec.Items[i].Calculated - Rec.Items[i].Proportional, 0);
+            tabs[i]->SetCurrentAddedSpace(std::max(Rec.Items[i].Calculated - Rec.Items[i].Proportional, 0));
 }
 
 std::vector<Integer> TZorPages::CalcTabWidths()

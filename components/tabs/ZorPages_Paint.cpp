@@ -134,17 +134,17 @@ void TTab::FillTabDrawData(TCanvas &Canvas)
     D.Alignment = Alignment;
     if (D.common_isCanDrawSepLine_BetweenTabs) {
         const Integer next = pages->GetNextVisibleTabInd(D.thisTabInd);
-        D.addedSpaceOfThisTab = FCurrentAddedSpace;
-        D.addedSpaceOfNextTab = next >= 0 ? pages->GetTabByInd(next)->FCurrentAddedSpace : 0;
+        D.addedSpaceOfThisTab = FTabState.FCurrentAddedSpace;
+        D.addedSpaceOfNextTab = next >= 0 ? pages->GetTabByInd(next)->TabState().FCurrentAddedSpace : 0;
         D.isLastVisibleTab = next < 0;
     }
-    D.isMouseInControl_Directly = MouseInControl_Directly;
+    D.isMouseInControl_Directly = FTabState.MouseInControl_Directly;
     D.isAsMenu = TabStyle == ppsMenu;
     D.isUseTabSelfActGlass = IsUseTabSelfActGlass;
     D.isUseTabSelfPasGlass = IsUseTabSelfPasGlass;
     D.showCloseButton = FShowCloseButton;
-    D.mouseOnCloseButton = FMouseOnCloseButton;
-    D.closeButtonDown = FCloseButtonDown;
+    D.mouseOnCloseButton = FTabState.FMouseOnCloseButton;
+    D.closeButtonDown = FTabState.FCloseButtonDown;
     D.IsIconYCenter = IsIconYCenter;
     D.IsExistTabImage = IconHandle != 0;
 }

@@ -24,7 +24,11 @@ TShiftState ButtonBit(TMouseButton Button)
     return 0;
 }
 
-bool IsResizeHeld() { return PIsPagesResizeEnabled && !*PIsPagesResizeEnabled; }
+bool IsResizeHeld()
+{
+    const bool *enabled = PagesOptions().PIsPagesResizeEnabled;
+    return enabled && !*enabled;
+}
 
 template <class TPanel>
 TPanel *CreateIncluded(QWidget *AOwner, TZorPages *iPanelPages)
@@ -159,7 +163,7 @@ TColor TTab::GetTabFontColor() const
 {
     const TZorPages *pages = FPanelPages;
     TColor colors[3] = {clNone, clNone, clNone};
-    if (MouseInControl_Directly)
+    if (FTabState.MouseInControl_Directly)
         colors[0] = HotFontColor;
     if (IsActive()) {
         colors[1] = pages ? pages->TabColorFont() : clNone;
@@ -185,8 +189,8 @@ bool TTab::IsOnCloseButton(Integer X, Integer Y) const
 
 void TTab::SetMouseOnCloseButton(bool Value)
 {
-    if (Value != FMouseOnCloseButton) {
-        FMouseOnCloseButton = Value;
+    if (Value != FTabState.FMouseOnCloseButton) {
+        FTabState.FMouseOnCloseButton = Value;
         repaint();
     }
 }
@@ -194,7 +198,7 @@ void TTab::SetMouseOnCloseButton(bool Value)
 void TTab::OnTabHot(THotType HotType)
 {
     if (HotType == htLeave) {
-        FCloseButtonDown = false;
+        FTabState.FCloseButtonDown = false;
         SetMouseOnCloseButton(false);
     } else {
         const QPoint p = mapFromGlobal(QCursor::pos());
@@ -209,8 +213,8 @@ bool TTab::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer 
         return false;
     if (!(Shift & ssDouble)) {
         if (Button == mbLeft && IsOnCloseButton(X, Y)) {
-            DownedButtons |= ssLeft;
-            FCloseButtonDown = true;
+            FTabState.DownedButtons |= ssLeft;
+            FTabState.FCloseButtonDown = true;
             update();
             return false;
         }
@@ -226,18 +230,18 @@ bool TTab::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer 
         if (!self)
             return false;
     }
-    DownedButtons |= ButtonBit(Button);
+    FTabState.DownedButtons |= ButtonBit(Button);
     return CallOut(this, OnMouseDown_AfterActive, this, Button, Shift, X, Y);
 }
 
 bool TTab::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    const bool leftWasDown = DownedButtons & ssLeft;
+    const bool leftWasDown = FTabState.DownedButtons & ssLeft;
     bool handled = false;
     if (Button == mbLeft && leftWasDown) {
-        handled = FCloseButtonDown;
-        const bool closeClick = FCloseButtonDown && IsOnCloseButton(X, Y);
-        FCloseButtonDown = false;
+        handled = FTabState.FCloseButtonDown;
+        const bool closeClick = FTabState.FCloseButtonDown && IsOnCloseButton(X, Y);
+        FTabState.FCloseButtonDown = false;
         update();
         if (closeClick && FPanelPages && !CallOut(this, FPanelPages->OnClickCloseButton, this))
             return false;
@@ -249,7 +253,7 @@ bool TTab::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
         if (!FPanelPages->PanelClick(this) || !self)
             return false;
     }
-    DownedButtons &= TShiftState(~ButtonBit(Button));
+    FTabState.DownedButtons &= TShiftState(~ButtonBit(Button));
     if (FPanelPages && (Button == mbLeft || Button == mbRight))
         FPanelPages->EndTabDragWait();
     return true;
@@ -266,10 +270,10 @@ bool TTab::MouseMove(TShiftState, Integer X, Integer Y)
             return false;
     }
     const bool on = IsOnCloseButton(X, Y);
-    if (on != FMouseOnCloseButton) {
-        FMouseOnCloseButton = on;
+    if (on != FTabState.FMouseOnCloseButton) {
+        FTabState.FMouseOnCloseButton = on;
         update();
-    } else if (!on && FCloseButtonDown) {
+    } else if (!on && FTabState.FCloseButtonDown) {
         update();
     }
     return true;

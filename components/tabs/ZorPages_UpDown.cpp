@@ -190,8 +190,8 @@ void TZorPages::CreateUpDownPanel()
     TListAllButton *list = FTabListButton;
     up->OnDraw = [up](QObject *) { up->DrawUpArrow(); };
     down->OnDraw = [down](QObject *) { down->DrawDownArrow(); };
-    if (TabListButtonIcon) {
-        list->SetIcon(TabListButtonIcon, TabListButtonIconWidth, TabListButtonIconHeight);
+    if (const TPagesOptions &options = PagesOptions(); options.TabListButtonIcon) {
+        list->SetIcon(options.TabListButtonIcon, options.TabListButtonIconWidth, options.TabListButtonIconHeight);
         if (D.common_IsDrawTabsCorner_AtTabOutside)
             list->OnDraw = [this, list](QObject *) {
                 if (list->CanvasCur)

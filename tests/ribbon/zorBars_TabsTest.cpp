@@ -78,13 +78,13 @@ TEST_F(BarsTabs, ATabWhoseBarDropsIsNotActivatedButDropsItsTools)
             EXPECT_EQ(Drops[0].Width(), Tab(1)->width());
             EXPECT_EQ(Host->GetItem(1)->Tools->MinFormWidth, Tab(1)->width());
             EXPECT_TRUE(DropDownPanel().IsTabMenuShowing);
-            EXPECT_TRUE(Tab(1)->MouseInControl_Directly);
+            EXPECT_TRUE(Tab(1)->MouseInControl_Directly());
             // A press on the tab while its tools are dropped does not drop them again.
             Click(1);
             EXPECT_EQ(Drops.size(), 1u);
             CloseDropped(nullptr);
             EXPECT_FALSE(DropDownPanel().IsTabMenuShowing);
-            EXPECT_FALSE(Tab(1)->MouseInControl_Directly);
+            EXPECT_FALSE(Tab(1)->MouseInControl_Directly());
         }
         Host.reset();
         RibbonOptions().RibbonDesignerMode = false;

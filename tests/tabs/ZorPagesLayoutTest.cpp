@@ -136,7 +136,7 @@ TEST_F(PagesLayout, WidthStylesGiveTheTabsTheirWidths)
         EXPECT_EQ(lefts, c.lefts) << c.style << " min " << c.sizeMin;
         EXPECT_EQ(widths, c.widths) << c.style << " min " << c.sizeMin;
     }
-    EXPECT_EQ(Tab(0)->FCurrentAddedSpace, 0);
+    EXPECT_EQ(Tab(0)->TabState().FCurrentAddedSpace, 0);
 }
 
 TEST_F(PagesLayout, AddedSpaceIsKeptPerTab)
@@ -144,8 +144,8 @@ TEST_F(PagesLayout, AddedSpaceIsKeptPerTab)
     AddTabs({10, 20});
     FPages->MaxAddWidthForTab = 15;
     FPages->SetTabSizesAndCoords(0);
-    EXPECT_EQ(Tab(0)->FCurrentAddedSpace, 15);
-    EXPECT_EQ(Tab(1)->FCurrentAddedSpace, 15);
+    EXPECT_EQ(Tab(0)->TabState().FCurrentAddedSpace, 15);
+    EXPECT_EQ(Tab(1)->TabState().FCurrentAddedSpace, 15);
     EXPECT_FALSE(FPages->State().IsCurTabWidthMoreThanBackSize);
 }
 
@@ -320,13 +320,12 @@ TEST_F(PagesLayout, AHeldResizeLaysNothingOut)
     Integer layouts = 0;
     FPages->OnAfterSetTabSizes = [&](QObject *) { ++layouts; };
     bool enabled = false;
-    PIsPagesResizeEnabled = &enabled;
+    PagesOptions().PIsPagesResizeEnabled = &enabled;
     FPages->setGeometry(0, 0, 300, 200);
     const QSize sheetHeld = FPages->Tabs()[0].FSheetPanel->size();
     EXPECT_EQ(layouts, 0);
     enabled = true;
     FPages->setGeometry(0, 0, 250, 200);
-    PIsPagesResizeEnabled = nullptr;
     EXPECT_EQ(layouts, 1);
     EXPECT_EQ(sheetHeld.width(), 400);
     EXPECT_EQ(FPages->Tabs()[0].FSheetPanel->width(), 250);

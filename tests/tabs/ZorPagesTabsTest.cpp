@@ -296,7 +296,7 @@ TEST_F(PagesPainting, TheCaptionColourFallsBackStepByStep)
     EXPECT_EQ(Tab(1)->GetTabFontColor(), TColor(0x111111));
     passive->HotFontColor = 0x444444;
     EXPECT_EQ(passive->GetTabFontColor(), TColor(0x333333));
-    passive->MouseInControl_Directly = true;
+    passive->SetMouseInControl_Directly(true);
     EXPECT_EQ(passive->GetTabFontColor(), TColor(0x444444));
 }
 
@@ -415,7 +415,7 @@ TEST_F(PagesMouse, ALeftPressActivatesAndOtherButtonsDoNot)
         }
         QTest::mouseRelease(Tab(c.pressOn), c.button, {}, c.releaseOn < 0 ? QPoint(10, 40) : QPoint(10, 5));
         EXPECT_EQ(FPages->ActivePageIndex(), c.expected) << c.pressOn << " " << c.afterMouseUp;
-        EXPECT_EQ(Tab(c.pressOn)->DownedButtons, 0);
+        EXPECT_EQ(Tab(c.pressOn)->TabState().DownedButtons, 0);
         Tab(c.pressOn)->SetCanActive(true);
     }
 }
@@ -431,10 +431,10 @@ TEST_F(PagesMouse, TheCloseButtonClicksOnlyWhenReleasedOverIt)
     for (const auto &c : cases) {
         FClosed.clear();
         QTest::mousePress(tab, Qt::LeftButton, {}, CloseButtonPoint());
-        EXPECT_TRUE(tab->FCloseButtonDown);
+        EXPECT_TRUE(tab->TabState().FCloseButtonDown);
         EXPECT_EQ(FPages->ActivePageIndex(), 0) << "a press on the close button does not activate";
         QTest::mouseRelease(tab, Qt::LeftButton, {}, c.release);
-        EXPECT_FALSE(tab->FCloseButtonDown);
+        EXPECT_FALSE(tab->TabState().FCloseButtonDown);
         ASSERT_EQ(FClosed.size(), c.closes);
         if (c.closes) {
             EXPECT_EQ(FClosed[0], tab);
@@ -453,12 +453,12 @@ TEST_F(PagesMouse, TheCloseButtonLightsUnderTheMouseAndForgetsItsPressOnLeaving)
     } moves[] = {{CloseButtonPoint(), true}, {QPoint(5, 5), false}, {CloseButtonPoint(), true}};
     for (const auto &m : moves) {
         tab->MouseMove(0, m.at.x(), m.at.y());
-        EXPECT_EQ(tab->FMouseOnCloseButton, m.on) << m.at.x();
+        EXPECT_EQ(tab->TabState().FMouseOnCloseButton, m.on) << m.at.x();
     }
     QTest::mousePress(tab, Qt::LeftButton, {}, CloseButtonPoint());
     tab->DoMouseLeave();
-    EXPECT_FALSE(tab->FMouseOnCloseButton);
-    EXPECT_FALSE(tab->FCloseButtonDown);
+    EXPECT_FALSE(tab->TabState().FMouseOnCloseButton);
+    EXPECT_FALSE(tab->TabState().FCloseButtonDown);
     FClosed.clear();
     QTest::mouseRelease(tab, Qt::LeftButton, {}, CloseButtonPoint());
     EXPECT_TRUE(FClosed.empty());

@@ -37,11 +37,13 @@ protected:
         pages->CreateBackPanels();
         return pages;
     }
-    // The painters are the process's: none stays installed after a test, nor a button that a test left down.
+    // The painters and the options are the process's: none stays set after a test, nor a button that a test left
+    // down.
     void TearDown() override
     {
         DPTabDraw = DPTabDraw_Folder = DPSheetsDraw = DPSheetsDraw_Folder = nullptr;
         DPTabsCorner = DPTabsCorner_Folder = nullptr;
+        ResetPagesOptions();
         ReleaseTestButtons();
     }
 

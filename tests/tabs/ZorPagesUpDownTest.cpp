@@ -368,11 +368,10 @@ TEST_F(PagesUpDown, TheButtonsPaintTheHostsSurfaceWithTheSignOnIt)
 TEST_F(PagesUpDown, AnIconSetForTheListButtonReplacesItsGlyph)
 {
     const HICON icon = SolidIcon(8, 6, 0x0000FF);
-    TabListButtonIcon = icon;
-    TabListButtonIconWidth = 8;
-    TabListButtonIconHeight = 6;
+    PagesOptions().TabListButtonIcon = icon;
+    PagesOptions().TabListButtonIconWidth = 8;
+    PagesOptions().TabListButtonIconHeight = 6;
     AddTabs(std::vector<Integer>(5, 20));
-    TabListButtonIcon = 0;
     ASSERT_TRUE(List());
     EXPECT_EQ(List()->IconHandle(), icon);
     EXPECT_FALSE(List()->OnDraw) << "no glyph, and no corner while corners are off";
