@@ -2,6 +2,7 @@
 // feedback, the drop itself and the refresh after it, and drop-down lists opened while something hovers over them.
 #include "zorBar_Drop.h"
 #include "zorBars.h"
+#include "zorRibbonState.h"
 
 #include "WinMonitors.h"
 #include "WinTimers.h"
@@ -21,12 +22,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <utility>
-
-TToolDragState &ToolDrag()
-{
-    static TToolDragState State;
-    return State;
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 // What a drop inserts: the tools of a dropped tool block, and a button for each dropped file or folder.
 #include "zorBar_Drop.h"
 #include "zorBars.h"
+#include "zorRibbonState.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>

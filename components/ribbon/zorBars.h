@@ -7,8 +7,8 @@
 // the abstract operations. User-interface thread only.
 #include "ControlEvents.h"
 #include "ZorPages.h"
-#include "zorBar.h"
 #include "zorListDrawLib.h"
+#include "zorToolsHost.h"
 
 #include <QPointer>
 #include <QString>

@@ -3,32 +3,11 @@
 
 #include "zorBar_Drop.h"
 #include "zorHintApp.h"
+#include "zorRibbonState.h"
 #include "zorSelector.h"
 #include "zorUni_LibArrStr.h"
 
 #include <algorithm>
-
-TBarsState &BarsState()
-{
-    static TBarsState State;
-    return State;
-}
-
-void ResetRibbonState()
-{
-    // The unit's own windows go; every other window belongs to its ribbon or host.
-    FreeRibSelector();
-    if (RibbonShared().ToolHintWindow)
-        RibbonShared().ToolHintWindow->FreeHint();
-    RibbonOptions() = {};
-    RibbonShared() = {};
-    RibMouse() = {};
-    RibSelect() = {};
-    RibRename() = {};
-    ToolDrag() = {};
-    BarsState() = {};
-    DropDownPanel() = {};
-}
 
 void InitRibProp(TRibProp &iRP)
 {

@@ -1,6 +1,7 @@
 // The list of living bars hosts, the chains of hosts that dropped from one another, and the saving and
 // reopening of an open chain of panels around a rebuild of the ribbon.
 #include "zorBars.h"
+#include "zorRibbonState.h"
 
 #include "ZorBut.h"
 #include "ZorPopup.h"

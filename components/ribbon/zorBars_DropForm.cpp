@@ -1,6 +1,7 @@
 // The drop-down tool panel: a frameless, topmost tool window with rounded corners that holds the ribbon's
 // sheets under the tabs of a rolled-up host, and closes itself shortly after the focus leaves it.
 #include "zorBars.h"
+#include "zorRibbonState.h"
 
 #include "WinKeys.h"
 #include "ZorControls_Edit.h"

@@ -2,6 +2,7 @@
 // rolled up to its tabs, the tools shown in a panel under them) and the dialog lock that keeps that panel
 // open while the host shows a dialog.
 #include "zorBars.h"
+#include "zorRibbonState.h"
 
 #include "ZorPopup.h"
 #include "WinTime.h"
@@ -10,12 +11,6 @@
 #include "zorUni_Lib_Window.h"
 #include "zorUtilsLib_Geometry.h"
 #include "zorUtilsLib_Gradients.h"
-
-TDropDownState &DropDownPanel()
-{
-    static TDropDownState State;
-    return State;
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "DragLoopTestSupport.h"
 
 #include "zorBar_Drop.h"
+#include "zorRibbonState.h"
 
 #include <QCoreApplication>
 #include <QHash>

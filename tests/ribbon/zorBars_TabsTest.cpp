@@ -9,6 +9,7 @@
 #include "../tabs/ZorPagesTestSupport.h"
 #include "zorSelector.h"
 #include "zorUni_LibControls_TimerThread.h"
+#include "zorRibbonState.h"
 
 #include <QCoreApplication>
 #include <QTest>
