@@ -69,7 +69,7 @@ void TfmBar::Proc_KillFocus(const TCWPStruct *Msg)
     FTimerThread = CreateZorThread<TTimerThread>(
         FocusLossCloseDelay, [this] { CloseByFocusLoss(); },
         [this](TTimerThread *Sender) { OnTerminateTimerThread(Sender); }, false, nullptr, 0, WPARAM(0),
-        BarsState().BarsClock);
+        BarsHosts().BarsClock);
 }
 
 void TfmBar::OnTerminateTimerThread(TTimerThread *Sender)

@@ -19,8 +19,8 @@ TRibMouseState &RibMouse() { return RibbonUnitRecord<TRibMouseState>(); }
 TRibSelectState &RibSelect() { return RibbonUnitRecord<TRibSelectState>(); }
 TRibRenameState &RibRename() { return RibbonUnitRecord<TRibRenameState>(); }
 TToolDragState &ToolDrag() { return RibbonUnitRecord<TToolDragState>(); }
-TBarsState &BarsState() { return RibbonUnitRecord<TBarsState>(); }
-TDropDownState &DropDownPanel() { return RibbonUnitRecord<TDropDownState>(); }
+TBarsHostsState &BarsHosts() { return RibbonUnitRecord<TBarsHostsState>(); }
+TDropDownPanelState &DropDownPanel() { return RibbonUnitRecord<TDropDownPanelState>(); }
 
 void ResetRibbonState()
 {
@@ -34,6 +34,6 @@ void ResetRibbonState()
     RibSelect() = {};
     RibRename() = {};
     ToolDrag() = {};
-    BarsState() = {};
+    BarsHosts() = {};
     DropDownPanel() = {};
 }
