@@ -140,13 +140,21 @@ struct TToolData {
     TToolType ToolType = ttButton;
     TToolVisibleType VisibleType = tvtVisible;
     Integer Left = 0; // for a group member relative to its group box
+    // Two values, one at a time. From the wrapping onto lines on: the x on the one-line layout (for a group member
+    // relative to its group, as Left); a tool outside groups after a group that continues on the next line moves
+    // left in it, as in Left, by the room the group's two boxes saved. During a shrink or widen pass of a one-line
+    // ribbon: Left before the pass, which the pass's undo puts back when it gained nothing.
     Integer LeftOnOneLine = 0;
     Integer WidthOnOneLine = 0;
     Integer ToolTop = 0;
     Integer Width = 0; // stored when fixed
     Integer Height = 0;
     bool IsAutoWidth = false; // False when a width was stored
-    Integer Width2 = 0;       // second box of a group that continues on the next line
+    // Two values, one at a time. From the wrapping onto lines on, for a group that continues on the next line: the
+    // width of its second box (0: none). During a shrink or widen pass of a one-line ribbon, for an auto-width tool
+    // the pass scales: Width before the pass, which the pass's undo puts back when it gained nothing (0: not scaled);
+    // the passes end with it 0 for every tool.
+    Integer Width2 = 0;
     bool IsAllInclude = false;
     // Lines are not capped, so the line and sub-line numbers take the full integer width.
     Integer LineInd = 0;            // -1 while the layout has not placed the tool
