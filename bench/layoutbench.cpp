@@ -2,6 +2,7 @@
 // (stacked small buttons, groups, separators, measured and fixed widths) wrapped into ribbons 400 to
 // 1,600 px wide, and how the cost grows from 500 to 5,000 tools (10 is linear).
 #include "zorBar.h"
+#include "zorToolsHost.h"
 
 #include <QCoreApplication>
 

@@ -14,6 +14,7 @@
 // vary by half.
 #include "zorBar.h"
 #include "zorButStyles.h"
+#include "zorToolsHost.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -5,6 +5,8 @@
 #include "ZorPopup.h"
 #include "zorBar.h"
 #include "zorHintApp.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 
 #include <QPointer>
 

@@ -2,6 +2,7 @@
 // feedback, the drop itself and the refresh after it, and drop-down lists opened while something hovers over them.
 #include "zorBar_Drop.h"
 #include "zorBars.h"
+#include "zorRibbonState.h"
 
 #include "WinMonitors.h"
 #include "WinTimers.h"
@@ -21,12 +22,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <utility>
-
-TToolDragState &ToolDrag()
-{
-    static TToolDragState State;
-    return State;
-}
 
 namespace {
 
@@ -147,7 +142,7 @@ void TRibBack::OnRibDragEnter(const QMimeData *, Integer KeyState, TPoint P, Int
     // What the drop will take: the format the target found first (files before tools).
     const Word Format = FSheetDropTarget ? FSheetDropTarget->CurrentFormat : Word(0);
     if (auto *Bars = dynamic_cast<TBars *>(ABars))
-        MakeBarsItem(BarsState().DragBarsHost, Bars);
+        MakeBarsItem(BarsHosts().DragBarsHost, Bars);
     WhatNowDrag = Format == ToolFormat2 ? wndTools_WithGroup : Format == ToolFormat1 ? wndTools_NoGroup : wndFiles;
     Effect = RibDragEffect(true, true, WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
     CreateInserter(this, this, height());
@@ -167,8 +162,8 @@ void TRibBack::OnRibDragOver(Integer KeyState, TPoint P, Integer &Effect, bool I
 
 void TRibBack::OnRibDragLeave()
 {
-    if (ABars && BarsState().DragBarsHost.FBars == dynamic_cast<TBars *>(ABars))
-        BarsState().DragBarsHost = TBarsItem();
+    if (ABars && BarsHosts().DragBarsHost.FBars == dynamic_cast<TBars *>(ABars))
+        BarsHosts().DragBarsHost = TBarsItem();
     FreeInserter();
     UpdateDragFeedback({-1, -1}, 1);
     ToolOverDragging(nullptr);
@@ -311,7 +306,7 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
     Integer Noted = -1;
     Integer Flags = 0;
     bool IsIntoSourcePanel = false;
-    const Integer SourceBarId = BarsState().DragSourceBarUniqId;
+    const Integer SourceBarId = BarsHosts().DragSourceBarUniqId;
     if (iFormatNum == ToolFormat1 || iFormatNum == ToolFormat2) {
         ++ToolDrag().ToolDropsTakenHere; // the source learns that the tools stayed in this process
         Integer Effect = DROPEFFECT_NONE;
@@ -592,8 +587,8 @@ void TRibBack::StartToolDrag()
             ToolDrag().DragSourceRibbon = nullptr;
         ToolDrag().DragSourceBarOrderName.clear();
         ToolDrag().DragSourceTools = TToolsRef();
-        BarsState().DragSourceBars = TBarsItem();
-        BarsState().DragSourceBarUniqId = -1;
+        BarsHosts().DragSourceBars = TBarsItem();
+        BarsHosts().DragSourceBarUniqId = -1;
     });
     if (!BuildDragImage(RibMouse().PressPoint))
         return;
@@ -614,15 +609,15 @@ void TRibBack::StartToolDrag()
     const auto *Host = dynamic_cast<TBars *>(ABars);
     TBars *SrcHost = Host && SrcBar ? SrcBar->Bars() : nullptr;
     if (SrcHost)
-        MakeBarsItem(BarsState().DragSourceBars, SrcHost);
-    BarsState().DragSourceBarUniqId = SrcHost ? SrcBar->UniqId : -1;
+        MakeBarsItem(BarsHosts().DragSourceBars, SrcHost);
+    BarsHosts().DragSourceBarUniqId = SrcHost ? SrcBar->UniqId : -1;
     ToolDrag().DragLeftSource = false;
     CancelDropDownDelay();
     ToolDrag().DragSourceRibbon = this;
     ToolDrag().DragSourceTools = TToolsRef(CurTools);
     LastDirectlyFileName.clear();
     const uint32_t HostNum = Host ? Host->UniqueNumOfBars : 0;
-    const Integer BarId = BarsState().DragSourceBarUniqId;
+    const Integer BarId = BarsHosts().DragSourceBarUniqId;
     const quint64 TakenBefore = ToolDrag().ToolDropsTakenHere;
 
     const TFileDropSource Source;
@@ -687,8 +682,8 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
         H = LiveHost(HostItem);
     // Tools that went into another process were written to the bar files there: every host reads its bars again.
     // Otherwise the list the drag started from shows anew.
-    if (BarsState().MainBars && !RibbonOptions().RibbonDesignerMode)
-        BarsState().MainBars->FreeAllReadedTools_ExcludeW(nullptr, nullptr, QString());
+    if (BarsHosts().MainBars && !RibbonOptions().RibbonDesignerMode)
+        BarsHosts().MainBars->FreeAllReadedTools_ExcludeW(nullptr, nullptr, QString());
     TTools *Shown = nullptr;
     if (iIsOutside) {
         if (TToolsHost *Any = H ? H : ABars;
@@ -697,8 +692,8 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
             return;
     } else {
         TTools *Re = ToolDrag().DragSourceTools.get();
-        if (!Re && BarsState().MainBars)
-            Re = BarsState().MainBars->GetActiveTools();
+        if (!Re && BarsHosts().MainBars)
+            Re = BarsHosts().MainBars->GetActiveTools();
         if (!Re && iBarUniqId >= 0)
             if (TBar *B = FindBarByUniqId(iBarUniqId))
                 Re = B->Tools;
@@ -829,8 +824,8 @@ void TRibBack::OnRibTimer(int iId)
     FNotHitListWatched = false;
     // A drag over a panel that dropped from this ribbon's host keeps the list that panel lies in open.
     const auto *Bars = dynamic_cast<TBars *>(ABars);
-    const TBars *Over = LiveHost(BarsState().DragBarsHost);
-    for (Integer Guard = 0; Bars && Over && Over != Bars && Guard <= BarsState().BarsList.size(); ++Guard) {
+    const TBars *Over = LiveHost(BarsHosts().DragBarsHost);
+    for (Integer Guard = 0; Bars && Over && Over != Bars && Guard <= BarsHosts().BarsList.size(); ++Guard) {
         Over = Over->ParentBars;
         if (Over == Bars)
             return;

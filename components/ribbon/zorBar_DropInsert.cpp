@@ -1,6 +1,7 @@
 // What a drop inserts: the tools of a dropped tool block, and a button for each dropped file or folder.
 #include "zorBar_Drop.h"
 #include "zorBars.h"
+#include "zorRibbonState.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -53,9 +54,9 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
                         H->BarOrderNameW(Src) == ToolDrag().DragSourceBarOrderName;
     Res.IsForeign = Block.ThreadId != MainThreadID() || (Src && !IsSame);
     const TBar *SourceBar =
-        BarsState().DragSourceBarUniqId >= 0 ? FindBarByUniqId(BarsState().DragSourceBarUniqId) : nullptr;
+        BarsHosts().DragSourceBarUniqId >= 0 ? FindBarByUniqId(BarsHosts().DragSourceBarUniqId) : nullptr;
     Res.IsIntoSourcePanel = Src && !IsSame && dynamic_cast<TBars *>(H) && Src->Bars() &&
-                            Src->Bars() == LiveHost(BarsState().DragSourceBars) && Src->RibAppearType != ratFixTab &&
+                            Src->Bars() == LiveHost(BarsHosts().DragSourceBars) && Src->RibAppearType != ratFixTab &&
                             SourceBar && SourceBar->IsActive();
     if (!L.CheckCanInsertDroppedW(Block.ToolsText, Block.FileNameW, Place.Index)) {
         if (H)
@@ -75,10 +76,10 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
     if (!Res.IsInserted)
         Res.Effect &= ~DROPEFFECT_MOVE;
     Res.Tools = Shown ? Shown : &L;
-    if (Res.IsInserted && BarsState().MainBars) {
+    if (Res.IsInserted && BarsHosts().MainBars) {
         // A designer drag within this process keeps its source list and bar as they are.
         const bool IsOwnDesign = RibbonOptions().RibbonDesignerMode && Block.ThreadId == MainThreadID();
-        BarsState().MainBars->FreeAllReadedTools_ExcludeW(Res.Tools,
+        BarsHosts().MainBars->FreeAllReadedTools_ExcludeW(Res.Tools,
                                                           IsOwnDesign ? ToolDrag().DragSourceTools.get() : nullptr,
                                                           IsOwnDesign ? ToolDrag().DragSourceBarOrderName : QString());
     }

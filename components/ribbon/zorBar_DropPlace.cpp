@@ -1,6 +1,7 @@
 // Where a drop goes on a laid-out list: the laid-out places of the tools, the place beside a tool, the place in the
 // free space of a line or a group box, and the marker that shows it.
 #include "zorBar_Drop.h"
+#include "zorRibbonState.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,6 @@
 // A tool's icon: the stored images and the handle made from them for the current size.
 #include "zorBar.h"
+#include "zorToolsHost.h"
 
 #include <algorithm>
 

@@ -2,17 +2,13 @@
 // sub-lines, groups boxed around their members), shrunk or widened to the host's width, wrapped onto
 // the ribbon's lines with a second box where a group breaks, and given their tops and heights.
 #include "zorBar.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <climits>
-
-TRibbonShared &RibbonShared()
-{
-    static TRibbonShared State;
-    return State;
-}
 
 namespace {
 

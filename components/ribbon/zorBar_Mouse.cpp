@@ -4,6 +4,8 @@
 #include "ZorControls_GroupBox.h"
 #include "ZorControls_Memo.h"
 #include "zorBar.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 #include "zorHintApp.h"
 #include "zorSelector.h"
 #include "zorUtilsLib_Geometry.h"

@@ -1,6 +1,8 @@
 // A new button for a file or folder dropped on a ribbon: its command, working folder, hint, captions and icon, and
 // a tool's command as the argument vector the host runs.
 #include "zorBar_Drop.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 
 #include "zorColorText.h"
 #include "zorUni_Lib_Program.h"

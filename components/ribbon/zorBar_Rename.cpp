@@ -4,17 +4,13 @@
 #include "ZorControls_GroupBox.h"
 #include "ZorControls_Memo.h"
 #include "zorBar.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_Colors.h"
 #include "zorUtilsLib_Gradients.h"
 
 #include <QApplication>
-
-TRibRenameState &RibRename()
-{
-    static TRibRenameState State;
-    return State;
-}
 
 TRect RenameMemoPlace(Integer iWidestLine, Integer iCurWidth, Integer iMinWidth, Integer iCenterX, Integer iParentWidth,
                       Integer iTop, Integer iHeight)

@@ -1,6 +1,8 @@
 // The re-show of a ribbon's tools: the layout, the ribbon's new size and controls, the button for the
 // tools that did not fit and its posted messages; and the tool selection kept with it.
 #include "zorBar.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 
 #include "WinInput.h"
 #include "ZorBut.h"

@@ -6,6 +6,8 @@
 #include "WinKeys.h"
 #include "WinOle.h"
 #include "zorBar.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 #include "zorButLib.h"
 #include "zorHintApp.h"
 #include "zorSelector.h"
@@ -22,12 +24,6 @@
 #include <climits>
 
 // ---- Unit state ----
-
-TRibSelectState &RibSelect()
-{
-    static TRibSelectState State;
-    return State;
-}
 
 const Word ToolFormat1 = RegisterClipboardFormatW(QStringLiteral("Zorvane Tool Format 1"));
 const Word ToolFormat2 = RegisterClipboardFormatW(QStringLiteral("Zorvane Tool Format 2"));
@@ -222,7 +218,7 @@ TRibBack::TRibBack(QWidget *AOwner, bool iIsDestroyToolsAndBars_OnFree, bool iIs
                    bool *iPIsShowOverlayArrowForLnk, TColor *iPHintBackColor, Integer iRibOneSublineHeight)
     : QWidget(AOwner), FIsDestroyToolsAndBars_OnFree(iIsDestroyToolsAndBars_OnFree),
       FIsInAdditionalDroppedWin(iIsInAdditionalDroppedWin), PIsShowOverlayArrowForLnk(iPIsShowOverlayArrowForLnk),
-      PHintBackColor(iPHintBackColor)
+      PPalette(&RibbonOptions().DefaultRibbonPalette), PHintBackColor(iPHintBackColor)
 {
     FOneSubLineHeight = iRibOneSublineHeight > 0 ? iRibOneSublineHeight : RibbonOptions().DefaultSubLineHeight;
     if (FIsInAdditionalDroppedWin)

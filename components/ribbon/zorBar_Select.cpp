@@ -1,6 +1,8 @@
 // Selecting tools and resizing them with the mouse: the press state, the gestures, the snapping of a resize
 // frame to sub-lines and the ribbon's height drag.
 #include "zorBar.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 
 #include "zorHintApp.h"
 
@@ -8,12 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-TRibMouseState &RibMouse()
-{
-    static TRibMouseState State;
-    return State;
-}
 
 TToolGestures DecodeToolGestures(TMouseButton iButton, TShiftState iShift, bool iIsAnySelected)
 {

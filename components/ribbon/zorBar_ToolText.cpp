@@ -1,6 +1,8 @@
 // The tools' own text form: "Tool=level,type,id" blocks of key lines, the icon lines and the
 // ribbon-property lines; reading, inserting and writing.
 #include "zorBar.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 
 #include "Icon_Image.h"
 #include "zorUni_LibArrStr.h"

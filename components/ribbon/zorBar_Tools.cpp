@@ -1,16 +1,12 @@
 // Tools and tool lists: creation, copying, destruction, lookups, the host's services and the caption
 // that a tool shows at a size.
 #include "zorBar.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 
 #include "ZorBut.h"
 
 #include <algorithm>
-
-TRibbonOptions &RibbonOptions()
-{
-    static TRibbonOptions State;
-    return State;
-}
 
 namespace {
 quint64 LastToolsId = 0;

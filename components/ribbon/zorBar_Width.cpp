@@ -1,6 +1,7 @@
 // The width of a tool: a separator's from its caption, a button's from its icon, caption and drop zone;
 // also the icon size that a button shows, the size of its drop zone and the caption font of a tool.
 #include "zorBar.h"
+#include "zorToolsHost.h"
 
 #include "ZorBut.h"
 #include "zorUni_Lib_TextMeasure.h"

@@ -7,8 +7,8 @@
 // the abstract operations. User-interface thread only.
 #include "ControlEvents.h"
 #include "ZorPages.h"
-#include "zorBar.h"
 #include "zorListDrawLib.h"
+#include "zorToolsHost.h"
 
 #include <QPointer>
 #include <QString>
@@ -429,7 +429,7 @@ private:
 // ---- Unit state ----
 
 // The hosts of the process.
-struct TBarsState {
+struct TBarsHostsState {
     Integer BarUniqIdCounter = 0;
     TBars *MainBars = nullptr;
     TStringArray SavedSelection;
@@ -449,12 +449,12 @@ struct TBarsState {
     // Where the tab rules and the panel's close delay read the time; the system's when nil.
     std::shared_ptr<TTimerClock> BarsClock;
 };
-TBarsState &BarsState();
+TBarsHostsState &BarsHosts();
 // The host of the entry while it lives, else nil.
 TBars *LiveHost(const TBarsItem &iItem);
 
 // The drop-down panel and the menus over it.
-struct TDropDownState {
+struct TDropDownPanelState {
     // Windows whose getting the focus (they or a window inside them) leaves the drop-down panel open.
     QList<QPointer<QWidget>> DropDownExcludes;
     QPointer<TZorPopup> BarMenuPopup;
@@ -464,7 +464,7 @@ struct TDropDownState {
     DWORD TabMenuCloseTick = 0;
     QPointer<TfmBar> DropDownToolsForm;
 };
-TDropDownState &DropDownPanel();
+TDropDownPanelState &DropDownPanel();
 
 // ---- Routines over the hosts and chains ----
 

@@ -3,32 +3,11 @@
 
 #include "zorBar_Drop.h"
 #include "zorHintApp.h"
+#include "zorRibbonState.h"
 #include "zorSelector.h"
 #include "zorUni_LibArrStr.h"
 
 #include <algorithm>
-
-TBarsState &BarsState()
-{
-    static TBarsState State;
-    return State;
-}
-
-void ResetRibbonState()
-{
-    // The unit's own windows go; every other window belongs to its ribbon or host.
-    FreeRibSelector();
-    if (RibbonShared().ToolHintWindow)
-        RibbonShared().ToolHintWindow->FreeHint();
-    RibbonOptions() = {};
-    RibbonShared() = {};
-    RibMouse() = {};
-    RibSelect() = {};
-    RibRename() = {};
-    ToolDrag() = {};
-    BarsState() = {};
-    DropDownPanel() = {};
-}
 
 void InitRibProp(TRibProp &iRP)
 {
@@ -43,7 +22,7 @@ void InitRibProp(TRibProp &iRP)
 
 TBar::TBar(TFCollection *Collection) : TFCollectionItem(Collection)
 {
-    UniqId = BarsState().BarUniqIdCounter++;
+    UniqId = BarsHosts().BarUniqIdCounter++;
     TBars *H = Bars();
     Tools = new TTools(ItemClassOf<TTool>, 0, H ? H->RibBack : nullptr, this, QByteArray(), H);
     InitRibProp(FRibProp);
@@ -245,7 +224,7 @@ TBars::TBars(TFCollectionItemClass ItemClass, TBars *iParentBars, TRibPanelType 
     UniqueNumOfBars = ++LastUniqueNumOfBars;
     TBarsItem Item;
     MakeBarsItem(Item, this);
-    BarsState().BarsList.append(Item);
+    BarsHosts().BarsList.append(Item);
 }
 
 TBars::~TBars() { DestroyBars(); }
@@ -272,8 +251,8 @@ void TBars::DestroyBars()
             T->OnMouseDown_BeforeActive = nullptr;
             T->OnMouseDown_AfterActive = nullptr;
         }
-    if (BarsState().MainBars == this)
-        BarsState().MainBars = nullptr;
+    if (BarsHosts().MainBars == this)
+        BarsHosts().MainBars = nullptr;
     Clear();
 }
 
@@ -512,7 +491,7 @@ TTools *TBars::FindBarToolsByUniqId(Integer iUniqId)
 void TBars::ReshowFirstParentBars(bool iIsReload)
 {
     // A re-show may free hosts and bars: every step starts from the entries that still live.
-    const TBarsArr Hosts = BarsState().BarsList;
+    const TBarsArr Hosts = BarsHosts().BarsList;
     TIntArray Done;
     for (qsizetype I = Hosts.size() - 1; I >= 0; --I) {
         TBars *H = LiveHost(Hosts[I]);
@@ -562,7 +541,7 @@ QString TBars::ChangeSubRibHeight_InStrRibProp(const QString &iOrderName, const 
 
 TTool *TBars::FindToolInHosts(const QByteArray &iUniqId)
 {
-    for (const TBarsItem &Item : BarsState().BarsList) {
+    for (const TBarsItem &Item : BarsHosts().BarsList) {
         if (!Item.FBars->RibBack)
             continue;
         if (TTools *A = Item.FBars->GetActiveTools())
@@ -638,9 +617,9 @@ void TBars::RestoreSaveSelected(TTools *iTools, bool iIsLockProcSel, const TStri
 
 void TBars::ToolsFreed(TTools *iTools)
 {
-    if (iTools && iTools == BarsState().SavedSelectionTools) {
-        BarsState().SavedSelectionTools = nullptr;
-        BarsState().SavedSelection.clear();
+    if (iTools && iTools == BarsHosts().SavedSelectionTools) {
+        BarsHosts().SavedSelectionTools = nullptr;
+        BarsHosts().SavedSelection.clear();
     }
     TToolsHost::ToolsFreed(iTools);
 }

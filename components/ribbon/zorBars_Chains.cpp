@@ -1,6 +1,7 @@
 // The list of living bars hosts, the chains of hosts that dropped from one another, and the saving and
 // reopening of an open chain of panels around a rebuild of the ribbon.
 #include "zorBars.h"
+#include "zorRibbonState.h"
 
 #include "ZorBut.h"
 #include "ZorPopup.h"
@@ -14,16 +15,16 @@ void MakeBarsItem(TBarsItem &iItem, TBars *iBars)
 
 Integer IndexOfHostInList(const TBars *iBars)
 {
-    for (Integer I = 0; I < BarsState().BarsList.size(); ++I)
-        if (BarsState().BarsList[I].FBars == iBars)
+    for (Integer I = 0; I < BarsHosts().BarsList.size(); ++I)
+        if (BarsHosts().BarsList[I].FBars == iBars)
             return I;
     return -1;
 }
 
 Integer IndexOfHostEntry(const TBars *iBars, uint32_t iUniqueNum)
 {
-    for (Integer I = 0; I < BarsState().BarsList.size(); ++I)
-        if (BarsState().BarsList[I].FBars == iBars && BarsState().BarsList[I].FUniqueNum == iUniqueNum)
+    for (Integer I = 0; I < BarsHosts().BarsList.size(); ++I)
+        if (BarsHosts().BarsList[I].FBars == iBars && BarsHosts().BarsList[I].FUniqueNum == iUniqueNum)
             return I;
     return -1;
 }
@@ -37,9 +38,9 @@ void RemoveHostFromList(const TBars *iBars)
 {
     const Integer I = IndexOfHostInList(iBars);
     if (I >= 0)
-        BarsState().BarsList.removeAt(I);
+        BarsHosts().BarsList.removeAt(I);
     // A host may have several children (a panel, and the list of tools that did not fit in it).
-    for (const TBarsItem &Item : BarsState().BarsList)
+    for (const TBarsItem &Item : BarsHosts().BarsList)
         if (Item.FBars->ParentBars == iBars)
             Item.FBars->ParentBars = nullptr;
 }
@@ -48,7 +49,7 @@ bool IsBarAlive(const TBar *iBar)
 {
     if (!iBar)
         return false;
-    for (const TBarsItem &Item : BarsState().BarsList)
+    for (const TBarsItem &Item : BarsHosts().BarsList)
         for (Integer I = 0; I < Item.FBars->Count(); ++I)
             if (Item.FBars->GetItem(I) == iBar)
                 return true;
@@ -57,7 +58,7 @@ bool IsBarAlive(const TBar *iBar)
 
 TBar *FindBarByUniqId(Integer iUniqId)
 {
-    for (const TBarsItem &Item : BarsState().BarsList)
+    for (const TBarsItem &Item : BarsHosts().BarsList)
         for (Integer I = 0; I < Item.FBars->Count(); ++I)
             if (Item.FBars->GetItem(I)->UniqId == iUniqId)
                 return Item.FBars->GetItem(I);
@@ -66,8 +67,8 @@ TBar *FindBarByUniqId(Integer iUniqId)
 
 TBar *FindBarByOrderString(const QString &iOrderNameW)
 {
-    for (Integer H = BarsState().BarsList.size() - 1; H >= 0; --H) {
-        const TBars *Bars = BarsState().BarsList[H].FBars;
+    for (Integer H = BarsHosts().BarsList.size() - 1; H >= 0; --H) {
+        const TBars *Bars = BarsHosts().BarsList[H].FBars;
         for (Integer I = 0; I < Bars->Count(); ++I)
             if (Bars->GetItem(I)->GetOrderStringW() == iOrderNameW)
                 return Bars->GetItem(I);
@@ -112,8 +113,8 @@ bool ClearSelectionInAllHosts(TTools *iTools, bool iIsLockProcSel)
 {
     bool Cleared = iTools && iTools->CheckSkipRibbonToolsSelection(iIsLockProcSel);
     // A deselection may reach the host; the list is read again after each.
-    for (Integer I = 0; I < BarsState().BarsList.size(); ++I)
-        if (TTools *A = BarsState().BarsList[I].FBars->GetActiveTools())
+    for (Integer I = 0; I < BarsHosts().BarsList.size(); ++I)
+        if (TTools *A = BarsHosts().BarsList[I].FBars->GetActiveTools())
             Cleared = A->CheckSkipRibbonToolsSelection(iIsLockProcSel) || Cleared;
     return Cleared;
 }
@@ -126,7 +127,7 @@ TBars *TBars::GetFirstParentBars()
 {
     TBars *H = this;
     // A chain is a few levels deep; the bound only guards against a host that names itself.
-    for (Integer Guard = 0; H->ParentBars && Guard <= BarsState().BarsList.size(); ++Guard)
+    for (Integer Guard = 0; H->ParentBars && Guard <= BarsHosts().BarsList.size(); ++Guard)
         H = H->ParentBars;
     return H;
 }
@@ -134,7 +135,7 @@ TBars *TBars::GetFirstParentBars()
 TBar *TBars::GetFirstParentBar(TBar *iBar)
 {
     TBar *B = iBar;
-    for (Integer Guard = 0; B && Guard <= BarsState().BarsList.size(); ++Guard) {
+    for (Integer Guard = 0; B && Guard <= BarsHosts().BarsList.size(); ++Guard) {
         TBar *P = B->GetParentBar();
         if (!P)
             break;
@@ -158,7 +159,7 @@ void TBars::FillBarsStack(TBarsArr &iBarsStack, TBar *iBarInChain)
     bool Added = true;
     while (Added) {
         Added = false;
-        for (const TBarsItem &Item : BarsState().BarsList) {
+        for (const TBarsItem &Item : BarsHosts().BarsList) {
             TBars *H = Item.FBars;
             if (H == this || IndexOfHostInStack(iBarsStack, H) >= 0)
                 continue;
@@ -314,7 +315,7 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
     TBarsItem Last = Cur;
     Integer Reopened = 0;
     for (const TToolsDesc &D : iDesc.DroppedTools) {
-        const Integer HostCount = BarsState().BarsList.size();
+        const Integer HostCount = BarsHosts().BarsList.size();
         if (!LiveHost(Cur))
             break;
         TBars *H = Cur.FBars;
@@ -340,12 +341,12 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
             const TNoActivateDropDowns NoActivate;
             Ctl->DropList(true);
         }
-        if (BarsState().BarsList.size() != HostCount + 1)
+        if (BarsHosts().BarsList.size() != HostCount + 1)
             break;
         // The list that held the opened tool gets its selection back.
         if (iIsRestoreSelection && LiveHost(Cur))
             RestoreSelection(Cur.FBars->GetActiveTools(), D.Selection);
-        Cur = Last = BarsState().BarsList.last();
+        Cur = Last = BarsHosts().BarsList.last();
         ++Reopened;
     }
     if (!LiveHost(Last))
@@ -404,7 +405,7 @@ void TBars::MarkParentsChanged(TTools *iTools)
 {
     TTools *L = iTools;
     // A chain is a few levels deep; the bound only guards against hosts that name each other.
-    for (Integer Guard = 0; L && L->Bar && Guard <= BarsState().BarsList.size(); ++Guard) {
+    for (Integer Guard = 0; L && L->Bar && Guard <= BarsHosts().BarsList.size(); ++Guard) {
         TBars *H = L->Bar->Bars();
         if (!H)
             return;

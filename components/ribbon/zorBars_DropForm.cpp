@@ -1,6 +1,7 @@
 // The drop-down tool panel: a frameless, topmost tool window with rounded corners that holds the ribbon's
 // sheets under the tabs of a rolled-up host, and closes itself shortly after the focus leaves it.
 #include "zorBars.h"
+#include "zorRibbonState.h"
 
 #include "WinKeys.h"
 #include "ZorControls_Edit.h"
@@ -68,7 +69,7 @@ void TfmBar::Proc_KillFocus(const TCWPStruct *Msg)
     FTimerThread = CreateZorThread<TTimerThread>(
         FocusLossCloseDelay, [this] { CloseByFocusLoss(); },
         [this](TTimerThread *Sender) { OnTerminateTimerThread(Sender); }, false, nullptr, 0, WPARAM(0),
-        BarsState().BarsClock);
+        BarsHosts().BarsClock);
 }
 
 void TfmBar::OnTerminateTimerThread(TTimerThread *Sender)

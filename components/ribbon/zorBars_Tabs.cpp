@@ -2,6 +2,7 @@
 // rolled up to its tabs, the tools shown in a panel under them) and the dialog lock that keeps that panel
 // open while the host shows a dialog.
 #include "zorBars.h"
+#include "zorRibbonState.h"
 
 #include "ZorPopup.h"
 #include "WinTime.h"
@@ -11,18 +12,12 @@
 #include "zorUtilsLib_Geometry.h"
 #include "zorUtilsLib_Gradients.h"
 
-TDropDownState &DropDownPanel()
-{
-    static TDropDownState State;
-    return State;
-}
-
 namespace {
 
 // A press on a menu tab this soon after its tools closed is the press that closed them.
 constexpr DWORD TabMenuReopenPause = 50;
 
-DWORD BarsTick() { return BarsState().BarsClock ? BarsState().BarsClock->TickCount() : GetTickCount(); }
+DWORD BarsTick() { return BarsHosts().BarsClock ? BarsHosts().BarsClock->TickCount() : GetTickCount(); }
 
 } // namespace
 
@@ -196,8 +191,8 @@ void TBars::OnAfterChangeRibbonTab(QObject *)
         bool IsShown = false;
         if (!CallHost([L, &IsShown] { IsShown = L->ShowNewTools(false, false); }) || !IsShown || !IsBarAlive(B))
             return;
-        if (L == BarsState().SavedSelectionTools && !BarsState().SavedSelection.isEmpty() &&
-            !CallHost([this, L] { RestoreSaveSelected(L, false, BarsState().SavedSelection); }))
+        if (L == BarsHosts().SavedSelectionTools && !BarsHosts().SavedSelection.isEmpty() &&
+            !CallHost([this, L] { RestoreSaveSelected(L, false, BarsHosts().SavedSelection); }))
             return;
     }
     if (IsDropDownStyle)
@@ -364,7 +359,7 @@ void TBars::EndDialog_ForDropDown_LockClose(bool iIsFinish, bool iIsCheckCloseDr
 
 void TBars::ForgetDialogLocks()
 {
-    for (const TBarsItem &Item : BarsState().BarsList)
+    for (const TBarsItem &Item : BarsHosts().BarsList)
         if (TBars *H = LiveHost(Item))
             H->FDialogLocks = 0;
 }

@@ -4,6 +4,7 @@
 #include "ChildTests.h"
 #include "RibBackTestSupport.h"
 #include "TestButtons.h"
+#include "zorRibbonState.h"
 #include "zorSelector.h"
 
 #include <QApplication>

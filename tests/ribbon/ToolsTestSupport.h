@@ -4,6 +4,8 @@
 #include "ZorBut.h"
 #include "zorBar.h"
 #include "zorResizer.h"
+#include "zorRibbonState.h"
+#include "zorToolsHost.h"
 
 #include <QImage>
 

@@ -253,7 +253,7 @@ TEST(RibUnit, AResetBringsEveryRecordBackToItsStartAndFreesTheBandAndTheHint)
         {"selection", [] { RibSelect().SelProcLock = true; }, [] { return !RibSelect().SelProcLock; }},
         {"rename", [] { RibRename().RenameToolUniqId = "g"; }, [] { return RibRename().RenameToolUniqId.isEmpty(); }},
         {"tool drag", [] { ToolDrag().DragLeftSource = false; }, [] { return ToolDrag().DragLeftSource; }},
-        {"hosts", [] { BarsState().DragSourceBarUniqId = 3; }, [] { return BarsState().DragSourceBarUniqId == -1; }},
+        {"hosts", [] { BarsHosts().DragSourceBarUniqId = 3; }, [] { return BarsHosts().DragSourceBarUniqId == -1; }},
         {"drop-down panel", [] { DropDownPanel().DropDownDialogLock = 2; },
          [] { return DropDownPanel().DropDownDialogLock == 0; }},
     };

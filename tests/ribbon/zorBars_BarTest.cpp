@@ -348,13 +348,13 @@ TEST(BarsHost, ASavedSelectionGoesWithItsList)
     TFakeBars Host;
     TBar *Kept = Host.AddBar(QStringLiteral("Kept"));
     TBar *Gone = Host.AddBar(QStringLiteral("Gone"));
-    BarsState().SavedSelectionTools = Kept->Tools;
-    BarsState().SavedSelection = {"a"};
+    BarsHosts().SavedSelectionTools = Kept->Tools;
+    BarsHosts().SavedSelection = {"a"};
     delete Gone;
-    EXPECT_EQ(BarsState().SavedSelectionTools, Kept->Tools);
+    EXPECT_EQ(BarsHosts().SavedSelectionTools, Kept->Tools);
     delete Kept;
-    EXPECT_EQ(BarsState().SavedSelectionTools, nullptr) << "a later list at the same address is not taken for it";
-    EXPECT_TRUE(BarsState().SavedSelection.isEmpty());
+    EXPECT_EQ(BarsHosts().SavedSelectionTools, nullptr) << "a later list at the same address is not taken for it";
+    EXPECT_TRUE(BarsHosts().SavedSelection.isEmpty());
 }
 
 TEST(BarsHost, MarkingForReadingKeepsOpenListsAndTheirSources)

@@ -4,6 +4,7 @@
 
 #include "ZorBut.h"
 #include "ZorControls_GroupBox.h"
+#include "zorRibbonState.h"
 
 #include <QCoreApplication>
 

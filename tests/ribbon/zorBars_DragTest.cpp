@@ -5,6 +5,7 @@
 #include "DragLoopTestSupport.h"
 
 #include "zorBar_Drop.h"
+#include "zorRibbonState.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -73,8 +74,8 @@ public:
 };
 
 struct TMainBarsScope {
-    explicit TMainBarsScope(TBars *B) { BarsState().MainBars = B; }
-    ~TMainBarsScope() { BarsState().MainBars = nullptr; }
+    explicit TMainBarsScope(TBars *B) { BarsHosts().MainBars = B; }
+    ~TMainBarsScope() { BarsHosts().MainBars = nullptr; }
 };
 
 } // namespace
@@ -94,16 +95,16 @@ TEST(BarsDrag, TheSourceIsTheFirstParentBar)
     Panel.Rib->ToolDragLoop = [&](std::unique_ptr<QMimeData>, QObject *, const TFileDropSource &, Integer,
                                   Integer &Effect) {
         Looped = true;
-        EXPECT_EQ(LiveHost(BarsState().DragSourceBars), &Main);
-        EXPECT_EQ(BarsState().DragSourceBarUniqId, Bar->UniqId);
+        EXPECT_EQ(LiveHost(BarsHosts().DragSourceBars), &Main);
+        EXPECT_EQ(BarsHosts().DragSourceBarUniqId, Bar->UniqId);
         EXPECT_EQ(ToolDrag().DragSourceTools.get(), Dropped->Tools);
         Effect = DROPEFFECT_NONE;
         return DRAGDROP_S_CANCEL;
     };
     Panel.Rib->StartToolDrag();
     EXPECT_TRUE(Looped);
-    EXPECT_EQ(BarsState().DragSourceBars.FBars, nullptr);
-    EXPECT_EQ(BarsState().DragSourceBarUniqId, -1);
+    EXPECT_EQ(BarsHosts().DragSourceBars.FBars, nullptr);
+    EXPECT_EQ(BarsHosts().DragSourceBarUniqId, -1);
     EXPECT_EQ(ToolDrag().DragSourceTools.get(), nullptr);
 }
 
@@ -213,19 +214,19 @@ TEST(BarsDrag, TheHostUnderTheDragIsKnownWhileItIsThere)
 {
     for (const bool ReadOnly : {false, true}) {
         SCOPED_TRACE(ReadOnly ? "read-only bar" : "bar that takes drops");
-        BarsState().DragBarsHost = TBarsItem();
+        BarsHosts().DragBarsHost = TBarsItem();
         auto Main = std::make_unique<TFileBars>();
         TBar *Bar = Main->AddShownBar(QStringLiteral("Main"));
         Bar->IsReadOnlyBar = ReadOnly;
         const auto Data = std::make_unique<THDropTool>(QString(), "Tool=0,Button,n\r\n", false);
         QDragEnterEvent Enter(QPoint(100, 20), AllActions, Data.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(Main->Rib, &Enter);
-        EXPECT_EQ(LiveHost(BarsState().DragBarsHost), ReadOnly ? nullptr : Main.get());
+        EXPECT_EQ(LiveHost(BarsHosts().DragBarsHost), ReadOnly ? nullptr : Main.get());
         QDragLeaveEvent Leave;
         QCoreApplication::sendEvent(Main->Rib, &Leave);
-        EXPECT_EQ(LiveHost(BarsState().DragBarsHost), nullptr);
+        EXPECT_EQ(LiveHost(BarsHosts().DragBarsHost), nullptr);
         QCoreApplication::sendEvent(Main->Rib, &Enter);
         Main.reset();
-        EXPECT_EQ(LiveHost(BarsState().DragBarsHost), nullptr);
+        EXPECT_EQ(LiveHost(BarsHosts().DragBarsHost), nullptr);
     }
 }

@@ -9,6 +9,7 @@
 #include "ZorBut.h"
 #include "ZorControls_Memo.h"
 #include "WinKeys.h"
+#include "zorRibbonState.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -9,6 +9,7 @@
 #include "../tabs/ZorPagesTestSupport.h"
 #include "zorSelector.h"
 #include "zorUni_LibControls_TimerThread.h"
+#include "zorRibbonState.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -120,11 +121,11 @@ TEST_F(BarsTabs, ABarSwitchedByItsTabShowsItsToolsOnTheRibbon)
     EXPECT_EQ(Host->Rib->Self_RibSubLineMaxCount, 8);
 
     // The saved selection of a list comes back when its bar is shown again.
-    BarsState().SavedSelectionTools = B;
-    BarsState().SavedSelection = {"b1"};
+    BarsHosts().SavedSelectionTools = B;
+    BarsHosts().SavedSelection = {"b1"};
     Click(1);
-    BarsState().SavedSelectionTools = nullptr;
-    BarsState().SavedSelection.clear();
+    BarsHosts().SavedSelectionTools = nullptr;
+    BarsHosts().SavedSelection.clear();
     ASSERT_EQ(Host->Restored.size(), 1);
     EXPECT_EQ(Host->Restored[0], std::make_pair(B, TStringArray{"b1"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -144,7 +145,7 @@ TEST_F(BarsTabs, AHostFreedWhileItsBarDropsIsLeftAlone)
 TEST_F(BarsTabs, AMenuTabPressedRightAfterItsToolsClosedIsNoClick)
 {
     auto Clock = std::make_shared<ManualClock>();
-    BarsState().BarsClock = Clock;
+    BarsHosts().BarsClock = Clock;
     MakeHost({ratFixTab, ratDropMenu});
     Tab(1)->TabStyle = ppsMenu;
     Click(1);
@@ -346,7 +347,7 @@ protected:
     void SetUp() override
     {
         BarsRoll::SetUp();
-        BarsState().BarsClock = FClock;
+        BarsHosts().BarsClock = FClock;
         Host->Change_RollOfRibbons(nullptr);
         Click(1);
         ASSERT_TRUE(DropDownPanel().DropDownToolsForm && DropDownPanel().DropDownToolsForm->isVisible());

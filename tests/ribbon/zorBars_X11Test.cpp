@@ -6,6 +6,7 @@
 #include "../core/EventLoopWait.h"
 #include "../controls/HostButtonPresets.h"
 #include "ChildTests.h"
+#include "zorRibbonState.h"
 
 #include <QApplication>
 #include <QDir>
