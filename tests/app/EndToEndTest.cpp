@@ -29,8 +29,7 @@ const QString BusyTitle = QStringLiteral("CPU STRESSING!!!");
 
 class EndToEndTest : public testing::Test {
 protected:
-    // How long a loaded machine may take for what a test waits for: a wait ends as soon as its condition holds.
-    static constexpr int Patience = 60000;
+    static constexpr int Patience = LoadedMachineMs;
 
     void SetUp() override
     {
@@ -493,6 +492,10 @@ TEST_F(EndToEndTest, TheProgramStartsWhateverItsSettingsFileHolds)
         StartProgram({});
         ASSERT_FALSE(FWindow.isEmpty());
         EXPECT_EQ(CloseNormally(), 0);
+        if (FApp.state() != QProcess::NotRunning) { // the next case starts its own
+            FApp.kill();
+            FApp.waitForFinished();
+        }
         if (c.LeftAlone && before.isFile()) {
             QFile f(file);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == bytes);

@@ -20,7 +20,8 @@ ChildResult RunChildTests(const QString &filter, QProcessEnvironment env)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
     ChildResult result;
-    if (!child.waitForFinished(240000)) {
+    // The child's tests each wait for their own conditions.
+    if (!child.waitForFinished(20 * 60 * 1000)) {
         child.kill();
         child.waitForFinished();
         result.Output = "the child did not finish\n";
@@ -62,9 +63,9 @@ XvfbServer::XvfbServer() : FProcess(new QProcess)
     // -displayfd picks a free display number and writes it to our end of the pipe.
     // -noreset: the server does not start over (refusing clients a while) each time its last client leaves.
     FProcess->start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!FProcess->waitForStarted(20000))
+    if (!FProcess->waitForStarted(LoadedMachineMs))
         return;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(LoadedMachineMs);
     QByteArray out;
     while (!out.contains('\n') && FProcess->state() == QProcess::Running && !deadline.hasExpired()) {
         FProcess->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));

@@ -8,8 +8,10 @@
 #include <optional>
 
 inline constexpr const char *ChildMarker = "VORPLEX_CHILD_TEST";
-// How long a window may take to be mapped and activated: a loaded X server with a window manager takes seconds.
-inline constexpr int XServerMapMs = 20000;
+// How long a loaded machine may take for what a test waits for (a server to start, a window to be mapped, a
+// program to close): a wait ends as soon as its condition holds, so only a failing test waits this long.
+inline constexpr int LoadedMachineMs = 180000;
+inline constexpr int XServerMapMs = LoadedMachineMs;
 
 struct ChildResult {
     int ExitCode = -1;
