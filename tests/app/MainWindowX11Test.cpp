@@ -10,6 +10,7 @@
 #include "VorplexLngs.h"
 #include "VorplexChart.h"
 
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
@@ -116,6 +117,10 @@ protected:
         });
         Stopper.start(10);
         SetRun("0", "600", QByteArray::number(Threads));
+        // The load at the idle level: at the stored raised one, thousands of burning threads on a machine of two
+        // cores leave the X server, which every repaint of the count waits for, almost no time at all.
+        Main->cbPriority->setCurrentIndex(0);
+        Main->cbPriorClass->setCurrentIndex(0);
         PressEnter();
     }
     static void Screenshot(const QString &Name)
