@@ -1,11 +1,13 @@
 #include "ChildTests.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QThreadPool>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -19,27 +21,42 @@ class TDeliverQueuedInput : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo &) override { QCoreApplication::processEvents(); }
 };
 
-// The process's threads besides this one and QtDBus's, which stays until the static destructors.
-int OtherThreads()
+// The process's threads besides this one, leaving out those named Except (none when null). Plain system
+// calls: the last call comes after Qt's own statics are gone.
+int OtherThreads(const char *Except)
 {
+    DIR *Tasks = opendir("/proc/self/task");
+    if (!Tasks)
+        return 0;
     int Count = 0;
-    const QString Self = QString::number(gettid());
-    for (const QString &Tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile Name("/proc/self/task/" + Tid + "/comm");
-        if (Tid != Self && Name.open(QIODevice::ReadOnly) && Name.readAll().trimmed() != "QDBusConnection")
+    const long Self = gettid();
+    while (const dirent *Task = readdir(Tasks)) {
+        char *End = nullptr;
+        const long Tid = std::strtol(Task->d_name, &End, 10);
+        if (End == Task->d_name || *End != '\0' || Tid == Self)
+            continue;
+        char Name[32] = {};
+        const std::string Path = std::string("/proc/self/task/") + Task->d_name + "/comm";
+        if (const int File = open(Path.c_str(), O_RDONLY); File >= 0) {
+            const ssize_t Read = read(File, Name, sizeof Name - 1);
+            close(File);
+            if (Read > 0 && Name[Read - 1] == '\n')
+                Name[Read - 1] = '\0';
+        }
+        if (!Except || std::strcmp(Name, Except) != 0)
             ++Count;
     }
+    closedir(Tasks);
     return Count;
 }
 
-// The leak check at exit stops every thread, and one still on its way out then crashes it. Qt's threads (the
-// pool of its image operations among them) report themselves finished before they have left.
-void LetOtherThreadsLeave()
+// The leak check at exit stops every thread, and one still on its way out then crashes it. Qt's threads
+// report themselves finished before they have left: the pool of its image operations, and QtDBus's, which
+// its statics stop on the way out of the process.
+void LetOtherThreadsLeave(const char *Except)
 {
-    if (QThreadPool *Pool = QThreadPool::globalInstance())
-        Pool->waitForDone();
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (OtherThreads() > 0 && std::chrono::steady_clock::now() < Deadline)
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (OtherThreads(Except) > 0 && std::chrono::steady_clock::now() < Deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -50,6 +67,9 @@ void LetOtherThreadsLeave()
 // gave it (an X server of that test's own, or a screen layout).
 int main(int argc, char **argv)
 {
+    // Registered before Qt's statics exist, so it runs after they are gone and before the leak check, which
+    // the sanitizer registered before main.
+    std::atexit([] { LetOtherThreadsLeave(nullptr); });
     if (!IsChildRun()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         unsetenv("DISPLAY");
@@ -62,6 +82,8 @@ int main(int argc, char **argv)
         testing::UnitTest::GetInstance()->listeners().Append(new TDeliverQueuedInput);
         Result = RUN_ALL_TESTS();
     }
-    LetOtherThreadsLeave();
+    if (QThreadPool *Pool = QThreadPool::globalInstance())
+        Pool->waitForDone();
+    LetOtherThreadsLeave("QDBusConnection");
     return Result;
 }
