@@ -44,8 +44,10 @@ bool NamedThreadInProcess(const TThreadEnd &End, pid_t Tid)
     char path[48];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", int(Tid));
     FileDescriptor comm(::open(path, O_RDONLY | O_CLOEXEC));
+    // Gone, or no /proc to ask (then the end of the body counts). Any other failure, such as no descriptor
+    // free, proves nothing: the thread may still run on a stack that its owner frees once it is gone.
     if (comm.Get() < 0)
-        return false;                    // gone (or no /proc to ask: then the end of the body counts)
+        return errno != ENOENT;
     char name[sizeof End.Name + 1] = {}; // the name and its line's end
     ssize_t got = ::read(comm.Get(), name, sizeof name - 1);
     if (got > 0 && name[got - 1] == '\n')
@@ -121,7 +123,8 @@ TThread::~TThread()
             FGate.notify_one();
         else
             Terminate();
-        FEnd->Wait(INFINITE);
+        // Until the system has taken the thread down: the stack it ran on may be the owner's to free next.
+        WaitFor();
     }
     CloseHandle(FHandle);
 }

@@ -74,9 +74,9 @@ public:
     TThread(const TThread &) = delete;
     TThread &operator=(const TThread &) = delete;
 
-    // A thread that has not ended is asked to terminate and waited for; one that never started ends
-    // without running Execute. A subclass whose Execute may still be running when it is destroyed must
-    // call Terminate and WaitFor in its own destructor, before its members go. A thread with
+    // A thread that has not ended is asked to terminate and waited for, until the system has taken it down;
+    // one that never started ends without running Execute. A subclass whose Execute may still be running when it is
+    // destroyed must call Terminate and WaitFor in its own destructor, before its members go. A thread with
     // FreeOnTerminate destroys itself; once started, its owner must not destroy it.
     virtual ~TThread();
 

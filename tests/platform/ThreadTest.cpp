@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/prctl.h>
@@ -310,6 +311,36 @@ TEST(Thread, AnIdTakenByAnotherThreadCountsAsTheWatchedThreadsEnd)
         ASSERT_TRUE(WaitUntilTaskGone(control.Tid.load())); // gone before its control goes
         CloseHandle(handle);
     }
+}
+
+// A thread whose name cannot be read for want of a free descriptor may still run on a stack its owner frees
+// once it is reported gone.
+TEST(Thread, AThreadWhoseNameCannotBeReadIsNotReportedEnded)
+{
+    TLingerControl control;
+    auto *thread = new TLingeringThread(control);
+    HANDLE handle = 0;
+    ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
+    const TThreadEndWatch end(*thread);
+    thread->Resume();
+    ASSERT_EQ(WaitForSingleObject(handle, 10000), WAIT_OBJECT_0); // the end is set; the thread lingers
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = saved;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    DWORD code = 0;
+    const bool read = end.GetExitCode(code);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(code, STILL_ACTIVE);
+    control.Rename.store(true);
+    control.Leave.store(true);
+    ASSERT_TRUE(WaitUntilTaskGone(control.Tid.load())); // gone before its control goes
+    CloseHandle(handle);
 }
 
 TEST(Thread, DestroyingANeverStartedThreadSkipsItsBody)
