@@ -349,11 +349,20 @@ long MappedKiB()
 TEST_F(RunControl, TheThreadsStacksGoWithTheThreads)
 {
     constexpr Integer Threads = 1000;
+    constexpr long StacksKiB = Threads * long(SmallThreadStack.Size / 1024);
     RunFor(Threads, 0); // what the first run of the process maps for good
     const long Before = MappedKiB();
+    long During = -1; // the stacks are mapped before the creation starts
+    View.OnPhase = [&](TRunPhase Phase) {
+        if (Phase == rpCreating)
+            During = MappedKiB();
+    };
     const TRunOutcome R = RunFor(Threads, 0);
+    View.OnPhase = nullptr;
     EXPECT_EQ(R.Released, Threads);
-    EXPECT_LT(MappedKiB() - Before, Threads * long(SmallThreadStack.Size / 1024) / 4);
+    const long After = MappedKiB();
+    EXPECT_LT(After - Before, StacksKiB / 4);
+    EXPECT_GT(During - After, StacksKiB * 3 / 4) << "the run's stacks stayed mapped after it";
     ExpectAllReaped();
 }
 
