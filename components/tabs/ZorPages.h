@@ -415,8 +415,9 @@ public:
     // Cancels the pending delayed action (hover scroll or activation).
     // Wait: also until the shot's thread has ended its run, for a control that is going away.
     void DisconnectTabTimerThread(bool Wait = false);
-    // Makes the strip panel a drop target for the control's tab format (replacing one it had).
-    void CreateTabsDropTarget();
+    // Makes the strip panel a drop target for the control's tab format (replacing one it had); false when the
+    // host freed the control from OnCreateDropTarget.
+    bool CreateTabsDropTarget();
     void FreeTabsDropTarget();
     // A left or right press on iTab at ScreenPoint: when the drag type and the tab count allow a drag, the press
     // waits for one, with no insertion place yet.

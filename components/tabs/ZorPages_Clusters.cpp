@@ -88,8 +88,12 @@ void TZorPages::CreateBackPanels()
 {
     if (!FTabsMainBackPanel)
         TTabsExt::CreateAndInclude(this, this);
-    if (!FTabsBackPanel)
+    if (!FTabsBackPanel) {
         TTabs::CreateAndInclude(FTabsMainBackPanel, this);
+        // Its drop target once the strip stands: the target's handler may free the control.
+        if (FDragTabsType != dttNone && !CreateTabsDropTarget())
+            return;
+    }
     if (!FSheetsBackPanel)
         TSheetsB::CreateAndInclude(this, this);
     AlignAllInnerPanels(true);
@@ -127,8 +131,6 @@ void TZorPages::IncludePagesPanel(QWidget *Panel)
     } else if (auto *strip = dynamic_cast<TTabs *>(Panel)) {
         FTabsBackPanel = strip;
         strip->FPanelPages = this;
-        if (FDragTabsType != dttNone)
-            CreateTabsDropTarget();
         if (D.common_IsDrawTabsCorner_AtTabOutside)
             strip->OnDraw = [this, strip](TCanvas &Canvas) {
                 TTab *last = FTabs.empty() ? nullptr : FTabs.back().FTabPanel;

@@ -185,10 +185,10 @@ void TZorPages::FreeTabsDropTarget()
     }
 }
 
-void TZorPages::CreateTabsDropTarget()
+bool TZorPages::CreateTabsDropTarget()
 {
     if (!FTabsBackPanel)
-        return;
+        return true;
     FreeTabsDropTarget();
     FState.FMainDragFormat = FDragTabsType == dttInner ? TabDragInnerFormat : TabDragFormat;
     auto *target = new TFileDropTarget(
@@ -202,7 +202,7 @@ void TZorPages::CreateTabsDropTarget()
         [this](Integer, TPoint pt, Integer &, bool) { OnTabsDragOver(pt); }, [this] { OnTabsDragLeave(); },
         CodePage_OnDrag, FState.FMainDragFormat, false, false);
     FTabsBackPanel->FDropTarget = target;
-    CallOut(this, OnCreateDropTarget, target);
+    return CallOut(this, OnCreateDropTarget, target);
 }
 
 bool TZorPages::IsTabFormatDragged() const

@@ -482,8 +482,9 @@ TEST_F(PagesDrag, DroppingAnOwnTabMovesItUnlessItStaysWhereItWas)
     }
 }
 
-// The host may free the control from each handler a tab drag reaches: the drop target's making, the question where
-// a tab may go, a tab dropped from another control, and the end of a drop.
+// The host may free the control from each handler a tab drag reaches: the drop target's making (also for the strip
+// that making the back panels adds), the question where a tab may go, a tab dropped from another control, and the
+// end of a drop.
 TEST_F(PagesDrag, AHandlerOfATabDragMayFreeTheControl)
 {
     TZorPages *const source = FPages;
@@ -502,6 +503,12 @@ TEST_F(PagesDrag, AHandlerOfATabDragMayFreeTheControl)
         {"the drop target's making",
          [](TZorPages &p) { p.OnCreateDropTarget = [&p](TFileDropTarget *) { delete &p; }; },
          [](TZorPages *p) { p->SetDragTabsType(dttInner); }},
+        {"the drop target's making with a new strip",
+         [](TZorPages &p) { p.OnCreateDropTarget = [&p](TFileDropTarget *) { delete &p; }; },
+         [](TZorPages *p) {
+             delete p->TabsBackPanel();
+             p->CreateBackPanels();
+         }},
         {"where a tab may go",
          [](TZorPages &p) { p.OnCanInsertTab = [&p](TZorPages *, Integer, bool &) { delete &p; }; }, dragWithin},
         {"the end of its own tab's drop", [](TZorPages &p) { p.AfterTabDrop = FreeSender; }, dragWithin},
