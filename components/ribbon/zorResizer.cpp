@@ -1,5 +1,6 @@
 #include "zorResizer.h"
 
+#include "ControlEvents.h"
 #include "Graphics.h"
 #include "WinWindows.h"
 #include "ZorSep.h"
@@ -222,6 +223,9 @@ void TZorResizer::PaintGrips(TCanvas &Canvas) const
         for (const TRect &r : {FRT, FRB})
             PaintSideGrip(Canvas, r, PBrdGlass, PBackGlass);
 }
+
+// The steps that wait from other controls (a leave) reach their hosts before this frame's input does.
+bool TZorResizer::event(QEvent *Event) { return !RunWaitingSteps(this, Event) || QWidget::event(Event); }
 
 void TZorResizer::paintEvent(QPaintEvent *)
 {

@@ -76,6 +76,7 @@ public:
     TWhatSide GetWhatSideAt(Integer X, Integer Y) const;
 
 protected:
+    bool event(QEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;

@@ -5,6 +5,7 @@
 #include "TestButtons.h"
 #include "Graphics.h"
 #include "zorDragForm.h"
+#include "zorPanel.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -648,3 +650,29 @@ TEST_F(ResizerTest, AHandlerMayFreeTheFrame)
 }
 
 } // namespace
+
+// The mouse goes from a painted panel straight onto the frame: the panel's host hears the leave before the frame's
+// host hears the move, in the order the window system sent them.
+TEST(ResizerHover, ALeaveThatWaitsComesBeforeTheFramesMove)
+{
+    TInputForm in;
+    in.To(in.Away);
+    std::vector<std::string> log;
+    auto *panel = new TZorPanel(&in.Form);
+    panel->SetHotColor(clRed);
+    panel->OnHot = [&log](QObject *, THotType Type, bool &) { log.push_back(Type == htEnter ? "enter" : "leave"); };
+    panel->setGeometry(10, 10, 100, 80);
+    panel->show();
+    QWidget anchor(&in.Form);
+    anchor.setGeometry(150, 30, 60, 40);
+    auto *frame = new Resizer(nullptr, &anchor, nullptr, nullptr, rtAuto, &in.Form, nullptr, nullptr);
+    frame->OnMouseMove = [&log](QWidget *, TShiftState, Integer, Integer) {
+        if (log.back() != "move frame")
+            log.push_back("move frame");
+    };
+    in.To({50, 50});
+    in.To(frame->mapTo(&in.Form, Middle(frame->Grip(wsRB))));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter", "leave", "move frame"}));
+    delete frame;
+    delete panel;
+}
