@@ -116,10 +116,7 @@ protected:
         Menu->popup(Event->globalPos());
     }
 
-private:
-    // What may still come in place of the selection.
-    qsizetype Room() const { return maxLength() - (text().size() - selectionLength()); }
-
+public:
     // Inserts the whole characters of Text that fit when the limit would cut it: true then.
     bool InsertCut(const QString &Text)
     {
@@ -129,6 +126,10 @@ private:
         insert(Text.left(Fit));
         return true;
     }
+
+private:
+    // What may still come in place of the selection.
+    qsizetype Room() const { return maxLength() - (text().size() - selectionLength()); }
 };
 
 class TLineEditWindow final : public TEditWindow {
@@ -177,7 +178,11 @@ public:
             FEdit->setSelection(Start, End - Start);
     }
 
-    void ReplaceSel(const QString &Value) override { FEdit->insert(Value); }
+    void ReplaceSel(const QString &Value) override
+    {
+        if (!FEdit->InsertCut(Value))
+            FEdit->insert(Value);
+    }
     bool Modified() const override { return FEdit->isModified(); }
     void SetModified(bool Value) override { FEdit->setModified(Value); }
     bool CanUndo() const override { return FEdit->isUndoAvailable(); }

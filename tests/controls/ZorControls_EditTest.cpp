@@ -379,6 +379,9 @@ TEST_F(Edit, ATextSetOrKeptPastTheLimitIsCutBetweenWholeCharacters)
     FEdit->SetText(u"abcd\U0001F600x"_s);
     FEdit->SetMaxLength(5);
     EXPECT_EQ(FEdit->Text(), "abcd");
+    FEdit->SetSelStart(4);
+    FEdit->SetSelTextW(u"\U0001F600"_s);
+    EXPECT_EQ(FEdit->Text(), "abcd") << "set in place of the selection";
 }
 
 TEST_F(Edit, SetTextLimitLimitsTypingButKeepsMaxLength)
