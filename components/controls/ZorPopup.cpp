@@ -468,11 +468,13 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
         AssignListAccelerators(*LD);
 
     QWidget *Own = nullptr;
-    if (LD && LD->OnCreateSelfForm &&
-        (!CallOut(this, LD->OnCreateSelfForm, this, ListInd, E.TheForm, Own) || Pos >= StackSize()))
+    const bool HasOwnControl = LD && LD->OnCreateSelfForm;
+    if (HasOwnControl && (!CallOut(this, LD->OnCreateSelfForm, this, ListInd, E.TheForm, Own) || Pos >= StackSize()))
         return false;
-    // The handler may have given the lister other lists.
+    // The handler may have given the lister other lists; the first ones keep their accelerators.
     LD = PLister->ListAt(ListInd);
+    if (HasOwnControl && LD && LD->IsWantAccelChar)
+        AssignListAccelerators(*LD);
     TListControls &Entry = PLister->FListStack[size_t(Pos)];
     if (Own) {
         if (Entry.List && Entry.List != Own)

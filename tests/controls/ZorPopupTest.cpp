@@ -273,6 +273,20 @@ TEST_F(PopupLists, TheMainListOpensBelowTheAnchorWithTheListsItems)
     EXPECT_EQ(Lister.Popup, Popup.data());
 }
 
+// Lists that the popup's own-control handler gives the lister take their accelerators as the first ones did.
+TEST_F(PopupLists, ListsGivenByTheOwnControlHandlerTakeDistinctAccelerators)
+{
+    Lister.Lists[0].OnCreateSelfForm = [this](QObject *, Integer, QObject *, QWidget *&) {
+        Lister.Lists = TListDescriptions(1);
+        Lister.Lists[0].IsWantAccelChar = true;
+        for (const char *T : {"&Copy", "&Cut"})
+            AddItem(0, T).Flags.Include(ifLeftAccel);
+    };
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(Lister.Lists[0].ItemDescs[1].LeftT, "C&ut");
+    Popup->CloseLists_Immediate();
+}
+
 TEST_F(PopupLists, ClickingTheItemWithASubListOpensItBesideAndASecondClickChangesNothing)
 {
     ASSERT_TRUE(Show());
