@@ -297,19 +297,21 @@ bool TZorPanel::HotAllowed(bool Entering) const
 
 bool TZorPanel::DoMouseEnter()
 {
-    bool allow = HotAllowed(true);
-    if (!CallOut(this, OnHot, this, htEnter, allow))
-        return false;
+    const bool allow = HotAllowed(true);
     FState.MouseInControl = true;
-    return ShowHot(htEnter, allow);
+    return TellHot(htEnter, allow);
 }
 
 void TZorPanel::DoMouseLeave()
 {
-    bool allow = HotAllowed(false);
+    const bool allow = HotAllowed(false);
     FState.MouseInControl = false;
-    if (CallOut(this, OnHot, this, htLeave, allow))
-        ShowHot(htLeave, allow);
+    TellHot(htLeave, allow);
+}
+
+bool TZorPanel::TellHot(THotType Type, bool Allow)
+{
+    return CallOut(this, OnHot, this, Type, Allow) && ShowHot(Type, Allow);
 }
 
 bool TZorPanel::ShowHot(THotType Type, bool Allow)
@@ -387,10 +389,7 @@ void TZorPanel::HotInEvent(THotType Type)
         ShowHot(Type, allow);
         return;
     }
-    WaitStep(this, [this, Type, allow]() mutable {
-        if (CallOut(this, OnHot, this, Type, allow))
-            ShowHot(Type, allow);
-    });
+    WaitStep(this, [this, Type, allow] { TellHot(Type, allow); });
 }
 
 bool TZorPanel::event(QEvent *Event) { return !RunWaitingSteps(this, Event) || QWidget::event(Event); }

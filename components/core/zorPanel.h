@@ -219,6 +219,9 @@ private:
     bool HotAllowed(bool Entering) const;
     // The look after OnHot's answer, then the check (an enter) or OnMouseLeave; False when a handler freed the panel.
     bool ShowHot(THotType Type, bool Allow);
+    // OnHot, whose answer may change Allow, then the look; the panel's state has stepped already. False when a
+    // handler freed the panel.
+    bool TellHot(THotType Type, bool Allow);
     // Qt's enter or leave event.
     void HotInEvent(THotType Type);
     void StartBlending(Integer From, Integer Step);

@@ -582,6 +582,24 @@ TEST_F(PanelHot, EnterAndLeaveEventsDriveTheHotLook)
     EXPECT_EQ(hots.back().type, htLeave);
 }
 
+// OnHot finds the panel's state stepped, whether Qt's events or the panel's own look at the mouse found the change.
+TEST_F(PanelHot, OnHotSeesThePanelInOrOutOfTheMouseAlready)
+{
+    std::vector<bool> inControl;
+    panel->OnHot = [&](QObject *, THotType, bool &) { inControl.push_back(panel->State().MouseInControl); };
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(panel, &enter);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(panel, &leave);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &move);
+    panel->DoMouseLeave();
+    EXPECT_EQ(inControl, (std::vector<bool>{true, false, true, false}));
+}
+
 TEST_F(PanelHot, AHandlerMayFreeItsPanel)
 {
     // Real input through the form's window, as the window system delivers it.
