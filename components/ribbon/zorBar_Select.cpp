@@ -549,13 +549,15 @@ void TTools::EndHeightDrag()
         !OwnerLives())
         return;
     (Kind == rptNotHitDropped ? Owner->D.SubRibProps_NotHit : Owner->D.SubRibProps) = Props;
+    // The owner's host may close this panel on the way.
+    const std::weak_ptr<char> Life = FLifeToken;
     if (!CallOut(OwnerLife, TCallOutStep([Owner] { Owner->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })) ||
         !OwnerLives())
         return;
-    if (RibbonOptions().RibbonDesignerMode)
-        CallHost([H] { H->AfterChangeToolsProps(); });
-    else
+    if (!RibbonOptions().RibbonDesignerMode)
         Owner->ReSaveTool(QString());
+    else if (!Life.expired())
+        CallHost([H] { H->AfterChangeToolsProps(); });
 }
 
 void TTools::ResetRibbonHeight()
