@@ -393,18 +393,20 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
     const Integer DroppedInd = Noted ? Noted->Index() : -1;
     const bool IsChain = DroppedInd >= 0 && !CurTools->IsTool_AllHeight(DroppedInd) && Self_RibSubLineMaxCount > 1;
     TTools *Shown = nullptr;
+    TToolsRef ShownRef;
     if (CurTools) {
         const TStringArray Added = FSaveAddedTools;
         FSaveAddedTools.clear();
         Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonOptions().RibbonDesignerMode, false, true);
         if (!Self)
             return;
-        ToolDrag().AfterDropTools = TToolsRef(Shown);
+        // Taken before the selection: the host may free the list as it selects the added tools.
+        ShownRef = TToolsRef(Shown);
+        ToolDrag().AfterDropTools = ShownRef;
         if ((wParam & 1) && Shown &&
             !CallOut(this, TCallOutStep([Shown, &Added] { Shown->RestoreSaveSelected(true, Added); })))
             return;
     }
-    const TToolsRef ShownRef(Shown);
     if (lParam != 0 && Self)
         if (TBar *Src = FRefreshSourceBarUniqId >= 0 ? FindBarByUniqId(FRefreshSourceBarUniqId) : nullptr)
             if (Src->Tools)

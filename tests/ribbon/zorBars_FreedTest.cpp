@@ -211,6 +211,14 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
         F.Move(QPoint(395, Y - 40));
         F.Release(QPoint(395, Y - 40));
     };
+    const auto DropFiles = [](BarsFreed &F) {
+        if (!F.Host || !F.Host->Rib)
+            return;
+        QMimeData Files;
+        Files.setUrls({QUrl::fromLocalFile(QCoreApplication::applicationFilePath()),
+                       QUrl::fromLocalFile(QCoreApplication::applicationDirPath())});
+        DragAndDrop(F.Host->Rib, &Files, QPoint(395, 20));
+    };
     const TWay Ways[] = {
         {"a tab change", OnRibbon, [](BarsFreed &F) { F.ClickTab(1); }},
         {"a tab of the rolled ribbon", RolledUp, [](BarsFreed &F) { F.ClickTab(1); }},
@@ -292,15 +300,8 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
              RibMouse().PressPoint = TPoint::fromQPoint(F.On("run") - F.Host->Rib->pos());
              F.Post(WM_RibStartToolDrag);
          }},
-        {"files dropped onto the ribbon", OnRibbon,
-         [](BarsFreed &F) {
-             if (!F.Host || !F.Host->Rib)
-                 return;
-             QMimeData Files;
-             Files.setUrls({QUrl::fromLocalFile(QCoreApplication::applicationFilePath()),
-                            QUrl::fromLocalFile(QCoreApplication::applicationDirPath())});
-             DragAndDrop(F.Host->Rib, &Files, QPoint(395, 20));
-         }},
+        {"files dropped onto the ribbon", OnRibbon, DropFiles},
+        {"files dropped onto the ribbon in designer mode", Designer, DropFiles},
         {"the add form's closing", OnRibbon, [](BarsFreed &F) { F.Post(WM_RibAfterCloseAddForm, 7); }},
         {"a popup's closing", OnRibbon, [](BarsFreed &F) { F.Post(WM_RibPopupClosed); }},
         {"a new triangle place", OnRibbon,
