@@ -321,10 +321,13 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
             Effect = DROPEFFECT_NONE;
         dwEffect = Effect;
         if (Effect != DROPEFFECT_NONE) {
-            const TToolDropResult R = InsertDroppedTools(
-                *CurTools, Medium, Place, Effect, RibbonOptions().RibbonDesignerMode ? &FSaveAddedTools : nullptr);
+            // The insertion watches only the list: the host may free this ribbon on the way.
+            TStringArray Added;
+            const TToolDropResult R = InsertDroppedTools(*CurTools, Medium, Place, Effect,
+                                                         RibbonOptions().RibbonDesignerMode ? &Added : nullptr);
             if (!Self)
                 return;
+            FSaveAddedTools = Added;
             dwEffect = R.Effect;
             Noted = Place.Index;
             Flags = 4;

@@ -211,6 +211,14 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
         F.Move(QPoint(395, Y - 40));
         F.Release(QPoint(395, Y - 40));
     };
+    const auto DragTool = [](BarsFreed &F) {
+        F.Select("run");
+        if (!F.Host || !F.Host->Rib)
+            return;
+        F.Host->Rib->ToolDragLoop = LoopInto(F.Host->Rib, QPoint(395, 20));
+        RibMouse().PressPoint = TPoint::fromQPoint(F.On("run") - F.Host->Rib->pos());
+        F.Post(WM_RibStartToolDrag);
+    };
     const auto DropFiles = [](BarsFreed &F) {
         if (!F.Host || !F.Host->Rib)
             return;
@@ -291,15 +299,8 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
                  F.Post(WM_RibEndRename, 1);
              }
          }},
-        {"a tool dragged onto the ribbon", OnRibbon,
-         [](BarsFreed &F) {
-             F.Select("run");
-             if (!F.Host || !F.Host->Rib)
-                 return;
-             F.Host->Rib->ToolDragLoop = LoopInto(F.Host->Rib, QPoint(395, 20));
-             RibMouse().PressPoint = TPoint::fromQPoint(F.On("run") - F.Host->Rib->pos());
-             F.Post(WM_RibStartToolDrag);
-         }},
+        {"a tool dragged onto the ribbon", OnRibbon, DragTool},
+        {"a tool dragged onto the ribbon in designer mode", Designer, DragTool},
         {"files dropped onto the ribbon", OnRibbon, DropFiles},
         {"files dropped onto the ribbon in designer mode", Designer, DropFiles},
         {"the add form's closing", OnRibbon, [](BarsFreed &F) { F.Post(WM_RibAfterCloseAddForm, 7); }},
