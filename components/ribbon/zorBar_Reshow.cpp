@@ -214,9 +214,13 @@ bool TTools::CreateToolControls(bool iIsKeepSelection)
         TTool *T = GetItem(I);
         const bool IsSelected = T->IsSelect();
         const bool IsVisible = T->D.VisibleType == tvtVisible;
-        if (IsVisible && !CallHost([&] { Host->BuildToolControls(T, iIsKeepSelection && IsSelected); }))
+        // The host may free tools of this list as it builds a tool's controls: a tool that went is left.
+        bool IsHeld = true;
+        if (IsVisible && !CallHost([&] {
+                IsHeld = T->CallHost([&] { Host->BuildToolControls(T, iIsKeepSelection && IsSelected); });
+            }))
             return false;
-        if (!IsSelected)
+        if (!IsHeld || !IsSelected)
             continue;
         // The frames lay over the controls that went.
         T->FreeResizers();

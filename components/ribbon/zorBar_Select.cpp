@@ -406,9 +406,13 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
         }
         if (!iChange(T))
             continue;
+        bool IsKept = true;
         if ((RibbonOptions().RibbonDesignerMode || !iIsResize) &&
-            !CallOut(Life, TCallOutStep([T] { T->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })))
+            !CallOut(Life, TCallOutStep([&] { IsKept = T->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })))
             break;
+        // The host may free the tool as the parent bar is marked.
+        if (!IsKept)
+            continue;
         if (!RibbonOptions().RibbonDesignerMode) {
             bool IsSaved = false;
             if (!CallOut(Life, TCallOutStep([&] { IsSaved = T->ReSaveTool(FileName); })) || (!IsSaved && iIsResize))

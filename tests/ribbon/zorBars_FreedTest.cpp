@@ -191,7 +191,7 @@ protected:
         int Start;
         std::function<void(BarsFreed &)> Act;
     };
-    enum TFreed { fRibbon, fBars, fHost };
+    enum TFreed { fRibbon, fBars, fTools, fHost };
     // Every way, every operation it reaches, with the host freeing the ones given there.
     void ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds);
 
@@ -299,6 +299,16 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
                  F.Post(WM_RibEndRename, 1);
              }
          }},
+        {"a tool's frame double-clicked on a panel", OnPanel,
+         [](BarsFreed &F) {
+             F.Select("wide");
+             // The frame's double click on its side, as the frame calls it: a copy of its handler.
+             if (TTool *T = F.Tool("wide"); T && T->Resizer && T->Resizer->OnDblClick) {
+                 T->Resizer->setCursor(Qt::SizeHorCursor);
+                 const TNotifyEvent Handler = T->Resizer->OnDblClick;
+                 Handler(T->Resizer);
+             }
+         }},
         {"a tool dragged onto the ribbon", OnRibbon, DragTool},
         {"a tool dragged onto the ribbon in designer mode", Designer, DragTool},
         {"files dropped onto the ribbon", OnRibbon, DropFiles},
@@ -345,7 +355,7 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
         EXPECT_FALSE(Ops.isEmpty()) << W.Name << " reaches the host";
         for (const QByteArray &Op : Ops)
             for (const TFreed Kind : Kinds) {
-                static const char *const KindNames[] = {"the ribbon", "the bars", "the host"};
+                static const char *const KindNames[] = {"the ribbon", "the bars", "the tools of its bars", "the host"};
                 SCOPED_TRACE(std::string(W.Name) + ": " + Op.toStdString() + " frees " + KindNames[Kind]);
                 Make(W.Start);
                 bool Freed = false;
@@ -356,6 +366,10 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
                         delete Host->Rib.data();
                     } else if (Kind == fBars) {
                         Host->Clear();
+                    } else if (Kind == fTools) {
+                        // As a host that reads its bars anew: the lists stay.
+                        for (Integer I = 0; I < Host->Count(); ++I)
+                            Host->GetItem(I)->Tools->Clear();
                     } else {
                         Host.reset();
                     }
@@ -367,6 +381,8 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
                     EXPECT_TRUE(Host && !Host->Rib && !Host->RibBack);
                 else if (Kind == fBars)
                     EXPECT_TRUE(Host && Host->Count() == 0);
+                else if (Kind == fTools)
+                    EXPECT_TRUE(Host && Host->Count() > 0);
                 else
                     EXPECT_FALSE(Host);
                 Drop();
@@ -379,6 +395,11 @@ TEST_F(BarsFreed, TheHostMayFreeItsRibbonFromEveryOperationOnEveryWay) { ExpectE
 TEST_F(BarsFreed, TheHostMayFreeItsBarsOrItselfFromEveryOperationOnEveryWay)
 {
     ExpectEveryOperationMayFree({fBars, fHost});
+}
+
+TEST_F(BarsFreed, TheHostMayFreeTheToolsOfItsBarsFromEveryOperationOnEveryWay)
+{
+    ExpectEveryOperationMayFree({fTools});
 }
 
 } // namespace
