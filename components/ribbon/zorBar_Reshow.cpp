@@ -96,8 +96,7 @@ bool TTool::CallHost(const TCallOutStep &Step)
     const quint64 Freed = L->FreedToolCount();
     const QByteArray Id = D.UniqId;
     // When the list lost tools on the way, this one must still be in it as itself (not a new tool at its address).
-    return CallOut(L->LifeToken(), Step) &&
-           (L->FreedToolCount() == Freed || (L->FindToolByPtr(this) && D.UniqId == Id));
+    return CallOut(L->LifeToken(), Step) && (L->FreedToolCount() == Freed || L->HoldsTool(this, Id));
 }
 
 bool TTools::ShowNewTools(bool iIsKeepSelection, bool iIsReload)
