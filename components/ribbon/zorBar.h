@@ -582,6 +582,9 @@ public:
     TTool *ToolByUniqIdStr_Recursive(const QByteArray &iUniqId) const;
     bool IsFindToolOrItem(const QByteArray &iUniqId) const;
     TTool *FindToolByPtr(const TTool *iTool) const;
+    // iTool is still in this list as the tool of id iUniqId, after call-outs that may free tools (and put others at
+    // their addresses).
+    bool HoldsTool(const TTool *iTool, const QByteArray &iUniqId) const;
     // The bar of this list can take iCount more tools: what it holds at every level (in the first bar of the chain
     // when the list is shown by a host dropped from another) and iCount come to at most MaxToolsInText, as many as
     // a read of the bar gives back.

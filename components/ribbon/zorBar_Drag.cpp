@@ -321,10 +321,13 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
             Effect = DROPEFFECT_NONE;
         dwEffect = Effect;
         if (Effect != DROPEFFECT_NONE) {
-            const TToolDropResult R = InsertDroppedTools(
-                *CurTools, Medium, Place, Effect, RibbonOptions().RibbonDesignerMode ? &FSaveAddedTools : nullptr);
+            // The insertion watches only the list: the host may free this ribbon on the way.
+            TStringArray Added;
+            const TToolDropResult R = InsertDroppedTools(*CurTools, Medium, Place, Effect,
+                                                         RibbonOptions().RibbonDesignerMode ? &Added : nullptr);
             if (!Self)
                 return;
+            FSaveAddedTools = Added;
             dwEffect = R.Effect;
             Noted = Place.Index;
             Flags = 4;
@@ -393,18 +396,20 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
     const Integer DroppedInd = Noted ? Noted->Index() : -1;
     const bool IsChain = DroppedInd >= 0 && !CurTools->IsTool_AllHeight(DroppedInd) && Self_RibSubLineMaxCount > 1;
     TTools *Shown = nullptr;
+    TToolsRef ShownRef;
     if (CurTools) {
         const TStringArray Added = FSaveAddedTools;
         FSaveAddedTools.clear();
         Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonOptions().RibbonDesignerMode, false, true);
         if (!Self)
             return;
-        ToolDrag().AfterDropTools = TToolsRef(Shown);
+        // Taken before the selection: the host may free the list as it selects the added tools.
+        ShownRef = TToolsRef(Shown);
+        ToolDrag().AfterDropTools = ShownRef;
         if ((wParam & 1) && Shown &&
             !CallOut(this, TCallOutStep([Shown, &Added] { Shown->RestoreSaveSelected(true, Added); })))
             return;
     }
-    const TToolsRef ShownRef(Shown);
     if (lParam != 0 && Self)
         if (TBar *Src = FRefreshSourceBarUniqId >= 0 ? FindBarByUniqId(FRefreshSourceBarUniqId) : nullptr)
             if (Src->Tools)

@@ -125,16 +125,18 @@ bool TTools::AutoLoadIconFileW(QWidget *iParentForm, TTool *iTool, bool iIsFile,
             QString Picture;
             bool Created = false;
             bool IsFetched = false;
-            // The host's hook may free the tool or this list.
-            if (!iTool->CallHost([&] { IsFetched = Fetch(iParentForm, Source, Picture, Created); }))
+            // The host's hook may free the tool or this list: a file it made goes afterwards all the same, but never
+            // the dropped file itself.
+            const bool Lives = iTool->CallHost([&] { IsFetched = Fetch(iParentForm, Source, Picture, Created); });
+            const bool IsPicture = IsFetched && !Picture.isEmpty();
+            if (IsPicture && Created && QFileInfo(Picture) != QFileInfo(iFullFilePathW))
+                iPictureFileName_FromInternet = Picture;
+            if (!Lives)
                 return false;
-            if (IsFetched && !Picture.isEmpty()) {
+            if (IsPicture) {
                 Fetched = true;
                 Path = Picture;
                 iSrcURL = Source;
-                // Only a file the hook made goes afterwards; never the dropped file itself.
-                if (Created && QFileInfo(Picture) != QFileInfo(iFullFilePathW))
-                    iPictureFileName_FromInternet = Picture;
             }
         }
         if (CheckGetPicture(Path, Small, Large, IconFile, IconIndex)) {

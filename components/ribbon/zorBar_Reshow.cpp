@@ -96,8 +96,7 @@ bool TTool::CallHost(const TCallOutStep &Step)
     const quint64 Freed = L->FreedToolCount();
     const QByteArray Id = D.UniqId;
     // When the list lost tools on the way, this one must still be in it as itself (not a new tool at its address).
-    return CallOut(L->LifeToken(), Step) &&
-           (L->FreedToolCount() == Freed || (L->FindToolByPtr(this) && D.UniqId == Id));
+    return CallOut(L->LifeToken(), Step) && (L->FreedToolCount() == Freed || L->HoldsTool(this, Id));
 }
 
 bool TTools::ShowNewTools(bool iIsKeepSelection, bool iIsReload)
@@ -214,9 +213,13 @@ bool TTools::CreateToolControls(bool iIsKeepSelection)
         TTool *T = GetItem(I);
         const bool IsSelected = T->IsSelect();
         const bool IsVisible = T->D.VisibleType == tvtVisible;
-        if (IsVisible && !CallHost([&] { Host->BuildToolControls(T, iIsKeepSelection && IsSelected); }))
+        // The host may free tools of this list as it builds a tool's controls: a tool that went is left.
+        bool IsHeld = true;
+        if (IsVisible && !CallHost([&] {
+                IsHeld = T->CallHost([&] { Host->BuildToolControls(T, iIsKeepSelection && IsSelected); });
+            }))
             return false;
-        if (!IsSelected)
+        if (!IsHeld || !IsSelected)
             continue;
         // The frames lay over the controls that went.
         T->FreeResizers();

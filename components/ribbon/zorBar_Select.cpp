@@ -406,9 +406,13 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
         }
         if (!iChange(T))
             continue;
+        bool IsKept = true;
         if ((RibbonOptions().RibbonDesignerMode || !iIsResize) &&
-            !CallOut(Life, TCallOutStep([T] { T->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })))
+            !CallOut(Life, TCallOutStep([&] { IsKept = T->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })))
             break;
+        // The host may free the tool as the parent bar is marked.
+        if (!IsKept)
+            continue;
         if (!RibbonOptions().RibbonDesignerMode) {
             bool IsSaved = false;
             if (!CallOut(Life, TCallOutStep([&] { IsSaved = T->ReSaveTool(FileName); })) || (!IsSaved && iIsResize))
@@ -549,13 +553,15 @@ void TTools::EndHeightDrag()
         !OwnerLives())
         return;
     (Kind == rptNotHitDropped ? Owner->D.SubRibProps_NotHit : Owner->D.SubRibProps) = Props;
+    // The owner's host may close this panel on the way.
+    const std::weak_ptr<char> Life = FLifeToken;
     if (!CallOut(OwnerLife, TCallOutStep([Owner] { Owner->CheckDuplicate_ChangeTool_ToParent_ForDesigner(); })) ||
         !OwnerLives())
         return;
-    if (RibbonOptions().RibbonDesignerMode)
-        CallHost([H] { H->AfterChangeToolsProps(); });
-    else
+    if (!RibbonOptions().RibbonDesignerMode)
         Owner->ReSaveTool(QString());
+    else if (!Life.expired())
+        CallHost([H] { H->AfterChangeToolsProps(); });
 }
 
 void TTools::ResetRibbonHeight()

@@ -572,6 +572,11 @@ TTool *TTools::FindToolByPtr(const TTool *iTool) const
     return iTool && FItems.IndexOf(iTool) >= 0 ? const_cast<TTool *>(iTool) : nullptr;
 }
 
+bool TTools::HoldsTool(const TTool *iTool, const QByteArray &iUniqId) const
+{
+    return FindToolByPtr(iTool) && iTool->D.UniqId == iUniqId;
+}
+
 void TTools::ClearTools_WithKeepIconsInControls()
 {
     TFlagGuard Keep(IsKeepIconsInTools, true);
@@ -612,7 +617,7 @@ bool TTools::SaveNewTools(TTool *iTool, TTool *iTool2, Integer iNewCount, const 
     // A tool the host freed itself is not freed again.
     TTool *const New[] = {iTool, iTool2};
     for (size_t I = 0; I < 2; ++I)
-        if (New[I] && FindToolByPtr(New[I]) && New[I]->D.UniqId == Ids[I])
+        if (New[I] && HoldsTool(New[I], Ids[I]))
             delete New[I];
     return false;
 }

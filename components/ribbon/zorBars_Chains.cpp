@@ -298,8 +298,7 @@ void SaveDropChain(TDropChainDesc &iDesc, bool iIsKeepSelection)
         TToolsDesc D;
         D.UniqId = Open->D.UniqId;
         // The host may free the open tool as it reports the selection.
-        if (iIsKeepSelection && (!SelectionOf(A->Tools, D.Selection) || A->Tools->FindToolByPtr(Open) != Open ||
-                                 Open->D.UniqId != D.UniqId))
+        if (iIsKeepSelection && (!SelectionOf(A->Tools, D.Selection) || !A->Tools->HoldsTool(Open, D.UniqId)))
             return;
         iDesc.DroppedTools.append(D);
         DetachChainForms(iDesc, dynamic_cast<TZorButList *>(Open->D.Control));

@@ -7,23 +7,32 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class TNotingBars : public TFakeBars {
 public:
     using TFakeBars::TFakeBars;
 
-    QList<QByteArray> Calls;
-    QByteArray FreeAt;
-    std::function<void()> FreeWith;
+    // The hosts of a chain of panels share one record, as the operations of one program.
+    struct TNotes {
+        QList<QByteArray> Calls;
+        QByteArray FreeAt;
+        std::function<void()> FreeWith;
+    };
+    std::shared_ptr<TNotes> Notes = std::make_shared<TNotes>();
+    // Follows the names of this host's operations there, when it shares the record.
+    QByteArray Name;
 
 private:
     // The operation ran; it is noted, and what the test frees at it goes now: nothing of this host is touched after.
     void Done(const char *Op)
     {
-        Calls.append(Op);
-        if (FreeAt == Op && FreeWith)
-            std::exchange(FreeWith, nullptr)();
+        const std::shared_ptr<TNotes> N = Notes;
+        const QByteArray Noted = Name.isEmpty() ? QByteArray(Op) : Op + (" (" + Name + ')');
+        N->Calls.append(Noted);
+        if (N->FreeAt == Noted && N->FreeWith)
+            std::exchange(N->FreeWith, nullptr)();
     }
     // An operation of the library's bars host may call further ones, which may free this host.
     template <class F>

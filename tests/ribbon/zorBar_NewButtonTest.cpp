@@ -19,6 +19,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
+        NewList();
+    }
+    void NewList()
+    {
         L = std::make_unique<TTools>(ItemClassOf<TTool>, 0, TestRibbon(), TestBar(), QByteArray(), &Host);
     }
     void TearDown() override { ResetRibbonState(); }
@@ -147,22 +151,24 @@ TEST_F(NewButton, RefusalsGiveNil)
 }
 
 // The hook's picture is used and deleted when the hook made it; a file it did not make stays, even when it is the
-// dropped file and the hook claims to have made it.
-TEST_F(NewButton, FetchedPictureIsDeletedOnlyWhenTheHookMadeIt)
+// dropped file and the hook claims to have made it. A hook that frees the list gives no button, and the same holds.
+TEST_F(NewButton, FetchedPictureIsDeletedOnlyWhenTheHookMadeItAlsoWhenTheHookMayFreeTheList)
 {
     const QString Dropped = MakePng(QStringLiteral("dropped.png"), 20);
     const QString Made = Dir.filePath(QStringLiteral("fetched.png"));
     struct Case {
         const char *Name;
         QString Returned;
-        bool ClaimsCreated;
+        bool ClaimsCreated, FreesList;
         bool DroppedStays, MadeStays;
     };
     const Case Cases[] = {
-        {"a picture it made", Made, true, true, false},
-        {"the dropped file, not made", Dropped, false, true, true},
-        {"the dropped file, claimed made", Dropped, true, true, true},
-        {"another file, not made", Made, false, true, true},
+        {"a picture it made", Made, true, false, true, false},
+        {"the dropped file, not made", Dropped, false, false, true, true},
+        {"the dropped file, claimed made", Dropped, true, false, true, true},
+        {"another file, not made", Made, false, false, true, true},
+        {"a picture it made, the list freed", Made, true, true, true, false},
+        {"the dropped file, claimed made, the list freed", Dropped, true, true, true, true},
     };
     for (const Case &X : Cases) {
         SCOPED_TRACE(X.Name);
@@ -172,15 +178,22 @@ TEST_F(NewButton, FetchedPictureIsDeletedOnlyWhenTheHookMadeIt)
             SeenSource = Source;
             Picture = X.Returned;
             IsCreated = X.ClaimsCreated;
+            if (X.FreesList)
+                L.reset();
             return true;
         };
         TTool *T = Drop(Dropped, true);
-        ASSERT_NE(T, nullptr);
         EXPECT_EQ(SeenSource, Dropped); // an empty icon source starts as the dropped path
-        EXPECT_FALSE(T->IcoMems.isEmpty());
-        EXPECT_TRUE(T->D.IsSaveIcon);
         EXPECT_EQ(QFileInfo::exists(Dropped), X.DroppedStays);
         EXPECT_EQ(QFileInfo::exists(Made), X.MadeStays);
+        if (X.FreesList) {
+            EXPECT_EQ(T, nullptr);
+            NewList();
+            continue;
+        }
+        ASSERT_NE(T, nullptr);
+        EXPECT_FALSE(T->IcoMems.isEmpty());
+        EXPECT_TRUE(T->D.IsSaveIcon);
     }
 }
 

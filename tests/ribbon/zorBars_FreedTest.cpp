@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,10 @@ const QByteArray FirstBarText = "Tool=0,Group,g\r\nCaption=Files\r\n"
                                 "Tool=0,Separator,sep\r\n"
                                 "Tool=0,Button,run\r\nCaption=Run\r\nCommand=run\r\n";
 const QByteArray SecondBarText = "Tool=0,Button,find\r\nCaption=Find\r\n";
+// A panel's: a button of its own width and a drop-down button, which the next panel drops from.
+const QByteArray PanelBarText = "Tool=0,Button,wide\r\nCaption=Wide\r\nWidth=60\r\n"
+                                "Tool=0,Button,list\r\nCaption=List\r\nTrianglePlace=Right\r\n"
+                                "Tool=1,Button,item\r\nCaption=Item\r\n";
 
 class BarsFreed : public PagesFixture {
 protected:
@@ -44,10 +49,16 @@ protected:
         PagesFixture::TearDown();
     }
 
-    // A host on a tab control of its own, its ribbon showing the first bar's tools; rolled up to its tabs on asking.
-    void Make(bool RolledUp)
+    // Where a way starts: the host's ribbon, rolled up to its tabs, or a panel; in designer mode on asking.
+    enum : int { OnRibbon = 0, RolledUp = 1, OnPanel = 2, Designer = 4 };
+
+    // A host on a tab control of its own, its ribbon showing the first bar's tools. On a panel, the host the way
+    // starts on is the second of a chain of panels dropped from "list": its bar and its owner tool each have a
+    // parent.
+    void Make(int Start)
     {
         RibbonOptions().IsRibbonReady = true;
+        RibbonOptions().RibbonDesignerMode = (Start & Designer) != 0;
         Frame = new QWidget(&FForm);
         Frame->setGeometry(0, 0, 400, 200);
         FPages = NewPages(QRect(0, 0, 400, 200));
@@ -67,16 +78,35 @@ protected:
         Host->RibWindow.show();
         FPages->SetActivePageIndex(0);
         Settle();
-        if (RolledUp)
+        if (Start & RolledUp)
             Host->Change_RollOfRibbons(nullptr);
         Settle();
-        Host->Calls.clear();
+        Notes = Host->Notes;
+        if (Start & OnPanel)
+            for (int Level = 0; Level < 2; ++Level) {
+                auto Panel = std::make_unique<TNotingBars>(Host.get(), rptButtonDropped);
+                Panel->Notes = Notes;
+                Panel->AddBar(QStringLiteral("Bar0"))->Tools->ParentToolUniqId = "list";
+                Panel->BarTexts[QStringLiteral("Bar0")] = PanelBarText;
+                Panel->RibWindow.show();
+                // As a tab change shows a bar: a panel has the one.
+                Panel->OnAfterChangeRibbonTab(nullptr);
+                Settle();
+                Host->Name = Level == 0 ? "the main host" : "the panel it dropped from";
+                Chain.push_back(std::move(Host));
+                Host = std::move(Panel);
+            }
+        Notes->Calls.clear();
     }
     void Drop()
     {
-        if (Host)
-            Host->FreeAt.clear();
+        if (Notes) {
+            Notes->FreeAt.clear();
+            Notes->FreeWith = nullptr;
+        }
         Host.reset();
+        while (!Chain.empty()) // the last first
+            Chain.pop_back();
         delete Frame.data();
         FPages = nullptr;
         // A button that went down on a window the host freed goes up again for Qt too.
@@ -158,72 +188,93 @@ protected:
 
     struct TWay {
         const char *Name;
-        bool RolledUp;
+        int Start;
         std::function<void(BarsFreed &)> Act;
     };
-    enum TFreed { fRibbon, fBars, fHost };
+    enum TFreed { fRibbon, fBars, fTools, fHost };
     // Every way, every operation it reaches, with the host freeing the ones given there.
     void ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds);
 
     std::unique_ptr<TNotingBars> Host;
+    // The hosts the panels dropped from, first to last.
+    std::vector<std::unique_ptr<TNotingBars>> Chain;
+    std::shared_ptr<TNotingBars::TNotes> Notes;
     QPointer<QWidget> Frame;
 };
 
 void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
 {
+    const auto DragHeight = [](BarsFreed &F) {
+        const Integer Y = F.Host && F.Host->Rib ? F.Host->Rib->height() - 2 : 0;
+        F.Move(QPoint(395, Y));
+        F.Press(QPoint(395, Y));
+        F.Move(QPoint(395, Y - 40));
+        F.Release(QPoint(395, Y - 40));
+    };
+    const auto DragTool = [](BarsFreed &F) {
+        F.Select("run");
+        if (!F.Host || !F.Host->Rib)
+            return;
+        F.Host->Rib->ToolDragLoop = LoopInto(F.Host->Rib, QPoint(395, 20));
+        RibMouse().PressPoint = TPoint::fromQPoint(F.On("run") - F.Host->Rib->pos());
+        F.Post(WM_RibStartToolDrag);
+    };
+    const auto DropFiles = [](BarsFreed &F) {
+        if (!F.Host || !F.Host->Rib)
+            return;
+        QMimeData Files;
+        Files.setUrls({QUrl::fromLocalFile(QCoreApplication::applicationFilePath()),
+                       QUrl::fromLocalFile(QCoreApplication::applicationDirPath())});
+        DragAndDrop(F.Host->Rib, &Files, QPoint(395, 20));
+    };
     const TWay Ways[] = {
-        {"a tab change", false, [](BarsFreed &F) { F.ClickTab(1); }},
-        {"a tab of the rolled ribbon", true, [](BarsFreed &F) { F.ClickTab(1); }},
-        {"a tab that drops its tools", false, [](BarsFreed &F) { F.ClickTab(2); }},
-        {"a double click on a tab", false,
+        {"a tab change", OnRibbon, [](BarsFreed &F) { F.ClickTab(1); }},
+        {"a tab of the rolled ribbon", RolledUp, [](BarsFreed &F) { F.ClickTab(1); }},
+        {"a tab that drops its tools", OnRibbon, [](BarsFreed &F) { F.ClickTab(2); }},
+        {"a double click on a tab", OnRibbon,
          [](BarsFreed &F) {
              if (F.FPages)
                  QTest::mouseDClick(F.FPages->GetTabByInd(1), Qt::LeftButton, {}, QPoint(2, 2));
          }},
-        {"the ribbon's new size", false,
+        {"the ribbon's new size", OnRibbon,
          [](BarsFreed &F) {
              if (F.Host && F.Host->Rib)
                  F.Host->Rib->resize(300, F.Host->Rib->height());
          }},
-        {"a click on a button", false, [](BarsFreed &F) { F.Click(F.On("run")); }},
-        {"a click on a tool's drop-down list", false,
+        {"a click on a button", OnRibbon, [](BarsFreed &F) { F.Click(F.On("run")); }},
+        {"a click on a tool's drop-down list", OnRibbon,
          [](BarsFreed &F) {
              const TTool *T = F.Tool("list");
              const QWidget *C = T ? T->D.Control : nullptr;
              if (C)
                  F.Click(F.On("list", QPoint(C->width() - 3, C->height() / 2)));
          }},
-        {"a Ctrl click on a tool", false,
+        {"a Ctrl click on a tool", OnRibbon,
          [](BarsFreed &F) { F.Click(F.On("run"), Qt::LeftButton, Qt::ControlModifier); }},
-        {"a right click on a tool", false, [](BarsFreed &F) { F.Click(F.On("open"), Qt::RightButton); }},
-        {"a double click on a selected tool", false,
+        {"a right click on a tool", OnRibbon, [](BarsFreed &F) { F.Click(F.On("open"), Qt::RightButton); }},
+        {"a double click on a selected tool", OnRibbon,
          [](BarsFreed &F) {
              F.Select("run");
              F.DoubleClick(F.On("run"));
          }},
-        {"a double click on a separator", false, [](BarsFreed &F) { F.DoubleClick(F.On("sep")); }},
-        {"a rubber band on the empty ribbon", false,
+        {"a double click on a separator", OnRibbon, [](BarsFreed &F) { F.DoubleClick(F.On("sep")); }},
+        {"a rubber band on the empty ribbon", OnRibbon,
          [](BarsFreed &F) {
              F.Press(QPoint(395, 10));
              F.Move(QPoint(300, 30));
              F.Release(QPoint(300, 30));
          }},
-        {"a right click on the empty ribbon", false, [](BarsFreed &F) { F.Click(QPoint(395, 10), Qt::RightButton); }},
-        {"the ribbon's height dragged at its edge", false,
-         [](BarsFreed &F) {
-             const Integer Y = F.Host && F.Host->Rib ? F.Host->Rib->height() - 2 : 0;
-             F.Move(QPoint(395, Y));
-             F.Press(QPoint(395, Y));
-             F.Move(QPoint(395, Y - 40));
-             F.Release(QPoint(395, Y - 40));
-         }},
-        {"a double click on the ribbon's edge", false,
+        {"a right click on the empty ribbon", OnRibbon,
+         [](BarsFreed &F) { F.Click(QPoint(395, 10), Qt::RightButton); }},
+        {"the ribbon's height dragged at its edge", OnRibbon, DragHeight},
+        {"a panel's height dragged at its edge in designer mode", OnPanel | Designer, DragHeight},
+        {"a double click on the ribbon's edge", OnRibbon,
          [](BarsFreed &F) {
              const Integer Y = F.Host && F.Host->Rib ? F.Host->Rib->height() - 2 : 0;
              F.Move(QPoint(395, Y));
              F.DoubleClick(QPoint(395, Y));
          }},
-        {"a tool's frame resized", false,
+        {"a tool's frame resized", OnRibbon,
          [](BarsFreed &F) {
              F.Select("open");
              F.Select("run");
@@ -237,7 +288,7 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
                  Handler(T->Resizer, R, rtResized, wsR, R);
              }
          }},
-        {"a group renamed", false,
+        {"a group renamed", OnRibbon,
          [](BarsFreed &F) {
              if (TTool *G = F.Tool("g"); G && F.Host->Rib)
                  F.Host->Rib->PostStartRename(G);
@@ -248,27 +299,23 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
                  F.Post(WM_RibEndRename, 1);
              }
          }},
-        {"a tool dragged onto the ribbon", false,
+        {"a tool's frame double-clicked on a panel", OnPanel,
          [](BarsFreed &F) {
-             F.Select("run");
-             if (!F.Host || !F.Host->Rib)
-                 return;
-             F.Host->Rib->ToolDragLoop = LoopInto(F.Host->Rib, QPoint(395, 20));
-             RibMouse().PressPoint = TPoint::fromQPoint(F.On("run") - F.Host->Rib->pos());
-             F.Post(WM_RibStartToolDrag);
+             F.Select("wide");
+             // The frame's double click on its side, as the frame calls it: a copy of its handler.
+             if (TTool *T = F.Tool("wide"); T && T->Resizer && T->Resizer->OnDblClick) {
+                 T->Resizer->setCursor(Qt::SizeHorCursor);
+                 const TNotifyEvent Handler = T->Resizer->OnDblClick;
+                 Handler(T->Resizer);
+             }
          }},
-        {"files dropped onto the ribbon", false,
-         [](BarsFreed &F) {
-             if (!F.Host || !F.Host->Rib)
-                 return;
-             QMimeData Files;
-             Files.setUrls({QUrl::fromLocalFile(QCoreApplication::applicationFilePath()),
-                            QUrl::fromLocalFile(QCoreApplication::applicationDirPath())});
-             DragAndDrop(F.Host->Rib, &Files, QPoint(395, 20));
-         }},
-        {"the add form's closing", false, [](BarsFreed &F) { F.Post(WM_RibAfterCloseAddForm, 7); }},
-        {"a popup's closing", false, [](BarsFreed &F) { F.Post(WM_RibPopupClosed); }},
-        {"a new triangle place", false,
+        {"a tool dragged onto the ribbon", OnRibbon, DragTool},
+        {"a tool dragged onto the ribbon in designer mode", Designer, DragTool},
+        {"files dropped onto the ribbon", OnRibbon, DropFiles},
+        {"files dropped onto the ribbon in designer mode", Designer, DropFiles},
+        {"the add form's closing", OnRibbon, [](BarsFreed &F) { F.Post(WM_RibAfterCloseAddForm, 7); }},
+        {"a popup's closing", OnRibbon, [](BarsFreed &F) { F.Post(WM_RibPopupClosed); }},
+        {"a new triangle place", OnRibbon,
          [](BarsFreed &F) {
              if (!F.Host || !F.Host->Rib)
                  return;
@@ -276,19 +323,19 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
              F.Host->Rib->ToolUniqid_ForProc = "list";
              F.Post(WM_RibSetTriangle, 2);
          }},
-        {"the re-show message", false, [](BarsFreed &F) { F.Post(WM_RibReshowTools, 1, 1); }},
-        {"Escape on the drop-down panel", true,
+        {"the re-show message", OnRibbon, [](BarsFreed &F) { F.Post(WM_RibReshowTools, 1, 1); }},
+        {"Escape on the drop-down panel", RolledUp,
          [](BarsFreed &F) {
              F.ClickTab(0);
              F.Select("run");
              F.KeyOnPanel(Qt::Key_Escape);
          }},
-        {"Delete on the drop-down panel", true,
+        {"Delete on the drop-down panel", RolledUp,
          [](BarsFreed &F) {
              F.ClickTab(0);
              F.KeyOnPanel(Qt::Key_Delete);
          }},
-        {"another key on the drop-down panel", true,
+        {"another key on the drop-down panel", RolledUp,
          [](BarsFreed &F) {
              F.ClickTab(0);
              F.KeyOnPanel(Qt::Key_A);
@@ -297,30 +344,35 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
     delete FPages; // each case has a tab control of its own
     FPages = nullptr;
     for (const TWay &W : Ways) {
-        Make(W.RolledUp);
+        Make(W.Start);
         W.Act(*this);
         Settle();
         QList<QByteArray> Ops;
-        for (const QByteArray &Op : Host->Calls)
+        for (const QByteArray &Op : Notes->Calls)
             if (!Ops.contains(Op))
                 Ops.append(Op);
         Drop();
         EXPECT_FALSE(Ops.isEmpty()) << W.Name << " reaches the host";
         for (const QByteArray &Op : Ops)
             for (const TFreed Kind : Kinds) {
-                static const char *const KindNames[] = {"the ribbon", "the bars", "the host"};
+                static const char *const KindNames[] = {"the ribbon", "the bars", "the tools of its bars", "the host"};
                 SCOPED_TRACE(std::string(W.Name) + ": " + Op.toStdString() + " frees " + KindNames[Kind]);
-                Make(W.RolledUp);
+                Make(W.Start);
                 bool Freed = false;
-                Host->FreeAt = Op;
-                Host->FreeWith = [this, Kind, &Freed] {
+                Notes->FreeAt = Op;
+                Notes->FreeWith = [this, Kind, &Freed] {
                     Freed = true;
-                    if (Kind == fRibbon)
+                    if (Kind == fRibbon) {
                         delete Host->Rib.data();
-                    else if (Kind == fBars)
+                    } else if (Kind == fBars) {
                         Host->Clear();
-                    else
+                    } else if (Kind == fTools) {
+                        // As a host that reads its bars anew: the lists stay.
+                        for (Integer I = 0; I < Host->Count(); ++I)
+                            Host->GetItem(I)->Tools->Clear();
+                    } else {
                         Host.reset();
+                    }
                 };
                 W.Act(*this);
                 Settle();
@@ -329,6 +381,8 @@ void BarsFreed::ExpectEveryOperationMayFree(std::initializer_list<TFreed> Kinds)
                     EXPECT_TRUE(Host && !Host->Rib && !Host->RibBack);
                 else if (Kind == fBars)
                     EXPECT_TRUE(Host && Host->Count() == 0);
+                else if (Kind == fTools)
+                    EXPECT_TRUE(Host && Host->Count() > 0);
                 else
                     EXPECT_FALSE(Host);
                 Drop();
@@ -341,6 +395,11 @@ TEST_F(BarsFreed, TheHostMayFreeItsRibbonFromEveryOperationOnEveryWay) { ExpectE
 TEST_F(BarsFreed, TheHostMayFreeItsBarsOrItselfFromEveryOperationOnEveryWay)
 {
     ExpectEveryOperationMayFree({fBars, fHost});
+}
+
+TEST_F(BarsFreed, TheHostMayFreeTheToolsOfItsBarsFromEveryOperationOnEveryWay)
+{
+    ExpectEveryOperationMayFree({fTools});
 }
 
 } // namespace
