@@ -60,9 +60,12 @@ TEST_F(DesktopRecords, AnApplicationOpensTheTypeAsTheRecordsSay)
     };
     const QByteArray Viewer = Entry("Type=Application\nMimeType=text/plain;" + Chm.toUtf8() + ";");
     const QByteArray Other = Entry("Type=Application\nMimeType=text/plain;");
-    const auto Removed = [](const char *Id) {
-        return "[Removed Associations]\n" + Chm.toUtf8() + "=" + QByteArray(Id) + ".desktop;\n";
+    // A list whose group names one application for the type.
+    const auto Listing = [](const char *Group, const char *Id) {
+        return "[" + QByteArray(Group) + "]\n" + Chm.toUtf8() + "=" + QByteArray(Id) + ".desktop;\n";
     };
+    const auto Added = [&](const char *Id) { return Listing("Added Associations", Id); };
+    const auto Removed = [&](const char *Id) { return Listing("Removed Associations", Id); };
     const Case Cases[] = {
         {"no application at all", {}, nullptr, false},
         {"an application of the system lists the type", {{"usr/share/applications/v.desktop", Viewer}}, nullptr, true},
@@ -122,18 +125,17 @@ TEST_F(DesktopRecords, AnApplicationOpensTheTypeAsTheRecordsSay)
         {"an addition below the user's removal",
          {{"usr/share/applications/o.desktop", Other},
           {"home/config/mimeapps.list", Removed("o")},
-          {"etc/xdg/mimeapps.list", "[Added Associations]\n" + Chm.toUtf8() + "=o.desktop\n"}},
+          {"etc/xdg/mimeapps.list", Added("o")}},
          nullptr,
          false},
         {"an addition above a removal",
          {{"usr/share/applications/o.desktop", Other},
-          {"home/config/mimeapps.list", "[Added Associations]\n" + Chm.toUtf8() + "=o.desktop\n"},
+          {"home/config/mimeapps.list", Added("o")},
           {"etc/xdg/mimeapps.list", Removed("o")}},
          nullptr,
          true},
         {"a desktop's own list adds nothing",
-         {{"usr/share/applications/o.desktop", Other},
-          {"home/config/xfce-mimeapps.list", "[Added Associations]\n" + Chm.toUtf8() + "=o.desktop\n"}},
+         {{"usr/share/applications/o.desktop", Other}, {"home/config/xfce-mimeapps.list", Added("o")}},
          "XFCE",
          false},
         {"a desktop's own list removes nothing",
