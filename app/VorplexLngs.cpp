@@ -12,7 +12,7 @@ TMesString Reserved() { return {0, QString(), QString()}; }
 
 } // namespace
 
-std::array<TMesString, 97> MesTable = {
+std::array<TMesString, 99> MesTable = {
     /* 0 */ Mes(1, "Ok"),
     /* 1 */ Mes(2, "Cancel"),
     /* 2 */ Mes(50, "Run CPU Stressing!"),
@@ -101,6 +101,9 @@ std::array<TMesString, 97> MesTable = {
     // clang-format on
     /* 95 */ Mes(700, "%s License"),
     /* 96 */ Mes(800, "Save error!"),
+    // Texts added to the numbered ones from 900 on, after every older number: the help's messages.
+    /* 97 */ Mes(900, "Cannot open file \"%s\". No application on this desktop shows such a file."),
+    /* 98 */ Mes(901, "Cannot open file \"%s\". No such file or directory"),
 };
 
 QString GetMes(Integer Index)

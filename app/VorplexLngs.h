@@ -15,8 +15,8 @@ struct TMesString {
     QString NewText;    // translation; empty when there is none
 };
 
-// Indices 0 to 96. Only NewText changes at run time, and only on the main thread.
-extern std::array<TMesString, 97> MesTable;
+// Indices 0 to 98. Only NewText changes at run time, and only on the main thread.
+extern std::array<TMesString, 99> MesTable;
 
 // NewText when it is not empty, else Text. Callers pass constant indices; one outside the table
 // raises std::out_of_range here and in FormatMes.

@@ -20,8 +20,6 @@
 #include <QMap>
 #include <QMimeDatabase>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -89,9 +87,7 @@ void TfmMain::OpenHelp(const QString &iDefPage)
                 Files << File;
     if (Files.isEmpty()) {
         // F1 that does nothing would leave the user guessing.
-        ShowMessage(
-            EFOpenError(Base + QStringLiteral(" (en)") + HtmlHelpTail, QString::fromLocal8Bit(std::strerror(ENOENT)))
-                .Message());
+        ShowMessage(FormatMes(98, Base + QStringLiteral(" (en)") + HtmlHelpTail));
         return;
     }
     // The desktop's records are read once per type of file, here: F1 answers at once.
@@ -103,14 +99,15 @@ void TfmMain::OpenHelp(const QString &iDefPage)
         if (Shown.value(Type) && TryOpenHelp(File, iDefPage))
             return;
     }
-    // Named is a file that the user can open: the pages in any web browser, before the compiled help.
+    // Named is a file that the user can open: the pages in any web browser, before the compiled help, at the page
+    // asked for.
     QString Named = Files.first();
     for (const QString &File : Files)
         if (File.endsWith(HtmlHelpTail)) {
             Named = File;
             break;
         }
-    ShowMessage(EFOpenError(Named, QStringLiteral("No application on this desktop shows such a file.")).Message());
+    ShowMessage(FormatMes(97, HelpTopicFile(Named, iDefPage)));
 }
 
 QString TfmMain::FileTypeOf(const QString &File) { return QMimeDatabase().mimeTypeForFile(File).name(); }

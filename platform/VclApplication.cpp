@@ -52,9 +52,10 @@ public:
             }
             // The close runs from the event loop, not from here: while it waits (in a message box) this handler
             // must be free to take the next request. A close that finds one of the user's still waiting ends the
-            // program too.
+            // program too, and so does one that leaves a modal window open (a dialog, a message box): its loop
+            // would keep the program alive behind the closed window.
             QTimer::singleShot(0, window, [window] {
-                if (window->close() && window->isVisible())
+                if (window->close() && (window->isVisible() || QApplication::activeModalWidget()))
                     TerminateApplication();
             });
         });

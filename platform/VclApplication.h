@@ -33,8 +33,8 @@ void KeepTitleReadable(class QMessageBox &box);
 void FlashWindow(QWidget *window, int count);
 // From now on until the window goes, a request to end the program (SIGTERM, as at a logout or from kill; SIGHUP
 // of an ended session; SIGINT) closes the window as the user would, and its close decides what that means. A
-// second request, or one that finds a close of the window waiting (in a message box), ends the program
-// (TerminateApplication).
+// second request, one that finds a close of the window waiting (in a message box), or one whose close leaves a
+// modal window of the program open ends the program (TerminateApplication).
 void CloseOnTerminateRequest(QWidget *window);
 
 // Qt's raster painting splits large jobs over the global thread pool and waits for them; a pool that has to

@@ -566,3 +566,47 @@ TEST_F(EndToEndTest, ARequestToEndEndsTheProgramWaitingInTheSaveErrorBox)
     }
     chmod(QFile::encodeName(file).constData(), 0600);
 }
+
+// A logout ends the program also while the template-name dialog or the "Save error!" box of a template is open, as a
+// close from the frame does: the window's settings are saved and no dialog is left alone on the screen.
+TEST_F(EndToEndTest, ARequestToEndEndsTheProgramBehindTheTemplateDialogs)
+{
+    struct Case {
+        const char *What;
+        bool SaveError; // a name of blanks, which no template can have
+    };
+    const Case cases[] = {{"the template-name dialog", false}, {"the template's Save error! box", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        QDir(FConfig.path()).removeRecursively();
+        FWindow.clear();
+        StartProgram(CloneParams(7, 33, 5));
+        const QString pid = QString::number(FApp.processId());
+        const auto shown = [&](const QString &title) {
+            return Run("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid, "--name", title})
+                .section('\n', 0, 0);
+        };
+        Key("ctrl+s");
+        QString dialog;
+        ASSERT_TRUE(WaitFor([&] {
+            dialog = shown("^Save the stress template \\.\\.\\.$");
+            return !dialog.isEmpty();
+        })) << "no template dialog";
+        if (c.SaveError) {
+            Run("xdotool", {"key", "--window", dialog, "space", "space", "Return"});
+            ASSERT_TRUE(WaitFor([&] { return !shown("^Vorplex$").isEmpty(); })) << "no Save error! box";
+        }
+        ASSERT_EQ(kill(pid_t(FApp.processId()), SIGTERM), 0);
+        EXPECT_TRUE(FApp.waitForFinished(Patience)) << "the program still waits";
+        EXPECT_EQ(FApp.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(FApp.exitCode(), 0);
+        const SettingsStore store(FConfig.path() + "/vorplex/settings.txt");
+        EXPECT_EQ(store.ReadValue(SettingsKey, "Time").value_or(SettingsStore::Value{}).Number, 33);
+        EXPECT_FALSE(store.ReadValue(SettingsKey, "Place").value_or(SettingsStore::Value{}).Text.isEmpty())
+            << "the close saved nothing";
+        if (FApp.state() != QProcess::NotRunning) {
+            FApp.kill();
+            FApp.waitForFinished();
+        }
+    }
+}

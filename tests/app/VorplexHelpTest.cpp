@@ -12,9 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-
 namespace {
 
 const QString Chm = QStringLiteral("application/vnd.ms-htmlhelp");
@@ -144,6 +141,31 @@ TEST_F(HelpMissing, TheMessageNamesThePagesBeforeTheCompiledHelp)
     EXPECT_TRUE(Opened().isEmpty());
 }
 
+// In a translated window the message is translated too, by the language file that ships with the program; the
+// Cautions! item names its own page.
+TEST_F(HelpMissing, TheMessageIsInTheWindowsLanguageAndNamesThePageAsked)
+{
+    const TestLangsFolder Langs;
+    ASSERT_TRUE(Langs.Locked());
+    ASSERT_TRUE(
+        QFile::copy(QFileInfo(QStringLiteral(VORPLEX_APP_PATH)).path() + "/Langs/de.lng", GetLangsFolder() + "de.lng"));
+    WriteFile("Docs/Vorplex (en)/index.html");
+    WriteFile("Docs/Vorplex (en)/cautions.html");
+    SetNoViewerFor({Chm, "text/html"});
+    TfmMain Window;
+    CurLangCode = "de";
+    LoadLangFile();
+    const QString Docs = GetExeFolder() + "Docs/Vorplex (en)/";
+    const auto Shown = [&](const QString &File, const char *Why) {
+        return "Die Datei \"" + (Docs + File).toStdString() + "\" kann nicht ge\u00f6ffnet werden. " + Why;
+    };
+    const char *NoApplication = "Keine Anwendung auf diesem Desktop zeigt eine solche Datei an.";
+    EXPECT_EQ(MessageOf(Window.miHelpHelp).toStdString(), Shown("index.html", NoApplication));
+    EXPECT_EQ(MessageOf(Window.miCautions).toStdString(), Shown("cautions.html", NoApplication));
+    QDir(Docs).removeRecursively();
+    EXPECT_EQ(MessageOf(Window.miHelpHelp).toStdString(), Shown("index.html", "Datei oder Verzeichnis nicht gefunden"));
+}
+
 TEST_F(HelpMissing, WithoutAnOpenerOrAFileTheMessageSaysSo)
 {
     WriteFile("Docs/Vorplex (en).chm");
@@ -156,8 +178,7 @@ TEST_F(HelpMissing, WithoutAnOpenerOrAFileTheMessageSaysSo)
     }
     QFile::remove(GetExeFolder() + "Docs/Vorplex (en).chm");
     const QString Missing = GetExeFolder() + "Docs/Vorplex (en)/index.html";
-    EXPECT_EQ(MessageOf(Window.miHelpHelp),
-              "Cannot open file \"" + Missing + "\". " + QString::fromLocal8Bit(strerror(ENOENT)));
+    EXPECT_EQ(MessageOf(Window.miHelpHelp), "Cannot open file \"" + Missing + "\". No such file or directory");
     EXPECT_TRUE(Opened().isEmpty());
 }
 

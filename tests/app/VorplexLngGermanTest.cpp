@@ -56,7 +56,7 @@ TEST_F(GermanFile, FormatsWithTheArgumentsTheCodePasses)
 {
     const QString Bad = "!Bad format string!";
     EXPECT_EQ(FormatMes(12, 7), QStringView(u"Zu viele Threads!\rErstellt: 7.").toString());
-    for (const int Row : {4, 7, 8, 9, 10, 11, 13, 73, 95})
+    for (const int Row : {4, 7, 8, 9, 10, 11, 13, 73, 95, 97, 98})
         EXPECT_FALSE(FormatMes(Row, QStringLiteral("x")).contains(Bad)) << Row;
 }
 

@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RowCase{73, 302, "[fB;Too many threads!] The number will be limited to [fB;%s]."},
                     RowCase{74, 303, "[fB;Enter] - Run Stressing\r[fB;Esc] - Stop Stressing"},
                     RowCase{76, 305, "Esc - Stop Stressing"}, RowCase{77, 306, "Emergency closing"},
-                    RowCase{79, 501, "build"}, RowCase{95, 700, "%s License"}, RowCase{96, 800, "Save error!"}));
+                    RowCase{79, 501, "build"}, RowCase{95, 700, "%s License"}, RowCase{96, 800, "Save error!"},
+                    RowCase{97, 900, "Cannot open file \"%s\". No application on this desktop shows such a file."},
+                    RowCase{98, 901, "Cannot open file \"%s\". No such file or directory"}));
 
 TEST_F(MessageTable, NumbersRiseAndFallIntoTheirGroups)
 {
@@ -58,7 +60,7 @@ TEST_F(MessageTable, NumbersRiseAndFallIntoTheirGroups)
         Integer First, Last, Rows;
     };
     const Group Groups[] = {{1, 2, 2},     {50, 51, 2},   {100, 122, 11}, {150, 181, 32}, {190, 214, 20},
-                            {300, 306, 5}, {500, 501, 2}, {700, 700, 1},  {800, 800, 1}};
+                            {300, 306, 5}, {500, 501, 2}, {700, 700, 1},  {800, 800, 1},  {900, 901, 2}};
     QSet<size_t> Reserved{51, 52, 53, 64, 72, 75};
     for (size_t I = 80; I <= 94; ++I)
         Reserved << I;
