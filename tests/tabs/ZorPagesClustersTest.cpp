@@ -387,14 +387,10 @@ TEST_F(PagesClusters, TheActivationAfterTheActivePageWentMayFreeTheControl)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&FForm));
     ExpectEachHandlerMayFree<TZorPages>(
         cases,
-        [&] {
-            FPages = NewPages(QRect(0, 0, 400, 200));
-            FPages->SetTabWidthStyle(twsByVal);
-            AddTabs({10, 10, 10});
-            FPages->SetActivePageIndex(0);
-            FPages->OnClickCloseButton = [](QObject *Sender) { delete static_cast<TTab *>(Sender); };
-            FPages->show();
-            return FPages;
+        [this] {
+            TZorPages *p = NewPagesOfThreeTabs();
+            p->OnClickCloseButton = [](QObject *Sender) { delete static_cast<TTab *>(Sender); };
+            return p;
         },
         [cursor] { QCursor::setPos(cursor); }); // where a hover of a later test does not find it
     FPages = first;
