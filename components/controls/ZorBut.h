@@ -372,7 +372,7 @@ public:
     // A dialog key (Enter, Space) on the focused button: True when it was used.
     bool DialogKey(Integer Key, TShiftState Shift);
     // A typed character, or an accelerator: True when it was used.
-    bool DialogChar(QChar Key, TShiftState Shift);
+    bool DialogChar(char32_t Key, TShiftState Shift);
     // Keys of the focused button (scrolling, moving the focus between the parts): True when used.
     virtual bool KeyDown(Integer Key, TShiftState Shift);
     // 1 when the keyboard click did something, else 0.

@@ -83,7 +83,7 @@ void TZorBut::keyPressEvent(QKeyEvent *Event)
     if (!used && (vk == VK_RETURN || vk == VK_SPACE))
         used = DialogKey(vk, shift);
     else if (!used && !Event->text().isEmpty() && !(shift & (ssCtrl | ssAlt)))
-        used = DialogChar(Event->text().front(), shift);
+        used = DialogChar(Event->text().toUcs4().constFirst(), shift);
     if (used)
         Event->accept();
     else

@@ -506,7 +506,7 @@ bool TZorBut::DialogKey(Integer Key, TShiftState Shift)
     return KeyboardClick() != 0;
 }
 
-bool TZorBut::DialogChar(QChar Key, TShiftState Shift)
+bool TZorBut::DialogChar(char32_t Key, TShiftState Shift)
 {
     if (OnGetCaption) {
         QString caption = FContent.FCaption;

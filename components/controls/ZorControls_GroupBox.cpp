@@ -599,7 +599,7 @@ void TCustomZorGroupBox::paintEvent(QPaintEvent *Event)
 
 void TCustomZorGroupBox::UpdateAccelShortcut() { GrabAccelShortcut(this, FAccelShortcutId, FContent.FCaption, true); }
 
-bool TCustomZorGroupBox::DialogChar(QChar Key)
+bool TCustomZorGroupBox::DialogChar(char32_t Key)
 {
     if (!IsAccelKey(Key, FContent.FCaption) || !IsControlUsable(this, false))
         return false;

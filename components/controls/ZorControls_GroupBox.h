@@ -247,7 +247,7 @@ public:
     void Realign();
 
     // The caption's accelerator Key was typed: the first child that takes the focus gets it. True when handled.
-    bool DialogChar(QChar Key);
+    bool DialogChar(char32_t Key);
     // The mouse came in or went out (Qt's enter and leave events come here).
     void CMMouseEnter();
     void CMMouseLeave();

@@ -312,7 +312,7 @@ void TZorCustomListBox::SelectEnabledBackward(Integer oldIndex, Integer newIndex
 
 bool TZorCustomListBox::CheckAccelChar(Word iCharCode)
 {
-    const QChar Key(iCharCode);
+    const char32_t Key = iCharCode;
     TListDescription *LD = GetListDescription();
     for (Integer I = 0; I < Count(); ++I) {
         bool Match;

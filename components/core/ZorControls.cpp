@@ -166,7 +166,7 @@ void TCustomZorLabel::UpdateAccelShortcut()
     GrabAccelShortcut(this, FAccelShortcutId, FCaption, FShowAccelChar && (FFocusControl || FOnAccelChar));
 }
 
-bool TCustomZorLabel::DialogChar(QChar Key)
+bool TCustomZorLabel::DialogChar(char32_t Key)
 {
     if (!(FFocusControl || FOnAccelChar) || !isEnabled() || !FShowAccelChar || !IsAccelKey(Key, FCaption))
         return false;

@@ -74,7 +74,7 @@ public:
 
     // The accelerator key Key was typed in the label's window. Calls OnAccelChar, or focuses
     // FocusControl; True when the focus was given.
-    bool DialogChar(QChar Key);
+    bool DialogChar(char32_t Key);
 
     // The device that measures and draws the caption (the default one unless set; not owned).
     void SetTextDevice(const TTextDevice *Device);

@@ -256,9 +256,9 @@ void GrabAccelShortcut(QWidget *Control, int &ShortcutId, const QString &Caption
         Control->releaseShortcut(ShortcutId);
         ShortcutId = 0;
     }
-    const QChar accel = GetAccelChar(Caption);
-    if (Grab && !accel.isNull())
-        ShortcutId = Control->grabShortcut(QKeySequence::mnemonic(QStringLiteral("&") + accel));
+    const char32_t accel = GetAccelChar(Caption);
+    if (Grab && accel != 0)
+        ShortcutId = Control->grabShortcut(QKeySequence::mnemonic(u'&' + QString::fromUcs4(&accel, 1)));
 }
 
 bool IsAccelShortcutEvent(const QEvent *Event, int ShortcutId)

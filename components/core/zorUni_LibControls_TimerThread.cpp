@@ -129,25 +129,25 @@ void TTimerThread::Execute()
 void TTimerThread::Finish(bool Fire)
 {
     QObject::disconnect(FQuitWatch);
-    if (Fire && FHasHandleOnTimer) {
-        // A disconnected shot has the message number 0, which posts nothing.
-        if (FHandleOnTimer && FMesNumOnTimer != 0)
-            PostMessage(FHandleOnTimer, UINT(FMesNumOnTimer), FMesWParam, 0);
-    } else if (Fire) {
+    if (Fire)
         CallOnTimer();
-    }
     CallOutOnTerminate();
     delete this;
 }
 
 void TTimerThread::CallOnTimer()
 {
-    // A copy: the owner may disconnect from inside its own handler.
-    const TProcOfObj OnTimer = FOnTimer;
-    if (!OnTimer)
-        return;
+    // The message arrives here, in the turn of the loop that the shot's end came to, and not in a later one: so
+    // the end notification follows it, and an owner that disconnects before then gets neither. A disconnected
+    // shot has the message number 0 and no method.
+    const TProcOfObj OnTimer = FOnTimer; // a copy: the owner may disconnect from inside its own handler
     try {
-        OnTimer();
+        if (!FHasHandleOnTimer) {
+            if (OnTimer)
+                OnTimer();
+        } else if (FHandleOnTimer && FMesNumOnTimer != 0) {
+            SendMessage(FHandleOnTimer, UINT(FMesNumOnTimer), FMesWParam, 0);
+        }
     } catch (...) {
         // Qt's event loop cannot carry an exception; the owner's failure ends with its handler.
     }

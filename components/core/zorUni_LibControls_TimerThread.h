@@ -49,11 +49,11 @@ public:
     using TProcOfObj = std::function<void()>;
     using TNotifyEvent = std::function<void(TTimerThread *Sender)>;
 
-    // When the delay has passed: with a window iHandleOnTimer (any QObject), message iMesNumOnTimer is posted
-    // to it with wParam iMesWParam and lParam 0, and iOnTimer is not called; a window that is gone by then
-    // gets nothing. Without one, iOnTimer is called. Then iOnTerminate gets the end, with this thread as
-    // Sender. A shot not created suspended is made with CreateZorThread; one created suspended starts
-    // counting when its owner calls Resume.
+    // When the delay has passed: with a window iHandleOnTimer (any QObject of the user-interface thread),
+    // message iMesNumOnTimer arrives at it through the event loop with wParam iMesWParam and lParam 0, and
+    // iOnTimer is not called; a window that is gone by then gets nothing. Without one, iOnTimer is called.
+    // Then iOnTerminate gets the end, with this thread as Sender. A shot not created suspended is made with
+    // CreateZorThread; one created suspended starts counting when its owner calls Resume.
     TTimerThread(DWORD iDelay, TProcOfObj iOnTimer, TNotifyEvent iOnTerminate, bool iIsCreateSuspended,
                  QObject *iHandleOnTimer, Integer iMesNumOnTimer, WPARAM iMesWParam,
                  std::shared_ptr<TTimerClock> iClock = nullptr);
@@ -75,7 +75,7 @@ private:
     // On the user-interface thread, once Execute has returned: delivers the shot unless it was stopped,
     // then the end, then frees the object.
     void Finish(bool Fire);
-    void CallOnTimer();
+    void CallOnTimer(); // the message or the method
     void CallOutOnTerminate();
     // The posted end; when the call is thrown away unrun (the application object goes first), it frees the
     // shot all the same.

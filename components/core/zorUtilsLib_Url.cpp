@@ -23,15 +23,21 @@ Integer GetAccelCharPos(const QString &Caption)
     return result;
 }
 
-QChar GetAccelChar(const QString &Caption)
+char32_t GetAccelChar(const QString &Caption)
 {
     const Integer pos = GetAccelCharPos(Caption);
-    return pos > 0 ? Caption[pos - 1] : QChar();
+    if (pos == 0)
+        return 0;
+    const QChar first = Caption[pos - 1];
+    if (first.isHighSurrogate() && pos < Caption.size() && Caption[pos].isLowSurrogate())
+        return QChar::surrogateToUcs4(first, Caption[pos]);
+    return first.unicode();
 }
 
-bool IsAccelKey(QChar Key, const QString &Caption)
+bool IsAccelKey(char32_t Key, const QString &Caption)
 {
-    return GetAccelCharPos(Caption) > 0 && Key.toCaseFolded() == GetAccelChar(Caption).toCaseFolded();
+    const char32_t accel = GetAccelChar(Caption);
+    return accel != 0 && QChar::toCaseFolded(Key) == QChar::toCaseFolded(accel);
 }
 
 bool IsImageFileExt(const QString &Ext)

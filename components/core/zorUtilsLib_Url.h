@@ -9,9 +9,10 @@
 
 // "&" marks the next character; "&&" is a literal ampersand; the last single "&" counts. 0 when there is none.
 Integer GetAccelCharPos(const QString &Caption);
-QChar GetAccelChar(const QString &Caption); // character 0 when none
+// The whole character there, also one written as a pair of surrogates; 0 when there is none.
+char32_t GetAccelChar(const QString &Caption);
 // Key events carry Unicode, so the typed character is compared with the accelerator directly, ignoring case.
-bool IsAccelKey(QChar Key, const QString &Caption);
+bool IsAccelKey(char32_t Key, const QString &Caption);
 
 bool IsImageFileExt(const QString &Ext); // Ext without the dot: jpg, bmp, png, gif or tif in any case
 

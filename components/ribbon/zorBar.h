@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -587,8 +588,9 @@ public:
     bool HoldsTool(const TTool *iTool, const QByteArray &iUniqId) const;
     // The bar of this list can take iCount more tools: what it holds at every level (in the first bar of the chain
     // when the list is shown by a host dropped from another) and iCount come to at most MaxToolsInText, as many as
-    // a read of the bar gives back.
-    bool BarHasRoomFor(Int64 iCount) const;
+    // a read of the bar gives back. A tool of the bar whose id iLeaving names (one that a move within the bar takes
+    // out once its copy is in) counts once.
+    bool BarHasRoomFor(Int64 iCount, QSet<QByteArray> iLeaving = {}) const;
 
     void ClearTools_WithKeepIconsInControls();
     // The host reads the list when it has not yet; False when it freed the list as it read it.
@@ -610,10 +612,11 @@ public:
                      const QString &iDirectlyFileName, TStringArray *pSaveAddedTools, TTool *iToTool,
                      bool iIsDirectlySimpleFind, bool iIsLoadOnlyRibProps);
     // Inserts the tools of a text (a drop, a paste, an import) and writes them to the bar's file. A text with more
-    // head lines than the bar has room for (BarHasRoomFor) is refused whole: nothing is inserted or written.
+    // head lines than the bar has room for (BarHasRoomFor) is refused whole: nothing is inserted or written. With
+    // iIsMoveWithinBar the tools of the bar that the text names leave it afterwards, and do not count twice.
     bool InsertToolsFromText(const QByteArray &iText, TToolTextFormat iFormat, bool iIsSkipGroups, Integer iStartInd,
                              Integer iSubLineTop, Integer iSubLineHeight, bool iIsReshowTools, TTools *&iTools,
-                             TStringArray *pSaveAddedTools);
+                             TStringArray *pSaveAddedTools, bool iIsMoveWithinBar = false);
     bool CheckCanInsertDroppedW(const QByteArray &sA, const QString &iFileNameW, Integer iInsInd) const;
     QByteArray GetToolsString_ForSave(Integer iInd1, Integer iInd2, Integer iItemLevel);
 

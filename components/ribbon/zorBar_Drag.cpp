@@ -849,6 +849,10 @@ bool TRibBack::DoDragDropMessage(UINT iMsg, WPARAM wParam, LPARAM lParam)
     case WM_RibCloseDropDownsWhileDrag: {
         {
             const std::lock_guard Lock(TimerThreadLock());
+            // Only the delay that is pending acts, as it arrives: a message it does not stand for (from a delay
+            // cancelled or replaced since, or from any other sender) does nothing.
+            if (!FDropDownTimer || iMsg != FDropDown_ForMesNum || wParam != FDropDown_ForToolIndex)
+                return true;
             FDropDown_ForMesNum = 0;
         }
         if (iMsg == WM_RibDropDownWhileDrag)

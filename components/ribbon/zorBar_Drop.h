@@ -130,8 +130,9 @@ struct TToolDropResult {
     bool IsIntoSourcePanel = false;
 };
 // Inserts the tools of a dropped block; iEffect is the effect chosen. A block that does not decode, a text that the
-// reader cannot take whole (nested deeper than a bar may be, or more tools than the bar has room for) or that
-// CheckCanInsertDroppedW refuses (dropped into its own drop-down list: the host says so) inserts nothing.
+// reader cannot take whole (nested deeper than a bar may be, or more tools than the bar has room for, where the tools
+// that a move within the bar takes out again count once) or that CheckCanInsertDroppedW refuses (dropped into its own
+// drop-down list: the host says so) inserts nothing.
 // iSaveAddedTools receives the new tools' ids. After an insertion the main bars host reads its other bars again.
 TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TInsertPlace &Place, Integer iEffect,
                                    TStringArray *iSaveAddedTools);

@@ -71,8 +71,10 @@ TToolDropResult InsertDroppedTools(TTools &L, const QByteArray &iBlock, const TI
         return Res;
     }
     TTools *Shown = &L;
+    // A move within the bar deletes its source tools from it after the drop.
+    const bool IsMoveWithinBar = IsSame && Block.ThreadId == MainThreadID() && (iEffect & DROPEFFECT_MOVE);
     Res.IsInserted = L.InsertToolsFromText(Block.ToolsText, ttfRyn, false, Place.Index, Place.SubLineTop,
-                                           Place.SubLineHeight, false, Shown, iSaveAddedTools);
+                                           Place.SubLineHeight, false, Shown, iSaveAddedTools, IsMoveWithinBar);
     if (!Res.IsInserted)
         Res.Effect &= ~DROPEFFECT_MOVE;
     Res.Tools = Shown ? Shown : &L;

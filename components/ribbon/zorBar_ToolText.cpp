@@ -919,16 +919,19 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
 }
 
 namespace {
-// The head lines of a text: each adds one tool at most.
-Int64 ToolHeadLines(const QByteArray &iText, TToolTextFormat iFormat)
+// The head lines of a text: each adds one tool at most. Ids, when given, gets the ids that they name.
+Int64 ToolHeadLines(const QByteArray &iText, TToolTextFormat iFormat, QSet<QByteArray> *Ids)
 {
     Int64 Heads = 0;
     ForEachTrimmedLine(iText, [&](const QByteArray &Line) {
         Integer Level = 0;
         TToolType Type = ttButton;
         QByteArray Id;
-        if (iFormat == ttfRyn ? ParseToolHead(Line, Level, Type, Id) : IsOutsideEntryHead(iFormat, Line))
+        if (iFormat == ttfRyn ? ParseToolHead(Line, Level, Type, Id) : IsOutsideEntryHead(iFormat, Line)) {
             ++Heads;
+            if (Ids && !Id.isEmpty())
+                Ids->insert(Id);
+        }
     });
     return Heads;
 }
@@ -936,11 +939,14 @@ Int64 ToolHeadLines(const QByteArray &iText, TToolTextFormat iFormat)
 
 bool TTools::InsertToolsFromText(const QByteArray &iText, TToolTextFormat iFormat, bool iIsSkipGroups,
                                  Integer iStartInd, Integer iSubLineTop, Integer iSubLineHeight, bool iIsReshowTools,
-                                 TTools *&iTools, TStringArray *pSaveAddedTools)
+                                 TTools *&iTools, TStringArray *pSaveAddedTools, bool iIsMoveWithinBar)
 {
     iTools = this;
-    // The reader would stop where the bar is full, and the tools past that would be lost at its next read.
-    if (!BarHasRoomFor(ToolHeadLines(iText, iFormat)))
+    // The reader would stop where the bar is full, and the tools past that would be lost at its next read. The
+    // tools that a move within the bar carries are in it already, and leave it once their copies are in.
+    QSet<QByteArray> Moved;
+    const Int64 Heads = ToolHeadLines(iText, iFormat, iIsMoveWithinBar ? &Moved : nullptr);
+    if (!BarHasRoomFor(Heads, std::move(Moved)))
         return false;
     bool Res = false;
     // Each of the host's steps may free this list: nothing of it is touched after one that did.

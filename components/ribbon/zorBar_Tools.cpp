@@ -550,21 +550,26 @@ TTool *TTools::ToolByUniqIdStr_Recursive(const QByteArray &iUniqId) const
 bool TTools::IsFindToolOrItem(const QByteArray &iUniqId) const { return ToolByUniqIdStr_Recursive(iUniqId) != nullptr; }
 
 namespace {
-// The tools of a list and of every drop-down list below it.
-Int64 ToolsAtEveryLevel(const TTools &L)
+// The tools of a list and of every drop-down list below it, but the first one of each id in Leaving, which it
+// takes out of Leaving.
+Int64 ToolsStaying(const TTools &L, QSet<QByteArray> &Leaving)
 {
-    Int64 Count = L.Count();
-    for (Integer I = 0; I < L.Count(); ++I)
-        if (const TTools *Items = L.GetItem(I)->D.ListItems)
-            Count += ToolsAtEveryLevel(*Items);
+    Int64 Count = 0;
+    for (Integer I = 0; I < L.Count(); ++I) {
+        const TTool *T = L.GetItem(I);
+        if (Leaving.isEmpty() || !Leaving.remove(T->D.UniqId))
+            ++Count;
+        if (const TTools *Items = T->D.ListItems)
+            Count += ToolsStaying(*Items, Leaving);
+    }
     return Count;
 }
 } // namespace
 
-bool TTools::BarHasRoomFor(Int64 iCount) const
+bool TTools::BarHasRoomFor(Int64 iCount, QSet<QByteArray> iLeaving) const
 {
     const TTools *First = Host ? Host->FirstParentBarTools(Bar) : nullptr;
-    return ToolsAtEveryLevel(First ? *First : *this) + iCount <= MaxToolsInText;
+    return ToolsStaying(First ? *First : *this, iLeaving) + iCount <= MaxToolsInText;
 }
 
 TTool *TTools::FindToolByPtr(const TTool *iTool) const

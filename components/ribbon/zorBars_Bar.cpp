@@ -49,6 +49,8 @@ TBar::~TBar()
         if (TTab *T = Tab) {
             Tab = nullptr;
             if (TZorPages *P = T->FPanelPages) {
+                // The bar's hosts see no bar shown when the shown one goes, and no other one dropped down: the tab
+                // control would activate a neighbour of a removed active tab.
                 if (P->GetActiveTab() == T)
                     P->SetActivePageIndex(-1);
                 P->ExcludeTab(T);

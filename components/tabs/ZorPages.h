@@ -288,6 +288,10 @@ struct TZorPagesState {
     bool IsActivated_ByDragOver = false;        // data hovering over a tab is activating it
     DWORD TimeActiveTabByTimer = 0;             // tick count of the last activation by timer 72, else 0
     Integer TabIndex_ActivatedByTimer = -1;     // its index, else -1
+    // The active page went: no page is active until a waiting step activates this neighbour of it, or tells the
+    // host that none is left, unless an activation comes first.
+    bool FIsNeighbourWaiting = false;
+    QPointer<TTab> FWaitingNeighbour;
 };
 
 class TZorPages : public TWinControlCC {
@@ -308,7 +312,9 @@ public:
     // The end of loading: pairs the clusters that name each other, lays everything out.
     void Loaded();
     void DeleteTabCluster(Integer i);
-    // From the tab's and sheet's destructors: the cluster goes and the partner panel is freed.
+    // From the tab's and sheet's destructors: the cluster goes and the partner panel is freed. When its page was
+    // active, no page is until, after the destructor, a neighbour becomes active through SetActivePageIndex: the
+    // one that took its place, else the one before, else none (then only AfterChangeTab comes).
     void ExcludeTab(TTab *Tab);
     void ExcludeSheet(TSheet *Sheet);
     TPTabCluster GetTabClusterByTab(TTab *iTab, Integer &iInd);
@@ -598,6 +604,13 @@ private:
 
     // A tab or sheet leaves with its partner while the layout waits; then one layout.
     void ExcludeWithOneLayout(TTab *Tab, TSheet *Sheet);
+    // The cluster at Ind leaves: the index of an active page after it follows; True when it is the active page or
+    // the neighbour waiting to become active, for LeftPageAt after the cluster went.
+    bool PageLeaves(Integer Ind);
+    // The page at Ind went that was active or waiting to be: its neighbour waits to become active.
+    void LeftPageAt(Integer Ind);
+    // The waiting step of that activation.
+    void ActivateWaitingNeighbour();
     void SetTabAppearance(TColor &Field, TColor Value);
     // The natural or styled width of every tab with TabVisible, in tab order (the layout's sizes pass).
     std::vector<Integer> CalcTabWidths();

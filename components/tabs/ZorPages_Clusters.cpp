@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 TPagesOptions &PagesOptions()
 {
@@ -208,8 +209,7 @@ void TZorPages::ExcludeTab(TTab *Tab)
     TPTabCluster c = GetTabClusterByTab(Tab, ind);
     if (!c)
         return;
-    if (ind < D.activeTabInd)
-        --D.activeTabInd;
+    const bool wasActive = PageLeaves(ind);
     c->FTabPanel = nullptr;
     TSheet *partner = c->FSheetPanel;
     c->FSheetPanel = nullptr;
@@ -217,6 +217,8 @@ void TZorPages::ExcludeTab(TTab *Tab)
     FreePartner(partner);
     if (FTabs.size() == count)
         DeleteTabCluster(ind);
+    if (wasActive)
+        LeftPageAt(ind);
 }
 
 void TZorPages::ExcludeSheet(TSheet *Sheet)
@@ -227,8 +229,7 @@ void TZorPages::ExcludeSheet(TSheet *Sheet)
             ind = i;
     if (ind < 0)
         return;
-    if (ind < D.activeTabInd)
-        --D.activeTabInd;
+    const bool wasActive = PageLeaves(ind);
     TTabCluster &c = FTabs[size_t(ind)];
     c.FSheetPanel = nullptr;
     TTab *partner = c.FTabPanel;
@@ -237,6 +238,45 @@ void TZorPages::ExcludeSheet(TSheet *Sheet)
     FreePartner(partner);
     if (FTabs.size() == count)
         DeleteTabCluster(ind);
+    if (wasActive)
+        LeftPageAt(ind);
+}
+
+bool TZorPages::PageLeaves(Integer Ind)
+{
+    if (Ind < D.activeTabInd)
+        --D.activeTabInd;
+    const bool waiting = FState.FIsNeighbourWaiting && FTabs[size_t(Ind)].FTabPanel == FState.FWaitingNeighbour;
+    if (Ind != D.activeTabInd)
+        return waiting;
+    // Nothing reads the page that goes while its partner is freed.
+    D.activeTabInd = -1;
+    return true;
+}
+
+void TZorPages::LeftPageAt(Integer Ind)
+{
+    Integer next = GetNextVisibleTabInd(Ind - 1);
+    if (next < 0)
+        next = GetPrevVisibleTabInd(Ind);
+    FState.FWaitingNeighbour = GetTabByInd(next);
+    RecalcSepColors();
+    if (FTabsBackPanel)
+        FTabsBackPanel->update();
+    // Here a tab or sheet is being destroyed, maybe by a handler of its own: the host hears of it afterwards.
+    if (!std::exchange(FState.FIsNeighbourWaiting, true))
+        WaitStep(this, [this] { ActivateWaitingNeighbour(); });
+}
+
+void TZorPages::ActivateWaitingNeighbour()
+{
+    if (!std::exchange(FState.FIsNeighbourWaiting, false))
+        return; // an activation came first
+    const Integer next = GetTabIndByTab(FState.FWaitingNeighbour);
+    if (next >= 0 && (!SetActivePageIndex(next) || D.activeTabInd >= 0))
+        return;
+    // None is left, or BeforeChangeTab refused it.
+    CallOut(this, AfterChangeTab, this);
 }
 
 TPTabCluster TZorPages::GetTabClusterByTab(TTab *iTab, Integer &iInd)
@@ -383,6 +423,8 @@ bool TZorPages::SetActivePageIndex(Integer Value)
     // -1 or a cluster: any other index is refused, so that nothing looks a page up past the array.
     if (Value < -1 || Value >= TabCount())
         return true;
+    // The host's choice wins over a neighbour waiting to become active.
+    FState.FIsNeighbourWaiting = false;
     if (FState.FIsNowActiveTab_ByTimer) {
         FState.FIsNowActiveTab_ByTimer = false;
         FState.TimeActiveTabByTimer = GetTickCount();

@@ -702,11 +702,11 @@ TEST(GroupBox, AcceleratorFocusesTheFirstChildThatTakesTheFocus)
     form.show();
     QApplication::setActiveWindow(&form);
     second->setFocus();
-    EXPECT_FALSE(box->DialogChar(QChar(u'x')));
-    EXPECT_TRUE(box->DialogChar(QChar(u't')));
+    EXPECT_FALSE(box->DialogChar(u'x'));
+    EXPECT_TRUE(box->DialogChar(u't'));
     EXPECT_TRUE(first->hasFocus());
     box->setEnabled(false);
-    EXPECT_FALSE(box->DialogChar(QChar(u't')));
+    EXPECT_FALSE(box->DialogChar(u't'));
 }
 
 TEST(GroupBox, WithoutItsParentBitmapTheSurfaceStartsFromColor)

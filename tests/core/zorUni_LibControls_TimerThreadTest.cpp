@@ -289,22 +289,19 @@ TEST_F(TimerThreadTest, AnExceptionFromTheTimerCallStillLetsTheShotEnd)
     EXPECT_TRUE(Taken);
 }
 
-// An owner as the tab control and the drop-down panel are: one reference to its pending shot, cancelled under
-// TimerThreadLock before a new one starts and cleared by the end notification.
-class TShotOwner {
+// An owner as the tab control, the drop-down panel and the ribbon are: one reference to its pending shot,
+// cancelled under TimerThreadLock before a new one starts and cleared by the end notification. With ByMessage it
+// is the shot's window, as the ribbon is.
+class TShotOwner : public QObject {
 public:
     explicit TShotOwner(TLog &Log) : FLog(Log) {}
 
-    void Start(const std::string &Name, DWORD Delay, std::shared_ptr<TTimerClock> Clock)
+    void Start(const std::string &Name, DWORD Delay, std::shared_ptr<TTimerClock> Clock, bool ByMessage = false)
     {
         Cancel();
+        FName = Name;
         FTimerThread = CreateZorThread<TTimerThread>(
-            Delay,
-            [this, Name] {
-                FLog.push_back(Name + " timer");
-                if (OnTimer)
-                    OnTimer();
-            },
+            Delay, [this] { Fired(" timer"); },
             [this, Name](TTimerThread *Sender) {
                 FLog.push_back(Name + " end");
                 EXPECT_EQ(Sender, FTimerThread);
@@ -312,7 +309,14 @@ public:
                 if (OnEnd)
                     OnEnd();
             },
-            false, nullptr, 0, 0, std::move(Clock));
+            false, ByMessage ? this : nullptr, Msg, 0, std::move(Clock));
+    }
+    bool event(QEvent *E) override
+    {
+        if (!AsMessage(E))
+            return QObject::event(E);
+        Fired(" msg");
+        return true;
     }
     void Cancel()
     {
@@ -327,7 +331,15 @@ public:
     std::function<void()> OnTimer, OnEnd;
 
 private:
+    void Fired(const char *How)
+    {
+        FLog.push_back(FName + How);
+        if (OnTimer)
+            OnTimer();
+    }
+
     TLog &FLog;
+    std::string FName;
 };
 
 TEST_F(TimerThreadTest, ANewShotCancelsThePendingOne)
@@ -345,16 +357,39 @@ TEST_F(TimerThreadTest, ANewShotCancelsThePendingOne)
     EXPECT_EQ(FLog, (TLog{"second timer", "second end"}));
 }
 
-TEST_F(TimerThreadTest, AnOwnerCancellingFromItsTimerCallGetsNoEnd)
+// The message or the call comes while the owner still holds its shot, and the end after it: an owner that cancels
+// there gets no end, and one that heard the end gets nothing more.
+TEST_F(TimerThreadTest, TheShotArrivesWhileItsOwnerHoldsItAndTheEndComesAfter)
 {
-    TShotOwner Owner(FLog);
-    Owner.OnTimer = [&] { Owner.Cancel(); };
-    Owner.Start("shot", 0, std::make_shared<TFakeClock>());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !FLog.empty(); }));
-    EXPECT_TRUE(AllFreed());
-    Settle();
-    EXPECT_EQ(FLog, TLog{"shot timer"});
-    EXPECT_EQ(Owner.FTimerThread, nullptr);
+    struct Case {
+        const char *Name;
+        bool ByMessage, CancelThere;
+        TLog Log;
+    };
+    const Case Cases[] = {
+        {"the call", false, false, {"shot timer", "shot end"}},
+        {"the message", true, false, {"shot msg", "shot end"}},
+        {"the call, cancelled there", false, true, {"shot timer"}},
+        {"the message, cancelled there", true, true, {"shot msg"}},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        FLog.clear();
+        TShotOwner Owner(FLog);
+        bool Held = false;
+        Owner.OnTimer = [&] {
+            Held = Owner.FTimerThread != nullptr;
+            if (C.CancelThere)
+                Owner.Cancel();
+        };
+        Owner.Start("shot", 0, std::make_shared<TFakeClock>(), C.ByMessage);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return FLog.size() >= C.Log.size(); }));
+        EXPECT_TRUE(AllFreed());
+        Settle();
+        EXPECT_EQ(FLog, C.Log);
+        EXPECT_TRUE(Held) << "the owner had let go of its shot";
+        EXPECT_EQ(Owner.FTimerThread, nullptr);
+    }
 }
 
 TEST_F(TimerThreadTest, AnEndNotificationMayStartAndCancelShotsUnderTheSameLock)

@@ -21,19 +21,23 @@ TEST(Accelerators, PositionAndCharacter)
     struct Case {
         QString caption;
         Integer pos;
-        QChar ch;
+        char32_t ch;
     };
     const Case cases[] = {
-        {"&File", 2, u'F'},
-        {"Save && Exit", 0, QChar()},
-        {"A&B&C", 5, u'C'},
-        {"Trailing&", 0, QChar()},
-        {"E&xit&", 3, u'x'}, // a last "&" with nothing behind marks nothing
-        {"&&&x", 4, u'x'},
-        {"&&", 0, QChar()},
-        {"", 0, QChar()},
-        {"No marks", 0, QChar()},
-        {QStringLiteral(u"&\u0424\u0430\u0439\u043B"), 2, QChar(u'\u0424')},
+        {"&File", 2, U'F'},
+        {"Save && Exit", 0, 0},
+        {"A&B&C", 5, U'C'},
+        {"Trailing&", 0, 0},
+        {"E&xit&", 3, U'x'}, // a last "&" with nothing behind marks nothing
+        {"&&&x", 4, U'x'},
+        {"&&", 0, 0},
+        {"", 0, 0},
+        {"No marks", 0, 0},
+        {QStringLiteral(u"&\u0424\u0430\u0439\u043B"), 2, U'\u0424'},
+        // A character past the 16-bit range, written as a pair of surrogates, is one character.
+        {QStringLiteral(u"&\U0001D400bc"), 2, U'\U0001D400'},
+        {QStringLiteral(u"a&\U0001F600"), 3, U'\U0001F600'},
+        {QStringLiteral(u"x&\xD835"), 3, U'\xD835'}, // a lone high surrogate at the end stays what it is
     };
     for (const Case &c : cases) {
         EXPECT_EQ(GetAccelCharPos(c.caption), c.pos) << c.caption.toStdString();
@@ -44,19 +48,24 @@ TEST(Accelerators, PositionAndCharacter)
 TEST(Accelerators, TypedKeyIgnoresCase)
 {
     struct Case {
-        QChar key;
+        char32_t key;
         QString caption;
         bool matches;
     };
     const Case cases[] = {
-        {u'f', "&File", true},
-        {u'F', "&file", true},
-        {u'x', "&File", false},
-        {u'f', "File", false},
-        {u'&', "Save && Exit", false},
-        {QChar(u'\u0444'), QStringLiteral(u"&\u0424\u0430\u0439\u043B"), true}, // Cyrillic, any layout
-        {QChar(u'\u00E4'), QStringLiteral(u"&\u00C4nderung"), true},
-        {u'a', QStringLiteral(u"&\u00C4nderung"), false},
+        {U'f', "&File", true},
+        {U'F', "&file", true},
+        {U'x', "&File", false},
+        {U'f', "File", false},
+        {U'&', "Save && Exit", false},
+        {U'\u0444', QStringLiteral(u"&\u0424\u0430\u0439\u043B"), true}, // Cyrillic, any layout
+        {U'\u00E4', QStringLiteral(u"&\u00C4nderung"), true},
+        {U'a', QStringLiteral(u"&\u00C4nderung"), false},
+        // Beyond the 16-bit range: the whole character counts, not the half it shares with its neighbours.
+        {U'\U0001D400', QStringLiteral(u"&\U0001D400"), true},
+        {U'\U0001D401', QStringLiteral(u"&\U0001D400"), false},
+        {U'\xD835', QStringLiteral(u"&\U0001D400"), false},
+        {U'\U00010428', QStringLiteral(u"&\U00010400"), true}, // Deseret: case is ignored there too
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsAccelKey(c.key, c.caption), c.matches) << c.caption.toStdString();

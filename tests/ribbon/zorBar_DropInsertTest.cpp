@@ -226,6 +226,59 @@ TEST_F(DropInsert, NoMoreToolsThanTheBarHolds)
     }
 }
 
+// A move within the bar takes its tools out once their copies are in: they count once, so a full bar still takes
+// one. What comes from elsewhere, or is copied, counts whole.
+TEST_F(DropInsert, AMoveWithinTheBarCountsItsToolsOnce)
+{
+    const QByteArray T10 = "Tool=0,Button,t10\r\n\r\n", T11 = "Tool=0,Button,t11\r\n\r\n",
+                     New = "Tool=0,Button,new\r\n\r\n";
+    const QByteArray OwnList = "Tool=0,Button,old\r\n\r\nTool=1,Button,in0\r\n\r\nTool=1,Button,in1\r\n\r\n"
+                               "Tool=1,Button,in2\r\n";
+    constexpr Integer Full = MaxToolsInText, Move = DROPEFFECT_MOVE;
+    const DWORD Own = MainThreadID();
+    struct Case {
+        const char *Name;
+        Integer Held;
+        QByteArray Text;
+        Integer Effect;
+        bool Taken;
+        DWORD ThreadId;
+        QString SourceBar = {}; // empty: this bar
+    };
+    const Case Cases[] = {
+        {"one tool in a full bar", Full, T10, Move, true, Own},
+        {"two tools in a bar one short", Full - 1, T10 + T11, Move, true, Own},
+        {"a tool with its list in a full bar", Full, OwnList, Move, true, Own},
+        {"a tool named twice in a bar one short", Full - 1, T10 + T10, Move, true, Own},
+        {"with a new tool, in a bar one short", Full - 1, T10 + New, Move, true, Own},
+        {"with a new tool, in a full bar", Full, T10 + New, Move, false, Own},
+        {"a copy in a full bar", Full, T10, DROPEFFECT_COPY, false, Own},
+        {"from another bar", Full, T10, Move, false, Own, "Other"},
+        {"from another process", Full, T10, Move, false, Own + 1},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        SetUp();
+        Host.Saved.clear();
+        FillBar(*L, X.Held);
+        if (!X.SourceBar.isEmpty())
+            ToolDrag().DragSourceBarOrderName = X.SourceBar;
+        const TToolDropResult R = InsertDroppedTools(*L, EncodeToolBlock({X.ThreadId, X.Text, QStringLiteral("/b")}),
+                                                     Place, X.Effect, nullptr);
+        EXPECT_EQ(R.IsInserted, X.Taken);
+        EXPECT_EQ(R.Effect, X.Taken ? X.Effect : X.Effect & ~Move) << "the source deletes only what arrived";
+        if (!X.Taken) {
+            EXPECT_EQ(ToolsAtAllLevels(*L), X.Held);
+            continue;
+        }
+        // The source's part of the move: its tools leave the bar; their copies have ids of their own.
+        for (const QByteArray Id : {"t10", "t11", "old"})
+            delete L->ToolByUniqIdStr(Id);
+        EXPECT_LE(ToolsAtAllLevels(*L), MaxToolsInText);
+        EXPECT_EQ(ToolsReadBack(*L), ToolsAtAllLevels(*L));
+    }
+}
+
 // Tools dropped into the drop-down list of one of themselves: the host says so, nothing moves.
 TEST_F(DropInsert, IntoItsOwnDropDownIsRefused)
 {

@@ -349,6 +349,54 @@ TEST(RibbonDrop, DropDownOpensWhileDraggedOverItsDropPart)
     QCoreApplication::sendEvent(R.Rib, &Leave);
 }
 
+// A drop-down message that the pending delay does not stand for opens nothing and leaves the delay as it is: one
+// that comes with no delay pending (a delay cancelled since, or any other sender) or one for another tool.
+TEST(RibbonDrop, OnlyThePendingDropDownDelayOpensAList)
+{
+    struct Case {
+        const char *Name;
+        const char *DraggedOver; // its triangle, or the middle of a plain button
+        UINT Pending;
+    };
+    const Case Cases[] = {
+        {"no delay pending", "b", 0},
+        {"a delay for another tool", "dd2", WM_RibDropDownWhileDrag},
+    };
+    for (const Case &X : Cases) {
+        SCOPED_TRACE(X.Name);
+        TDropRibbon R;
+        R.Rib->DropDownClock = std::make_shared<ManualClock>(); // the pending delay never passes
+        R.Parent.show();
+        R.Parent.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent));
+        ASSERT_TRUE(R.Show("Tool=0,Button,dd\r\nWidth=60\r\n\r\nTool=1,Button,item\r\n\r\n"
+                           "Tool=0,Button,dd2\r\nWidth=60\r\n\r\nTool=1,Button,item2\r\n\r\n"
+                           "Tool=0,Button,b\r\nWidth=40\r\n"));
+        const auto Over = [&](const char *Id) {
+            auto *But = dynamic_cast<TZorBut *>(R.Tool(Id)->D.Control);
+            TRect MainR, TriR;
+            But->GetPartRects(MainR, TriR, true);
+            const QPoint P = TriR.Width() > 0 ? QPoint((TriR.Left + TriR.Right) / 2, (TriR.Top + TriR.Bottom) / 2)
+                                              : But->rect().center();
+            return R.Rib->mapToGlobal(But->mapTo(R.Rib, P));
+        };
+        const auto Data = ToolData("Tool=0,Button,new\r\n");
+        QCursor::setPos(Over(X.DraggedOver));
+        QDragEnterEvent Enter(R.Rib->mapFromGlobal(QCursor::pos()), AllActions, Data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(R.Rib, &Enter);
+        ASSERT_EQ(R.Rib->FDropDown_ForMesNum, X.Pending);
+
+        TTool *Dd = R.Tool("dd");
+        QCursor::setPos(Over("dd"));
+        SendMessage(R.Rib, WM_RibDropDownWhileDrag, WPARAM(Dd->Index()));
+        EXPECT_FALSE(dynamic_cast<TZorBut *>(Dd->D.Control)->DownListExist()) << "the list opened";
+        EXPECT_EQ(R.Rib->FDropDown_ForMesNum, X.Pending);
+        QDragLeaveEvent Leave;
+        QCoreApplication::sendEvent(R.Rib, &Leave);
+    }
+}
+
 // A drag of a selected group carries the group with its members and end in the group format; a drag of buttons
 // alone, the plain one.
 TEST(RibbonDrag, WhatADragCarries)

@@ -1,9 +1,11 @@
 #include "ZorPagesTestSupport.h"
 
 #include "../core/EventLoopWait.h"
+#include "../common/FreedByHandler.h"
 #include "ZorControls_Memo.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -56,8 +58,9 @@ TEST_F(PagesClusters, DestroyingATabOrSheetRemovesItsClusterWithThePartner)
         Integer active;
     } cases[] = {
         {0, false, {1, 2, 3}, 1}, // before the active page: the same page stays active
-        {2, false, {0, 1, 3}, 2}, // the active cluster itself: the index stays
-        {3, false, {0, 1, 2}, 2}, {0, true, {1, 2, 3}, 1}, {2, true, {0, 1, 3}, 2},
+        {3, false, {0, 1, 2}, 2}, // after it
+        {0, true, {1, 2, 3}, 1},   {3, true, {0, 1, 2}, 2},
+        {2, false, {0, 1, 3}, -1}, // the active page itself: none is active until its neighbour is
     };
     for (const auto &c : cases) {
         while (FPages->TabCount())
@@ -277,6 +280,120 @@ TEST_F(PagesActivation, APageChangeCancelsARenameAndALayoutFreesTheEditor)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(memo.isNull());
     FPages->SetActivePageIndex(2); // no editor: nothing to cancel
+}
+
+// The active page removed: its neighbour becomes active through the activation, which asks and tells the host, once
+// the removal is over (no page is active till then): the page that took its place, else the one before, passing
+// over hidden tabs. With none left, or the host refusing it, the host hears that no page is active; a page the
+// host activates first stays.
+TEST_F(PagesActivation, RemovingTheActivePageActivatesANeighbour)
+{
+    constexpr Integer none = -2;
+    const struct {
+        const char *what;
+        Integer tabs;
+        std::vector<Integer> hidden, removed; // indices, removed one after the other
+        bool bySheet = false, allow = true;
+        Integer hostActivates = none;
+        Integer activeTag = -1;
+        std::vector<Integer> asked = {};
+    } cases[] = {
+        {"the page that takes its place", 4, {}, {1}, false, true, none, 2, {1}},
+        {"by its sheet", 4, {}, {1}, true, true, none, 2, {1}},
+        {"the last page: the one before", 4, {}, {3}, false, true, none, 2, {2}},
+        {"a hidden page is passed over", 4, {2}, {1}, false, true, none, 3, {2}},
+        {"only hidden ones after it", 4, {3}, {2}, false, true, none, 1, {1}},
+        {"the only page", 1, {}, {0}},
+        {"its neighbour goes too meanwhile", 4, {}, {1, 1}, false, true, none, 3, {1}},
+        {"a page before it goes meanwhile", 4, {}, {1, 0}, false, true, none, 2, {0}},
+        {"the host refuses the neighbour", 4, {}, {1}, false, false, none, -1, {1}},
+        {"the host activates a page first", 4, {}, {1}, false, true, 0, 0, {0}},
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        while (FPages->TabCount())
+            delete Tab(0);
+        FPages->SetActivePageIndex(-1);
+        AddTabs(std::vector<Integer>(size_t(c.tabs), 2));
+        for (Integer i : c.hidden)
+            Tab(i)->SetTabVisible(false);
+        FPages->SetActivePageIndex(c.removed.front());
+        settle();
+        FBefore.clear();
+        FAfter = 0;
+        FAllow = c.allow;
+
+        for (Integer i : c.removed) {
+            if (c.bySheet)
+                delete FPages->Tabs()[size_t(i)].FSheetPanel;
+            else
+                delete Tab(i);
+        }
+        EXPECT_EQ(FPages->ActivePageIndex(), -1);
+        EXPECT_TRUE(VisibleSheets().empty());
+        EXPECT_EQ(FAfter, 0) << "a handler ran inside the destructor";
+        if (c.hostActivates != none)
+            FPages->SetActivePageIndex(c.hostActivates);
+        ASSERT_TRUE(ProcessEventsUntil([this] { return FAfter > 0; })) << "the host was never told";
+        settle();
+        EXPECT_EQ(FAfter, 1);
+        EXPECT_EQ(FBefore, c.asked);
+        TTab *active = FPages->GetActiveTab();
+        EXPECT_EQ(active ? active->Tag : -1, c.activeTag);
+        if (active) {
+            EXPECT_TRUE(active->IsActive());
+            EXPECT_EQ(VisibleSheets(), std::vector<Integer>{FPages->ActivePageIndex()});
+        } else {
+            EXPECT_EQ(FPages->ActivePageIndex(), -1);
+            EXPECT_TRUE(VisibleSheets().empty());
+        }
+        FAllow = true;
+    }
+}
+
+// The host frees the control from the activation that follows the removal of the active page, closed by its close
+// button through the window.
+TEST_F(PagesClusters, TheActivationAfterTheActivePageWentMayFreeTheControl)
+{
+    TZorPages *const first = FPages;
+    const QPoint cursor = QCursor::pos();
+    const auto closeActive = [this](TZorPages *p) {
+        const QPointer<TZorPages> alive(p);
+        TTab *tab = p->GetActiveTab();
+        tab->SetShowCloseButton(true);
+        const QPoint at = tab->mapTo(&FForm, QPoint(tab->width() - 9, 6));
+        QCursor::setPos(FForm.mapToGlobal(at));
+        QTest::mousePress(FForm.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(FForm.windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return alive.isNull(); }));
+    };
+    const TFreeCase<TZorPages> cases[] = {
+        {"after the neighbour's activation", [](TZorPages &p) { p.AfterChangeTab = FreeSender; }, closeActive},
+        {"before it", [](TZorPages &p) { p.BeforeChangeTab = [&p](QObject *, Integer, bool &) { delete &p; }; },
+         closeActive},
+        {"when no page is left",
+         [](TZorPages &p) {
+             while (p.TabCount() > 1)
+                 delete p.GetTabByInd(1);
+             p.AfterChangeTab = FreeSender;
+         },
+         closeActive},
+    };
+    FForm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FForm));
+    ExpectEachHandlerMayFree<TZorPages>(
+        cases,
+        [this] {
+            TZorPages *p = NewPagesOfThreeTabs();
+            p->OnClickCloseButton = [](QObject *Sender) { delete static_cast<TTab *>(Sender); };
+            return p;
+        },
+        [cursor] { QCursor::setPos(cursor); }); // where a hover of a later test does not find it
+    FPages = first;
 }
 
 TEST_F(PagesActivation, NextVisibleTabsSkipHiddenOnes)

@@ -247,8 +247,8 @@ TEST_F(PagesScroll, TheActiveTabIsBroughtIntoTheStrip)
     }
 }
 
-// Only -1 or a cluster's index becomes active; an index left past the tabs by a removed last page is never
-// looked up by the layout of the overflowing strip.
+// Only -1 or a cluster's index becomes active; a removed last page that was active leaves no index past the tabs
+// for the layout of the overflowing strip to look up.
 TEST_F(PagesScroll, AnIndexPastTheTabsIsRefusedAndNeverReadPast)
 {
     FPages->SetActivePageIndex(2);
@@ -259,7 +259,7 @@ TEST_F(PagesScroll, AnIndexPastTheTabsIsRefusedAndNeverReadPast)
     }
     FPages->SetActivePageIndex(4);
     delete Tab(4);
-    EXPECT_EQ(FPages->ActivePageIndex(), 4); // the removed page's place: no page is active
+    EXPECT_EQ(FPages->ActivePageIndex(), -1); // till its neighbour is active
     EXPECT_EQ(FPages->GetActiveTab(), nullptr);
     FPages->SetTabSizesAndCoords(0);
     FPages->SetTabSizesAndCoords(1);

@@ -582,16 +582,7 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
         {"after a change after a pause", [](TZorPages &p) { p.AfterChangeTab = FreeSender; }, afterPause},
     };
     ExpectEachHandlerMayFree<TZorPages>(
-        cases,
-        [&] {
-            FPages = NewPages(QRect(0, 0, 400, 200));
-            FPages->SetTabWidthStyle(twsByVal);
-            AddTabs({10, 10, 10});
-            FPages->SetActivePageIndex(0);
-            FPages->show();
-            return FPages;
-        },
-        [] {});
+        cases, [this] { return NewPagesOfThreeTabs(); }, [] {});
     FPages = first;
 }
 

@@ -57,6 +57,16 @@ protected:
         }
         FPages->SetTabSizesAndCoords(0);
     }
+    // FPages anew at (0, 0), 400 x 200, shown, with three tabs 50 wide and the first one active.
+    TZorPages *NewPagesOfThreeTabs()
+    {
+        FPages = NewPages(QRect(0, 0, 400, 200));
+        FPages->SetTabWidthStyle(twsByVal);
+        AddTabs({10, 10, 10});
+        FPages->SetActivePageIndex(0);
+        FPages->show();
+        return FPages;
+    }
     TTab *Tab(Integer i) const { return FPages->GetTabByInd(i); }
     std::vector<Integer> Tags() const
     {
