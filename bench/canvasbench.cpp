@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,28 +22,21 @@
 
 namespace {
 
-double Ms(const std::function<void()> &Run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    Run();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Runs canvas and peer Rounds times each, taking turns after one untimed call of each (the glyph caches
 // fill there), and prints both medians and the median of the rounds' ratios (a round's two figures saw the
-// same load of the machine).
+// same load of the machine), with the ratio's goal where it has one.
 void Compare(const char *Name, int Rounds, int Calls, const std::function<void()> &Canvas,
-             const std::function<void()> &Peer)
+             const std::function<void()> &Peer, double Goal = 0)
 {
     Canvas();
     Peer();
     std::vector<double> canvas, peer, ratios;
     for (int r = 0; r < Rounds; ++r) {
-        canvas.push_back(Ms([&] {
+        canvas.push_back(MillisecondsOf([&] {
             for (int i = 0; i < Calls; ++i)
                 Canvas();
         }));
-        peer.push_back(Ms([&] {
+        peer.push_back(MillisecondsOf([&] {
             for (int i = 0; i < Calls; ++i)
                 Peer();
         }));
@@ -52,7 +44,7 @@ void Compare(const char *Name, int Rounds, int Calls, const std::function<void()
     }
     std::printf("%s_ms_per_%d: %.2f\n", Name, Calls, Median(canvas));
     std::printf("qpainter_%s_ms_per_%d: %.2f\n", Name, Calls, Median(peer));
-    std::printf("%s_ratio: %.2f\n", Name, Median(ratios));
+    PrintRatio(Name, Median(ratios), Goal);
 }
 
 // 380 characters of words of one to nine letters, in an order of their own for each seed.
@@ -67,8 +59,8 @@ QString Words380(unsigned Seed)
     return text.left(380);
 }
 
-// What the canvas's gradients of one pen line per colour step draw in Area, as a Qt gradient of the same lines at
-// 45 degrees and the same colour steps (at density 50): gkRightDown has Count = w + h - 1 lines of constant x + y,
+// What the canvas's gradients of one colour per 45-degree line of pixels draw in Area, as a Qt gradient of the same
+// lines and the same colour steps (at density 50): gkRightDown has Count = w + h - 1 lines of constant x + y,
 // line i of colour From + i (To - From) / Count, From at the top left; gkDiagRightDown has lines of constant x - y,
 // (w + h) / 2 + 1 steps of them from the bottom-left and the top-right corner, which meet (at step (w + h) / 2 - 1)
 // on the middle line.
@@ -119,6 +111,11 @@ int LargestChannelDifference(const QImage &A, const QImage &B, const QRect &Area
 // The canvas takes a step's colour rounded down, Qt rounds and looks its colours up in a table of steps.
 constexpr int SameGradientTolerance = 2;
 
+// What the canvas may cost against its peer: a gradient no more than Qt's, a text drawn for the first time a
+// tenth more.
+constexpr double GradientGoal = 1.0;
+constexpr double NewTextGoal = 1.1;
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,10 +154,10 @@ int main(int argc, char **argv)
     unsigned seed = 1;
     Compare(
         "drawtext_wordbreak_300x200_new_texts", rounds, 200, [&] { wrapped(Words380(seed++)); },
-        [&] { peerWrapped(Words380(seed++)); });
+        [&] { peerWrapped(Words380(seed++)); }, NewTextGoal);
 
-    // One pen line per colour step on the canvas; the peer fills the same picture with one linear gradient across
-    // the same 45-degree lines (Qt takes each pixel's colour at its centre). Both pictures are compared once:
+    // One colour per 45-degree line of pixels on the canvas; the peer fills the same picture with one linear gradient
+    // across the same lines (Qt takes each pixel's colour at its centre). Both pictures are compared once:
     // a ratio against another picture would say nothing.
     const TColor from = RGB(0x20, 0x60, 0xC0), to = RGB(0xF0, 0xE0, 0x40);
     const QRect area(0, 0, 400, 100);
@@ -182,7 +179,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "canvasbench: the peer of %s draws another picture\n", name);
             return 1;
         }
-        Compare(name, rounds, 500, canvasGradient, peerGradient);
+        Compare(name, rounds, 500, canvasGradient, peerGradient, GradientGoal);
     }
 
     // The captions of a ribbon's 40 tools, as a repaint draws them, and a new caption each time.
@@ -218,7 +215,7 @@ int main(int argc, char **argv)
             [&] { peerDrawText(held, caption()); });
         Compare(
             "textout_new_caption_to_one_painter", rounds, 2000, [&] { textOut(newCaption()); },
-            [&] { peerDrawText(held, newCaption()); });
+            [&] { peerDrawText(held, newCaption()); }, NewTextGoal);
     }
     return 0;
 }

@@ -221,7 +221,7 @@ public:
     const TTextMetric &Metrics() const;
     // The advance of a text as Qt measures it, unrounded, and in whole pixels as QFontMetrics rounds it;
     // remembered for the short texts measured again and again (captions, the words of wrapped text).
-    qreal TextAdvance(const QString &text) const;
+    qreal TextAdvance(QStringView text) const;
     Integer TextWidth(const QString &text) const;
     // Draws the text as QPainter::drawText does in the painter's pen and this font, which the painter has,
     // from glyphs shaped once for the texts drawn again and again.

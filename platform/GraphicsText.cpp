@@ -17,12 +17,16 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 // ---- The form font ----
 
@@ -180,14 +184,17 @@ QString RegisterFormFont(const QString &fontFile)
 
 namespace {
 
-std::u16string_view View(const QString &s) { return {reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())}; }
+std::u16string_view View(QStringView s) { return {reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())}; }
 
-// QHash's seeded string hash costs several times the lookup on some processors; the standard one does not.
+// QHash's seeded string hash costs several times the lookup on some processors; the standard one does not. Both
+// take views too, so that a part of a text is looked up without a string of its own.
 struct TTextHash {
-    size_t operator()(const QString &s) const { return std::hash<std::u16string_view>{}(View(s)); }
+    using is_transparent = void;
+    size_t operator()(QStringView s) const { return std::hash<std::u16string_view>{}(View(s)); }
 };
 struct TTextEqual {
-    bool operator()(const QString &a, const QString &b) const { return View(a) == View(b); }
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return View(a) == View(b); }
 };
 
 // Sizes from a face's tables, in font units. The GDI takes a font's cell from the Windows ascent and descent of
@@ -237,12 +244,18 @@ struct TFont::TResolved {
     struct TText {
         qreal Advance = -1;                     // until measured
         std::optional<QList<QGlyphRun>> Glyphs; // until shaped, positioned from the left end of the baseline
-        bool Drawn = false;                     // once, by Qt's drawText
     };
     mutable QMutex TextsLock;
     mutable std::unordered_map<QString, TText, TTextHash, TTextEqual> Texts;
     mutable qsizetype TextsChars = 0;
-    TText &Known(const QString &text) const;
+    TText &Known(QStringView text, const QString *whole = nullptr) const;
+    // The texts drawn once by Qt's drawText, each by a hash in a slot of its own: most new texts are drawn once,
+    // and an entry in Texts would cost each of them an allocation and the cache lines it keeps. Two texts
+    // sharing a slot cost one of them a shaping too early or too late, never another picture.
+    static constexpr size_t DrawnOnceSlots = 4096;
+    mutable std::unique_ptr<std::array<uint32_t, DrawnOnceSlots>> DrawnOnce; // from the first text drawn
+    // True when the text was drawn once before; remembered as drawn otherwise.
+    bool DrawnBefore(QStringView text) const;
 
     explicit TResolved(const TFont &f) : Font(Make(f)), Measure(Font), MeasureF(Font)
     {
@@ -355,8 +368,8 @@ constexpr qsizetype MaxRememberedChars = 32 * 1024;
 } // namespace
 
 // Text known to a font: locked by its owner, so that the one resolution of the application's thread can be
-// measured from other threads too.
-TFont::TResolved::TText &TFont::TResolved::Known(const QString &text) const
+// measured from other threads too. A new text is remembered as whole, the string it is, where given.
+TFont::TResolved::TText &TFont::TResolved::Known(QStringView text, const QString *whole) const
 {
     auto found = Texts.find(text);
     if (found != Texts.end())
@@ -366,18 +379,32 @@ TFont::TResolved::TText &TFont::TResolved::Known(const QString &text) const
         TextsChars = 0;
     }
     TextsChars += text.size();
-    return Texts[text];
+    return Texts.try_emplace(whole ? *whole : text.toString()).first->second;
 }
 
-qreal TFont::TextAdvance(const QString &text) const
+bool TFont::TResolved::DrawnBefore(QStringView text) const
+{
+    if (!DrawnOnce)
+        DrawnOnce = std::make_unique<std::array<uint32_t, DrawnOnceSlots>>();
+    const size_t hash = TTextHash{}(text);
+    uint32_t &slot = (*DrawnOnce)[hash % DrawnOnceSlots];
+    const uint32_t mark = uint32_t(hash >> 32) | 1; // 0 is an empty slot
+    const bool before = slot == mark;
+    slot = mark;
+    return before;
+}
+
+qreal TFont::TextAdvance(QStringView text) const
 {
     const TResolved &r = Resolved();
+    // Qt measures a string; the text's own characters are lent to one for the measuring.
+    const auto measure = [&] { return r.MeasureF.horizontalAdvance(QString::fromRawData(text.data(), text.size())); };
     if (text.size() > MaxRememberedText)
-        return r.MeasureF.horizontalAdvance(text);
+        return measure();
     QMutexLocker lock(&r.TextsLock);
     TResolved::TText &known = r.Known(text);
     if (known.Advance < 0)
-        known.Advance = r.MeasureF.horizontalAdvance(text);
+        known.Advance = measure();
     return known.Advance;
 }
 
@@ -388,6 +415,8 @@ void TFont::DrawText(QPainter &painter, QPoint baseline, const QString &text) co
     // strike-outs its own way, ends its line at a line or paragraph separator and may place invisible format
     // characters (soft hyphens, zero-width spaces) apart; glyphs shaped on one thread are drawn on that one only.
     const auto laysOutApart = [](QChar c) {
+        if (c.unicode() < 0x80)
+            return false; // none of them in ASCII
         const QChar::Category k = c.category();
         return k == QChar::Other_Format || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
     };
@@ -398,14 +427,14 @@ void TFont::DrawText(QPainter &painter, QPoint baseline, const QString &text) co
         return;
     }
     QMutexLocker lock(&r.TextsLock);
-    TResolved::TText &known = r.Known(text);
-    if (!known.Glyphs && !known.Drawn) {
+    const auto found = r.Texts.find(QStringView(text));
+    if ((found == r.Texts.end() || !found->second.Glyphs) && !r.DrawnBefore(text)) {
         // Shaping to keep costs about twice Qt's drawText: a text drawn once, as most new ones are, is not worth it.
-        known.Drawn = true;
         lock.unlock();
         painter.drawText(baseline, text);
         return;
     }
+    TResolved::TText &known = found != r.Texts.end() ? found->second : r.Known(text, &text);
     if (!known.Glyphs) {
         QTextLayout layout(text, r.Font);
         QTextOption option;
@@ -490,6 +519,101 @@ TPoint TCanvas::PenPos() const
     return FPenPos;
 }
 
+namespace {
+
+// Texts drawn one after another on the same pixels, as a control draws its captions, share a painter kept for
+// them: beginning a painter and resolving its font for each text cost a third of drawing a short one. The
+// application's thread keeps one for each of the last few images it drew texts on, from the third text on: a
+// painter on a view of the pixels, not on the image, which stays free for other painters, to be copied, resized
+// or freed. A kept painter draws only while the image still has the same pixels, unshared, in the same form; it
+// never touches them otherwise. A view and its paint engine cost more than beginning one painter, so an image
+// drawn on once or twice gets none.
+class TKeptTextPainters {
+public:
+    // A painter on the image's pixels with the font and pen colour, or nullptr where none is kept for them yet.
+    QPainter *For(QImage &image, const QFont &font, const QColor &color)
+    {
+        if (image.isNull())
+            return nullptr;
+        // A shared image is copied here, as beginning a painter on it does.
+        const TForm form{image.bits(),   image.width(),         image.height(),        image.bytesPerLine(),
+                         image.format(), image.dotsPerMeterX(), image.dotsPerMeterY(), image.devicePixelRatio()};
+        auto found = std::find_if(FPixels.begin(), FPixels.end(), [&](const TPixels &p) { return p.Form == form; });
+        if (found == FPixels.end()) {
+            found = FPixels.end() - 1; // the least recently drawn on makes room
+            *found = TPixels();
+            found->Form = form;
+        }
+        std::rotate(FPixels.begin(), found, found + 1);
+        TPixels &p = FPixels.front();
+        if (!p.Kept && ++p.Texts < KeptFromText)
+            return nullptr;
+        if (!p.Kept) {
+            p.Kept = std::make_unique<TKept>(image);
+            if (!p.Kept->Painter.isActive()) {
+                p.Kept.reset();
+                return nullptr;
+            }
+        }
+        TKept &k = *p.Kept;
+        if (!k.FontSet || !(k.Font == font)) {
+            k.Painter.setFont(font);
+            k.Font = font;
+            k.FontSet = true;
+        }
+        if (k.Painter.pen().color() != color)
+            k.Painter.setPen(color);
+        return &k.Painter;
+    }
+
+private:
+    static constexpr int KeptFromText = 3;
+    struct TKept {
+        explicit TKept(QImage &image) : View(ViewOf(image)), Painter(&View) {}
+        // The image's pixels, seen at its resolution.
+        static QImage ViewOf(QImage &image)
+        {
+            QImage view(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+            view.setDotsPerMeterX(image.dotsPerMeterX());
+            view.setDotsPerMeterY(image.dotsPerMeterY());
+            view.setDevicePixelRatio(image.devicePixelRatio());
+            return view;
+        }
+        // Declared after its view, the painter ends before the view goes.
+        QImage View;
+        QPainter Painter;
+        QFont Font;
+        bool FontSet = false;
+    };
+    // The pixels of an image, their form and resolution: what a painter kept on them depends on.
+    using TForm = std::tuple<const uchar *, int, int, qsizetype, QImage::Format, int, int, qreal>;
+    struct TPixels {
+        TForm Form;
+        int Texts = 0;
+        std::unique_ptr<TKept> Kept;
+    };
+    std::array<TPixels, 4> FPixels; // the most recently drawn on first
+};
+
+// The application thread's kept painter for the image, or nullptr (see TKeptTextPainters).
+QPainter *KeptTextPainter(QImage &image, const QFont &font, const QColor &color)
+{
+    if (!OnApplicationThread())
+        return nullptr;
+    // Freed with the application, while its fonts still are.
+    static TKeptTextPainters *kept = nullptr;
+    if (!kept) {
+        kept = new TKeptTextPainters;
+        qAddPostRoutine([] {
+            delete kept;
+            kept = nullptr;
+        });
+    }
+    return kept->For(image, font, color);
+}
+
+} // namespace
+
 void TCanvas::TextOut(Integer x, Integer y, const QString &text)
 {
     if (IsTextTransparent()) {
@@ -500,22 +624,31 @@ void TCanvas::TextOut(Integer x, Integer y, const QString &text)
         FillSpan({x, y, x + width, y + Font.Metrics().tmHeight}, TBrush{Brush.Color, bsSolid, nullptr});
         MoveTo(x + width, y);
     }
+    const QPoint baseline(x, y + Font.Metrics().tmAscent);
+    const QColor color = ColorToQColor(Font.Color());
+    if (QPainter *kept = KeptTextPainter(*FImage, Font.QtFont(), color)) {
+        Font.DrawText(*kept, baseline, text);
+        return;
+    }
     QPainter painter(FImage);
     painter.setFont(Font.QtFont());
-    painter.setPen(ColorToQColor(Font.Color()));
-    Font.DrawText(painter, QPoint(x, y + Font.Metrics().tmAscent), text);
+    painter.setPen(color);
+    Font.DrawText(painter, baseline, text);
 }
 
 // ---- Text in a rectangle ----
 
 namespace {
 
-// One line of laid-out text; Marks flags the characters that a prefix "&" underlines.
+// One line of laid-out text; Marks flags the characters that a prefix "&" underlines, and is empty where none is.
 struct TTextLine {
     QString Text;
     QList<bool> Marks;
     Integer Width = -1; // until measured
-    TTextLine Left(qsizetype n) const { return {Text.left(n), Marks.mid(0, n)}; }
+    TTextLine Slice(qsizetype from, qsizetype to) const
+    {
+        return {Text.mid(from, to - from), Marks.mid(from, to - from)};
+    }
 };
 
 class TTextLayout {
@@ -531,7 +664,7 @@ public:
         ForEachRun(s, [&](Integer at, const QString &run) { x = at + FFont.TextWidth(run); });
         return x;
     }
-    qreal Advance(const QString &s) const { return FFont.TextAdvance(s); }
+    qreal Advance(QStringView s) const { return FFont.TextAdvance(s); }
 
     // Calls draw(x, run) for each run of text between tab stops, x measured from the line's start.
     template <typename F>
@@ -564,6 +697,8 @@ bool IsBlank(QChar c) { return c == QChar(' ') || c == QChar('\t'); }
 // Removes the prefix characters: "&&" stands for "&", "&x" for an underlined x, a lone last "&" for nothing.
 TTextLine StripPrefixes(const QString &text)
 {
+    if (!text.contains(QChar('&')))
+        return {text, {}};
     TTextLine out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != QChar('&')) {
@@ -578,32 +713,37 @@ TTextLine StripPrefixes(const QString &text)
     return out;
 }
 
+bool IsBreak(QChar c) { return c == QChar('\r') || c == QChar('\n'); }
+
 QList<TTextLine> SplitParagraphs(const TTextLine &all, bool singleLine)
 {
+    const QString &text = all.Text;
     QList<TTextLine> result;
-    TTextLine current;
-    for (qsizetype i = 0; i < all.Text.size(); ++i) {
-        const QChar c = all.Text[i];
-        if (c != QChar('\r') && c != QChar('\n')) {
-            current.Text += c;
-            current.Marks << all.Marks[i];
-            continue;
+    if (singleLine) {
+        // Breaks take no room on a single line.
+        TTextLine line;
+        for (qsizetype from = 0, to; from < text.size(); from = to + 1) {
+            to = std::find_if(text.begin() + from, text.end(), IsBreak) - text.begin();
+            const TTextLine part = all.Slice(from, to);
+            line.Text += part.Text;
+            line.Marks += part.Marks;
         }
-        if (singleLine)
-            continue; // breaks take no room on a single line
-        if (c == QChar('\r') && i + 1 < all.Text.size() && all.Text[i + 1] == QChar('\n'))
-            ++i;
-        result << current;
-        current = TTextLine();
+        if (!line.Text.isEmpty())
+            result << line;
+        return result;
     }
-    if (!current.Text.isEmpty())
-        result << current; // a final break opens no further line
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsBreak(text[i]))
+            continue;
+        result << all.Slice(start, i);
+        if (text[i] == QChar('\r') && i + 1 < text.size() && text[i + 1] == QChar('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        result << all.Slice(start, text.size()); // a final break opens no further line
     return result;
-}
-
-TTextLine Slice(const TTextLine &line, qsizetype from, qsizetype to)
-{
-    return {line.Text.mid(from, to - from), line.Marks.mid(from, to - from)};
 }
 
 // Greedy breaks at blanks; the blanks at a break belong to no line, a word wider than maxWidth keeps its own line.
@@ -616,6 +756,7 @@ TTextLine Slice(const TTextLine &line, qsizetype from, qsizetype to)
 void WrapParagraph(const TTextLine &p, Integer maxWidth, const TTextLayout &layout, QList<TTextLine> &lines)
 {
     const QString &text = p.Text;
+    const QStringView view(text);
     const qsizetype n = text.size();
     const bool piecewise = !text.contains(QChar('\t')) && !text.contains(QChar(0x9C));
     // The end of the next word from i on, or -1 when only blanks are left.
@@ -628,39 +769,48 @@ void WrapParagraph(const TTextLine &p, Integer maxWidth, const TTextLayout &layo
             ++i;
         return i;
     };
-    Integer whole;
-    if (piecewise) {
-        qreal advance = 0;
-        for (qsizetype i = 0, end; i < n; i = end) {
-            end = nextWordEnd(i);
-            if (end < 0)
-                end = n; // the blanks after the last word
-            advance += layout.Advance(text.mid(i, end - i));
-        }
-        whole = qRound(advance);
-    } else {
-        whole = layout.Width(text);
+    // The paragraph's runs, each word with the blanks before it and the blanks after the last word, with their
+    // advances in a piecewise paragraph: measured once for the whole paragraph and for its lines.
+    struct TRun {
+        qsizetype End;
+        bool HasWord;
+        qreal Advance;
+    };
+    std::vector<TRun> runs;
+    qreal advance = 0;
+    for (qsizetype i = 0; i < n; i = runs.back().End) {
+        const qsizetype end = nextWordEnd(i), to = end < 0 ? n : end;
+        runs.push_back({to, end >= 0, piecewise ? layout.Advance(view.mid(i, to - i)) : 0});
+        advance += runs.back().Advance;
     }
+    const Integer whole = piecewise ? qRound(advance) : layout.Width(text);
     if (whole <= maxWidth) {
         lines << p;
         lines.back().Width = whole;
         return;
     }
     qsizetype start = 0;
-    while (start < n) {
+    for (size_t first = 0;; ++first) {
+        while (first < runs.size() && runs[first].End <= start)
+            ++first;
+        if (first == runs.size() || !runs[first].HasWord)
+            break; // only blanks are left
         qsizetype fitEnd = -1;
-        qreal advance = 0, fitAdvance = 0; // of text[start, i) and of the line, in a piecewise paragraph
-        for (qsizetype i = start, end; (end = nextWordEnd(i)) >= 0; i = end) {
+        qreal lineAdvance = 0, fitAdvance = 0; // of text[start, end) and of the line, in a piecewise paragraph
+        for (size_t j = first; j < runs.size() && runs[j].HasWord; ++j) {
+            const qsizetype end = runs[j].End;
+            // A line's first run is its first word, without the blanks before it.
             if (piecewise)
-                advance += layout.Advance(text.mid(i, end - i));
-            if (fitEnd >= 0 && (piecewise ? qRound(advance) : layout.Width(text.mid(start, end - start))) > maxWidth)
+                lineAdvance += j == first && (j > 0 ? runs[j - 1].End : 0) != start
+                                   ? layout.Advance(view.mid(start, end - start))
+                                   : runs[j].Advance;
+            if (fitEnd >= 0 &&
+                (piecewise ? qRound(lineAdvance) : layout.Width(text.mid(start, end - start))) > maxWidth)
                 break;
             fitEnd = end;
-            fitAdvance = advance;
+            fitAdvance = lineAdvance;
         }
-        if (fitEnd < 0)
-            break; // only blanks are left
-        lines << Slice(p, start, fitEnd);
+        lines << p.Slice(start, fitEnd);
         if (piecewise)
             lines.back().Width = qRound(fitAdvance);
         start = fitEnd;
@@ -681,9 +831,10 @@ TTextLine EndEllipsis(const TTextLine &line, Integer maxWidth, const TTextLayout
         else
             hi = mid - 1;
     }
-    TTextLine out = line.Left(lo);
+    TTextLine out = line.Slice(0, lo);
     out.Text += dots;
-    out.Marks << false << false << false;
+    if (!out.Marks.isEmpty())
+        out.Marks << false << false << false;
     return out;
 }
 
@@ -695,13 +846,7 @@ Integer DrawTextW(TCanvas &canvas, const QString &text, TRect &rect, UINT format
     const TTextLayout layout(canvas.Font, format & DT_EXPANDTABS);
     const Integer maxWidth = rect.Width();
 
-    TTextLine all;
-    if (format & DT_NOPREFIX) {
-        all.Text = text;
-        all.Marks = QList<bool>(text.size(), false);
-    } else {
-        all = StripPrefixes(text);
-    }
+    const TTextLine all = format & DT_NOPREFIX ? TTextLine{text, {}} : StripPrefixes(text);
     QList<TTextLine> lines;
     for (const TTextLine &p : SplitParagraphs(all, singleLine)) {
         if ((format & DT_WORDBREAK) && !singleLine)

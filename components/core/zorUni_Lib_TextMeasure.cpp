@@ -61,28 +61,39 @@ Integer FitTextWidth(const TTextWidthFunc &textWidth, const QString &text, Integ
     const qsizetype rest = text.size() - first;
     const Integer available = limit;
     const auto widthOf = [&](qsizetype n) { return n > 0 ? textWidth(text.mid(first, n)) : 0; };
-    const auto passes = [&](qsizetype n) { return widthOf(n) > available; };
-    // The shortest run that passes the limit, found by doubling and then halving, so that the work
-    // grows with what fits on the line and not with the rest of the text.
     qsizetype fits = 0;        // the longest run known to fit
+    Integer fitsWidth = 0;     // and its width
     qsizetype over = rest + 1; // the shortest run known to pass (rest + 1: none)
-    for (qsizetype n = 1; fits < rest; n = std::min(n * 2, rest)) {
-        if (passes(n)) {
+    const auto measure = [&](qsizetype n) {
+        const Integer width = widthOf(n);
+        if (width > available) {
             over = n;
-            break;
+        } else {
+            fits = n;
+            fitsWidth = width;
         }
-        fits = n;
+    };
+    // The shortest run that passes the limit, found by doubling and then halving, so that the work grows with
+    // what fits on the line and not with the rest of the text. Once the rest at the average width so far would
+    // fit and is at most MaxGuessFactor times what fits, it is measured whole, once: a long line then costs
+    // about one measuring rather than two, and a wrong guess no more than that factor times what fits.
+    constexpr qsizetype MaxGuessFactor = 64;
+    bool guessed = false;
+    for (qsizetype n = 1; n < over && fits < rest; n = std::min(n * 2, rest)) {
+        measure(n);
+        if (!guessed && over > rest && fits < rest && rest <= MaxGuessFactor * fits &&
+            int64_t(fitsWidth) * rest <= int64_t(available) * fits) {
+            guessed = true;
+            measure(rest);
+        }
     }
-    while (over - fits > 1) {
-        const qsizetype middle = fits + (over - fits) / 2;
-        (passes(middle) ? over : fits) = middle;
-    }
+    while (over - fits > 1)
+        measure(fits + (over - fits) / 2);
     limit = fits < rest ? Integer(first + fits + 1) : 0;
-    if (fits < rest) {
-        // Blanks before the break are no part of the line; those before fromIndex were never counted.
-        while (trimBlanks && fits > 0 && text[first + fits - 1].unicode() <= 32)
-            --fits;
-    }
-    const Integer width = widthOf(fits);
+    qsizetype line = fits;
+    // Blanks before the break are no part of the line; those before fromIndex were never counted.
+    while (fits < rest && trimBlanks && line > 0 && text[first + line - 1].unicode() <= 32)
+        --line;
+    const Integer width = line == fits ? fitsWidth : widthOf(line);
     return width > 0 ? width + extra : width;
 }

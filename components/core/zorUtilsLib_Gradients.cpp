@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 TGradientFillProc GradientFillProc = &GradientFill;
 
@@ -112,6 +113,43 @@ void DrawUnbuffered(TCanvas &canvas, const TRect &r, TColor color1, TColor color
     }
 }
 
+// n pixel values into row y of the image from x on (all inside it), written as the canvas writes a pixel.
+void WriteRow(QImage &image, Integer y, Integer x, const uint32_t *pixels, Integer n)
+{
+    uint8_t *line = image.scanLine(y);
+    if (image.format() != QImage::Format_BGR888) {
+        std::copy(pixels, pixels + n, reinterpret_cast<uint32_t *>(line) + x);
+        return;
+    }
+    for (uint8_t *p = line + 3 * qsizetype(x); n > 0; --n, p += 3, ++pixels) {
+        p[0] = uint8_t(*pixels);
+        p[1] = uint8_t(*pixels >> 8);
+        p[2] = uint8_t(*pixels >> 16);
+    }
+}
+
+// Gives every pixel of rect inside the image ColourOf(its diagonal): diagonals of constant x + y count from the
+// top-left corner, rising ones of constant x - y from the bottom-left corner. A row is then a window on one row
+// of colours, copied into the image: a pen line per diagonal would cost a step per pixel.
+template <typename ColourOf>
+void FillDiagonals(TCanvas &canvas, const TRect &rect, bool rising, ColourOf &&colourOf)
+{
+    QImage &image = canvas.Image();
+    const Integer x1 = std::max(rect.Left, 0), x2 = std::min(rect.Right, Integer(image.width()));
+    const Integer y1 = std::max(rect.Top, 0), y2 = std::min(rect.Bottom, Integer(image.height()));
+    if (x1 >= x2 || y1 >= y2)
+        return;
+    const auto diagonalAtLeft = [&](Integer y) {
+        return int64_t(x1) - rect.Left + (rising ? int64_t(rect.Bottom) - 1 - y : int64_t(y) - rect.Top);
+    };
+    const int64_t first = std::min(diagonalAtLeft(y1), diagonalAtLeft(y2 - 1));
+    std::vector<uint32_t> colours(size_t(x2 - x1) + size_t(y2 - y1) - 1);
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = TCanvas::OpaquePixel(colourOf(Integer(first + int64_t(i))));
+    for (Integer y = y1; y < y2; ++y)
+        WriteRow(image, y, x1, colours.data() + (diagonalAtLeft(y) - first), x2 - x1);
+}
+
 } // namespace
 
 void DrawGradient(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, TGradientKind kind, bool isBuffered,
@@ -154,9 +192,10 @@ void DrawGradientLines(TCanvas &canvas, const TRect &rect, TColor color1, TColor
     const Integer density = ClampDensity(densityPercent);
     const TColor savedPen = canvas.Pen.Color;
     const Integer L = rect.Left, T = rect.Top, R = rect.Right, B = rect.Bottom;
-    const Integer W1 = R - L - 1, H1 = B - T - 1, Y0 = B - 1;
+    const Integer W1 = R - L - 1, H1 = B - T - 1;
     Integer count = 0;
-    auto step = [&](Integer i) { canvas.Pen.Color = GradientStepColor(color1, color2, count, i, density); };
+    auto stepColor = [&](Integer i) { return GradientStepColor(color1, color2, count, i, density); };
+    auto step = [&](Integer i) { canvas.Pen.Color = stepColor(i); };
     auto line = [&](Integer x1, Integer y1, Integer x2, Integer y2) {
         canvas.MoveTo(x1, y1);
         canvas.LineTo(x2, y2);
@@ -177,24 +216,9 @@ void DrawGradientLines(TCanvas &canvas, const TRect &rect, TColor color1, TColor
         }
         break;
     case gkRightDown: // lines of constant x + y, color1 at the top left
+    case gkRightUp:   // lines of constant x - y, color1 at the bottom left
         count = W1 + H1 + 1;
-        for (Integer i = 0; i <= W1 + H1; ++i) {
-            step(i);
-            const Integer m = std::min(H1, i);
-            if (i > W1)
-                line(L + i - m, T + m, L + W1 + 1, T + i - W1 - 1);
-            else
-                line(L + i - m, T + m, L + i + 1, T - 1);
-        }
-        break;
-    case gkRightUp: // lines of constant x - y, color1 at the bottom left
-        count = W1 + H1 + 1;
-        for (Integer i = 0; i <= W1 + H1; ++i) {
-            step(i);
-            const TPoint from = i > H1 ? TPoint{L + i - H1, Y0 - H1} : TPoint{L, Y0 - i};
-            const TPoint to = i > W1 ? TPoint{L + W1 + 1, Y0 + W1 - i + 1} : TPoint{L + i + 1, Y0 + 1};
-            line(from.X, from.Y, to.X, to.Y);
-        }
+        FillDiagonals(canvas, rect, kind == gkRightUp, [&](Integer i) { return stepColor(i); });
         break;
     case gkCenterSquare: { // frames, color1 at the border
         count = std::min((R - L + 1) / 2, (B - T + 1) / 2);
@@ -205,29 +229,14 @@ void DrawGradientLines(TCanvas &canvas, const TRect &rect, TColor color1, TColor
         break;
     }
     case gkDiagRightDown: // color1 in the bottom-left and top-right corners, color2 on the other diagonal
+    case gkDiagRightUp:   // color1 in the top-left and bottom-right corners
+        // Step i goes from both corners at once: a diagonal i steps from one corner lies W1 + H1 - i from the
+        // other, and the later of its two steps, among the count drawn, is the one it shows.
         count = ((R + B - L - T) >> 1) + 1;
-        for (Integer i = 0; i < count; ++i) {
-            step(i);
-            TPoint from = i > H1 ? TPoint{L + i - H1, T} : TPoint{L, Y0 - i};
-            TPoint to = i > W1 ? TPoint{R, B + W1 - i} : TPoint{L + i + 1, Y0 + 1};
-            line(from.X, from.Y, to.X, to.Y);
-            from = i > H1 ? TPoint{R + H1 - i - 1, Y0} : TPoint{R - 1, T + i};
-            to = i > W1 ? TPoint{L - 1, T + i - W1 - 1} : TPoint{R - i - 2, T - 1};
-            line(from.X, from.Y, to.X, to.Y);
-        }
-        break;
-    case gkDiagRightUp: // color1 in the top-left and bottom-right corners
-        count = ((R + B - L - T) >> 1) + 1;
-        for (Integer i = 0; i < count; ++i) {
-            step(i);
-            TPoint from = i > H1 ? TPoint{L + i - H1, T + H1} : TPoint{L, T + i};
-            TPoint to = i > W1 ? TPoint{L + W1 + 1, T + i - W1 - 1} : TPoint{L + i + 1, T - 1};
-            line(from.X, from.Y, to.X, to.Y);
-            // The second line keeps to its diagonal x + y = R + B - i - 2 up to its last pixel.
-            from = i > H1 ? TPoint{R + H1 - i - 1, T} : TPoint{R - 1, B - i - 1};
-            to = i > W1 ? TPoint{L - 1, B + W1 - i} : TPoint{R - i - 2, B};
-            line(from.X, from.Y, to.X, to.Y);
-        }
+        FillDiagonals(canvas, rect, kind == gkDiagRightDown, [&](Integer i) {
+            const Integer fromOther = W1 + H1 - i;
+            return stepColor(std::max(i, fromOther) < count ? std::max(i, fromOther) : std::min(i, fromOther));
+        });
         break;
     case gkCornerLeftTop:
     case gkCornerRightTop:

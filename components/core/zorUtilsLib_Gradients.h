@@ -46,8 +46,8 @@ void DrawGradient(TCanvas &canvas, const TRect &rect, TColor color1, TColor colo
 // afterwards.
 void GradientFillHorz(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, Integer densityPercent);
 void GradientFillVert(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, Integer densityPercent);
-// One pen line (or frame) per colour step; the split kinds (gkNone, gkCenterHor, gkCenterVer, gkCenterRhomb)
-// draw nothing here. The pen colour is kept.
+// One line (or frame) of pixels per colour step, straight or at 45 degrees; the split kinds (gkNone, gkCenterHor,
+// gkCenterVer, gkCenterRhomb) draw nothing here. The pen colour is kept.
 void DrawGradientLines(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, TGradientKind kind,
                        Integer densityPercent);
 void DrawColoredLine(TCanvas &canvas, Integer x1, Integer y1, Integer x2, Integer y2, TColor color);

@@ -177,6 +177,29 @@ std::vector<KindCase> AllKinds()
 
 INSTANTIATE_TEST_SUITE_P(All, GradientKinds, testing::ValuesIn(AllKinds()), KindName);
 
+// The 45-degree kinds write whole rows into the image: on each pixel format a canvas keeps, and for colours whose
+// channels rise and fall apart, they show the picture of their lines, partly off the canvas too.
+TEST(Gradient, DiagonalKindsKeepTheirPictureOnEveryPixelFormatAndColourPair)
+{
+    struct Colours {
+        TColor from, to;
+    };
+    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_BGR888})
+        for (const Colours c : {Colours{0x102030, 0xF0E0D0}, Colours{0xFFFFFF, 0x000000}, Colours{0x00FF00, 0xFF01FE}})
+            for (const TGradientKind kind : {gkRightDown, gkRightUp, gkDiagRightDown, gkDiagRightUp, gkCenterRhomb})
+                for (const TRect r : {Bounds(1, 2, 13, 6), Bounds(-4, 3, 9, 20), Bounds(6, -5, 30, 9)}) {
+                    Surface s(16, 12, Sentinel, format);
+                    DrawGradient(s.canvas, r, c.from, c.to, kind, false, 35);
+                    for (int y = 0; y < s.image.height(); ++y)
+                        for (int x = 0; x < s.image.width(); ++x) {
+                            const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+                            ASSERT_EQ(s.At(x, y), inside ? Expected(kind, r, c.from, c.to, 35, x, y) : Sentinel)
+                                << x << "," << y << " kind " << int(kind) << " format " << int(format) << " colours "
+                                << c.from << "," << c.to << " in " << r.Left << "," << r.Top;
+                        }
+                }
+}
+
 TEST(Gradient, KindNoneUsesTheBrushAndEqualColoursFillWithTheFirst)
 {
     Surface s(24, 20);

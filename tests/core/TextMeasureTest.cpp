@@ -51,7 +51,35 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"ab cd", 4, true, 1, 7, 5, 6},    // from the middle: "c" fits, "d" does not
                     FitCase{"abc", 5, true, 3, 10, 0, 0},     // a start past the end measures nothing
                     FitCase{"abc", 0, true, 0, 12, 3, 10},    // a start below 1 is the first character
-                    FitCase{"", 1, true, 4, 10, 0, 0}));
+                    FitCase{"", 1, true, 4, 10, 0, 0},
+                    // narrow blanks first: the rest looks as if it fitted and does not, "f" passes the limit
+                    FitCase{"        abcdefgh", 1, false, 0, 50, 14, 49}));
+
+// What a run costs to measure is its length: a line that fits whole is measured about once, and a short one
+// however long the rest of the text is.
+TEST(FitTextWork, GrowsWithTheLineAndNotWithTheRestOfTheText)
+{
+    qsizetype measured = 0;
+    const TTextWidthFunc counting = [&](const QString &run) {
+        measured += run.size();
+        return FixedWidth(run);
+    };
+    const QString word(100000, u'x');
+    struct WorkCase {
+        Integer limit;
+        Integer expectedIndex;
+        qsizetype mostMeasured;
+    };
+    for (const WorkCase c : {WorkCase{1000000000, 0, 110000}, WorkCase{500000, 0, 110000}, WorkCase{50, 11, 200},
+                             WorkCase{2500, 501, 8000}}) {
+        measured = 0;
+        Integer limit = c.limit;
+        const Integer width = FitTextWidth(counting, word, 1, true, 0, limit);
+        EXPECT_EQ(limit, c.expectedIndex) << c.limit;
+        EXPECT_EQ(width, FixedWidth(word.left(c.expectedIndex ? c.expectedIndex - 1 : word.size()))) << c.limit;
+        EXPECT_LE(measured, c.mostMeasured) << c.limit;
+    }
+}
 
 class TextMeasure : public testing::Test {
 protected:

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -368,6 +369,75 @@ TEST_F(TextCanvas, BackgroundModeTransparentKeepsTheCellFromBeingFilled)
     EXPECT_EQ(SetBkMode(canvas, OPAQUE), TRANSPARENT);
     canvas.TextOut(5, 27, "H");
     EXPECT_EQ(canvas.Pixels(5, 27), Back);
+}
+
+// Texts drawn one after another on the same pixels share a painter kept for them. Each looks as one drawn with a
+// painter of its own, as the canvas drew every text before: also once the bitmap was resized or given another
+// image, in other fonts and colours, and on a new image of the same size where a freed one was. A copy of the
+// image taken between texts keeps the picture it had.
+TEST(CanvasTexts, TextsDrawnOneAfterAnotherLookAsEachDrawnWithAPainterOfItsOwn)
+{
+    FormFamily();
+    const auto ownPainter = [](TCanvas &c, Integer x, Integer y, const QString &text) {
+        QPainter painter(&c.Image());
+        painter.setFont(c.Font.QtFont());
+        painter.setPen(ColorToQColor(c.Font.Color()));
+        c.Font.DrawText(painter, QPoint(x, y + c.Font.Metrics().tmAscent), text);
+    };
+    TBitmap drawn(150, 60), expected(150, 60);
+    const auto both = [&](const std::function<void(TCanvas &)> &change) {
+        change(drawn.Canvas());
+        change(expected.Canvas());
+    };
+    both([](TCanvas &c) {
+        c.SetBkMode(TRANSPARENT);
+        c.Font.SetColor(TextInk);
+    });
+    int n = 0;
+    const auto texts = [&](int count) {
+        for (int i = 0; i < count; ++i, ++n) {
+            const QString text = QStringLiteral("Tool %1").arg(n % 3 ? n : 7);
+            drawn.Canvas().TextOut(3 + 11 * (n % 9), 2 + 5 * (n % 8), text);
+            ownPainter(expected.Canvas(), 3 + 11 * (n % 9), 2 + 5 * (n % 8), text);
+            ASSERT_TRUE(drawn.Image() == expected.Image()) << "text " << n;
+        }
+    };
+    texts(5);
+    const QImage copy = drawn.Image(), copyAsItWas = copy.copy();
+    texts(3);
+    EXPECT_TRUE(copy == copyAsItWas);
+    both([](TCanvas &c) { c.Font.SetStyle({fsBold}); });
+    texts(3);
+    both([](TCanvas &c) {
+        c.Font.SetColor(0x2040C0);
+        c.Font.SetHeight(-15);
+    });
+    texts(3);
+    drawn.SetSize(170, 70);
+    expected.SetSize(170, 70);
+    texts(4);
+    QImage other(170, 70, QImage::Format_ARGB32);
+    other.fill(Back);
+    drawn.Assign(other);
+    expected.Assign(other);
+    texts(4);
+    for (int round = 0; round < 3; ++round) {
+        auto freed = std::make_unique<QImage>(90, 30, QImage::Format_ARGB32),
+             mirror = std::make_unique<QImage>(90, 30, QImage::Format_ARGB32);
+        freed->fill(Qt::white);
+        mirror->fill(Qt::white);
+        TCanvas on(freed.get()), off(mirror.get());
+        for (TCanvas *c : {&on, &off}) {
+            c->SetBkMode(TRANSPARENT);
+            c->Font.SetColor(TextInk);
+        }
+        for (int i = 0; i < 4; ++i) {
+            on.TextOut(2 + 9 * i, 4 + 3 * i, QStringLiteral("Round %1").arg(round));
+            ownPainter(off, 2 + 9 * i, 4 + 3 * i, QStringLiteral("Round %1").arg(round));
+        }
+        EXPECT_TRUE(*freed == *mirror) << "round " << round;
+        freed.reset(); // before its canvas: nothing reads or writes its pixels any more
+    }
 }
 
 TEST_F(TextCanvas, CalcRectMeasuresLinesFromTheRectanglesTopLeft)
