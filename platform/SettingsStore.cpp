@@ -535,7 +535,8 @@ Integer ModifyFile(const QString &filePath, Changer change)
     const QByteArray bytes = parsed.Tree.Serialise(parsed.KeptLines);
     if (bytes.size() > SettingsStore::MaxFileSize)
         return ERROR_FILE_TOO_LARGE;
-    if (const int error = ReplaceFileDurably(path, bytes, path + ".tmp", 0600))
+    RemoveLeftoverTemporaries(path);
+    if (const int error = ReplaceFileDurably(path, bytes, 0600))
         return RegistryError(error);
     return ERROR_SUCCESS;
 }
