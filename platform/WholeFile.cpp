@@ -41,10 +41,18 @@ FileContents ReadWholeFile(const QByteArray &path, qint64 maxSize)
         contents.Error = S_ISREG(info.st_mode) ? EFBIG : EISDIR;
         return contents;
     }
-    QByteArray bytes;
-    char buffer[65536];
+    // Read in place, with one byte more than the file's size to see its end (or that it grew) without a copy.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype done = 0;
     while (true) {
-        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (done == bytes.size()) {
+            if (done > maxSize) {
+                contents.Error = EFBIG;
+                return contents;
+            }
+            bytes.resize(qsizetype(std::min<qint64>(2 * done, maxSize + 1)));
+        }
+        const ssize_t got = ::read(fd.Get(), bytes.data() + done, size_t(bytes.size() - done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -53,12 +61,9 @@ FileContents ReadWholeFile(const QByteArray &path, qint64 maxSize)
         }
         if (got == 0)
             break;
-        bytes.append(buffer, got);
-        if (bytes.size() > maxSize) {
-            contents.Error = EFBIG;
-            return contents;
-        }
+        done += got;
     }
+    bytes.truncate(done);
     contents.State = FileState::Read;
     contents.Bytes = bytes;
     return contents;

@@ -567,6 +567,8 @@ TEST_F(SettingsStoreTest, AWriteThatWouldPassTheReadLimitLeavesTheFileAsItWas)
     EXPECT_EQ(ReadBytes(StorePath()), before);
     EXPECT_EQ(store.ReadError(), 0);
     EXPECT_EQ(ReadStr("K", "Raw")->size(), controls);
+    EXPECT_FALSE(store.ReadValue("K", "V")); // nothing of the refused writes
+    EXPECT_FALSE(store.ReadValue("K", "W"));
     // A write that makes the file smaller again goes through.
     ASSERT_EQ(store.DeleteKeyTree("K"), ERROR_SUCCESS);
     ASSERT_EQ(store.WriteInteger("K", "V", 1), ERROR_SUCCESS);
@@ -618,6 +620,8 @@ TEST_F(SettingsStoreTest, AFullOrReadOnlyFileSystemFailsTheWriteAndKeepsTheFile)
             report += "a write beyond the free space did not fail as a full disk\n";
         if (ReadBytes(file) != before || EntriesBeside(file) != QStringList{"settings.txt"})
             report += "the full disk changed the file\n";
+        if (store.ReadValue("K", "Big") || !store.ReadValue("K", "V"))
+            report += "a read after the full disk shows other than the file\n";
         if (mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
             report += "cannot make the file system read-only\n";
             return;
@@ -761,6 +765,58 @@ TEST_F(SettingsStoreTest, WriteFailsWithACodeWhenTheFolderCannotBeMade)
     EXPECT_EQ(store.DeleteKeyTree("K"), ERROR_ACCESS_DENIED);
     EXPECT_FALSE(store.ReadValue("K", "V"));
     EXPECT_EQ(ReadBytes(blocker), "not a folder");
+}
+
+// What one process has read or written of the file never hides what another made of it since: the next read
+// shows the file as it is, and the next write changes the file as it is, also when the change keeps the file's
+// size, time and inode.
+TEST_F(SettingsStoreTest, AChangeFromOutsideIsSeenByTheNextReadAndWrite)
+{
+    const QByteArray path = QFile::encodeName(StorePath());
+    struct Case {
+        const char *What;
+        std::function<bool()> Change;
+        std::optional<Integer> Seen; // the value of K\V after the change
+    };
+    const Case cases[] = {
+        {"a digit changed in place, with the time put back",
+         [&] {
+             struct stat before {};
+             const int fd = open(path.constData(), O_WRONLY | O_CLOEXEC);
+             const QByteArray bytes = ReadBytes(StorePath());
+             const qsizetype at = bytes.indexOf("\"V\" 1") + 4;
+             const bool changed = fd >= 0 && fstat(fd, &before) == 0 && pwrite(fd, "7", 1, at) == 1;
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             return changed && futimens(fd, times) == 0 && close(fd) == 0;
+         },
+         7},
+        {"a write of another process",
+         [&] { return ExitCodeOf(ForkChild([] { return Store().WriteInteger("K", "V", 8) == ERROR_SUCCESS; })) == 0; },
+         8},
+        {"the same bytes written again", [&] { return (WriteBytes(StorePath(), ReadBytes(StorePath())), true); }, 1},
+        {"the file removed", [&] { return QFile::remove(StorePath()); }, std::nullopt},
+    };
+    // The first use of the file after the change is a read or a write.
+    for (const bool readFirst : {true, false}) {
+        for (const Case &c : cases) {
+            const std::string what = std::string(c.What) + (readFirst ? ", then a read" : ", then a write");
+            QDir(QFileInfo(StorePath()).path()).removeRecursively();
+            SettingsStore store = Store();
+            ASSERT_EQ(
+                store.WriteValues({{"K", "V", {ValueType::Integer, {}, 1}}, {"K", "U", {ValueType::Integer, {}, 2}}}),
+                ERROR_SUCCESS)
+                << what;
+            ASSERT_EQ(ReadInt("K", "V"), 1) << what;
+            ASSERT_TRUE(c.Change()) << what;
+            if (readFirst) {
+                EXPECT_EQ(ReadInt("K", "V"), c.Seen) << what;
+            }
+            ASSERT_EQ(store.WriteInteger("K", "W", 3), ERROR_SUCCESS) << what;
+            EXPECT_EQ(ReadInt("K", "W"), 3) << what;
+            EXPECT_EQ(ReadInt("K", "V"), c.Seen) << what;
+            EXPECT_EQ(ReadInt("K", "U"), c.Seen ? std::optional<Integer>(2) : std::nullopt) << what;
+        }
+    }
 }
 
 // Two processes writing at the same time: every value of each arrives, each with its own type.
