@@ -4,8 +4,11 @@
 //
 // It lives in one text file, $XDG_CONFIG_HOME/vorplex/settings.txt (default ~/.config/vorplex/settings.txt).
 // Every write locks the file's folder, re-reads the file, applies its change and replaces the file durably
-// (temporary file, fsync, rename, fsync of the folder) before it returns, so a process may end right after a
-// write and two processes writing at once lose nothing. Reads take no lock: a rename never shows half a file.
+// (a temporary file made afresh beside it, fsync, rename, fsync of the folder) before it returns, so a process
+// may end right after a write and two processes writing at once lose nothing; the temporary of a write that was
+// ended goes with the next write. Reads take no lock: a rename never shows half a file. The last parse is kept
+// with the bytes it came from, so that a read or write of a file that still holds them (also the one this
+// process wrote last) parses nothing.
 // A settings file that is a symbolic link stays one: the write replaces the file the link points to.
 //
 // Format, one entry a line (UTF-8, each line ends with a newline):

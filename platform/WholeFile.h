@@ -38,8 +38,13 @@ bool IsReadOnlyFile(const QByteArray &path);
 QByteArray FolderOf(const QByteArray &path);
 
 // Replaces the file at path with bytes so that a reader or a crash sees either the old or the new contents,
-// and the new contents are on disk before this returns. The bytes go first to temporaryPath, which must lie
-// in the same folder. An existing file keeps its permission bits; a new one gets createMode less the umask.
-// 0 or an errno.
-int ReplaceFileDurably(const QByteArray &path, const QByteArray &bytes, const QByteArray &temporaryPath,
-                       mode_t createMode);
+// and the new contents are on disk before this returns. The bytes go first to a temporary file beside it that
+// is made afresh under a random name, so that nothing standing at some name (a link, a pipe, a file left by an
+// ended process) is written through or waited on. An existing file keeps its permission bits; a new one gets
+// createMode less the umask. 0 or an errno.
+int ReplaceFileDurably(const QByteArray &path, const QByteArray &bytes, mode_t createMode);
+
+// Removes the temporary files that replacements of path left when their process was ended during one: only
+// regular files of this user named as those temporaries are. Call it only while no replacement of path can be
+// under way, under a lock that every writer of the file takes.
+void RemoveLeftoverTemporaries(const QByteArray &path);

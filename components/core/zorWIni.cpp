@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
@@ -248,13 +247,6 @@ bool IsWritableKey(const QString &Ident)
            !HasLineBreak(Name);
 }
 
-QByteArray TemporaryPathFor(const QByteArray &Path)
-{
-    const QByteArray Folder = FolderOf(Path);
-    const QByteArray Name = Path.mid(Path.lastIndexOf('/') + 1);
-    return Folder + "/." + Name + "." + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
-}
-
 // Read-modify-write of the whole file. Change edits the text and tells whether it changed anything; an
 // unchanged file is not rewritten. Writers of this process take turns, so none loses another's change.
 template <typename Changer>
@@ -277,7 +269,7 @@ bool ModifyIni(const QString &FileName, Changer Change)
     if (!Change(*Text))
         return true;
     QByteArray Bytes;
-    return Text->Encode(Bytes) && ReplaceFileDurably(Path, Bytes, TemporaryPathFor(Path), 0666) == 0;
+    return Text->Encode(Bytes) && ReplaceFileDurably(Path, Bytes, 0666) == 0;
 }
 
 // Names met so far, compared without case.

@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <cstring>
+#include <functional>
 #include <sys/inotify.h>
 #include <unistd.h>
 #include <variant>
@@ -566,20 +567,36 @@ TEST_F(MainSettings, TheCloseWritesItsValuesAtOnce)
 TEST_F(MainSettings, AFailureOfTheSettingsFileIsSaidOnceInTheStatusLine)
 {
     const QString File = Store().FilePath();
+    // Raw control characters come back escaped, six bytes each: no write would leave a file that can be read.
+    const QByteArray Unwritable =
+        "str \"Other\" \"Raw\" \"" + QByteArray(SettingsStore::MaxFileSize / 5, '\x01') + "\"\n";
     struct Case {
         const char *What;
-        QString Blocked;  // made a folder
+        std::function<void()> Make;
+        std::function<bool()> StillThere;
         QString Expected; // the status line after the start
         bool AfterAWrite; // the failure shows only at a write
     };
     const Case Cases[] = {
-        {"a folder in the file's place", File, "settings.txt: " + QString::fromLocal8Bit(strerror(EISDIR)), false},
-        {"a write that cannot be made", File + ".tmp", GetMes(96), true},
+        {"a folder in the file's place", [&] { ASSERT_TRUE(QDir().mkpath(File)); },
+         [&] { return QFileInfo(File).isDir(); }, "settings.txt: " + QString::fromLocal8Bit(strerror(EISDIR)), false},
+        {"a write that cannot be made",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(File).path()));
+             QFile F(File);
+             ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+             ASSERT_EQ(F.write(Unwritable), Unwritable.size());
+         },
+         [&] {
+             QFile F(File);
+             return F.open(QIODevice::ReadOnly) && F.readAll() == Unwritable;
+         },
+         GetMes(96), true},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.What);
         QDir(QFileInfo(File).path()).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(C.Blocked));
+        C.Make();
         Main = std::make_unique<TfmMain>();
         ShowAsAfterStart();
         if (C.AfterAWrite) {
@@ -593,7 +610,7 @@ TEST_F(MainSettings, AFailureOfTheSettingsFileIsSaidOnceInTheStatusLine)
         Main->SavePosition();
         EXPECT_EQ(Main->lbState->text(), "later") << "said once only";
         Main.reset();
-        EXPECT_TRUE(QFileInfo(C.Blocked).isDir());
+        EXPECT_TRUE(C.StillThere());
     }
 }
 

@@ -10,8 +10,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <csignal>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <future>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -35,6 +38,13 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Everything in the folder of a file, hidden names too.
+QStringList EntriesBeside(const QString &file)
+{
+    return QDir(QFileInfo(file).path())
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
 // Lines that the store could not read and keeps as comments.
@@ -61,6 +71,19 @@ int ExitCodeOf(pid_t pid)
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Makes the process an ordinary user, the owner of folder, when it is root: a read-only file stops only such a user.
+// Empty when done, else "SKIP: why".
+std::string BecomeOrdinaryUser(const QString &folder)
+{
+    if (getuid() != 0)
+        return {};
+    const uid_t user = uid_t(2000000000u + unsigned(getpid()));
+    if (chown(QFile::encodeName(folder).constData(), user, gid_t(user)) != 0 || setgroups(0, nullptr) != 0 ||
+        setgid(gid_t(user)) != 0 || setuid(user) != 0)
+        return "SKIP: cannot switch to an unprivileged user";
+    return {};
 }
 
 class SettingsStoreTest : public testing::Test {
@@ -128,7 +151,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveAnAbruptExitWithTheirTypes)
     EXPECT_EQ(ReadInt(key, "Lowest"), INT32_MIN);
     EXPECT_EQ(ReadInt(key, "Highest"), INT32_MAX);
     EXPECT_EQ(ReadStr(key, "Place"), "0:1920x1080:\"10\",20\n\\second line");
-    EXPECT_FALSE(QFile::exists(StorePath() + ".tmp"));
+    EXPECT_EQ(EntriesBeside(StorePath()), QStringList{"settings.txt"});
 }
 
 TEST_F(SettingsStoreTest, OverwritingChangesTypeAndValue)
@@ -544,6 +567,8 @@ TEST_F(SettingsStoreTest, AWriteThatWouldPassTheReadLimitLeavesTheFileAsItWas)
     EXPECT_EQ(ReadBytes(StorePath()), before);
     EXPECT_EQ(store.ReadError(), 0);
     EXPECT_EQ(ReadStr("K", "Raw")->size(), controls);
+    EXPECT_FALSE(store.ReadValue("K", "V")); // nothing of the refused writes
+    EXPECT_FALSE(store.ReadValue("K", "W"));
     // A write that makes the file smaller again goes through.
     ASSERT_EQ(store.DeleteKeyTree("K"), ERROR_SUCCESS);
     ASSERT_EQ(store.WriteInteger("K", "V", 1), ERROR_SUCCESS);
@@ -593,8 +618,10 @@ TEST_F(SettingsStoreTest, AFullOrReadOnlyFileSystemFailsTheWriteAndKeepsTheFile)
         const QByteArray before = ReadBytes(file);
         if (store.WriteString("K", "Big", QString(60 * 1024, 'x')) != ERROR_DISK_FULL)
             report += "a write beyond the free space did not fail as a full disk\n";
-        if (ReadBytes(file) != before || QFile::exists(file + ".tmp"))
+        if (ReadBytes(file) != before || EntriesBeside(file) != QStringList{"settings.txt"})
             report += "the full disk changed the file\n";
+        if (store.ReadValue("K", "Big") || !store.ReadValue("K", "V"))
+            report += "a read after the full disk shows other than the file\n";
         if (mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
             report += "cannot make the file system read-only\n";
             return;
@@ -606,10 +633,91 @@ TEST_F(SettingsStoreTest, AFullOrReadOnlyFileSystemFailsTheWriteAndKeepsTheFile)
     }));
 }
 
+// What stands at the name of a temporary file beside the settings file (a link, a pipe, a file or a folder left by an
+// earlier version) is neither written through, nor waited on, nor in the way: each write makes a temporary of its
+// own, and what stood there stays as it was.
+TEST_F(SettingsStoreTest, WhatStandsBesideTheFileIsNeitherWrittenThroughNorWaitedOn)
+{
+    const QString beside = StorePath() + ".tmp";
+    const QByteArray besidePath = QFile::encodeName(beside);
+    const QString outside = FConfigHome.path() + "/outside.txt";
+    const QByteArray outsideBytes = "the user's own file\n";
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const auto modeIs = [&](mode_t type, mode_t permissions) {
+        struct stat info {};
+        return lstat(besidePath.constData(), &info) == 0 && (info.st_mode & S_IFMT) == type &&
+               (permissions == 0 || (info.st_mode & 07777) == permissions);
+    };
+    struct Case {
+        const char *What;
+        std::function<bool()> Make;
+        std::function<bool()> StillThere;
+        bool OutsideExists;
+    };
+    const Case cases[] = {
+        {"a link to another file of the user",
+         [&] {
+             return put(outside, outsideBytes) &&
+                    symlink(QFile::encodeName(outside).constData(), besidePath.constData()) == 0;
+         },
+         [&] { return modeIs(S_IFLNK, 0); }, true},
+        {"a link to a file still to be made",
+         [&] { return symlink(QFile::encodeName(outside).constData(), besidePath.constData()) == 0; },
+         [&] { return modeIs(S_IFLNK, 0); }, false},
+        {"a pipe that nobody reads", [&] { return mkfifo(besidePath.constData(), 0600) == 0; },
+         [&] { return modeIs(S_IFIFO, 0); }, false},
+        {"a read-only file left by an ended write",
+         [&] { return put(beside, "int \"K\" \"V\" 0\n") && chmod(besidePath.constData(), 0400) == 0; },
+         [&] { return modeIs(S_IFREG, 0400) && ReadBytes(beside) == "int \"K\" \"V\" 0\n"; }, false},
+        {"a folder", [&] { return mkdir(besidePath.constData(), 0700) == 0; }, [&] { return modeIs(S_IFDIR, 0); },
+         false},
+    };
+    EXPECT_CHILD_PASSES(RunInChild([&](std::string &report) {
+        report = BecomeOrdinaryUser(FConfigHome.path());
+        if (!report.empty())
+            return;
+        for (const Case &c : cases) {
+            const std::string what = std::string(c.What) + ": ";
+            QDir(QFileInfo(StorePath()).path()).removeRecursively();
+            QFile::remove(outside);
+            SettingsStore store = Store();
+            if (store.WriteInteger("K", "V", 1) != ERROR_SUCCESS || !c.Make()) {
+                report += what + "cannot set the case up\n";
+                continue;
+            }
+            std::future<Integer> write =
+                std::async(std::launch::async, [&] { return store.WriteInteger("K", "V", 2); });
+            if (write.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+                report += what + "the write waits\n";
+                // A reader of the pipe lets the writer go on.
+                const int reader = open(besidePath.constData(), O_RDONLY | O_NONBLOCK);
+                for (char buffer[4096]; write.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;)
+                    if (read(reader, buffer, sizeof buffer) < 0 && errno != EAGAIN)
+                        break;
+                close(reader);
+            }
+            if (write.get() != ERROR_SUCCESS)
+                report += what + "the write failed\n";
+            if (!QFileInfo(StorePath()).isFile() || QFileInfo(StorePath()).isSymLink() || ReadInt("K", "V") != 2)
+                report += what + "the settings file is no file of the new value\n";
+            if (c.OutsideExists ? ReadBytes(outside) != outsideBytes : QFile::exists(outside))
+                report += what + "the file outside was written\n";
+            if (!c.StillThere())
+                report += what + "what stood beside the file changed\n";
+            if (EntriesBeside(StorePath()) != QStringList({"settings.txt", "settings.txt.tmp"}))
+                report += what + "a temporary file was left\n";
+        }
+    }));
+}
+
 // Whatever stands where the store should be and cannot be read gives defaults, and is never replaced.
 TEST_F(SettingsStoreTest, UnreadableFileIsNeverReplaced)
 {
     const QByteArray path = QFile::encodeName(StorePath());
+    const QByteArray pipePath = QFile::encodeName(FConfigHome.path() + "/vorplex/pipe");
     struct Case {
         const char *What;
         std::function<void()> Make;
@@ -620,6 +728,12 @@ TEST_F(SettingsStoreTest, UnreadableFileIsNeverReplaced)
         {"a folder", [&] { QDir().mkpath(StorePath()); }, [&] { return QFileInfo(StorePath()).isDir(); }},
         {"a pipe that nobody writes to", [&] { ASSERT_EQ(mkfifo(path.constData(), 0600), 0); },
          [&] { return QFileInfo(StorePath()).exists() && !QFileInfo(StorePath()).isFile(); }},
+        {"a link to a pipe",
+         [&] {
+             ASSERT_EQ(mkfifo(pipePath.constData(), 0600), 0);
+             ASSERT_EQ(symlink(pipePath.constData(), path.constData()), 0);
+         },
+         [&] { return QFileInfo(StorePath()).isSymLink() && QFileInfo(QString::fromUtf8(pipePath)).exists(); }},
         {"a file too large to be a store",
          [&] {
              WriteBytes(StorePath(), "int \"K\" \"V\" 1\n");
@@ -651,6 +765,58 @@ TEST_F(SettingsStoreTest, WriteFailsWithACodeWhenTheFolderCannotBeMade)
     EXPECT_EQ(store.DeleteKeyTree("K"), ERROR_ACCESS_DENIED);
     EXPECT_FALSE(store.ReadValue("K", "V"));
     EXPECT_EQ(ReadBytes(blocker), "not a folder");
+}
+
+// What one process has read or written of the file never hides what another made of it since: the next read
+// shows the file as it is, and the next write changes the file as it is, also when the change keeps the file's
+// size, time and inode.
+TEST_F(SettingsStoreTest, AChangeFromOutsideIsSeenByTheNextReadAndWrite)
+{
+    const QByteArray path = QFile::encodeName(StorePath());
+    struct Case {
+        const char *What;
+        std::function<bool()> Change;
+        std::optional<Integer> Seen; // the value of K\V after the change
+    };
+    const Case cases[] = {
+        {"a digit changed in place, with the time put back",
+         [&] {
+             struct stat before {};
+             const int fd = open(path.constData(), O_WRONLY | O_CLOEXEC);
+             const QByteArray bytes = ReadBytes(StorePath());
+             const qsizetype at = bytes.indexOf("\"V\" 1") + 4;
+             const bool changed = fd >= 0 && fstat(fd, &before) == 0 && pwrite(fd, "7", 1, at) == 1;
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             return changed && futimens(fd, times) == 0 && close(fd) == 0;
+         },
+         7},
+        {"a write of another process",
+         [&] { return ExitCodeOf(ForkChild([] { return Store().WriteInteger("K", "V", 8) == ERROR_SUCCESS; })) == 0; },
+         8},
+        {"the same bytes written again", [&] { return (WriteBytes(StorePath(), ReadBytes(StorePath())), true); }, 1},
+        {"the file removed", [&] { return QFile::remove(StorePath()); }, std::nullopt},
+    };
+    // The first use of the file after the change is a read or a write.
+    for (const bool readFirst : {true, false}) {
+        for (const Case &c : cases) {
+            const std::string what = std::string(c.What) + (readFirst ? ", then a read" : ", then a write");
+            QDir(QFileInfo(StorePath()).path()).removeRecursively();
+            SettingsStore store = Store();
+            ASSERT_EQ(
+                store.WriteValues({{"K", "V", {ValueType::Integer, {}, 1}}, {"K", "U", {ValueType::Integer, {}, 2}}}),
+                ERROR_SUCCESS)
+                << what;
+            ASSERT_EQ(ReadInt("K", "V"), 1) << what;
+            ASSERT_TRUE(c.Change()) << what;
+            if (readFirst) {
+                EXPECT_EQ(ReadInt("K", "V"), c.Seen) << what;
+            }
+            ASSERT_EQ(store.WriteInteger("K", "W", 3), ERROR_SUCCESS) << what;
+            EXPECT_EQ(ReadInt("K", "W"), 3) << what;
+            EXPECT_EQ(ReadInt("K", "V"), c.Seen) << what;
+            EXPECT_EQ(ReadInt("K", "U"), c.Seen ? std::optional<Integer>(2) : std::nullopt) << what;
+        }
+    }
 }
 
 // Two processes writing at the same time: every value of each arrives, each with its own type.
@@ -738,6 +904,10 @@ TEST_F(SettingsStoreTest, AWriteOfSeveralValuesLandsWhole)
                 << w.ValueName.toStdString() << " in round " << round;
         }
     }
+    // A temporary file that a killed writer left goes with the next write.
+    ASSERT_EQ(store.WriteValues(writes(-1)), ERROR_SUCCESS);
+    EXPECT_EQ(EntriesBeside(StorePath()), QStringList{"settings.txt"});
+
     // One invalid path stops the whole write before anything is written.
     QList<SettingsStore::Write> broken = writes(-5);
     broken.append({"Run\\\\Bad", "V", {ValueType::Integer, {}, 1}});
@@ -780,12 +950,8 @@ TEST_F(SettingsStoreTest, ALinkedFileIsWrittenThroughTheLink)
         EXPECT_TRUE(file.contains("\"two\"")) << c.What;
         EXPECT_EQ(file.contains("# mine"), c.TargetExists) << c.What;
         EXPECT_EQ(ReadInt("K", "Old"), c.TargetExists ? std::optional<Integer>(7) : std::nullopt) << c.What;
-        EXPECT_EQ(QDir(QFileInfo(StorePath()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-                  QStringList{"settings.txt"})
-            << c.What;
-        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-                  QStringList{"vorplex.txt"})
-            << c.What;
+        EXPECT_EQ(EntriesBeside(StorePath()), QStringList{"settings.txt"}) << c.What;
+        EXPECT_EQ(EntriesBeside(target), QStringList{"vorplex.txt"}) << c.What;
     }
     // A loop of links is no file to write.
     QFile::remove(StorePath());
