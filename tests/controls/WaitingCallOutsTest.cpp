@@ -222,8 +222,8 @@ TEST(WaitingCallOuts, AModalLoopFromALeaveBringsNoRepeatedLeaveOrEnter)
     }
 }
 
-// Every resize of a panel or a separator is told, after Qt's resize event, in order with the control's other
-// call-outs.
+// Every resize of a panel, a separator or a list box is told, after Qt's resize event, in order with the control's
+// other call-outs.
 TEST(WaitingCallOuts, EachResizeIsToldOnceAfterItInOrder)
 {
     QWidget form;
@@ -239,7 +239,11 @@ TEST(WaitingCallOuts, EachResizeIsToldOnceAfterItInOrder)
     auto *sep = new TZorSep(&form);
     sep->OnResize = resized;
     sep->OnMouseMove = moved;
-    for (QWidget *control : {static_cast<QWidget *>(panel), static_cast<QWidget *>(sep)}) {
+    auto *list = new TZorCustomListBox(&form);
+    list->OnResize = resized;
+    list->OnMouseMove = moved;
+    for (QWidget *control :
+         {static_cast<QWidget *>(panel), static_cast<QWidget *>(sep), static_cast<QWidget *>(list)}) {
         control->setGeometry(10, 10, 40, 30);
         control->show();
         QCoreApplication::processEvents();
