@@ -1,12 +1,16 @@
 #include "ControlEvents.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -60,17 +64,52 @@ std::deque<TWaitingStep> &WaitingSteps()
     return Steps;
 }
 
+// The widgets and events of the deliveries under way that hold handlers back, the innermost last.
+struct THeldDelivery {
+    const QWidget *Receiver;
+    QEvent::Type Type;
+};
+std::vector<THeldDelivery> HeldDeliveries;
+// Steps were due while a delivery held them back: they run from the event loop once it is over.
+bool StepsDueAfterDelivery = false;
+
+void PostWaitingSteps();
+
 // Each step leaves the queue before it runs: it may run the queue itself (through an input event it sends),
-// which then goes on where this left off.
+// which then goes on where this left off. A step that throws leaves the rest to the event loop. Inside a delivery
+// that holds handlers back (a nested loop there) nothing runs.
 void RunAllWaitingSteps()
 {
+    if (!HeldDeliveries.empty()) {
+        StepsDueAfterDelivery = true;
+        return;
+    }
     std::deque<TWaitingStep> &steps = WaitingSteps();
     while (!steps.empty()) {
         const TWaitingStep next = std::move(steps.front());
         steps.pop_front();
-        if (next.Owner)
+        if (!next.Owner)
+            continue;
+        try {
             next.Step();
+        } catch (...) {
+            if (!steps.empty())
+                PostWaitingSteps();
+            throw;
+        }
     }
+}
+
+void PostWaitingSteps()
+{
+    static bool posted = false;
+    if (posted)
+        return;
+    posted = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        posted = false;
+        RunAllWaitingSteps();
+    });
 }
 
 bool IsInputEvent(const QEvent &Event)
@@ -91,30 +130,107 @@ bool IsInputEvent(const QEvent &Event)
     }
 }
 
+Q_LOGGING_CATEGORY(CallOutInEventLog, CallOutInEventCategory)
+
+bool HoldsHandlersBack(const QEvent &Event)
+{
+    switch (Event.type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Resize:
+        return true;
+    case QEvent::MouseButtonPress:
+        return static_cast<const QMouseEvent &>(Event).button() == Qt::RightButton;
+    default:
+        return false;
+    }
+}
+
+// Whether the widget may hear this enter or leave: not an enter while it is in, nor a leave once it is out. A
+// widget is in from the enter it heard to the leave, out after that; one that never heard either may hear both.
+bool IsHoverTurn(QWidget *W, QEvent::Type Type)
+{
+    struct THover {
+        QPointer<QWidget> Widget;
+        bool In;
+    };
+    static std::vector<THover> heard;
+    heard.erase(std::remove_if(heard.begin(), heard.end(), [](const THover &H) { return H.Widget.isNull(); }),
+                heard.end());
+    const bool entering = Type == QEvent::Enter;
+    const auto at = std::find_if(heard.begin(), heard.end(), [W](const THover &H) { return H.Widget == W; });
+    if (at == heard.end()) {
+        heard.push_back({W, entering});
+        return true;
+    }
+    if (at->In == entering)
+        return false;
+    at->In = entering;
+    return true;
+}
+
+// Qt's notification of every event of the process passes here first (QCoreApplication::notifyInternal2); the
+// events of widgets that hold handlers back are delivered from here, marked for their length.
+bool WatchDelivery(void **Data)
+{
+    auto *receiver = static_cast<QObject *>(Data[0]);
+    auto *event = static_cast<QEvent *>(Data[1]);
+    // A widget lives in the user-interface thread: the other threads' events pass untouched.
+    if (!receiver || !event || !receiver->isWidgetType() || !HoldsHandlersBack(*event))
+        return false;
+    bool &result = *static_cast<bool *>(Data[2]);
+    auto *widget = static_cast<QWidget *>(receiver);
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && !IsHoverTurn(widget, event->type())) {
+        result = true;
+        return true;
+    }
+    struct TMark {
+        TMark(const QWidget *W, QEvent::Type T) { HeldDeliveries.push_back({W, T}); }
+        ~TMark()
+        {
+            HeldDeliveries.pop_back();
+            if (HeldDeliveries.empty() && StepsDueAfterDelivery) {
+                StepsDueAfterDelivery = false;
+                PostWaitingSteps();
+            }
+        }
+    } mark(widget, event->type());
+    result = QCoreApplication::instance()->notify(receiver, event);
+    return true;
+}
+
+const bool DeliveryWatched = QInternal::registerCallback(QInternal::EventNotifyCallback, WatchDelivery);
+
+const char *EventName(QEvent::Type Type)
+{
+    switch (Type) {
+    case QEvent::Enter:
+        return "an enter";
+    case QEvent::Leave:
+        return "a leave";
+    case QEvent::Resize:
+        return "a resize";
+    default:
+        return "a right press";
+    }
+}
+
 } // namespace
 
 void WaitStep(QObject *Owner, std::function<void()> Step)
 {
-    static bool posted = false;
     WaitingSteps().push_back({Owner, std::move(Step)});
-    if (posted)
-        return;
-    posted = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        posted = false;
-        RunAllWaitingSteps();
-    });
+    PostWaitingSteps();
 }
 
-namespace {
-int StepsInEventDepth = 0;
+bool TStepsInEvent::Active() { return !HeldDeliveries.empty(); }
+
+void ReportCallOutInEvent()
+{
+    const THeldDelivery &d = HeldDeliveries.back();
+    qCCritical(CallOutInEventLog, "a call-out ran inside %s of a %s, where no handler may run", EventName(d.Type),
+               typeid(*d.Receiver).name());
 }
-
-TStepsInEvent::TStepsInEvent() { ++StepsInEventDepth; }
-
-TStepsInEvent::~TStepsInEvent() { --StepsInEventDepth; }
-
-bool TStepsInEvent::Active() { return StepsInEventDepth > 0; }
 
 bool RunWaitingSteps(QObject *Self, QEvent *Event)
 {

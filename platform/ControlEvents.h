@@ -41,18 +41,24 @@ void SetOnMouseDown(QWidget *control, TMouseEvent handler);
 // it) or a right press (QWidgetWindow::handleMouseEvent sends the pressed widget a context-menu event after it).
 // Such steps wait in one queue for every control, in the order they arose, and run before the next input event
 // that one of the controls gets (RunWaitingSteps), or else from the event loop. Owner: the control whose steps
-// they are; the steps of a control that is gone are dropped.
+// they are; the steps of a control that is gone are dropped. A step that throws leaves the steps behind it to run
+// from the event loop.
 void WaitStep(QObject *Owner, std::function<void()> Step);
-// Marks the steps that a control runs inside such an event (an enter, a leave or a resize), for as long as it
-// lives: the call-outs in them wait (TellHost in the component library).
+// True while Qt delivers such an event to a widget (from the moment Qt's notification starts until it returns,
+// the passing on to the parents included): the call-outs reached there wait (CallOut, zorControlsLib.h). Qt's
+// delivery is watched for every widget of the process, so that no control has to mark its events itself. On the
+// way, a repeated enter or leave is dropped: around a modal loop Qt sends a widget it left a second leave and the
+// widget under the mouse a second enter, and a widget hears them only in turn.
 class TStepsInEvent {
 public:
-    TStepsInEvent();
-    ~TStepsInEvent();
-    TStepsInEvent(const TStepsInEvent &) = delete;
-    TStepsInEvent &operator=(const TStepsInEvent &) = delete;
     static bool Active();
 };
+// A call-out that needs its handler's answer at once, reached while TStepsInEvent is active: it cannot wait, so it
+// runs there, and a handler that frees the control then crashes Qt's delivery. A fault of the caller, which has to
+// hold its steps back itself (WaitStep, TPressSteps); reported as a critical message of the logging category
+// CallOutInEventCategory, which the tests turn into a failure.
+inline constexpr const char *CallOutInEventCategory = "vorplex.callout";
+void ReportCallOutInEvent();
 // For a control about to handle Event: when it is an input event in which a handler may free the control (a mouse
 // event but a right press, a key, a wheel or a context-menu event), the waiting steps run first. False when they
 // freed Self; Event is then accepted, and the caller takes it and touches nothing of Self.

@@ -23,14 +23,12 @@ void TZorBut::paintEvent(QPaintEvent *)
 void TZorBut::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    const TStepsInEvent inEvent;
     MouseEnter(Event->position().toPoint());
 }
 
 void TZorBut::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    const TStepsInEvent inEvent;
     CMMouseLeave();
 }
 

@@ -336,7 +336,7 @@ void TZorBut::MouseEnter(const QPoint &Local)
         StartBlend(0, +1);
         update();
     }
-    TellHost(this, OnMouseEnter, this);
+    CallOut(this, OnMouseEnter, this);
 }
 
 void TZorBut::CMMouseLeave()
@@ -354,7 +354,7 @@ void TZorBut::CMMouseLeave()
     else
         FState.FTimerBlendPercent = 0;
     update();
-    TellHost(this, OnMouseLeave, this);
+    CallOut(this, OnMouseLeave, this);
 }
 
 // Direction +1 fades in, -1 fades out.

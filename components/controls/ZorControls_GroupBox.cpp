@@ -477,8 +477,13 @@ void TCustomZorGroupBox::KillAllTimers()
     FTimers->KillTimer(GroupBoxAnimationTimer);
 }
 
+// The host hears no enter twice: a leave that found the mouse still inside (on a child, or around a modal loop,
+// where Qt sends the box a leave and an enter of its own) is not told, and neither is the enter after it.
 void TCustomZorGroupBox::CMMouseEnter()
 {
+    if (FState.FMouseInControl)
+        return;
+    FState.FMouseInControl = true;
     if (!CallOut(this, OnMouseEnter, this) || !FLook.PPOffice2007Colors_Arr)
         return;
     if (StartAnimation(+1) && !IsAnimationOff())
@@ -495,6 +500,7 @@ void TCustomZorGroupBox::CMMouseLeave()
 
 bool TCustomZorGroupBox::RunLeaveSteps()
 {
+    FState.FMouseInControl = false;
     if (!CallOut(this, OnMouseLeave, this))
         return false;
     return !FLook.PPOffice2007Colors_Arr || StartAnimation(-1);

@@ -40,9 +40,11 @@ inline constexpr Integer GroupBoxAnimationInterval = 20;
 // MirrorDown of a picture without reflection.
 inline constexpr Integer GroupBoxNoMirror = -1000;
 
-// What the box is doing: the colour-set animation and the hot state its owner declares.
+// What the box is doing: the colour-set animation, the hot state its owner declares and whether its host heard the
+// mouse come in (an enter not yet followed by a leave).
 struct TZorGroupBoxState {
     bool FMouseInControl_Directly = false;
+    bool FMouseInControl = false;
     Integer CurOffice2007Ind = 0;
     Integer CurOffice2007Step = 0; // +1 towards the last set, -1 towards the first
     bool Enabled = true;           // the window's (the widget keeps it)

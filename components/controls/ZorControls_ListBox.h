@@ -250,6 +250,7 @@ public:
     TEnabledItemEvent OnEnabledItem;
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
+    TNotifyEvent OnResize; // after a resize, not inside it: it waits its turn (WaitStep)
     TNotifyEvent OnScroll;
     TOnListDeleteItem OnDeleteItem;
 

@@ -196,6 +196,7 @@ void TZorCustomListBox::ApplyClientSize()
 void TZorCustomListBox::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    WaitCallOut(this, OnResize, this);
     ApplyClientSize();
     if (ColWidthBySize && FWindow)
         CalcAndSetColumnWidth();

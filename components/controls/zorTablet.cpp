@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -49,12 +50,15 @@ HRESULT DoDragDropAndPurgeInput(std::unique_ptr<QMimeData> DataObj, QObject *Dra
     installWatch.setSingleShot(true);
     QObject::connect(&installWatch, &QTimer::timeout, &watch, [&watch] { qApp->installEventFilter(&watch); });
     installWatch.start(0);
-    auto *drag = new QDrag(DragSource); // Qt frees it after the loop
+    // Qt's drag object belongs to the application, not to the source: Qt's loop reads it until the drop or the
+    // release, and a host may free the source meanwhile (from a drop target's handler, a timer, deleteLater).
+    const QPointer<QObject> source(DragSource);
+    auto *drag = new QDrag(qApp); // Qt frees it after the loop
     drag->setMimeData(DataObj.release());
     const Qt::DropAction done = drag->exec(allowed);
     installWatch.stop();
     qApp->removeEventFilter(&watch);
     RemoveQueuedInput();
-    Effect = DropActionsToEffect(done);
+    Effect = source ? DropActionsToEffect(done) : DROPEFFECT_NONE;
     return Effect == DROPEFFECT_NONE ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
 }

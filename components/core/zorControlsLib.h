@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -26,15 +28,88 @@ bool SetAndRepaint(QWidget *Control, T &Field, V &&Value)
     return true;
 }
 
+template <class F, class... A>
+bool CallOut(QObject *Self, const F &Handler, A &&...Args);
+
+// A host's handler that can wait its turn (WaitStep) and run later with copies of its arguments: a std::function
+// that takes nothing by non-const reference, only numbers, enumerations, texts and objects (QObject pointers, which
+// are watched: the handler is dropped when one of them went).
+template <class P>
+inline constexpr bool IsWaitableParam = [] {
+    using D = std::decay_t<P>;
+    if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
+        return false;
+    else if constexpr (std::is_pointer_v<D>)
+        return std::is_base_of_v<QObject, std::remove_cv_t<std::remove_pointer_t<D>>>;
+    else
+        return std::is_arithmetic_v<D> || std::is_enum_v<D> || std::is_same_v<D, QString>;
+}();
+// A host's handler or operation is a std::function; a lambda is a step of the library's own, whose call-outs are
+// checked one by one.
+template <class F>
+struct THandlerKind {
+    static constexpr bool IsHost = false, CanWait = false;
+};
+template <class R, class... P>
+struct THandlerKind<std::function<R(P...)>> {
+    static constexpr bool IsHost = true, CanWait = sizeof...(P) > 0 && (IsWaitableParam<P> && ...);
+};
+
+// An argument kept for a handler that waits: an object is watched.
+template <class T>
+struct TKeptArg {
+    template <class V>
+    explicit TKeptArg(V &&Arg) : Value(std::forward<V>(Arg))
+    {
+    }
+    T Value;
+    bool Lives() const { return true; }
+};
+template <class T>
+struct TKeptArg<T *> {
+    explicit TKeptArg(T *V) : Value(const_cast<std::remove_cv_t<T> *>(V)), WasSet(V) {}
+    QPointer<std::remove_cv_t<T>> Value;
+    bool WasSet;
+    bool Lives() const { return !WasSet || Value; }
+};
+
+// A host's handler that arose where it cannot run (TStepsInEvent): it waits its turn with the other steps that wait
+// (WaitStep) and runs with the arguments it had here, a copy of the handler of this moment, unless Self or an
+// object among its arguments went meanwhile.
+template <class R, class... P, class... A>
+void WaitCallOut(QObject *Self, const std::function<R(P...)> &Handler, A &&...Args)
+{
+    if (!Handler)
+        return;
+    WaitStep(Self, [Self, Handler, Kept = std::tuple<TKeptArg<std::decay_t<P>>...>(std::forward<A>(Args)...)] {
+        std::apply(
+            [&](const auto &...K) {
+                if ((K.Lives() && ...))
+                    CallOut(Self, Handler, K.Value...);
+            },
+            Kept);
+    });
+}
+
 // Calls a host's handler (or a step that reaches the host) and tells whether Self still lives afterwards; an
 // empty handler is not called. The handler runs as a copy, so that it may free Self (and with it the
-// handler) or replace itself.
+// handler) or replace itself. Inside Qt's delivery of an enter, a leave, a resize or a right press
+// (TStepsInEvent) no host's handler runs: one that can wait does (WaitCallOut) and the answer is True; one whose
+// answer the caller needs is reported as the caller's fault, and runs.
 template <class F, class... A>
 bool CallOut(QObject *Self, const F &Handler, A &&...Args)
 {
     if constexpr (std::is_constructible_v<bool, const F &>)
         if (!Handler)
             return true;
+    if (THandlerKind<F>::IsHost && TStepsInEvent::Active()) {
+        if constexpr (THandlerKind<F>::CanWait) {
+            WaitCallOut(Self, Handler, std::forward<A>(Args)...);
+            return true;
+        } else {
+            ReportCallOutInEvent();
+        }
+    }
     const QPointer<QObject> guard(Self);
     const F handler = Handler;
     handler(std::forward<A>(Args)...);
@@ -65,29 +140,6 @@ bool DeliverEvent(QObject *Self, QEvent *Event, F Deliver)
     if (guard)
         return taken;
     Event->accept();
-    return true;
-}
-
-// A host's handler that arose inside Qt's enter, leave or resize event: it waits its turn with the other steps
-// that wait (WaitStep) and runs with the arguments it had here, a copy of the handler of this moment.
-template <class F, class... A>
-void WaitCallOut(QObject *Self, const F &Handler, A... Args)
-{
-    if constexpr (std::is_constructible_v<bool, const F &>)
-        if (!Handler)
-            return;
-    WaitStep(Self, [Self, Handler, Args...] { CallOut(Self, Handler, Args...); });
-}
-
-// A host's handler from steps that may run inside Qt's enter, leave or resize event (TStepsInEvent): there it
-// waits (WaitCallOut), elsewhere it runs at once (CallOut). True while Self lives. Only for handlers whose
-// answer the steps after them do not need.
-template <class F, class... A>
-bool TellHost(QObject *Self, const F &Handler, A... Args)
-{
-    if (!TStepsInEvent::Active())
-        return CallOut(Self, Handler, Args...);
-    WaitCallOut(Self, Handler, Args...);
     return true;
 }
 

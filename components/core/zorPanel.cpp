@@ -333,7 +333,7 @@ bool TZorPanel::ShowHot(THotType Type, bool Allow)
         update();
     }
     // Qt hides a widget's tool tip itself when the mouse leaves it.
-    return TellHost(this, OnMouseLeave, this);
+    return CallOut(this, OnMouseLeave, this);
 }
 
 void TZorPanel::WMTimer(Integer TimerId)
@@ -382,7 +382,6 @@ void TZorPanel::leaveEvent(QEvent *Event)
 // The panel is in the mouse, or out of it, at once; what OnHot answers decides the look, which waits with it.
 void TZorPanel::HotInEvent(THotType Type)
 {
-    const TStepsInEvent inEvent;
     bool allow = HotAllowed(Type == htEnter);
     FState.MouseInControl = Type == htEnter;
     if (!OnHot) {

@@ -58,11 +58,14 @@ class TToolsHost;
 using TCallOutStep = std::function<void()>;
 
 // CallOut for a part that is no QObject (a list of tools, a bars host): its life token tells whether it still
-// lives after the handler ran.
+// lives after the handler ran. Such call-outs need their answers: one reached inside Qt's delivery of an enter, a
+// leave, a resize or a right press (TStepsInEvent) is reported as the caller's fault, and runs.
 template <class F, class... A>
 bool CallOut(const std::weak_ptr<char> &Life, const F &Handler, A &&...Args)
 {
     if (Handler) {
+        if (TStepsInEvent::Active())
+            ReportCallOutInEvent();
         const F handler = Handler;
         handler(std::forward<A>(Args)...);
     }

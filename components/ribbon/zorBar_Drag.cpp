@@ -627,10 +627,9 @@ void TRibBack::StartToolDrag()
 
     const TFileDropSource Source;
     Integer Effect = DROPEFFECT_NONE;
-    const HRESULT Res =
-        ToolDragLoop
-            ? ToolDragLoop(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect)
-            : DoDragDropAndPurgeInput(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
+    // A copy: the host may free the ribbon, and its loop with it, during the drag.
+    const auto Loop = ToolDragLoop ? ToolDragLoop : decltype(ToolDragLoop)(DoDragDropAndPurgeInput);
+    const HRESULT Res = Loop(std::move(Data), this, Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
     ToolDrag().DragLeftSource = true;
     if (!Self)
         return;

@@ -414,8 +414,15 @@ bool TZorResizer::MousePress(QMouseEvent *Event)
         FTimers.SetTimer(DragCheckTimer, DragCheckMs);
     }
     TMouseButton button;
-    if (MouseButtonOf(*Event, button) &&
-        !CallOut(this, OnMouseDown, this, button, MouseShiftState(*Event), pos.x(), pos.y())) {
+    if (!MouseButtonOf(*Event, button))
+        return true;
+    const TShiftState shift = MouseShiftState(*Event);
+    // Qt sends the frame its context-menu event after a right press: the host hears of that press then.
+    if (button == mbRight) {
+        WaitStep(this, [this, shift, pos] { CallOut(this, OnMouseDown, this, mbRight, shift, pos.x(), pos.y()); });
+        return true;
+    }
+    if (!CallOut(this, OnMouseDown, this, button, shift, pos.x(), pos.y())) {
         Event->accept();
         return false;
     }

@@ -306,7 +306,8 @@ void TZorPages::StartTabDrag(TTab *iTab)
     const TDragTabInfo info{entry.Id(), CurrentThreadId(), CurrentProcessId()};
     const TFileDropSource source;
     Integer effect = DROPEFFECT_NONE;
-    const TTabDragLoop &loop = TabDragLoop ? TabDragLoop : TTabDragLoop(DoDragDropAndPurgeInput);
+    // A copy: the host may free the control, and its loop with it, during the drag.
+    const TTabDragLoop loop = TabDragLoop ? TabDragLoop : TTabDragLoop(DoDragDropAndPurgeInput);
     loop(std::make_unique<THDropTab>(info, FState.FMainDragFormat), tab, source, DROPEFFECT_MOVE, effect);
 }
 

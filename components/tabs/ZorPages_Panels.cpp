@@ -282,11 +282,20 @@ bool TTab::MouseMove(TShiftState, Integer X, Integer Y)
 void TTab::mousePressEvent(QMouseEvent *Event)
 {
     const QPoint pos = Event->position().toPoint();
+    const TShiftState shift = MouseShiftState(*Event);
     TMouseButton button;
-    if (!MouseButtonOf(*Event, button) || MouseDown(button, MouseShiftState(*Event), pos.x(), pos.y()))
+    if (!MouseButtonOf(*Event, button)) {
         TZorPanel::mousePressEvent(Event);
-    else
+    } else if (button == mbRight) {
+        // Qt sends the tab its context-menu event after the press: the steps wait for it (what the panel does
+        // with a right press is only taking it).
         Event->accept();
+        WaitStep(this, [this, shift, pos] { MouseDown(mbRight, shift, pos.x(), pos.y()); });
+    } else if (MouseDown(button, shift, pos.x(), pos.y())) {
+        TZorPanel::mousePressEvent(Event);
+    } else {
+        Event->accept();
+    }
 }
 
 void TTab::mouseDoubleClickEvent(QMouseEvent *Event)

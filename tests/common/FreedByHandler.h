@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -16,6 +18,20 @@
 
 inline void FreeSender(QObject *Sender) { delete Sender; }
 inline void FreeMouseSender(QWidget *Sender, TMouseButton, TShiftState, Integer, Integer) { delete Sender; }
+
+// What a host's right-press handler does: a context menu at the pointer, in its own loop, and when the user picks
+// "Close" there (here at once), Victim is deleted.
+inline void CloseFromContextMenu(QObject *Victim)
+{
+    QMenu menu;
+    QAction *close = menu.addAction("Close");
+    QTimer::singleShot(0, &menu, [&menu, close] {
+        menu.setActiveAction(close);
+        QTest::keyClick(&menu, Qt::Key_Return);
+    });
+    if (menu.exec(QCursor::pos()) == close)
+        delete Victim;
+}
 
 template <class T>
 struct TFreeCase {

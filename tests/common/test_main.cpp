@@ -1,6 +1,8 @@
 #include "ChildTests.h"
+#include "ControlEvents.h"
 
 #include <QApplication>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -41,6 +43,15 @@ void LetOtherThreadsLeave()
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// A call-out that the library reached where no handler may run fails the test that reached it.
+QtMessageHandler QtsOwnHandler = nullptr;
+void FailOnCallOutInEvent(QtMsgType Type, const QMessageLogContext &Context, const QString &Message)
+{
+    if (Context.category && std::strcmp(Context.category, CallOutInEventCategory) == 0)
+        ADD_FAILURE() << Message.toStdString();
+    QtsOwnHandler(Type, Context, Message);
+}
+
 } // namespace
 
 // Widgets need an application object. The tests paint offscreen and never reach the desktop they were started
@@ -57,6 +68,7 @@ int main(int argc, char **argv)
         unsetenv("WAYLAND_DISPLAY");
     }
     testing::InitGoogleTest(&argc, argv);
+    QtsOwnHandler = qInstallMessageHandler(FailOnCallOutInEvent);
     QApplication app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TDeliverQueuedInput);
     return RUN_ALL_TESTS();

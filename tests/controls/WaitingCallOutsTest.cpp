@@ -11,10 +11,13 @@
 #include "ZorSep.h"
 #include "zorPanel.h"
 
+#include <QDialog>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -177,8 +180,50 @@ TEST(WaitingCallOuts, AWaitingHandlerMayFreeTheControlTheMouseMovesOnto)
     }
 }
 
-// Every resize of a panel or a separator is told, after Qt's resize event, in order with the control's other
-// call-outs.
+// The host of a answers the leave with a modal dialog (closed at its first turn), as the mouse goes on to b: around
+// the dialog's loop Qt sends a second leave and enter of its own. Each control's host hears its enter and leave in
+// turn, and the leave of a before anything of b.
+TEST(WaitingCallOuts, AModalLoopFromALeaveBringsNoRepeatedLeaveOrEnter)
+{
+    TInputForm in;
+    for (const THoverKind &kind : HoverKinds) {
+        SCOPED_TRACE(kind.Name);
+        in.To(in.Away);
+        THostLog log;
+        bool inDialog = false;
+        const TNeighbours controls(in, kind, [&](const std::string &Heard) {
+            if (Heard.rfind("move", 0) == 0)
+                return;
+            log.push_back(Heard);
+            if (Heard != "leave a" || inDialog)
+                return;
+            inDialog = true;
+            QDialog dialog(&in.Form);
+            dialog.setGeometry(700, 600, 50, 50);
+            QTimer::singleShot(0, &dialog, &QDialog::reject);
+            dialog.exec();
+            inDialog = false;
+        });
+        for (const QPoint p : {OverA, FurtherOverA, OverB, FurtherOverB, FurtherOverB + QPoint(5, 0), in.Away})
+            in.To(p);
+        for (const char *of : {" a", " b"}) {
+            THostLog heard;
+            for (const std::string &h : log)
+                if (h.substr(h.size() - 2) == of)
+                    heard.push_back(h.substr(0, h.size() - 2));
+            for (size_t i = 0; i < heard.size(); ++i)
+                EXPECT_EQ(heard[i], i % 2 ? "leave" : "enter") << testing::PrintToString(log);
+            EXPECT_EQ(heard.size() % 2, 0u) << "the mouse left in the end: " << testing::PrintToString(log);
+        }
+        const auto at = [&log](const char *What) { return std::find(log.begin(), log.end(), What) - log.begin(); };
+        EXPECT_LT(at("leave a"), at("enter b"));
+        delete controls.A;
+        delete controls.B;
+    }
+}
+
+// Every resize of a panel, a separator or a list box is told, after Qt's resize event, in order with the control's
+// other call-outs.
 TEST(WaitingCallOuts, EachResizeIsToldOnceAfterItInOrder)
 {
     QWidget form;
@@ -194,7 +239,11 @@ TEST(WaitingCallOuts, EachResizeIsToldOnceAfterItInOrder)
     auto *sep = new TZorSep(&form);
     sep->OnResize = resized;
     sep->OnMouseMove = moved;
-    for (QWidget *control : {static_cast<QWidget *>(panel), static_cast<QWidget *>(sep)}) {
+    auto *list = new TZorCustomListBox(&form);
+    list->OnResize = resized;
+    list->OnMouseMove = moved;
+    for (QWidget *control :
+         {static_cast<QWidget *>(panel), static_cast<QWidget *>(sep), static_cast<QWidget *>(list)}) {
         control->setGeometry(10, 10, 40, 30);
         control->show();
         QCoreApplication::processEvents();

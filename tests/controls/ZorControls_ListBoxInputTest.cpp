@@ -738,6 +738,11 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
         {"scroll", [](B &b) { b.OnScroll = FreeSender; }, [&](B *b) { wheel(b, -120); }},
         {"enter", [](B &b) { b.OnMouseEnter = FreeSender; }, [&](B *) { in.To(in.Inside); }},
         {"leave", [](B &b) { b.OnMouseLeave = FreeSender; }, [&](B *) { in.Leave(); }},
+        {"resize", [](B &b) { b.OnResize = FreeSender; },
+         [](B *b) {
+             b->resize(b->width() + 10, b->height());
+             QCoreApplication::processEvents();
+         }},
         {"scroll timer", [](B &b) { b.OnScrollByTimer = [](QObject *s, TMessage &) { delete s; }; },
          [](B *b) {
              const QPointer<B> alive(b);

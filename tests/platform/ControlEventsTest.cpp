@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,20 @@ TEST(WaitingSteps, RunInTheOrderTheyAroseBeforeTheNextInputEventOrFromTheEventLo
     release.ignore();
     EXPECT_FALSE(RunWaitingSteps(freed, &release));
     EXPECT_TRUE(release.isAccepted()) << "the event of a control that went is taken";
+}
+
+// A step that throws out of the event loop's run of the queue (a host's handler that fails) leaves the steps behind
+// it waiting for no more than the next turn of the loop.
+TEST(WaitingSteps, AStepThatThrowsLeavesTheRestToTheEventLoop)
+{
+    QWidget control;
+    std::vector<std::string> ran;
+    WaitStep(&control, [] { throw std::runtime_error("the host's handler failed"); });
+    WaitStep(&control, [&] { ran.push_back("behind it"); });
+    EXPECT_THROW(QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall), std::runtime_error);
+    EXPECT_TRUE(ran.empty());
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall); // the loop's next turn
+    EXPECT_EQ(ran, std::vector<std::string>{"behind it"});
 }
 
 } // namespace

@@ -595,6 +595,9 @@ TEST_F(ResizerTest, AHandlerMayFreeTheFrame)
     const auto press = [this, grip](TZorResizer *f) {
         QTest::mousePress(FForm.windowHandle(), Qt::LeftButton, {}, grip(f));
     };
+    const auto rightClick = [this, grip](TZorResizer *f) {
+        QTest::mouseClick(FForm.windowHandle(), Qt::RightButton, {}, grip(f));
+    };
     const auto doubleClick = [this, grip](TZorResizer *f) {
         const QPoint at = grip(f);
         QTest::mouseClick(FForm.windowHandle(), Qt::LeftButton, {}, at);
@@ -609,6 +612,11 @@ TEST_F(ResizerTest, AHandlerMayFreeTheFrame)
     QWidget thief(FHost);
     const TFreeCase<Resizer> cases[] = {
         {"press", [&](TZorResizer &f) { f.OnMouseDown = freeMouse(f); }, press},
+        {"right press, from a context menu",
+         [](TZorResizer &f) {
+             f.OnMouseDown = [&f](QWidget *, TMouseButton, TShiftState, Integer, Integer) { CloseFromContextMenu(&f); };
+         },
+         rightClick},
         {"press of a double click",
          [](TZorResizer &f) {
              f.OnMouseDown = [&f](QWidget *, TMouseButton, TShiftState Shift, Integer, Integer) {
@@ -642,10 +650,12 @@ TEST_F(ResizerTest, AHandlerMayFreeTheFrame)
     };
     ExpectEachHandlerMayFree<Resizer>(
         cases, [this] { return Make(rtAuto); },
-        [] {
+        [this] {
             if (QWidget::mouseGrabber())
                 QWidget::mouseGrabber()->releaseMouse();
             ReleaseTestButtons();
+            // A context menu took the activation.
+            EXPECT_TRUE(Activate(FForm));
         });
 }
 

@@ -322,10 +322,13 @@ TEST_F(PagesLayout, AHeldResizeLaysNothingOut)
     bool enabled = false;
     PagesOptions().PIsPagesResizeEnabled = &enabled;
     FPages->setGeometry(0, 0, 300, 200);
+    QCoreApplication::processEvents();
     const QSize sheetHeld = FPages->Tabs()[0].FSheetPanel->size();
     EXPECT_EQ(layouts, 0);
     enabled = true;
     FPages->setGeometry(0, 0, 250, 200);
+    EXPECT_EQ(layouts, 0) << "the host hears of it after Qt's resize";
+    QCoreApplication::processEvents();
     EXPECT_EQ(layouts, 1);
     EXPECT_EQ(sheetHeld.width(), 400);
     EXPECT_EQ(FPages->Tabs()[0].FSheetPanel->width(), 250);

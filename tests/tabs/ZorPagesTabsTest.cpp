@@ -5,6 +5,10 @@
 #include "zorUtilsLib_Colors.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -538,6 +542,17 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
             delete &p;
         };
     };
+    // A context menu of the tab closes the control, from either press handler.
+    const auto closeBeforeActive = [](TZorPages &p) {
+        p.GetTabByInd(1)->OnMouseDown_BeforeActive = [&p](QObject *, TMouseButton, TShiftState, Integer, Integer,
+                                                          bool &) { CloseFromContextMenu(&p); };
+    };
+    const auto closeAfterActive = [](TZorPages &p) {
+        p.GetTabByInd(1)->OnMouseDown_AfterActive = [&p](QWidget *, TMouseButton, TShiftState, Integer, Integer) {
+            CloseFromContextMenu(&p);
+        };
+    };
+    const auto rightClick = [&](TZorPages *p) { clickAt(p, QPoint(7, 5), Qt::RightButton); };
     const TFreeCase<TZorPages> cases[] = {
         {"before a click", [&](TZorPages &p) { p.BeforeClickTab = freeOnChange(p); }, click},
         {"before a change", [&](TZorPages &p) { p.BeforeChangeTab = freeOnChange(p); }, click},
@@ -550,6 +565,8 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
          click},
         {"press before the activation", freeBeforeActive, click},
         {"press after the activation", freeAfterActive, click},
+        {"right press before the activation", closeBeforeActive, rightClick},
+        {"right press after the activation", closeAfterActive, rightClick},
         {"double click after the activation", freeAfterActive, doubleClick},
         {"the tab's release",
          [](TZorPages &p) {
@@ -576,13 +593,62 @@ TEST_F(PagesMouse, AHandlerMayFreeTheWholeControl)
              QTest::mouseMove(FForm.windowHandle(), to);
              QTest::mouseRelease(FForm.windowHandle(), Qt::LeftButton, {}, to);
          }},
-        {"after the tab sizes", [](TZorPages &p) { p.OnAfterSetTabSizes = FreeSender; },
-         [](TZorPages *p) { p->SetTabSizesAndCoords(0); }},
         {"before a change after a pause", [&](TZorPages &p) { p.BeforeChangeTab = freeOnChange(p); }, afterPause},
         {"after a change after a pause", [](TZorPages &p) { p.AfterChangeTab = FreeSender; }, afterPause},
     };
     ExpectEachHandlerMayFree<TZorPages>(
         cases, [this] { return NewPagesOfThreeTabs(); }, [] {});
+    FPages = first;
+}
+
+// The user resizes the window: its layout resizes the frame that holds the control, the frame's layout the control,
+// and the control lays its tabs out. A host may free the control or the frame from what it hears of the layout.
+TEST_F(PagesMouse, AHandlerOfTheLayoutInAResizeMayFreeTheControlOrItsFrame)
+{
+    TZorPages *const first = FPages;
+    std::unique_ptr<QWidget> window;
+    const auto freeFrame = [](TZorPages &p) { return p.parentWidget(); };
+    const auto freeControl = [](TZorPages &p) { return static_cast<QWidget *>(&p); };
+    using TVictim = std::function<QWidget *(TZorPages &)>;
+    const auto afterSizes = [](const TVictim &Victim) {
+        return [Victim](TZorPages &p) { p.OnAfterSetTabSizes = [&p, Victim](QObject *) { delete Victim(p); }; };
+    };
+    const auto buttonLooks = [](const TVictim &Victim) {
+        return [Victim](TZorPages &p) {
+            p.OnSetPageButProps = [&p, Victim](TZorPages *, TButPagesType, TZorBut *) { delete Victim(p); };
+        };
+    };
+    // The tabs are 150 wide together: at 100 the scroll buttons come. The host hears of the layout after Qt's resize.
+    const auto narrower = [&window](TZorPages *) {
+        window->resize(100, 80);
+        QCoreApplication::processEvents();
+    };
+    const TFreeCase<TZorPages> cases[] = {
+        {"after the tab sizes: the control", afterSizes(freeControl), narrower},
+        {"after the tab sizes: the frame", afterSizes(freeFrame), narrower},
+        {"the scroll buttons' looks: the control", buttonLooks(freeControl), narrower},
+        {"the scroll buttons' looks: the frame", buttonLooks(freeFrame), narrower},
+    };
+    ExpectEachHandlerMayFree<TZorPages>(
+        cases,
+        [&] {
+            window = std::make_unique<QWidget>();
+            window->setGeometry(300, 200, 400, 80);
+            auto *frame = new QWidget(window.get());
+            (new QVBoxLayout(window.get()))->addWidget(frame);
+            FPages = new TZorPages(frame, false);
+            (new QVBoxLayout(frame))->addWidget(FPages);
+            FPages->TextDevice = &FDevice;
+            FPages->D.common_textLeftMarg = 0;
+            FPages->D.common_textRightMarg = 0;
+            FPages->CreateBackPanels();
+            FPages->SetTabWidthStyle(twsByVal);
+            AddTabs({10, 10, 10});
+            window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            return FPages;
+        },
+        [&] { window.reset(); });
     FPages = first;
 }
 
@@ -610,10 +676,12 @@ TEST_F(PagesMouse, APressPreparesATabDragOnlyWhereOneCanStart)
         while (FPages->TabCount() > c.tabs)
             delete Tab(FPages->TabCount() - 1);
         FPages->SetDragTabsType(c.type);
-        QTest::mousePress(Tab(0), Qt::RightButton, {}, QPoint(7, 5));
+        // Through the window: the steps of a right press run after Qt's press, with its context-menu event.
+        const QPoint at = Tab(0)->mapTo(&FForm, QPoint(7, 5));
+        QTest::mousePress(FForm.windowHandle(), Qt::RightButton, {}, at);
         EXPECT_EQ(FPages->State().FIsWaitDrag, c.waits) << c.type << " " << c.tabs;
         EXPECT_EQ(FPages->State().FDraggingTab, c.waits ? Tab(0) : nullptr);
-        QTest::mouseRelease(Tab(0), Qt::RightButton, {}, QPoint(7, 5));
+        QTest::mouseRelease(FForm.windowHandle(), Qt::RightButton, {}, at);
         EXPECT_FALSE(FPages->State().FIsWaitDrag);
         EXPECT_EQ(FPages->State().FDraggingTab, nullptr);
     }

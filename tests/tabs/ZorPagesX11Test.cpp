@@ -1,12 +1,13 @@
 // The tab control as a user meets it on a real X server with a window manager: a parent test starts Xvfb and
 // openbox and runs the PagesX11Child tests in a child process there, which hold the scroll buttons, pick from the
-// tab list and rename a tab with real pointer clicks and key presses (xdotool). A screenshot of the strip with its
-// buttons goes to build/artifacts.
+// tab list, rename a tab and drag one with real pointer clicks and key presses (xdotool), in Qt's own drag loop. A
+// screenshot of the strip with its buttons goes to build/artifacts.
 #include "ZorPages.h"
 
 #include "ChildTests.h"
 #include "WinTime.h"
 #include "ZorControls_Memo.h"
+#include "zorTablet.h"
 #include "../controls/HostButtonPresets.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,7 @@ TEST(PagesX11Session, ScrollListAndRenameOnARealXServer)
 {
     if (IsChildRun())
         GTEST_SKIP() << "the parent of the PagesX11Child tests";
-    ExpectChildTestsPassUnderWindowManager("PagesX11Child.*");
+    ExpectChildTestsPassUnderWindowManager("PagesX11Child*.*");
 }
 
 // A window with a tab control 300 pixels wide and twelve tabs "Tab 1" to "Tab 12" at their natural widths; a
@@ -197,6 +199,125 @@ TEST_F(PagesX11Child, HoldTheScrollButtonPickFromTheListAndRenameATab)
     ASSERT_TRUE(WaitFor([this] { return !Pages->State().FRenamingMemo; }));
     EXPECT_EQ(ninth->Caption(), "Renamed");
     EXPECT_EQ(ends, (std::vector<std::pair<bool, bool>>{{false, true}}));
+}
+
+// A window with two tab controls of three tabs each, both taking tabs from other controls: the source above, the
+// target below.
+class PagesX11ChildDrag : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!IsChildRun())
+            GTEST_SKIP() << "runs inside PagesX11Session";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        Window.setGeometry(100, 100, 420, 260);
+        Target = MakePages(QRect(20, 140, 380, 90));
+        Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window, 20000));
+        Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window, 20000));
+    }
+    TZorPages *MakePages(const QRect &Place)
+    {
+        auto *pages = new TZorPages(&Window, false);
+        pages->setGeometry(Place);
+        pages->CreateBackPanels();
+        pages->SetTabWidthStyle(twsByVal);
+        pages->SetDragTabsType(dttOuter);
+        for (Integer i = 0; i < 3; ++i)
+            pages->InsertTabAndSheet(i, i == 0, i)->FTabPanel->SetCaption(QStringLiteral("Tab %1").arg(i + 1));
+        pages->SetTabSizesAndCoords(0);
+        pages->show();
+        return pages;
+    }
+    // xdotool with the pointer moved to a point of W.
+    static QStringList At(QWidget *W, QPoint Local)
+    {
+        const QPoint g = W->mapToGlobal(Local);
+        return {"mousemove", QString::number(g.x()), QString::number(g.y())};
+    }
+    // Runs xdotool while this process goes on (in the drag's loop); Then, when it is done, unless Context went.
+    void Meanwhile(QObject *Context, const QStringList &Args, std::function<void()> Then = nullptr)
+    {
+        auto *p = new QProcess(Context);
+        ++Running;
+        QObject::connect(p, &QProcess::finished, Context, [this, Then] {
+            --Running;
+            if (Then)
+                Then();
+        });
+        p->start("xdotool", Args);
+    }
+
+    QWidget Window;
+    TZorPages *Target = nullptr;
+    Integer Running = 0; // xdotool runs not yet done
+};
+
+// The target's host frees the drag's source (the dragged tab or its whole control) as the pointer passes over its
+// strip, at once or later in the drag's loop. The drag goes on to the release, and the drop moves nothing; a drag
+// that only Escape would end counts as stuck.
+TEST_F(PagesX11ChildDrag, ADragWhoseSourceGoesEndsAtTheRelease)
+{
+    enum TVictim { vTab, vControl, vControlLater };
+    const struct {
+        const char *Name;
+        TVictim Victim;
+    } cases[] = {
+        {"the dragged tab", vTab}, {"the source control", vControl}, {"the source control, later", vControlLater}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QObject steps; // what runs meanwhile goes with the case
+        QPointer<TZorPages> source = MakePages(QRect(20, 20, 380, 90));
+        QPointer<TTab> dragged = source->GetTabByInd(1);
+        bool inDrag = false, dragEnded = false, stuck = false, freed = false;
+        Integer dropsFromOther = 0;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &steps, [&] {
+            if (!inDrag)
+                return;
+            stuck = true;
+            Meanwhile(&steps, {"key", "Escape"});
+        });
+        Target->OnDropTabFromOther = [&](TZorPages *, Integer, TTab *) { ++dropsFromOther; };
+        Target->OnCanInsertTab = [&](TZorPages *, Integer, bool &) {
+            if (freed)
+                return;
+            freed = true;
+            if (c.Victim == vTab)
+                delete dragged.data();
+            else if (c.Victim == vControl)
+                delete source.data();
+            else
+                source->deleteLater();
+            Meanwhile(&steps, {"mouseup", "1"}, [&watchdog] { watchdog.start(20000); });
+        };
+        // The real loop, marked; once it runs the pointer goes over the target's strip.
+        source->TabDragLoop = [&](std::unique_ptr<QMimeData> Data, QObject *Source, const TFileDropSource &Drop,
+                                  Integer OK, Integer &Effect) {
+            inDrag = true;
+            Meanwhile(&steps, At(Target->TabsBackPanel(), QPoint(60, 8)));
+            const HRESULT r = DoDragDropAndPurgeInput(std::move(Data), Source, Drop, OK, Effect);
+            inDrag = false;
+            dragEnded = true;
+            return r;
+        };
+        QProcess press;
+        press.start("xdotool", At(dragged, dragged->rect().center())
+                                   << "mousedown"
+                                   << "1" << At(dragged, dragged->rect().center() + QPoint(20, 0)));
+        ASSERT_TRUE(press.waitForFinished(20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dragEnded; }, LoadedMachineMs));
+        watchdog.stop();
+        EXPECT_TRUE(freed) << "the target's host was asked";
+        EXPECT_FALSE(stuck) << "the release did not end the drag";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dragged.isNull(); }));
+        EXPECT_EQ(Target->TabCount(), 3);
+        EXPECT_EQ(dropsFromOther, 0);
+        delete source.data();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Running == 0; }, LoadedMachineMs));
+    }
 }
 
 } // namespace
