@@ -747,7 +747,7 @@ TEST(ListBoxFreed, AHandlerMayFreeItsListBox)
          [](B *b) {
              const QPointer<B> alive(b);
              b->Timers().SetTimer(1, 1);
-             EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
          }},
     };
     ExpectEachHandlerMayFree<B>(

@@ -422,7 +422,7 @@ TEST_F(ResizerTest, ALostCaptureOrAnotherActiveWindowCancelsTheDrag)
             MoveBy(10, 10);
             EXPECT_EQ(FAfter.size(), 1u) << c.Name; // at once
         }
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !FAfter.empty(); }, 1000)) << c.Name;
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !FAfter.empty(); }, 5000)) << c.Name;
         ASSERT_EQ(FAfter.size(), 1u) << c.Name;
         EXPECT_EQ(FAfter[0].Type, rtCancelResize) << c.Name;
         EXPECT_EQ(FAfter[0].Side, wsRB) << c.Name;

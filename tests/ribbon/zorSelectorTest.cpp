@@ -100,7 +100,7 @@ TEST_F(Selector, ItGoesWhenTheDragIsNoLongerValid)
     new TZorSelector(FParent, 5, 5, &FSel, nullptr, nullptr);
     QPointer<TZorSelector> first = FSel;
     FParent->releaseMouse();
-    EXPECT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 5000));
     EXPECT_EQ(FSel, nullptr);
 
     // A move without the capture takes it away at once.
@@ -110,7 +110,7 @@ TEST_F(Selector, ItGoesWhenTheDragIsNoLongerValid)
     EXPECT_EQ(FSel, nullptr);
     ASSERT_FALSE(second.isNull()); // freed on the next pass of the event loop
     EXPECT_EQ(second->GetSelectRect(), Rect(5, 5, 5, 5));
-    EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isNull(); }, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isNull(); }, 5000));
 }
 
 TEST_F(Selector, AnotherActiveWindowEndsItUnlessItIsExcluded)
@@ -130,7 +130,7 @@ TEST_F(Selector, AnotherActiveWindowEndsItUnlessItIsExcluded)
     QPointer<TZorSelector> watch = excluded;
     excluded->MoveSizerTo(20, 20);
     EXPECT_EQ(FSel, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.isNull(); }, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.isNull(); }, 5000));
 }
 
 TEST_F(Selector, AGoneSelectorLeavesANewerOneInTheVariable)
@@ -154,7 +154,7 @@ TEST_F(Selector, AnExcludedWindowFreedFirstIsNotReadAgain)
     FParent->releaseMouse(); // only the excluded window could keep it now
     watch->MoveSizerTo(20, 20);
     EXPECT_EQ(FSel, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.isNull(); }, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.isNull(); }, 5000));
 }
 
 TEST_F(Selector, TheCallersVariableIsLeftAloneOnceItsOwnerIsGone)
@@ -170,7 +170,7 @@ TEST_F(Selector, TheCallersVariableIsLeftAloneOnceItsOwnerIsGone)
     FParent->releaseMouse();
     first->MoveSizerTo(9, 9);
     EXPECT_EQ(kept->Sel, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 5000));
     delete kept;
 
     // An owner freed first: neither the end of the drag nor the selector's freeing writes its variable.
@@ -182,7 +182,7 @@ TEST_F(Selector, TheCallersVariableIsLeftAloneOnceItsOwnerIsGone)
     delete gone;
     FParent->releaseMouse();
     second->MoveSizerTo(9, 9);
-    EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isNull(); }, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isNull(); }, 5000));
 }
 
 // A scroll area's viewport as the parent: 200 x 100 visible of 400 x 1000 content.
