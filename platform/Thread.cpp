@@ -93,6 +93,21 @@ TThread::TThread(TThreadStack Stack) : FEnd(std::allocate_shared<TThreadEnd>(TTh
     std::snprintf(FEnd->Name, sizeof FEnd->Name, "vorplex #%06x", ThreadSerial.fetch_add(1) & 0xFFFFFFu);
     FHandle = RegisterHandle(FEnd);
 
+    int error = StartThread(Stack);
+    // The system puts a thread's static thread-local storage on its stack: where the libraries loaded at start
+    // need more of it than a small stack holds (a profiler's or a sanitizer's runtime), the thread gets one of
+    // the system's own stacks instead.
+    if (error == EINVAL && (Stack.Memory || Stack.Size != 0))
+        error = StartThread(DefaultThreadStack);
+    if (error != 0) {
+        CloseHandle(FHandle);
+        throw EThread(QStringLiteral("Thread creation error: %1")
+                          .arg(QString::fromStdString(std::generic_category().message(error))));
+    }
+}
+
+int TThread::StartThread(TThreadStack Stack)
+{
     // Detached in every case: an owned thread is waited for through its end, a self-freeing one by nobody.
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -108,11 +123,7 @@ TThread::TThread(TThreadStack Stack) : FEnd(std::allocate_shared<TThreadEnd>(TTh
     pthread_t id;
     const int error = pthread_create(&id, &attr, ThreadProc, this);
     pthread_attr_destroy(&attr);
-    if (error != 0) {
-        CloseHandle(FHandle);
-        throw EThread(QStringLiteral("Thread creation error: %1")
-                          .arg(QString::fromStdString(std::generic_category().message(error))));
-    }
+    return error;
 }
 
 TThread::~TThread()

@@ -13,7 +13,9 @@ constexpr DWORD STILL_ACTIVE = 259;
 
 // The stack a thread gets. Without a guard page an overflow goes unnoticed, so only bodies that need next to
 // no stack and recurse nowhere take the small stack; it lets tens of thousands of threads exist, since every
-// guard page costs a memory mapping and mappings are capped per process.
+// guard page costs a memory mapping and mappings are capped per process. A stack too small for the static
+// thread-local storage of the libraries the process loaded at start gives way to one of the system's default
+// size.
 struct TThreadStack {
     size_t Size = 0; // 0: the system's default size
     bool GuardPage = true;
@@ -106,6 +108,8 @@ protected:
 private:
     friend class TThreadEndWatch;
     static void *ThreadProc(void *self);
+    // The system's error number, 0 once the thread exists.
+    int StartThread(TThreadStack Stack);
 
     enum TGate : uint32_t { gClosed, gRun, gSkip };
     std::atomic<uint32_t> FGate{gClosed};

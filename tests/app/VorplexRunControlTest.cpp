@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "ChildTests.h"
 #include "SysUtils.h"
 #include "ThreadLimit.h"
 #include "VorplexRunControl.h"
@@ -385,6 +386,27 @@ TEST_F(RunControl, AnApplicationEndingInTheStopPollLeavesASleepingThreadItsStack
     View.OnPhase = nullptr;
     EXPECT_EQ(RunFor(1, 0).Released, 1);
     EXPECT_TRUE(WaitForTaskCount(TasksBefore)) << "the sleeping thread did not wake and end";
+}
+
+// Where the libraries loaded at start need more static thread-local storage than a load thread's small stack holds
+// (a profiler's or a sanitizer's runtime), a run still makes every thread it asks for.
+TEST(RunControlWithBigStaticTls, ARunMakesEveryThreadItAsksFor)
+{
+    if (IsChildRun())
+        GTEST_SKIP() << "the parent of the RunControlWithBigStaticTlsChild tests";
+    ExpectChildTestsPassPreloading("RunControlWithBigStaticTlsChild.*", VORPLEX_BIG_STATIC_TLS_LIBRARY);
+}
+
+TEST(RunControlWithBigStaticTlsChild, ARunMakesEveryThreadItAsksFor)
+{
+    if (!IsChildRun())
+        GTEST_SKIP() << "runs inside RunControlWithBigStaticTls";
+    TRecordingView View;
+    TRunControl Run(View);
+    const TRunOutcome R = Run.RunStress(RunOf(50, 0));
+    EXPECT_EQ(R.ErrorText.toStdString(), "");
+    EXPECT_EQ(R.Released, 50);
+    EXPECT_TRUE(View.Errors.isEmpty());
 }
 
 TEST(RunControlAtTheThreadLimit, ARefusedThreadEndsTheRunWithItsCountAndEveryThreadReaped)

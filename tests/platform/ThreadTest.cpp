@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "ChildTests.h"
 #include "SysUtils.h"
 #include "Thread.h"
 #include "ThreadLimit.h"
@@ -6,9 +7,11 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <vector>
@@ -341,6 +344,40 @@ TEST(Thread, AThreadWhoseNameCannotBeReadIsNotReportedEnded)
     control.Leave.store(true);
     ASSERT_TRUE(WaitUntilTaskGone(control.Tid.load())); // gone before its control goes
     CloseHandle(handle);
+}
+
+// The libraries loaded at start put their static thread-local storage on every thread's stack. Where they need more
+// of it than a small stack holds (a profiler's or a sanitizer's runtime), the system refuses the stack.
+TEST(Thread, AThreadWhoseSmallStackCannotHoldTheStaticTlsRunsOnASystemStack)
+{
+    if (IsChildRun())
+        GTEST_SKIP() << "the parent of the ThreadWithBigStaticTlsChild tests";
+    ExpectChildTestsPassPreloading("ThreadWithBigStaticTlsChild.*", VORPLEX_BIG_STATIC_TLS_LIBRARY);
+}
+
+TEST(ThreadWithBigStaticTlsChild, SmallStacksGiveWayToTheSystemsOwn)
+{
+    if (!IsChildRun())
+        GTEST_SKIP() << "runs inside Thread.AThreadWhoseSmallStackCannotHoldTheStaticTlsRunsOnASystemStack";
+    TThreadStackArena arena(2);
+    // The preload does make a small stack too small.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, arena.Stack(1).Memory, arena.Stack(1).Size);
+    pthread_t id;
+    void *(*const nothing)(void *) = [](void *) -> void * { return nullptr; };
+    EXPECT_EQ(pthread_create(&id, &attr, nothing, nullptr), EINVAL);
+    pthread_attr_destroy(&attr);
+
+    for (const TThreadStack &stack : {arena.Stack(0), SmallThreadStack}) {
+        SCOPED_TRACE(stack.Memory ? "a stack of an arena" : "a small stack the system allocates");
+        std::atomic<int> runs{0};
+        std::unique_ptr<TProbeThread> thread;
+        ASSERT_NO_THROW(thread = std::make_unique<TProbeThread>(runs, nullptr, false, stack));
+        thread->Resume();
+        EXPECT_EQ(thread->WaitFor(), 0u);
+        EXPECT_EQ(runs.load(), 1);
+    }
 }
 
 TEST(Thread, DestroyingANeverStartedThreadSkipsItsBody)
