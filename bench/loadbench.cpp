@@ -200,7 +200,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
 {
     TRound r;
     const long baselineKiB = ProcStatusField("VmRSS");
-    std::atomic<bool> isRunEmulation{true};
+    const TRunFlag isRunEmulation = MakeRunFlag(true);
     const TThreadStackArena stacks(size_t(options.Threads));
     std::vector<TStressThread *> threads;
     std::vector<TThreadEndWatch> ends;
@@ -213,7 +213,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
     try {
         for (long i = 0; i < options.Threads; ++i) {
             TStressThread *thread =
-                new TStressThread(&isRunEmulation, ThreadPriorityTable[options.PriorityIndex], options.PriorityIndex,
+                new TStressThread(isRunEmulation, ThreadPriorityTable[options.PriorityIndex], options.PriorityIndex,
                                   TStressStyle(options.Rhythm), startTick, untimed, stacks.Stack(size_t(i)));
             threads.push_back(thread);
             ends.emplace_back(*thread);
@@ -225,7 +225,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
     const double createSeconds = SecondsSince(createStart);
     // As the run control does after a refusal: no run, the made threads are released only to end.
     if (!r.CreationError.empty())
-        isRunEmulation.store(false, std::memory_order_relaxed);
+        isRunEmulation->store(false, std::memory_order_relaxed);
 
     r.AllAtGates = WaitUntilAllAtTheirGates();
     const double cpuStart = CpuSeconds();
@@ -244,7 +244,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
     r.BusyCores = r.CpuSeconds / runSeconds;
 
     const TClock::time_point stopStart = TClock::now();
-    isRunEmulation.store(false, std::memory_order_relaxed);
+    isRunEmulation->store(false, std::memory_order_relaxed);
     for (bool anyAlive = true; anyAlive;) {
         anyAlive = false;
         for (TThreadEndWatch &end : ends) {
