@@ -252,9 +252,27 @@ bool WaitUntilTaskGone(pid_t Tid)
     return !TaskPresent(Tid);
 }
 
+// The control of one lingering thread, which the thread holds too: it never reads the stack of a test that is
+// over, be it one that failed before it let the thread go, or one whose end a checker cannot see ordered after the
+// thread's last reads (only the system's list of threads orders them). However a test ends, it lets the thread go.
+class TLetLingererGo {
+public:
+    TLetLingererGo() : Control(std::make_shared<TLingerControl>()) {}
+    ~TLetLingererGo()
+    {
+        Control->Rename.store(true);
+        Control->Leave.store(true);
+        WaitUntilTaskGone(Control->Tid.load());
+    }
+    TLetLingererGo(const TLetLingererGo &) = delete;
+    TLetLingererGo &operator=(const TLetLingererGo &) = delete;
+    const std::shared_ptr<TLingerControl> Control;
+};
+
 class TLingeringThread : public TThread {
 public:
-    explicit TLingeringThread(TLingerControl &control) : TThread(SmallThreadStack), FControl(control)
+    explicit TLingeringThread(std::shared_ptr<TLingerControl> control)
+        : TThread(SmallThreadStack), FControl(std::move(control))
     {
         FreeOnTerminate = true;
     }
@@ -262,25 +280,25 @@ public:
 protected:
     // Its destructor runs as the thread exits, after the end is set.
     struct TLinger {
-        TLingerControl &Control;
+        const std::shared_ptr<TLingerControl> Control;
         ~TLinger()
         {
-            while (!Control.Rename.load())
+            while (!Control->Rename.load())
                 Sleep(1);
             prctl(PR_SET_NAME, "not the same");
-            Control.Renamed.store(true);
-            while (!Control.Leave.load())
+            Control->Renamed.store(true);
+            while (!Control->Leave.load())
                 Sleep(1);
         }
     };
     void Execute() override
     {
-        FControl.Tid.store(gettid());
+        FControl->Tid.store(gettid());
         thread_local TLinger linger{FControl};
     }
 
 private:
-    TLingerControl &FControl;
+    const std::shared_ptr<TLingerControl> FControl;
 };
 
 } // namespace
@@ -291,8 +309,9 @@ TEST(Thread, AnIdTakenByAnotherThreadCountsAsTheWatchedThreadsEnd)
 {
     for (const bool seenStayingFirst : {false, true}) {
         SCOPED_TRACE(seenStayingFirst ? "seen staying before the id changes hands" : "first polled after it");
-        TLingerControl control;
-        auto *thread = new TLingeringThread(control);
+        const TLetLingererGo lingerer;
+        TLingerControl &control = *lingerer.Control;
+        auto *thread = new TLingeringThread(lingerer.Control);
         HANDLE handle = 0;
         ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
         const TThreadEndWatch end(*thread);
@@ -311,17 +330,17 @@ TEST(Thread, AnIdTakenByAnotherThreadCountsAsTheWatchedThreadsEnd)
         EXPECT_TRUE(WaitUntilEnded(handle)) << "a thread of another name was taken for the watched one";
         EXPECT_TRUE(TaskPresent(control.Tid.load())) << "it did linger meanwhile";
         control.Leave.store(true);
-        ASSERT_TRUE(WaitUntilTaskGone(control.Tid.load())); // gone before its control goes
+        EXPECT_TRUE(WaitUntilTaskGone(control.Tid.load()));
         CloseHandle(handle);
     }
 }
 
 // A thread whose name cannot be read for want of a free descriptor may still run on a stack its owner frees
-// once it is reported gone.
+// once it is reported gone, however often it is asked.
 TEST(Thread, AThreadWhoseNameCannotBeReadIsNotReportedEnded)
 {
-    TLingerControl control;
-    auto *thread = new TLingeringThread(control);
+    const TLetLingererGo lingerer;
+    auto *thread = new TLingeringThread(lingerer.Control);
     HANDLE handle = 0;
     ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
     const TThreadEndWatch end(*thread);
@@ -335,14 +354,14 @@ TEST(Thread, AThreadWhoseNameCannotBeReadIsNotReportedEnded)
     rlimit none = saved;
     none.rlim_cur = rlim_t(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-    DWORD code = 0;
-    const bool read = end.GetExitCode(code);
+    DWORD codes[3] = {};
+    bool read = true;
+    for (DWORD &code : codes)
+        read = end.GetExitCode(code) && read;
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_TRUE(read);
-    EXPECT_EQ(code, STILL_ACTIVE);
-    control.Rename.store(true);
-    control.Leave.store(true);
-    ASSERT_TRUE(WaitUntilTaskGone(control.Tid.load())); // gone before its control goes
+    for (const DWORD code : codes)
+        EXPECT_EQ(code, STILL_ACTIVE);
     CloseHandle(handle);
 }
 
