@@ -19,7 +19,9 @@ constexpr DWORD STILL_ACTIVE = 259;
 struct TThreadStack {
     size_t Size = 0; // 0: the system's default size
     bool GuardPage = true;
-    void *Memory = nullptr; // Size bytes that the thread's owner gives and frees (no guard page then)
+    // Size bytes that the thread's owner gives and frees (no guard page then). The owner watches such a thread
+    // until its end reports it gone, which also frees the thread library's record of it.
+    void *Memory = nullptr;
 };
 inline constexpr TThreadStack DefaultThreadStack{};
 inline constexpr TThreadStack SmallThreadStack{64 * 1024, false};
@@ -94,8 +96,9 @@ public:
     DWORD WaitFor();
 
     // The thread's handle, valid while the object lives. Duplicate it to read the exit status after a
-    // self-freeing thread is gone.
-    HANDLE Handle() const { return FHandle; }
+    // self-freeing thread is gone. It enters the handle table at the first call: the thousands of load threads of
+    // a run need none, and each would take a lock of the table as it is made and as it ends.
+    HANDLE Handle() const;
 
     // Read by the thread after Execute returns: set it before Resume.
     bool FreeOnTerminate = false;
@@ -116,7 +119,7 @@ private:
     std::atomic<bool> FTerminated{false};
     bool FFreesItself = false;
     std::shared_ptr<TThreadEnd> FEnd;
-    HANDLE FHandle = 0;
+    mutable std::atomic<HANDLE> FHandle{0};
 };
 
 // STILL_ACTIVE until the thread has ended and the system has taken it down, else its exit code (0). False for

@@ -304,7 +304,8 @@ private:
 } // namespace
 
 // Its id is all the system tells of a thread; a thread of the same id but another name is not the one watched.
-// The name is read again only now and then while a thread stays, which must still see the change in time.
+// The name is read only once a thread is seen staying, and then only now and then, which must still see the change
+// in time.
 TEST(Thread, AnIdTakenByAnotherThreadCountsAsTheWatchedThreadsEnd)
 {
     for (const bool seenStayingFirst : {false, true}) {
@@ -448,6 +449,28 @@ TEST(Thread, GetExitCodeThreadRefusesHandlesThatAreNotThreads)
     EXPECT_FALSE(GetExitCodeThread(0, &code));
     EXPECT_EQ(code, 1u);
     CloseHandle(event);
+}
+
+// The thousands of load threads of a run ask for no handle: a thread enters the handle table at the first call
+// for its handle, which stays the same until the object goes.
+TEST(Thread, AThreadEntersTheHandleTableOnlyWhenItsHandleIsAskedFor)
+{
+    // In a child: threads that other tests left ending close their handles whenever they go.
+    EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
+        const size_t before = OpenHandleCount();
+        std::atomic<int> runs{0};
+        auto thread = std::make_unique<TProbeThread>(runs);
+        if (OpenHandleCount() != before)
+            report += "a handle was opened before it was asked for\n";
+        const HANDLE handle = thread->Handle();
+        if (OpenHandleCount() != before + 1)
+            report += "the handle asked for is not in the table\n";
+        if (thread->Handle() != handle)
+            report += "a second call gave another handle\n";
+        thread.reset(); // never started: its body is skipped
+        if (OpenHandleCount() != before)
+            report += "the handle outlived the object\n";
+    }));
 }
 
 TEST(Thread, ARefusedThreadRaisesEThreadAndLeavesNoHandle)
