@@ -13,6 +13,7 @@
 #include <string_view>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <system_error>
@@ -136,6 +137,30 @@ bool GoneFromProcess(const TThreadEnd &End)
     return true;
 }
 
+// Moves the calling thread to the next processor of its set in turn, then gives it the whole set again. A thread
+// already on that processor stays put.
+void MoveToNextCpuInTurn()
+{
+    static std::atomic<unsigned> Turn{0};
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    const int count = CPU_COUNT(&allowed);
+    if (count < 2)
+        return;
+    unsigned skip = Turn.fetch_add(1, std::memory_order_relaxed) % unsigned(count);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &allowed) || skip-- != 0)
+        ++cpu;
+    if (cpu == sched_getcpu())
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0)
+        sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 DWORD ExitCodeOf(const TThreadEnd &End)
 {
     return End.IsSet() && GoneFromProcess(End) ? End.ExitCode.load() : STILL_ACTIVE;
@@ -150,6 +175,7 @@ TThread::TThread(TThreadStack Stack) : FEnd(std::allocate_shared<TThreadEnd>(TTh
     // Whoever gives a thread a stack watches it until it is gone (so the stack may go), and reaps it.
     FEnd->Joinable = Stack.Memory != nullptr;
     FEnd->Process = OwnProcessId();
+    FSpreadOverCpus = Stack.SpreadOverCpus;
     int error = StartThread(Stack);
     // The system puts a thread's static thread-local storage on its stack: where the libraries loaded at start
     // need more of it than a small stack holds (a profiler's or a sanitizer's runtime), the thread gets one of
@@ -231,6 +257,8 @@ void *TThread::ThreadProc(void *arg)
     const std::shared_ptr<TThreadEnd> end = self->FEnd;
     end->Tid.store(gettid(), std::memory_order_release);
     prctl(PR_SET_NAME, end->Name);
+    if (self->FSpreadOverCpus)
+        MoveToNextCpuInTurn();
     uint32_t gate;
     while ((gate = self->FGate.load(std::memory_order_acquire)) == gClosed)
         self->FGate.wait(gClosed, std::memory_order_acquire);
@@ -272,9 +300,10 @@ TThreadStackArena::~TThreadStackArena()
 
 TThreadStack TThreadStackArena::Stack(size_t Index) const
 {
-    if (Index >= FCount)
-        return SmallThreadStack;
     TThreadStack stack = SmallThreadStack;
+    stack.SpreadOverCpus = true;
+    if (Index >= FCount)
+        return stack;
     stack.Memory = static_cast<char *>(FBase) + Index * SmallThreadStack.Size;
     return stack;
 }

@@ -22,6 +22,11 @@ struct TThreadStack {
     // Size bytes that the thread's owner gives and frees (no guard page then). The owner watches such a thread
     // until its end reports it gone, which also frees the thread library's record of it.
     void *Memory = nullptr;
+    // For threads made by the thousand, from a thread that runs ahead of them: the system puts each new thread on
+    // another processor than its busy maker's, and threads asleep at their gates are never moved, so they would
+    // all wake and end on the processors left. Such a thread starts on the next processor it may use, in turn,
+    // before its gate, and may then run on any of them again.
+    bool SpreadOverCpus = false;
 };
 inline constexpr TThreadStack DefaultThreadStack{};
 inline constexpr TThreadStack SmallThreadStack{64 * 1024, false};
@@ -40,7 +45,8 @@ public:
     TThreadStackArena(const TThreadStackArena &) = delete;
     TThreadStackArena &operator=(const TThreadStackArena &) = delete;
 
-    // Stack Index of the arena; SmallThreadStack past its room or without a mapping.
+    // Stack Index of the arena; past its room or without a mapping, a SmallThreadStack that the system allocates.
+    // Threads on the arena's stacks start spread over the processors.
     TThreadStack Stack(size_t Index) const;
     // Leaves the mapping to the process's end, for threads that may still run when the process ends.
     void Abandon() { FBase = nullptr; }
@@ -118,6 +124,7 @@ private:
     std::atomic<uint32_t> FGate{gClosed};
     std::atomic<bool> FTerminated{false};
     bool FFreesItself = false;
+    bool FSpreadOverCpus = false;
     std::shared_ptr<TThreadEnd> FEnd;
     mutable std::atomic<HANDLE> FHandle{0};
 };

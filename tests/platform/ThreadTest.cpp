@@ -6,12 +6,16 @@
 #include "WinTime.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <vector>
@@ -228,6 +232,85 @@ TEST(Thread, AnArenasStacksMayGoOnceEveryThreadOnThemIsReportedEnded)
         arena.reset();
         EXPECT_EQ(inArena.load(), Count);
     }
+}
+
+namespace {
+
+// The processor each thread of the process but the caller last ran on, once every one of them sleeps (bounded, so a
+// fault fails instead of hanging); empty when they did not all come to sleep.
+std::vector<int> ProcessorsOfSleepingThreads(int Count)
+{
+    const QString self = QString::number(gettid());
+    const QDeadlineTimer limit(60000);
+    while (!limit.hasExpired()) {
+        std::vector<int> processors;
+        bool allAsleep = true;
+        for (const QString &tid :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (tid == self)
+                continue;
+            QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = stat.readAll();
+            // The fields after the name, which may hold spaces: the state first, the processor 37th.
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() < 37)
+                continue;
+            allAsleep &= fields[0] == "S";
+            processors.push_back(fields[36].toInt());
+        }
+        if (allAsleep && int(processors.size()) == Count)
+            return processors;
+        Sleep(1);
+    }
+    return {};
+}
+
+} // namespace
+
+// Threads made together by a thread that keeps its processor busy (running ahead of them where the rights allow,
+// as a run's maker does) start spread over the processors they may use. The system would put them all beside the
+// busy one, and threads asleep at their gates are never moved: all of them would wake and end on those processors.
+TEST(Thread, AnArenasThreadsStartSpreadOverTheProcessors)
+{
+    EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) {
+            report = "SKIP: fewer than two processors";
+            return;
+        }
+        std::vector<int> pair;
+        for (int cpu = 0; cpu < CPU_SETSIZE && pair.size() < 2; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                pair.push_back(cpu);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (const int cpu : pair)
+            CPU_SET(cpu, &two);
+        if (sched_setaffinity(0, sizeof two, &two) != 0) {
+            report = "SKIP: cannot keep to two processors";
+            return;
+        }
+        const sched_param ahead{1};
+        sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &ahead); // refused without the right: then busy only
+        constexpr int Count = 64;
+        const TThreadStackArena arena(Count);
+        std::atomic<int> runs{0};
+        std::vector<std::unique_ptr<TProbeThread>> threads; // gone before the arena
+        for (int i = 0; i < Count; ++i)
+            threads.push_back(std::make_unique<TProbeThread>(runs, nullptr, false, arena.Stack(size_t(i))));
+        const std::vector<int> processors = ProcessorsOfSleepingThreads(Count);
+        if (processors.empty()) {
+            report += "the threads did not all come to their gates\n";
+            return;
+        }
+        for (const int cpu : pair) {
+            const auto on = std::count(processors.begin(), processors.end(), cpu);
+            if (on < Count / 4)
+                report += "processor " + std::to_string(cpu) + " has " + std::to_string(on) + " of the threads\n";
+        }
+    }));
 }
 
 namespace {
