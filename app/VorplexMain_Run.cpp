@@ -58,4 +58,10 @@ bool TfmMain::PumpEvents()
     return !ApplicationTerminated();
 }
 
-void TfmMain::ShowRunError(const QString &Text) { ShowMessage(Text); }
+void TfmMain::ShowRunError(const QString &Text)
+{
+    // The run is over and its threads are gone: the box shows over the idle window, as after a Stop.
+    FTotalThreadsRunedCount = FRun.ReleasedCount();
+    SetState(scsNone);
+    ShowMessage(Text);
+}

@@ -130,7 +130,7 @@ TRunControl::TCreateResult TRunControl::CreateStressThreads(Integer Asked, Integ
     const Integer Priority = ThreadPriorityTable[PriorityIndex];
     for (Integer i = 0; i < Asked; ++i) {
         try {
-            auto *Thread = new TStressThread(&FIsRunEmulation, Priority, PriorityIndex, Style, StartTick, TimeMs,
+            auto *Thread = new TStressThread(FIsRunEmulation, Priority, PriorityIndex, Style, StartTick, TimeMs,
                                              FStacks->Stack(size_t(i)));
             FStressThreads.push_back({Thread, TThreadEndWatch(*Thread)});
         } catch (const Exception &) {
@@ -263,9 +263,11 @@ void TRunControl::StopStressThreads(Integer FromIndex)
                 --Left;
             }
             if (GetTickCount() - StopStart > 1000 && !Pump()) {
-                // The process is ending with threads that may still run on their stacks.
+                // The process is ending with threads that may still run on their stacks and read their flag
+                // after the window is gone; a later run gets a flag of its own.
                 if (FStacks)
                     FStacks->Abandon();
+                FIsRunEmulation = MakeRunFlag(false);
                 Guarded([&] { FView.RunPhase(rpEnded); });
                 return;
             }

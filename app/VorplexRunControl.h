@@ -79,8 +79,8 @@ public:
     TRunControl &operator=(const TRunControl &) = delete;
 
     // The run flag that every load thread reads: set for a run, cleared by every stop.
-    void SetRunFlag(bool Run) { FIsRunEmulation.store(Run, std::memory_order_relaxed); }
-    bool RunFlag() const { return FIsRunEmulation.load(std::memory_order_relaxed); }
+    void SetRunFlag(bool Run) { FIsRunEmulation->store(Run, std::memory_order_relaxed); }
+    bool RunFlag() const { return FIsRunEmulation->load(std::memory_order_relaxed); }
     // From the start of RunStress until it returns.
     bool InRun() const { return FInRun; }
     // While the stop poll waits for the threads to end.
@@ -114,7 +114,9 @@ private:
     void ShowThreadNumberIfChanged(int Row, Integer Number);
 
     TRunView &FView;
-    std::atomic<bool> FIsRunEmulation{false};
+    // Shared with the run's threads; one that the application's end leaves running keeps it, and the run control
+    // takes a new one.
+    TRunFlag FIsRunEmulation = MakeRunFlag(false);
     std::vector<TStressThreadDesc> FStressThreads;
     // The threads' stacks, freed once the stop poll has seen every thread gone.
     std::unique_ptr<TThreadStackArena> FStacks;

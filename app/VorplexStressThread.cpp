@@ -1,9 +1,11 @@
 // The load thread over the real clock, sleep, random numbers and priority.
 #include "VorplexStressThread.h"
 
+#include "ThreadHeap.h"
 #include "WinTime.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -69,11 +71,15 @@ TStressSettings MakeSettings(const std::atomic<bool> *pIsRunEmulation, Integer i
 
 } // namespace
 
-TStressThread::TStressThread(const std::atomic<bool> *pIsRunEmulation, Integer iMainPriority,
-                             Integer iCurMainPriorityIndex, TStressStyle iStyle, DWORD iStressStartTime, DWORD iTime,
-                             TThreadStack Stack)
-    : TZorThread(true, Stack),
-      FSettings(MakeSettings(pIsRunEmulation, iMainPriority, iCurMainPriorityIndex, iStyle, iStressStartTime, iTime))
+TRunFlag MakeRunFlag(bool Run)
+{
+    return std::allocate_shared<std::atomic<bool>>(TThreadHeapAllocator<std::atomic<bool>>(), Run);
+}
+
+TStressThread::TStressThread(TRunFlag IsRunEmulation, Integer iMainPriority, Integer iCurMainPriorityIndex,
+                             TStressStyle iStyle, DWORD iStressStartTime, DWORD iTime, TThreadStack Stack)
+    : TZorThread(true, Stack), FRunFlag(std::move(IsRunEmulation)),
+      FSettings(MakeSettings(FRunFlag.get(), iMainPriority, iCurMainPriorityIndex, iStyle, iStressStartTime, iTime))
 {
     FreeOnTerminate = true;
 }

@@ -6,6 +6,7 @@
 #include "zorClasses_Thread.h"
 
 #include <atomic>
+#include <memory>
 
 enum TStressStyle : Byte {
     ssMono,                 // constant busy loop
@@ -167,18 +168,24 @@ private:
     World &FWorld;
 };
 
+// The run flag of one run, which its load threads share: a thread left running when the application ends may
+// outlive the window that set it, and the last of them to end frees it, without a lock of the heap.
+using TRunFlag = std::shared_ptr<std::atomic<bool>>;
+TRunFlag MakeRunFlag(bool Run);
+
 class TStressThread : public TZorThread {
 public:
     // Always created suspended, frees itself when it ends; the run control starts it with Resume exactly
     // once. An index outside 0..6 is held to the nearest end. Raises EThread when the system refuses
-    // another thread. Stack is a small one, the system's own or one of an arena.
-    TStressThread(const std::atomic<bool> *pIsRunEmulation, Integer iMainPriority, Integer iCurMainPriorityIndex,
-                  TStressStyle iStyle, DWORD iStressStartTime, DWORD iTime, TThreadStack Stack = SmallThreadStack);
+    // another thread. Stack is a small one, the system's own or one of an arena. The thread only reads the flag.
+    TStressThread(TRunFlag IsRunEmulation, Integer iMainPriority, Integer iCurMainPriorityIndex, TStressStyle iStyle,
+                  DWORD iStressStartTime, DWORD iTime, TThreadStack Stack = SmallThreadStack);
 
 protected:
     void Execute() override;
 
 private:
     class TWorld;
+    const TRunFlag FRunFlag;
     const TStressSettings FSettings;
 };

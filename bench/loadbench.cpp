@@ -200,7 +200,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
 {
     TRound r;
     const long baselineKiB = ProcStatusField("VmRSS");
-    std::atomic<bool> isRunEmulation{true};
+    const TRunFlag isRunEmulation = MakeRunFlag(true);
     const TThreadStackArena stacks(size_t(options.Threads));
     std::vector<TStressThread *> threads;
     std::vector<TThreadEndWatch> ends;
@@ -213,7 +213,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
     try {
         for (long i = 0; i < options.Threads; ++i) {
             TStressThread *thread =
-                new TStressThread(&isRunEmulation, ThreadPriorityTable[options.PriorityIndex], options.PriorityIndex,
+                new TStressThread(isRunEmulation, ThreadPriorityTable[options.PriorityIndex], options.PriorityIndex,
                                   TStressStyle(options.Rhythm), startTick, untimed, stacks.Stack(size_t(i)));
             threads.push_back(thread);
             ends.emplace_back(*thread);
@@ -225,7 +225,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
     const double createSeconds = SecondsSince(createStart);
     // As the run control does after a refusal: no run, the made threads are released only to end.
     if (!r.CreationError.empty())
-        isRunEmulation.store(false, std::memory_order_relaxed);
+        isRunEmulation->store(false, std::memory_order_relaxed);
 
     r.AllAtGates = WaitUntilAllAtTheirGates();
     const double cpuStart = CpuSeconds();
@@ -244,7 +244,7 @@ TRound RunLoadThreads(const TOptions &options, long baselineThreads)
     r.BusyCores = r.CpuSeconds / runSeconds;
 
     const TClock::time_point stopStart = TClock::now();
-    isRunEmulation.store(false, std::memory_order_relaxed);
+    isRunEmulation->store(false, std::memory_order_relaxed);
     for (bool anyAlive = true; anyAlive;) {
         anyAlive = false;
         for (TThreadEndWatch &end : ends) {
@@ -289,6 +289,30 @@ TRound RunBareThreads(const TOptions &options, long baselineThreads)
     return r;
 }
 
+// The scheduling of the calling thread: a forked child's thread starts at the normal level.
+struct TSchedLevel {
+    int Policy = SCHED_OTHER;
+    sched_param Param{};
+    int Nice = 0;
+};
+
+TSchedLevel OwnSchedLevel()
+{
+    TSchedLevel level;
+    level.Policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    sched_getparam(0, &level.Param);
+    level.Nice = getpriority(PRIO_PROCESS, 0);
+    return level;
+}
+
+void SetOwnSchedLevel(const TSchedLevel &level)
+{
+    if (level.Policy == SCHED_RR || level.Policy == SCHED_FIFO)
+        sched_setscheduler(0, level.Policy, &level.Param);
+    else
+        setpriority(PRIO_PROCESS, 0, level.Nice);
+}
+
 // A child process with the bare threads, released and burning for the run's seconds, then ended by its own
 // exit: the milliseconds from that call until the child is reaped, every thread of it gone; -1 when the child
 // could not be made.
@@ -297,14 +321,16 @@ double RunBareExit(const TOptions &options)
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return -1;
+    const TSchedLevel releaser = OwnSchedLevel();
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
         TBareThreads *bare = new TBareThreads(options.Threads); // the exit takes its threads, never its destructor
         WaitUntilAllAtTheirGates();
-        // The child's own thread runs ahead of its threads where the rights allow, as the releaser does, so that
-        // it wakes from its burn in time; the threads keep the level they were made with.
-        setpriority(PRIO_PROCESS, 0, -10);
+        // The child's own thread runs at the releaser's level, ahead of its threads where the rights allow, so that
+        // it releases them and wakes from its burn in time, as the releaser does; the threads keep the level they
+        // were made with. A lower level left it a share of one among thousands.
+        SetOwnSchedLevel(releaser);
         bare->ReleaseAll();
         Burn(options.Seconds);
         const double exitAt = std::chrono::duration<double>(TClock::now().time_since_epoch()).count();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <system_error>
@@ -29,14 +30,39 @@ public:
     std::atomic<DWORD> ExitCode{STILL_ACTIVE};
     std::atomic<pid_t> Tid{0};
     char Name[16] = {}; // as the kernel keeps it: at most 15 characters
-    // When the name is to be read again while the id stays in the process, and how often it was read.
+    // Whether the id was seen in the process after the end was set, when the name is to be read again while the
+    // id stays there, and how often it was read.
+    mutable std::atomic<bool> SeenStaying{false};
     mutable std::atomic<int64_t> NameDueNs{0};
     mutable std::atomic<unsigned> NameReads{0};
+    // A thread on a stack of its owner's is left joinable: its record in the thread library is freed by whoever
+    // first sees it gone, before anybody learns that it is, and not by the thread itself, which would queue at the
+    // library's one lock with every other thread ending at the same time. Only in the process that made it.
+    bool Joinable = false;
+    pid_t Process = 0;
+    pthread_t Id{};
+    enum TReap : uint8_t { rToReap, rReaping, rReaped };
+    mutable std::atomic<uint8_t> ReapState{rToReap};
 };
 
 namespace {
 
 std::atomic<uint32_t> ThreadSerial{0};
+
+// The process's id, asked of the system once (a forked child asks again): every probe of an ending thread needs it.
+std::atomic<pid_t> CachedProcessId{0};
+
+pid_t OwnProcessId()
+{
+    static const int forgetInChild = pthread_atfork(nullptr, nullptr, [] { CachedProcessId.store(0); });
+    (void)forgetInChild;
+    pid_t pid = CachedProcessId.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = getpid();
+        CachedProcessId.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
 
 // True while the process has a thread with the end's id and name.
 bool NamedThreadInProcess(const TThreadEnd &End, pid_t Tid)
@@ -62,13 +88,18 @@ constexpr unsigned NameRecheckDoublings = 4;
 // True while the system still has the thread of an end that is set. A signal-0 probe of the id answers in one
 // system call: the pollers ask it of every ending thread at every pass, and opening /proc files for thousands
 // of them slowed their teardown by up to a third. A thread of this process that has the id may be a new one that got
-// it after ours was gone, so its name is read too: at the first answer and then at growing pauses, which bound
-// how late such a reuse is seen.
+// it after ours was gone, so its name is read too. A thread leaves moments after its end unless the system makes it
+// wait its turn, which thousands ending at once do; so the name is read only from the second answer that the id
+// stays, and then at growing pauses, which bound how late such a reuse is seen.
 bool StillInProcess(const TThreadEnd &End)
 {
     const pid_t tid = End.Tid.load(std::memory_order_acquire);
-    if (tgkill(getpid(), tid, 0) != 0)
+    if (tgkill(OwnProcessId(), tid, 0) != 0)
         return errno != ESRCH && NamedThreadInProcess(End, tid);
+    if (!End.SeenStaying.load(std::memory_order_relaxed)) {
+        End.SeenStaying.store(true, std::memory_order_relaxed);
+        return true;
+    }
     const int64_t now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
@@ -81,9 +112,58 @@ bool StillInProcess(const TThreadEnd &End)
     return true;
 }
 
+// Frees the thread library's record of a joinable thread that has left the process; whoever asks at the same time
+// waits until it is freed. The system cleared the thread's id in that record before it let the thread go, so the
+// join does not wait.
+void Reap(const TThreadEnd &End)
+{
+    if (!End.Joinable || End.Process != OwnProcessId() || End.ReapState.load(std::memory_order_acquire) == End.rReaped)
+        return;
+    uint8_t toReap = End.rToReap;
+    if (End.ReapState.compare_exchange_strong(toReap, End.rReaping, std::memory_order_acquire)) {
+        pthread_join(End.Id, nullptr);
+        End.ReapState.store(End.rReaped, std::memory_order_release);
+    }
+    while (End.ReapState.load(std::memory_order_acquire) != End.rReaped)
+        std::this_thread::yield();
+}
+
+// True once the thread of an end that is set has left the process; a joinable one is reaped first.
+bool GoneFromProcess(const TThreadEnd &End)
+{
+    if (StillInProcess(End))
+        return false;
+    Reap(End);
+    return true;
+}
+
+// Moves the calling thread to the next processor of its set in turn, then gives it the whole set again. A thread
+// already on that processor stays put.
+void MoveToNextCpuInTurn()
+{
+    static std::atomic<unsigned> Turn{0};
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    const int count = CPU_COUNT(&allowed);
+    if (count < 2)
+        return;
+    unsigned skip = Turn.fetch_add(1, std::memory_order_relaxed) % unsigned(count);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &allowed) || skip-- != 0)
+        ++cpu;
+    if (cpu == sched_getcpu())
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0)
+        sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 DWORD ExitCodeOf(const TThreadEnd &End)
 {
-    return End.IsSet() && !StillInProcess(End) ? End.ExitCode.load() : STILL_ACTIVE;
+    return End.IsSet() && GoneFromProcess(End) ? End.ExitCode.load() : STILL_ACTIVE;
 }
 
 } // namespace
@@ -91,12 +171,29 @@ DWORD ExitCodeOf(const TThreadEnd &End)
 TThread::TThread(TThreadStack Stack) : FEnd(std::allocate_shared<TThreadEnd>(TThreadHeapAllocator<TThreadEnd>()))
 {
     std::snprintf(FEnd->Name, sizeof FEnd->Name, "vorplex #%06x", ThreadSerial.fetch_add(1) & 0xFFFFFFu);
-    FHandle = RegisterHandle(FEnd);
 
-    // Detached in every case: an owned thread is waited for through its end, a self-freeing one by nobody.
+    // Whoever gives a thread a stack watches it until it is gone (so the stack may go), and reaps it.
+    FEnd->Joinable = Stack.Memory != nullptr;
+    FEnd->Process = OwnProcessId();
+    FSpreadOverCpus = Stack.SpreadOverCpus;
+    int error = StartThread(Stack);
+    // The system puts a thread's static thread-local storage on its stack: where the libraries loaded at start
+    // need more of it than a small stack holds (a profiler's or a sanitizer's runtime), the thread gets one of
+    // the system's own stacks instead.
+    if (error == EINVAL && (Stack.Memory || Stack.Size != 0))
+        error = StartThread(DefaultThreadStack);
+    if (error != 0) {
+        throw EThread(QStringLiteral("Thread creation error: %1")
+                          .arg(QString::fromStdString(std::generic_category().message(error))));
+    }
+}
+
+int TThread::StartThread(TThreadStack Stack)
+{
+    // An owned thread is waited for through its end, a self-freeing one by nobody.
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setdetachstate(&attr, FEnd->Joinable ? PTHREAD_CREATE_JOINABLE : PTHREAD_CREATE_DETACHED);
     if (Stack.Memory) {
         pthread_attr_setstack(&attr, Stack.Memory, Stack.Size);
     } else {
@@ -105,14 +202,10 @@ TThread::TThread(TThreadStack Stack) : FEnd(std::allocate_shared<TThreadEnd>(TTh
         if (!Stack.GuardPage)
             pthread_attr_setguardsize(&attr, 0);
     }
-    pthread_t id;
-    const int error = pthread_create(&id, &attr, ThreadProc, this);
+    // Written before the thread can end: it waits at its gate.
+    const int error = pthread_create(&FEnd->Id, &attr, ThreadProc, this);
     pthread_attr_destroy(&attr);
-    if (error != 0) {
-        CloseHandle(FHandle);
-        throw EThread(QStringLiteral("Thread creation error: %1")
-                          .arg(QString::fromStdString(std::generic_category().message(error))));
-    }
+    return error;
 }
 
 TThread::~TThread()
@@ -126,7 +219,20 @@ TThread::~TThread()
         // Until the system has taken the thread down: the stack it ran on may be the owner's to free next.
         WaitFor();
     }
-    CloseHandle(FHandle);
+    if (const HANDLE handle = FHandle.load(std::memory_order_acquire))
+        CloseHandle(handle);
+}
+
+HANDLE TThread::Handle() const
+{
+    HANDLE handle = FHandle.load(std::memory_order_acquire);
+    if (handle != 0)
+        return handle;
+    const HANDLE made = RegisterHandle(FEnd);
+    if (FHandle.compare_exchange_strong(handle, made, std::memory_order_acq_rel))
+        return made;
+    CloseHandle(made);
+    return handle;
 }
 
 void TThread::Resume()
@@ -140,7 +246,7 @@ DWORD TThread::WaitFor()
 {
     FEnd->Wait(INFINITE);
     // The system takes the thread down right after its last step: a matter of microseconds for one thread.
-    while (StillInProcess(*FEnd))
+    while (!GoneFromProcess(*FEnd))
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     return FEnd->ExitCode.load();
 }
@@ -151,6 +257,8 @@ void *TThread::ThreadProc(void *arg)
     const std::shared_ptr<TThreadEnd> end = self->FEnd;
     end->Tid.store(gettid(), std::memory_order_release);
     prctl(PR_SET_NAME, end->Name);
+    if (self->FSpreadOverCpus)
+        MoveToNextCpuInTurn();
     uint32_t gate;
     while ((gate = self->FGate.load(std::memory_order_acquire)) == gClosed)
         self->FGate.wait(gClosed, std::memory_order_acquire);
@@ -192,9 +300,10 @@ TThreadStackArena::~TThreadStackArena()
 
 TThreadStack TThreadStackArena::Stack(size_t Index) const
 {
-    if (Index >= FCount)
-        return SmallThreadStack;
     TThreadStack stack = SmallThreadStack;
+    stack.SpreadOverCpus = true;
+    if (Index >= FCount)
+        return stack;
     stack.Memory = static_cast<char *>(FBase) + Index * SmallThreadStack.Size;
     return stack;
 }

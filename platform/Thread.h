@@ -13,11 +13,20 @@ constexpr DWORD STILL_ACTIVE = 259;
 
 // The stack a thread gets. Without a guard page an overflow goes unnoticed, so only bodies that need next to
 // no stack and recurse nowhere take the small stack; it lets tens of thousands of threads exist, since every
-// guard page costs a memory mapping and mappings are capped per process.
+// guard page costs a memory mapping and mappings are capped per process. A stack too small for the static
+// thread-local storage of the libraries the process loaded at start gives way to one of the system's default
+// size.
 struct TThreadStack {
     size_t Size = 0; // 0: the system's default size
     bool GuardPage = true;
-    void *Memory = nullptr; // Size bytes that the thread's owner gives and frees (no guard page then)
+    // Size bytes that the thread's owner gives and frees (no guard page then). The owner watches such a thread
+    // until its end reports it gone, which also frees the thread library's record of it.
+    void *Memory = nullptr;
+    // For threads made by the thousand, from a thread that runs ahead of them: the system puts each new thread on
+    // another processor than its busy maker's, and threads asleep at their gates are never moved, so they would
+    // all wake and end on the processors left. Such a thread starts on the next processor it may use, in turn,
+    // before its gate, and may then run on any of them again.
+    bool SpreadOverCpus = false;
 };
 inline constexpr TThreadStack DefaultThreadStack{};
 inline constexpr TThreadStack SmallThreadStack{64 * 1024, false};
@@ -36,7 +45,8 @@ public:
     TThreadStackArena(const TThreadStackArena &) = delete;
     TThreadStackArena &operator=(const TThreadStackArena &) = delete;
 
-    // Stack Index of the arena; SmallThreadStack past its room or without a mapping.
+    // Stack Index of the arena; past its room or without a mapping, a SmallThreadStack that the system allocates.
+    // Threads on the arena's stacks start spread over the processors.
     TThreadStack Stack(size_t Index) const;
     // Leaves the mapping to the process's end, for threads that may still run when the process ends.
     void Abandon() { FBase = nullptr; }
@@ -92,8 +102,9 @@ public:
     DWORD WaitFor();
 
     // The thread's handle, valid while the object lives. Duplicate it to read the exit status after a
-    // self-freeing thread is gone.
-    HANDLE Handle() const { return FHandle; }
+    // self-freeing thread is gone. It enters the handle table at the first call: the thousands of load threads of
+    // a run need none, and each would take a lock of the table as it is made and as it ends.
+    HANDLE Handle() const;
 
     // Read by the thread after Execute returns: set it before Resume.
     bool FreeOnTerminate = false;
@@ -106,13 +117,16 @@ protected:
 private:
     friend class TThreadEndWatch;
     static void *ThreadProc(void *self);
+    // The system's error number, 0 once the thread exists.
+    int StartThread(TThreadStack Stack);
 
     enum TGate : uint32_t { gClosed, gRun, gSkip };
     std::atomic<uint32_t> FGate{gClosed};
     std::atomic<bool> FTerminated{false};
     bool FFreesItself = false;
+    bool FSpreadOverCpus = false;
     std::shared_ptr<TThreadEnd> FEnd;
-    HANDLE FHandle = 0;
+    mutable std::atomic<HANDLE> FHandle{0};
 };
 
 // STILL_ACTIVE until the thread has ended and the system has taken it down, else its exit code (0). False for

@@ -5,6 +5,7 @@
 #include "Graphics.h"
 #include "ThreadLimit.h"
 #include "VorplexMain.h"
+#include "zorUtilsLib_Colors.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -79,29 +81,55 @@ TEST(MainWindowAtTheThreadLimitChild, TenRunsOfTooManyThreads)
     const std::string Skip = LowerThreadLimit(QThreadPool::globalInstance()->maxThreadCount() + 16);
     ASSERT_EQ(Skip, "");
 
-    // The message box of the refusal is read and closed as soon as it shows.
+    // The message box of the refusal is read and closed as soon as it shows, and what the window shows behind it
+    // is noted: the run is over by then, and the window idle.
     QStringList Messages;
+    struct TBehindTheBox {
+        bool Idle, Compact, BusyColour;
+        QString Button, Title;
+    };
+    std::vector<TBehindTheBox> Behind;
     QTimer Closer;
     QObject::connect(&Closer, &QTimer::timeout, [&] {
         if (auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             Messages << Box->text();
+            const QColor Colour = Main.centralWidget()->palette().color(QPalette::Window);
+            Behind.push_back({Main.CurState() == scsNone, Main.IsCompact(),
+                              Colour != ColorToQColor(ColorToRGB(clBtnFace)), Main.bDo->text(), Main.windowTitle()});
             Box->close();
         }
     });
     Closer.start(20);
     for (int Run = 0; Run < 10; ++Run) {
-        SCOPED_TRACE("run " + std::to_string(Run));
-        // Every other run starts with the pool's threads gone, the others right after a paint.
+        // Every other run starts with the pool's threads gone, the others right after a paint; every other pair
+        // runs in compact mode.
+        const bool Compact = Run % 4 >= 2;
+        SCOPED_TRACE("run " + std::to_string(Run) + (Compact ? ", compact" : ""));
         if (Run % 2 == 0) {
             ASSERT_TRUE(WaitForIdlePool());
         }
+        Main.miCompact->setChecked(Compact);
         const int TasksBefore = TaskCount() - PoolThreadCount();
         Messages.clear();
+        Behind.clear();
         QTest::keyClick(Main.edThreads, Qt::Key_Return);
+        // A compact run starts once the window has shrunk, and the window grows back behind the box.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !Messages.isEmpty() && !Main.RunControl().InRun() && !Main.CompactState().isInCompactUncompact;
+            },
+            60000));
         ASSERT_EQ(Messages.size(), 1);
         EXPECT_TRUE(Messages[0].startsWith("Too many threads! Created: ")) << Messages[0].toStdString();
         EXPECT_EQ(Main.lbState->text(), Messages[0]);
         EXPECT_EQ(Main.CurState(), scsNone);
+        EXPECT_FALSE(Main.IsCompact());
+        ASSERT_EQ(Behind.size(), 1u);
+        EXPECT_TRUE(Behind[0].Idle);
+        EXPECT_FALSE(Behind[0].Compact) << "the compact panel stayed behind the box";
+        EXPECT_FALSE(Behind[0].BusyColour);
+        EXPECT_EQ(Behind[0].Button.toStdString(), "Run CPU Stressing!");
+        EXPECT_EQ(Behind[0].Title.toStdString(), "Vorplex - Emulator of CPU load");
         EXPECT_TRUE(WaitForTaskCount(TasksBefore)) << TaskCount() - TasksBefore << " threads left";
     }
 }

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "ChildTests.h"
 #include "SysUtils.h"
 #include "ThreadLimit.h"
 #include "VorplexRunControl.h"
@@ -9,7 +10,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <sys/syscall.h>
 
@@ -366,25 +371,60 @@ TEST_F(RunControl, TheThreadsStacksGoWithTheThreads)
     ExpectAllReaped();
 }
 
-// An application that ends while a thread sleeps in its rhythm leaves the stop poll at once. The thread wakes on
-// its stack later and ends, whatever came meanwhile: here another run.
-TEST_F(RunControl, AnApplicationEndingInTheStopPollLeavesASleepingThreadItsStack)
+// An application that ends while a thread sleeps in its rhythm leaves the stop poll at once. The thread wakes later
+// and ends on its stack and by its own run's flag, whatever came meanwhile: another run, then the end of the window
+// and its run control, whose memory may hold anything by then.
+TEST(RunControlLeftBehind, AnApplicationEndingInTheStopPollLeavesASleepingThreadItsStackAndFlag)
 {
-    const int TasksBefore = TaskCount();
+    const int TasksBefore = TaskCountBefore();
+    TRecordingView View;
+    // The run control's memory is the test's own, so that a thread reading it after the run control is gone reads
+    // what the test wrote there, and nothing freed.
+    struct alignas(TRunControl) TPlace {
+        std::byte Bytes[sizeof(TRunControl)];
+    };
+    auto Place = std::make_unique<TPlace>();
+    auto *Run = new (Place.get()) TRunControl(View);
     bool Stopping = false;
     View.OnPump = [&] {
-        if (Run.RunFlag() && LoadThreadsAsleep() == 1)
-            Run.SetRunFlag(false);
+        if (Run->RunFlag() && LoadThreadsAsleep() == 1)
+            Run->SetRunFlag(false);
         return !Stopping;
     };
     View.OnPhase = [&](TRunPhase Phase) { Stopping = Stopping || Phase == rpStopping; };
-    RunFor(1, 60, ssLongCombRhythm);
+    Run->RunStress(RunOf(1, 60, ssLongCombRhythm));
     EXPECT_EQ(View.Phases.back(), rpEnded);
     EXPECT_EQ(LoadThreadsAsleep(), 1) << "the poll waited for the sleeping thread";
     View.OnPump = nullptr;
     View.OnPhase = nullptr;
-    EXPECT_EQ(RunFor(1, 0).Released, 1);
-    EXPECT_TRUE(WaitForTaskCount(TasksBefore)) << "the sleeping thread did not wake and end";
+    EXPECT_EQ(Run->RunStress(RunOf(1, 0)).Released, 1);
+    Run->~TRunControl();
+    std::memset(Place.get(), 1, sizeof(TPlace)); // here a set flag
+    const bool Ended = WaitForTaskCount(TasksBefore);
+    EXPECT_TRUE(Ended) << "the sleeping thread did not wake and end";
+    if (!Ended)
+        Place.release(); // it reads there still
+}
+
+// Where the libraries loaded at start need more static thread-local storage than a load thread's small stack holds
+// (a profiler's or a sanitizer's runtime), a run still makes every thread it asks for.
+TEST(RunControlWithBigStaticTls, ARunMakesEveryThreadItAsksFor)
+{
+    if (IsChildRun())
+        GTEST_SKIP() << "the parent of the RunControlWithBigStaticTlsChild tests";
+    ExpectChildTestsPassPreloading("RunControlWithBigStaticTlsChild.*", VORPLEX_BIG_STATIC_TLS_LIBRARY);
+}
+
+TEST(RunControlWithBigStaticTlsChild, ARunMakesEveryThreadItAsksFor)
+{
+    if (!IsChildRun())
+        GTEST_SKIP() << "runs inside RunControlWithBigStaticTls";
+    TRecordingView View;
+    TRunControl Run(View);
+    const TRunOutcome R = Run.RunStress(RunOf(50, 0));
+    EXPECT_EQ(R.ErrorText.toStdString(), "");
+    EXPECT_EQ(R.Released, 50);
+    EXPECT_TRUE(View.Errors.isEmpty());
 }
 
 TEST(RunControlAtTheThreadLimit, ARefusedThreadEndsTheRunWithItsCountAndEveryThreadReaped)

@@ -296,8 +296,7 @@ TEST(StressBody, DownUpWalksItsTenStepCycle)
 TEST(StressThread, ThreadBurnsUntilItsEndTickAndFreesItself)
 {
     const size_t handlesBefore = OpenHandleCount();
-    const std::atomic<bool> flag{true};
-    auto *thread = new TStressThread(&flag, THREAD_PRIORITY_NORMAL, 3, ssMono, GetTickCount(), 100);
+    auto *thread = new TStressThread(MakeRunFlag(true), THREAD_PRIORITY_NORMAL, 3, ssMono, GetTickCount(), 100);
     HANDLE handle = 0;
     ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
     thread->Resume();
@@ -308,10 +307,10 @@ TEST(StressThread, ThreadBurnsUntilItsEndTickAndFreesItself)
 
 TEST(StressThread, ThreadsStopWhenTheFlagClearsOrWhenReleasedAfterIt)
 {
-    std::atomic<bool> flag{true};
+    const TRunFlag flag = MakeRunFlag(true);
     std::vector<HANDLE> handles;
     const auto start = [&](TStressStyle style) {
-        auto *thread = new TStressThread(&flag, THREAD_PRIORITY_NORMAL, 3, style, GetTickCount(), 600000);
+        auto *thread = new TStressThread(flag, THREAD_PRIORITY_NORMAL, 3, style, GetTickCount(), 600000);
         HANDLE handle = 0;
         DuplicateHandle(thread->Handle(), &handle);
         handles.push_back(handle);
@@ -321,7 +320,7 @@ TEST(StressThread, ThreadsStopWhenTheFlagClearsOrWhenReleasedAfterIt)
     start(ssSlightlyBrokenRhythm)->Resume();
     TStressThread *late = start(ssMono);
     Sleep(30);
-    flag = false;
+    flag->store(false);
     late->Resume();
     for (const HANDLE handle : handles) {
         EXPECT_TRUE(WaitUntilEnded(handle));

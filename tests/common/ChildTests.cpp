@@ -56,6 +56,16 @@ void ExpectChildTestsPassOnTwoScreens(const QString &filter)
     ExpectChildTestsPass(RunChildTests(filter, env));
 }
 
+void ExpectChildTestsPassPreloading(const QString &filter, const QString &library)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString preloaded = env.value("LD_PRELOAD");
+    env.insert("LD_PRELOAD", preloaded.isEmpty() ? library : preloaded + ':' + library);
+    // The address sanitizer's runtime asks to be loaded first; a preload comes before it.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    ExpectChildTestsPass(RunChildTests(filter, env));
+}
+
 bool HaveProgram(const QString &name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
 XvfbServer::XvfbServer() : FProcess(new QProcess)

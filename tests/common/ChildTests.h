@@ -37,6 +37,10 @@ void ExpectChildTestsPassOnTwoScreens(const QString &filter);
 // Checks that they ran and passed.
 void ExpectChildTestsPassUnderWindowManager(const QString &filter);
 
+// Runs the tests that the filter selects in a child that preloads the library, as a profiler's or a sanitizer's
+// runtime is preloaded. Checks that they ran and passed.
+void ExpectChildTestsPassPreloading(const QString &filter, const QString &library);
+
 class XvfbServer;
 class QProcess;
 

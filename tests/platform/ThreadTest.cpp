@@ -1,14 +1,21 @@
 #include "ChildProcess.h"
+#include "ChildTests.h"
 #include "SysUtils.h"
 #include "Thread.h"
 #include "ThreadLimit.h"
 #include "WinTime.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <vector>
@@ -229,6 +236,85 @@ TEST(Thread, AnArenasStacksMayGoOnceEveryThreadOnThemIsReportedEnded)
 
 namespace {
 
+// The processor each thread of the process but the caller last ran on, once every one of them sleeps (bounded, so a
+// fault fails instead of hanging); empty when they did not all come to sleep.
+std::vector<int> ProcessorsOfSleepingThreads(int Count)
+{
+    const QString self = QString::number(gettid());
+    const QDeadlineTimer limit(60000);
+    while (!limit.hasExpired()) {
+        std::vector<int> processors;
+        bool allAsleep = true;
+        for (const QString &tid :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (tid == self)
+                continue;
+            QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = stat.readAll();
+            // The fields after the name, which may hold spaces: the state first, the processor 37th.
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() < 37)
+                continue;
+            allAsleep &= fields[0] == "S";
+            processors.push_back(fields[36].toInt());
+        }
+        if (allAsleep && int(processors.size()) == Count)
+            return processors;
+        Sleep(1);
+    }
+    return {};
+}
+
+} // namespace
+
+// Threads made together by a thread that keeps its processor busy (running ahead of them where the rights allow,
+// as a run's maker does) start spread over the processors they may use. The system would put them all beside the
+// busy one, and threads asleep at their gates are never moved: all of them would wake and end on those processors.
+TEST(Thread, AnArenasThreadsStartSpreadOverTheProcessors)
+{
+    EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) {
+            report = "SKIP: fewer than two processors";
+            return;
+        }
+        std::vector<int> pair;
+        for (int cpu = 0; cpu < CPU_SETSIZE && pair.size() < 2; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                pair.push_back(cpu);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (const int cpu : pair)
+            CPU_SET(cpu, &two);
+        if (sched_setaffinity(0, sizeof two, &two) != 0) {
+            report = "SKIP: cannot keep to two processors";
+            return;
+        }
+        const sched_param ahead{1};
+        sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &ahead); // refused without the right: then busy only
+        constexpr int Count = 64;
+        const TThreadStackArena arena(Count);
+        std::atomic<int> runs{0};
+        std::vector<std::unique_ptr<TProbeThread>> threads; // gone before the arena
+        for (int i = 0; i < Count; ++i)
+            threads.push_back(std::make_unique<TProbeThread>(runs, nullptr, false, arena.Stack(size_t(i))));
+        const std::vector<int> processors = ProcessorsOfSleepingThreads(Count);
+        if (processors.empty()) {
+            report += "the threads did not all come to their gates\n";
+            return;
+        }
+        for (const int cpu : pair) {
+            const auto on = std::count(processors.begin(), processors.end(), cpu);
+            if (on < Count / 4)
+                report += "processor " + std::to_string(cpu) + " has " + std::to_string(on) + " of the threads\n";
+        }
+    }));
+}
+
+namespace {
+
 // Lingers in the process after its end is set, as a thread the system has not yet taken down, until the test
 // lets it go; on the test's word it first takes another name, as a new thread of this process that got the
 // same id after the first was gone would have.
@@ -249,9 +335,27 @@ bool WaitUntilTaskGone(pid_t Tid)
     return !TaskPresent(Tid);
 }
 
+// The control of one lingering thread, which the thread holds too: it never reads the stack of a test that is
+// over, be it one that failed before it let the thread go, or one whose end a checker cannot see ordered after the
+// thread's last reads (only the system's list of threads orders them). However a test ends, it lets the thread go.
+class TLetLingererGo {
+public:
+    TLetLingererGo() : Control(std::make_shared<TLingerControl>()) {}
+    ~TLetLingererGo()
+    {
+        Control->Rename.store(true);
+        Control->Leave.store(true);
+        WaitUntilTaskGone(Control->Tid.load());
+    }
+    TLetLingererGo(const TLetLingererGo &) = delete;
+    TLetLingererGo &operator=(const TLetLingererGo &) = delete;
+    const std::shared_ptr<TLingerControl> Control;
+};
+
 class TLingeringThread : public TThread {
 public:
-    explicit TLingeringThread(TLingerControl &control) : TThread(SmallThreadStack), FControl(control)
+    explicit TLingeringThread(std::shared_ptr<TLingerControl> control)
+        : TThread(SmallThreadStack), FControl(std::move(control))
     {
         FreeOnTerminate = true;
     }
@@ -259,37 +363,39 @@ public:
 protected:
     // Its destructor runs as the thread exits, after the end is set.
     struct TLinger {
-        TLingerControl &Control;
+        const std::shared_ptr<TLingerControl> Control;
         ~TLinger()
         {
-            while (!Control.Rename.load())
+            while (!Control->Rename.load())
                 Sleep(1);
             prctl(PR_SET_NAME, "not the same");
-            Control.Renamed.store(true);
-            while (!Control.Leave.load())
+            Control->Renamed.store(true);
+            while (!Control->Leave.load())
                 Sleep(1);
         }
     };
     void Execute() override
     {
-        FControl.Tid.store(gettid());
+        FControl->Tid.store(gettid());
         thread_local TLinger linger{FControl};
     }
 
 private:
-    TLingerControl &FControl;
+    const std::shared_ptr<TLingerControl> FControl;
 };
 
 } // namespace
 
 // Its id is all the system tells of a thread; a thread of the same id but another name is not the one watched.
-// The name is read again only now and then while a thread stays, which must still see the change in time.
+// The name is read only once a thread is seen staying, and then only now and then, which must still see the change
+// in time.
 TEST(Thread, AnIdTakenByAnotherThreadCountsAsTheWatchedThreadsEnd)
 {
     for (const bool seenStayingFirst : {false, true}) {
         SCOPED_TRACE(seenStayingFirst ? "seen staying before the id changes hands" : "first polled after it");
-        TLingerControl control;
-        auto *thread = new TLingeringThread(control);
+        const TLetLingererGo lingerer;
+        TLingerControl &control = *lingerer.Control;
+        auto *thread = new TLingeringThread(lingerer.Control);
         HANDLE handle = 0;
         ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
         const TThreadEndWatch end(*thread);
@@ -308,17 +414,17 @@ TEST(Thread, AnIdTakenByAnotherThreadCountsAsTheWatchedThreadsEnd)
         EXPECT_TRUE(WaitUntilEnded(handle)) << "a thread of another name was taken for the watched one";
         EXPECT_TRUE(TaskPresent(control.Tid.load())) << "it did linger meanwhile";
         control.Leave.store(true);
-        ASSERT_TRUE(WaitUntilTaskGone(control.Tid.load())); // gone before its control goes
+        EXPECT_TRUE(WaitUntilTaskGone(control.Tid.load()));
         CloseHandle(handle);
     }
 }
 
 // A thread whose name cannot be read for want of a free descriptor may still run on a stack its owner frees
-// once it is reported gone.
+// once it is reported gone, however often it is asked.
 TEST(Thread, AThreadWhoseNameCannotBeReadIsNotReportedEnded)
 {
-    TLingerControl control;
-    auto *thread = new TLingeringThread(control);
+    const TLetLingererGo lingerer;
+    auto *thread = new TLingeringThread(lingerer.Control);
     HANDLE handle = 0;
     ASSERT_TRUE(DuplicateHandle(thread->Handle(), &handle));
     const TThreadEndWatch end(*thread);
@@ -332,15 +438,49 @@ TEST(Thread, AThreadWhoseNameCannotBeReadIsNotReportedEnded)
     rlimit none = saved;
     none.rlim_cur = rlim_t(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-    DWORD code = 0;
-    const bool read = end.GetExitCode(code);
+    DWORD codes[3] = {};
+    bool read = true;
+    for (DWORD &code : codes)
+        read = end.GetExitCode(code) && read;
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_TRUE(read);
-    EXPECT_EQ(code, STILL_ACTIVE);
-    control.Rename.store(true);
-    control.Leave.store(true);
-    ASSERT_TRUE(WaitUntilTaskGone(control.Tid.load())); // gone before its control goes
+    for (const DWORD code : codes)
+        EXPECT_EQ(code, STILL_ACTIVE);
     CloseHandle(handle);
+}
+
+// The libraries loaded at start put their static thread-local storage on every thread's stack. Where they need more
+// of it than a small stack holds (a profiler's or a sanitizer's runtime), the system refuses the stack.
+TEST(Thread, AThreadWhoseSmallStackCannotHoldTheStaticTlsRunsOnASystemStack)
+{
+    if (IsChildRun())
+        GTEST_SKIP() << "the parent of the ThreadWithBigStaticTlsChild tests";
+    ExpectChildTestsPassPreloading("ThreadWithBigStaticTlsChild.*", VORPLEX_BIG_STATIC_TLS_LIBRARY);
+}
+
+TEST(ThreadWithBigStaticTlsChild, SmallStacksGiveWayToTheSystemsOwn)
+{
+    if (!IsChildRun())
+        GTEST_SKIP() << "runs inside Thread.AThreadWhoseSmallStackCannotHoldTheStaticTlsRunsOnASystemStack";
+    TThreadStackArena arena(2);
+    // The preload does make a small stack too small.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, arena.Stack(1).Memory, arena.Stack(1).Size);
+    pthread_t id;
+    void *(*const nothing)(void *) = [](void *) -> void * { return nullptr; };
+    EXPECT_EQ(pthread_create(&id, &attr, nothing, nullptr), EINVAL);
+    pthread_attr_destroy(&attr);
+
+    for (const TThreadStack &stack : {arena.Stack(0), SmallThreadStack}) {
+        SCOPED_TRACE(stack.Memory ? "a stack of an arena" : "a small stack the system allocates");
+        std::atomic<int> runs{0};
+        std::unique_ptr<TProbeThread> thread;
+        ASSERT_NO_THROW(thread = std::make_unique<TProbeThread>(runs, nullptr, false, stack));
+        thread->Resume();
+        EXPECT_EQ(thread->WaitFor(), 0u);
+        EXPECT_EQ(runs.load(), 1);
+    }
 }
 
 TEST(Thread, DestroyingANeverStartedThreadSkipsItsBody)
@@ -392,6 +532,28 @@ TEST(Thread, GetExitCodeThreadRefusesHandlesThatAreNotThreads)
     EXPECT_FALSE(GetExitCodeThread(0, &code));
     EXPECT_EQ(code, 1u);
     CloseHandle(event);
+}
+
+// The thousands of load threads of a run ask for no handle: a thread enters the handle table at the first call
+// for its handle, which stays the same until the object goes.
+TEST(Thread, AThreadEntersTheHandleTableOnlyWhenItsHandleIsAskedFor)
+{
+    // In a child: threads that other tests left ending close their handles whenever they go.
+    EXPECT_CHILD_PASSES(RunInChild([](std::string &report) {
+        const size_t before = OpenHandleCount();
+        std::atomic<int> runs{0};
+        auto thread = std::make_unique<TProbeThread>(runs);
+        if (OpenHandleCount() != before)
+            report += "a handle was opened before it was asked for\n";
+        const HANDLE handle = thread->Handle();
+        if (OpenHandleCount() != before + 1)
+            report += "the handle asked for is not in the table\n";
+        if (thread->Handle() != handle)
+            report += "a second call gave another handle\n";
+        thread.reset(); // never started: its body is skipped
+        if (OpenHandleCount() != before)
+            report += "the handle outlived the object\n";
+    }));
 }
 
 TEST(Thread, ARefusedThreadRaisesEThreadAndLeavesNoHandle)
