@@ -621,7 +621,7 @@ void TRibBack::StartToolDrag()
     ToolDrag().DragSourceRibbon = this;
     ToolDrag().DragSourceTools = TToolsRef(CurTools);
     LastDirectlyFileName.clear();
-    const uint32_t HostNum = Host ? Host->UniqueNumOfBars : 0;
+    const uint32_t HostNum = Host ? Host->State().UniqueNumOfBars : 0;
     const Integer BarId = BarsHosts().DragSourceBarUniqId;
     const quint64 TakenBefore = ToolDrag().ToolDropsTakenHere;
 

@@ -10,7 +10,7 @@
 void MakeBarsItem(TBarsItem &iItem, TBars *iBars)
 {
     iItem.FBars = iBars;
-    iItem.FUniqueNum = iBars ? iBars->UniqueNumOfBars : 0;
+    iItem.FUniqueNum = iBars ? iBars->State().UniqueNumOfBars : 0;
 }
 
 Integer IndexOfHostInList(const TBars *iBars)

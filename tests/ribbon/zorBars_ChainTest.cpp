@@ -85,8 +85,8 @@ TEST(BarsChain, LookupsOverTheLivingHosts)
     // Hosts are taken last to first: the nested host's bar shadows the others of the same name.
     C.Nested.GetItem(0)->Tools->ParentToolUniqId.clear();
     EXPECT_EQ(FindBarByOrderString(QStringLiteral("AMain")), Nested);
-    EXPECT_GE(IndexOfHostEntry(&C.Panel, C.Panel.UniqueNumOfBars), 0);
-    EXPECT_EQ(IndexOfHostEntry(&C.Panel, C.Panel.UniqueNumOfBars + 1000), -1);
+    EXPECT_GE(IndexOfHostEntry(&C.Panel, C.Panel.State().UniqueNumOfBars), 0);
+    EXPECT_EQ(IndexOfHostEntry(&C.Panel, C.Panel.State().UniqueNumOfBars + 1000), -1);
     TBarsArr Stack;
     C.Main.FillBarsStack(Stack, nullptr);
     EXPECT_EQ(IndexOfToolsHostInStack(Stack, Nested->Tools), 2);
