@@ -537,6 +537,18 @@ private:
 // The largest image of a tool: one sub-line in a quick-access row, else eight.
 Integer LimitImageSize(TToolsHost *Host, Integer OneSubLineHeight);
 
+// What a list of tools is doing: the reading that adds its tools, a re-show in progress, and how the list of
+// its not-fitting-tools button is to open. The list changes it; others read it through State() and change it
+// only through the list's named operations.
+struct TToolsState {
+    Integer CurAddedSubLine = 0;
+    TTool *LastAddTool = nullptr;
+    QList<TTools *> ToolsForItems; // while reading: the list of each deeper level that is open
+    bool IsIn_ShowNewTools = false;
+    bool IsDropNotHitDirectlyNow = false; // the ribbon opens the not-fitting-tools list itself
+    bool IsNeedRefresh_NotHitBut = false; // that list is laid out again before it opens
+};
+
 class TTools : public TFCollection {
 public:
     TTools(TFCollectionItemClass ItemClass, Integer iLevel, TRibBack *iRibBack, TBar *iBar,
@@ -551,11 +563,7 @@ public:
     };
 
     QList<Integer> LineHeights;
-    Integer CurAddedSubLine = 0;
-    TTool *LastAddTool = nullptr;
-    QList<TTools *> ToolsForItems; // while reading: the list of each deeper level that is open
     bool IsOneSubLineRibbon = false;
-    bool IsDropNotHitDirectlyNow = false;
     TRibBack *FRibBack = nullptr;
     TBar *Bar = nullptr;
     bool IsKeepIconsInTools = false;
@@ -563,18 +571,22 @@ public:
     QByteArray AfterTool_UniqId; // list of tools that did not fit: the tool they start after
     Integer Level = 0;
     QByteArray ParentToolUniqId; // drop-down list: the owning button's id
-    bool IsIn_ShowNewTools = false;
     QByteArray HiddenTool_UniqId;
     bool IsPassTools_Between_FirstGrp_AndTool_WhenThisNotHitTools = false;
     Integer MinFormWidth = 0;
     QPointer<TZorBut> NotHitBut; // a child of the ribbon
     Integer OneSubLineHeight = 0;
     bool IsOnlyCheckToolExists = false; // reading stops after the first tool
-    bool IsNeedRefresh_NotHitBut = false;
     TToolsHost *Host = nullptr;
 
     TTool *GetItem(Integer i) const;
     TTool *Items(Integer i) const { return GetItem(i); }
+
+    // ---- Run-time state ----
+    const TToolsState &State() const { return FState; }
+    // The tools that did not fit changed: the list of the not-fitting-tools button is laid out again before it
+    // opens next.
+    void SetNeedRefresh_NotHitBut(bool Value) { FState.IsNeedRefresh_NotHitBut = Value; }
 
     TTool *AddTool(TToolType iToolType, const QByteArray &iUniqId, Integer iInsertInd, Integer iSubLineTop,
                    Integer iSubLineHeight);
@@ -831,6 +843,8 @@ private:
         QList<Integer> RestLast;
     };
     TPassRange FPassRange;
+    TToolsState FState;
+    friend struct TToolsTestSeam; // the tests open the not-fitting-tools list as the ribbon does
     // Lives as long as the list; a call out watches it to learn whether the list was destroyed.
     std::shared_ptr<char> FLifeToken = std::make_shared<char>();
     quint64 FFreedTools = 0; // a tool's destructor counts itself

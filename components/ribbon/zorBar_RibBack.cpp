@@ -335,7 +335,7 @@ void TRibBack::resizeEvent(QResizeEvent *Event)
     ApplyRoundRegion();
     FitEmptyTexts();
     // A re-show under way sizes the ribbon itself.
-    if (!RibbonOptions().IsRibbonReady || !CurTools || CurTools->IsIn_ShowNewTools || FIsReshowForSizePosted)
+    if (!RibbonOptions().IsRibbonReady || !CurTools || CurTools->State().IsIn_ShowNewTools || FIsReshowForSizePosted)
         return;
     // The tools are shown again right after Qt's delivery of the resize, not inside it: Qt goes on with the widget
     // after the event (QWidget::event updates its transform, the resize's sender its geometry), and the host may

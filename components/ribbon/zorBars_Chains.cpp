@@ -434,7 +434,7 @@ void TBars::MarkParentsChanged(TTools *iTools)
             if (TTool *T = A->ToolByUniqIdStr(L->ParentToolUniqId))
                 T->IsNeedRereadItems = true;
         } else if (H->RibPanelType == rptNotHitDropped || L->IsNotHitTools()) {
-            A->IsNeedRefresh_NotHitBut = true;
+            A->SetNeedRefresh_NotHitBut(true);
         }
         L = A;
     }

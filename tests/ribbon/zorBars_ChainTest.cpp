@@ -118,18 +118,19 @@ TEST(BarsReshow, AListShownAgainMarksTheListsItDroppedFromUpTheChain)
 
     const auto Reset = [&] {
         B->IsNeedRereadItems = C->IsNeedRereadItems = false;
-        MainTools->IsNeedRefresh_NotHitBut = PanelTools->IsNeedRefresh_NotHitBut = false;
+        MainTools->SetNeedRefresh_NotHitBut(false);
+        PanelTools->SetNeedRefresh_NotHitBut(false);
         MainTools->FData.FIsLoaded = PanelTools->FData.FIsLoaded = true;
     };
     Reset();
     Nested.MarkParentsChanged(NestedTools);
     EXPECT_TRUE(C->IsNeedRereadItems) << "the button the panel dropped from";
     EXPECT_TRUE(B->IsNeedRereadItems) << "and on up the chain";
-    EXPECT_FALSE(PanelTools->IsNeedRefresh_NotHitBut);
+    EXPECT_FALSE(PanelTools->State().IsNeedRefresh_NotHitBut);
 
     Reset();
     NotHit.MarkParentsChanged(NotHitTools);
-    EXPECT_TRUE(PanelTools->IsNeedRefresh_NotHitBut);
+    EXPECT_TRUE(PanelTools->State().IsNeedRefresh_NotHitBut);
     EXPECT_FALSE(C->IsNeedRereadItems);
     EXPECT_TRUE(B->IsNeedRereadItems);
 
@@ -137,7 +138,7 @@ TEST(BarsReshow, AListShownAgainMarksTheListsItDroppedFromUpTheChain)
     Menu.MarkParentsChanged(MenuTools);
     EXPECT_FALSE(MainTools->FData.FIsLoaded) << "the bar the menu showed is read again";
     EXPECT_FALSE(B->IsNeedRereadItems);
-    EXPECT_FALSE(MainTools->IsNeedRefresh_NotHitBut);
+    EXPECT_FALSE(MainTools->State().IsNeedRefresh_NotHitBut);
 
     // The top of a chain: read again only in drop-down style.
     Reset();
