@@ -537,6 +537,18 @@ private:
 // The largest image of a tool: one sub-line in a quick-access row, else eight.
 Integer LimitImageSize(TToolsHost *Host, Integer OneSubLineHeight);
 
+// What a list of tools is doing: the reading that adds its tools, a re-show in progress, and how the list of
+// its not-fitting-tools button is to open. The list changes it; others read it through State() and change it
+// only through the list's named operations.
+struct TToolsState {
+    Integer CurAddedSubLine = 0;
+    TTool *LastAddTool = nullptr;
+    QList<TTools *> ToolsForItems; // while reading: the list of each deeper level that is open
+    bool IsIn_ShowNewTools = false;
+    bool IsDropNotHitDirectlyNow = false; // the ribbon opens the not-fitting-tools list itself
+    bool IsNeedRefresh_NotHitBut = false; // that list is laid out again before it opens
+};
+
 class TTools : public TFCollection {
 public:
     TTools(TFCollectionItemClass ItemClass, Integer iLevel, TRibBack *iRibBack, TBar *iBar,
@@ -551,11 +563,7 @@ public:
     };
 
     QList<Integer> LineHeights;
-    Integer CurAddedSubLine = 0;
-    TTool *LastAddTool = nullptr;
-    QList<TTools *> ToolsForItems; // while reading: the list of each deeper level that is open
     bool IsOneSubLineRibbon = false;
-    bool IsDropNotHitDirectlyNow = false;
     TRibBack *FRibBack = nullptr;
     TBar *Bar = nullptr;
     bool IsKeepIconsInTools = false;
@@ -563,18 +571,22 @@ public:
     QByteArray AfterTool_UniqId; // list of tools that did not fit: the tool they start after
     Integer Level = 0;
     QByteArray ParentToolUniqId; // drop-down list: the owning button's id
-    bool IsIn_ShowNewTools = false;
     QByteArray HiddenTool_UniqId;
     bool IsPassTools_Between_FirstGrp_AndTool_WhenThisNotHitTools = false;
     Integer MinFormWidth = 0;
     QPointer<TZorBut> NotHitBut; // a child of the ribbon
     Integer OneSubLineHeight = 0;
     bool IsOnlyCheckToolExists = false; // reading stops after the first tool
-    bool IsNeedRefresh_NotHitBut = false;
     TToolsHost *Host = nullptr;
 
     TTool *GetItem(Integer i) const;
     TTool *Items(Integer i) const { return GetItem(i); }
+
+    // ---- Run-time state ----
+    const TToolsState &State() const { return FState; }
+    // The tools that did not fit changed: the list of the not-fitting-tools button is laid out again before it
+    // opens next.
+    void SetNeedRefresh_NotHitBut(bool Value) { FState.IsNeedRefresh_NotHitBut = Value; }
 
     TTool *AddTool(TToolType iToolType, const QByteArray &iUniqId, Integer iInsertInd, Integer iSubLineTop,
                    Integer iSubLineHeight);
@@ -831,6 +843,8 @@ private:
         QList<Integer> RestLast;
     };
     TPassRange FPassRange;
+    TToolsState FState;
+    friend struct TToolsTestSeam; // the tests open the not-fitting-tools list as the ribbon does
     // Lives as long as the list; a call out watches it to learn whether the list was destroyed.
     std::shared_ptr<char> FLifeToken = std::make_shared<char>();
     quint64 FFreedTools = 0; // a tool's destructor counts itself
@@ -943,6 +957,41 @@ struct TEmptyTextFit {
 TEmptyTextFit FitEmptyTextSizes(const QString &T1, const QString &T2, Integer AvailW, Integer AvailH,
                                 const TMeasureEmptyText &Measure, const TMeasureAscent &Ascent);
 
+// What a ribbon is doing: the empty-ribbon texts as fitted, the tool under the hint, and a drag over it with what
+// its drop left behind (the insertion place, the pending drop-down delay, the refresh after the drop, the tools
+// it added, the file it wrote). The ribbon changes it; others read it through State() and change it only
+// through the ribbon's named operations.
+struct TRibBackState {
+    TTool *HintForTool = nullptr; // the tool whose hint is showing
+    // The empty-ribbon texts, and their font sizes as fitted: FEmptyTxtSize1 0, nothing fits; FEmptyTxtOneLineDY
+    // INT_MAX, the texts stand one under the other, else the y of the second one beside the first.
+    QString FEmptyTxt1;
+    Integer FEmptyTxtSize1 = 0;
+    QString FEmptyTxt2;
+    Integer FEmptyTxtSize2 = 0;
+    Integer FEmptyTxtOneLineDY = 0;
+    TWhatNowDrag WhatNowDrag = wndFiles; // what is being dragged over the ribbon
+    TTool *FToolOverDragging = nullptr;  // the tool highlighted while something is dragged over it
+    // The insertion place found while dragging.
+    Integer FInsertDroppedObject_InIndex_OfTools = -1;
+    Integer FInsertDroppedObject_InSubLineTop = 0;
+    Integer FInsertDroppedObject_InSubLineHeight = 0;
+    // The pending drop-down delay: its message and wParam (0: none).
+    UINT FDropDown_ForMesNum = 0;
+    WPARAM FDropDown_ForToolIndex = 0;
+    // The bar a drag started from, shown again by the after-drop refresh when the drop went into a panel it dropped.
+    Integer FRefreshSourceBarUniqId = -1;
+    // That refresh waiting in the queue: the window it was posted to (nil: none) and its parameters.
+    QPointer<QWidget> FNeedRefreshAfterDrop_ForHandle;
+    WPARAM FNeedRefreshAfterDrop_WParam = 0;
+    LPARAM FNeedRefreshAfterDrop_LParam = 0;
+    TStringArray FSaveAddedTools; // the UniqIds of the tools the last drop added, to select them again
+    Integer DroppedCount = 0;     // how many tools the last drop added
+    // The bar file a drop wrote last and the simple order string of its bar.
+    QString LastDirectlyFileName;
+    QString LastDirectlyFileName_ForBarOrderSimple;
+};
+
 // The ribbon: the controls of the current bar's tools sit on it.
 class TRibBack : public QWidget, public TRibLayout {
 public:
@@ -1010,26 +1059,15 @@ public:
     // deletes the tools from that file.
     void SetLastDirectlyFileName(const QString &iFileName, const QString &iBarOrderSimple)
     {
-        LastDirectlyFileName = iFileName;
-        LastDirectlyFileName_ForBarOrderSimple = iBarOrderSimple;
+        FState.LastDirectlyFileName = iFileName;
+        FState.LastDirectlyFileName_ForBarOrderSimple = iBarOrderSimple;
     }
-    // The drop target of the ribbon's window (nil once freed).
-    QPointer<TFileDropTarget> FSheetDropTarget;
     // The drag loop a tool drag runs (DoDragDropAndPurgeInput unless a test puts another in).
     std::function<HRESULT(std::unique_ptr<QMimeData> DataObj, QObject *DragSource, const TFileDropSource &DropSource,
                           Integer OKEffects, Integer &Effect)>
         ToolDragLoop;
     // The clock of the drop-down delays (the real one when unset).
     std::shared_ptr<TTimerClock> DropDownClock;
-    // The pending drop-down delay: its message and wParam (0: none).
-    UINT FDropDown_ForMesNum = 0;
-    WPARAM FDropDown_ForToolIndex = 0;
-    // The after-drop refresh waiting in the queue: the window it was posted to (nil: none) and its parameters.
-    QPointer<QWidget> FNeedRefreshAfterDrop_ForHandle;
-    WPARAM FNeedRefreshAfterDrop_WParam = 0;
-    LPARAM FNeedRefreshAfterDrop_LParam = 0;
-    // The bar a drag started from, shown again by that refresh when the drop went into a panel it dropped.
-    Integer FRefreshSourceBarUniqId = -1;
     // The ribbon-height drag in progress follows the point.
     void ContinueHeightDrag(TShiftState Shift, Integer iY);
     // A press on a tool's control that was waiting for the event loop.
@@ -1042,30 +1080,30 @@ public:
     // Before the ribbon's own handling of a press.
     TMouseEvent OnMouseDown;
 
-    TTool *FToolOverDragging = nullptr;
-    Integer FEmptyTxtSize1 = 0;
-    Integer FEmptyTxtSize2 = 0;
-    Integer FEmptyTxtOneLineDY = 0;
-    QString FEmptyTxt1;
-    QString FEmptyTxt2;
+    // ---- Run-time state ----
+    const TRibBackState &State() const { return FState; }
+    // A tool going: the drag highlight and the hint forget it.
+    void ForgetTool(const TTool *iTool)
+    {
+        if (FState.FToolOverDragging == iTool)
+            FState.FToolOverDragging = nullptr;
+        if (FState.HintForTool == iTool)
+            FState.HintForTool = nullptr;
+    }
+    // The shared hint window shows something else now: leaving a tool leaves it.
+    void ClearHintForTool() { FState.HintForTool = nullptr; }
+
     bool FIsDestroyToolsAndBars_OnFree = false;
     bool FIsInAdditionalDroppedWin = false;
-    TStringArray FSaveAddedTools;
     TTools *CurTools = nullptr;
     TToolsHost *ABars = nullptr;
     Integer ContextNum = 0;
     TMessageFunc MessageFunc;
     TDropOnMeProc DropOnMeProc;
-    Integer FInsertDroppedObject_InIndex_OfTools = -1;
-    Integer FInsertDroppedObject_InSubLineTop = 0;
-    Integer FInsertDroppedObject_InSubLineHeight = 0;
     bool *PIsShowOverlayArrowForLnk = nullptr;
     TOuterSetGroupProps OuterSetGroupProps;
     TPRibbonPalette PPalette; // the options' DefaultRibbonPalette unless the host points it elsewhere
-    TTool *HintForTool = nullptr;
     TColor *PHintBackColor = nullptr;
-    bool FBackBmp_IsUnderConst = false;
-    TWhatNowDrag WhatNowDrag = wndFiles;
     HICON *PRightBorderIcon = nullptr;
     Integer RightBorderIcon_Width = 0;
     Integer RightBorderIcon_Height = 0;
@@ -1073,11 +1111,8 @@ public:
     Integer SeparatorAddDY = 0;
     bool IsInFullSeparateBorders = false;
     Integer RoundBorders = 0;
-    QString LastDirectlyFileName;
-    QString LastDirectlyFileName_ForBarOrderSimple;
     Integer BarUniqid_ForProc = 0;
     QByteArray ToolUniqid_ForProc;
-    Integer DroppedCount = 0;
     // The ribbon's font, which the layout sets.
     TFont RibFont;
     // A canvas for measuring, in the tool font.
@@ -1133,6 +1168,9 @@ private:
     void OnRibTimer(int iId);
     // The drag-and-drop messages; False for any other.
     bool DoDragDropMessage(UINT iMsg, WPARAM wParam, LPARAM lParam);
+    TRibBackState FState;
+    // The drop target of the ribbon's window (nil once freed).
+    QPointer<TFileDropTarget> FSheetDropTarget;
     bool FNotHitListWatched = false; // the not-fitting-tools list was opened by a hover: timer 1 watches it
     TTimerThread *FDropDownTimer = nullptr;
     TWindowTimers *FTimers = nullptr;

@@ -132,10 +132,7 @@ void TToolsHost::ToolFreed(TRibBack *iRib, TTool *iTool)
 {
     if (!iRib)
         return;
-    if (iRib->FToolOverDragging == iTool)
-        iRib->FToolOverDragging = nullptr;
-    if (iRib->HintForTool == iTool)
-        iRib->HintForTool = nullptr;
+    iRib->ForgetTool(iTool);
     if (RibSelect().SelectStartTool == iTool)
         RibSelect().SelectStartTool = nullptr;
 }

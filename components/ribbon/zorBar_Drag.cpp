@@ -143,8 +143,10 @@ void TRibBack::OnRibDragEnter(const QMimeData *, Integer KeyState, TPoint P, Int
     const Word Format = FSheetDropTarget ? FSheetDropTarget->CurrentFormat : Word(0);
     if (auto *Bars = dynamic_cast<TBars *>(ABars))
         MakeBarsItem(BarsHosts().DragBarsHost, Bars);
-    WhatNowDrag = Format == ToolFormat2 ? wndTools_WithGroup : Format == ToolFormat1 ? wndTools_NoGroup : wndFiles;
-    Effect = RibDragEffect(true, true, WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
+    FState.WhatNowDrag = Format == ToolFormat2   ? wndTools_WithGroup
+                         : Format == ToolFormat1 ? wndTools_NoGroup
+                                                 : wndFiles;
+    Effect = RibDragEffect(true, true, FState.WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
     CreateInserter(this, this, height());
     UpdateDragFeedback(P, 0);
 }
@@ -156,7 +158,7 @@ void TRibBack::OnRibDragOver(Integer KeyState, TPoint P, Integer &Effect, bool I
         Effect = DROPEFFECT_NONE;
         return;
     }
-    Effect = RibDragEffect(false, true, WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
+    Effect = RibDragEffect(false, true, FState.WhatNowDrag, IsLeftButton, KeyState & MK_CONTROL);
     UpdateDragFeedback(P, 2);
 }
 
@@ -179,7 +181,7 @@ void TRibBack::UpdateDragFeedback(TPoint P, Integer iMode)
     const QPointer<TRibBack> Self(this);
     Integer X = 0, Y = 0, H = 0;
     TTool *Tool = nullptr;
-    const bool Found = CalcInsertPos(X, Y, H, P, false, WhatNowDrag, true, Tool);
+    const bool Found = CalcInsertPos(X, Y, H, P, false, FState.WhatNowDrag, true, Tool);
     if (!Self)
         return;
     if (Found) {
@@ -211,7 +213,7 @@ void TRibBack::UpdateDragFeedback(TPoint P, Integer iMode)
 bool TRibBack::CalcInsertPos(Integer &iX, Integer &iY, Integer &iH, TPoint p, bool iIsAlwaysShowInsert,
                              TWhatNowDrag iWhatNowDrag, bool iIsCanDropList, TTool *&iPopupForTool)
 {
-    FInsertDroppedObject_InIndex_OfTools = -1;
+    FState.FInsertDroppedObject_InIndex_OfTools = -1;
     iPopupForTool = nullptr;
     const QPointer<TRibBack> Self(this);
     if (iIsCanDropList && CurTools && CurTools->NotHitBut) {
@@ -240,9 +242,9 @@ bool TRibBack::CalcInsertPos(Integer &iX, Integer &iY, Integer &iH, TPoint p, bo
     TTool *Tool = nullptr;
     const bool Found =
         CalcInsertPlace(*CurTools, TPoint::fromQPoint(C), iIsAlwaysShowInsert, iWhatNowDrag, Tool, Place);
-    FInsertDroppedObject_InIndex_OfTools = Place.Index;
-    FInsertDroppedObject_InSubLineTop = Place.SubLineTop;
-    FInsertDroppedObject_InSubLineHeight = Place.SubLineHeight;
+    FState.FInsertDroppedObject_InIndex_OfTools = Place.Index;
+    FState.FInsertDroppedObject_InSubLineTop = Place.SubLineTop;
+    FState.FInsertDroppedObject_InSubLineHeight = Place.SubLineHeight;
     if (Found) {
         iX = Place.X;
         iY = Place.Y;
@@ -264,19 +266,19 @@ bool TRibBack::CalcInsertPos(Integer &iX, Integer &iY, Integer &iH, TPoint p, bo
 void TRibBack::ToolOverDragging(TTool *iTool)
 {
     // The highlighted tool may have gone with a rebuilt list.
-    if (FToolOverDragging && (!CurTools || !CurTools->FindToolByPtr(FToolOverDragging)))
-        FToolOverDragging = nullptr;
-    if (FToolOverDragging == iTool)
+    if (FState.FToolOverDragging && (!CurTools || !CurTools->FindToolByPtr(FState.FToolOverDragging)))
+        FState.FToolOverDragging = nullptr;
+    if (FState.FToolOverDragging == iTool)
         return;
     const QPointer<TRibBack> Self(this);
-    if (TTool *Old = FToolOverDragging) {
-        FToolOverDragging = nullptr;
+    if (TTool *Old = FState.FToolOverDragging) {
+        FState.FToolOverDragging = nullptr;
         if (!Old->IsSelect())
             Old->MouseInControlDirectly(false, true);
     }
     if (!Self)
         return;
-    FToolOverDragging = iTool;
+    FState.FToolOverDragging = iTool;
     if (iTool)
         iTool->MouseInControlDirectly(true, true);
 }
@@ -289,7 +291,7 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
     const QPointer<TRibBack> Self(this);
     ToolDrag().DropTargetRibbon = this;
     const Integer CountBefore = CurTools ? CurTools->Count() : 0;
-    FSaveAddedTools.clear();
+    FState.FSaveAddedTools.clear();
     dwEffect = DROPEFFECT_COPY;
     const auto End = qScopeGuard([&] {
         FreeInserter();
@@ -300,9 +302,9 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
     // The place where the drop lands.
     Integer X = 0, Y = 0, H = 0;
     TTool *Under = nullptr;
-    CalcInsertPos(X, Y, H, DropPoint, false, WhatNowDrag, false, Under);
-    const TInsertPlace Place{FInsertDroppedObject_InIndex_OfTools, FInsertDroppedObject_InSubLineTop,
-                             FInsertDroppedObject_InSubLineHeight};
+    CalcInsertPos(X, Y, H, DropPoint, false, FState.WhatNowDrag, false, Under);
+    const TInsertPlace Place{FState.FInsertDroppedObject_InIndex_OfTools, FState.FInsertDroppedObject_InSubLineTop,
+                             FState.FInsertDroppedObject_InSubLineHeight};
     Integer Noted = -1;
     Integer Flags = 0;
     bool IsIntoSourcePanel = false;
@@ -327,7 +329,7 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
                                                          RibbonOptions().RibbonDesignerMode ? &Added : nullptr);
             if (!Self)
                 return;
-            FSaveAddedTools = Added;
+            FState.FSaveAddedTools = Added;
             dwEffect = R.Effect;
             Noted = Place.Index;
             Flags = 4;
@@ -355,7 +357,7 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
             AddDroppedFiles(
                 *CurTools, Items, Place, AutoCaptions, File, MessageFunc,
                 [Self] { return Self && ToolDrag().DropTargetRibbon == Self; },
-                RibbonOptions().RibbonDesignerMode ? &FSaveAddedTools : nullptr);
+                RibbonOptions().RibbonDesignerMode ? &FState.FSaveAddedTools : nullptr);
             Noted = Place.Index;
             Flags = 4;
         }
@@ -364,28 +366,28 @@ void TRibBack::OnRibbonSheetDropped(Word iFormatNum, std::unique_ptr<TDragDropIn
         return;
     // The refresh runs after one more pass through the queue; 3 shows the source bar again too.
     const LPARAM LParam = IsIntoSourcePanel ? 3 : 1;
-    FRefreshSourceBarUniqId = IsIntoSourcePanel ? SourceBarId : -1;
+    FState.FRefreshSourceBarUniqId = IsIntoSourcePanel ? SourceBarId : -1;
     WPARAM WParam = RibbonOptions().RibbonDesignerMode ? 1 : 0;
     if (CurTools && Noted >= 0 && Noted < CurTools->Count()) {
         ToolUniqid_ForProc = CurTools->GetItem(Noted)->D.UniqId;
-        DroppedCount = CurTools->Count() - CountBefore;
+        FState.DroppedCount = CurTools->Count() - CountBefore;
         WParam += WPARAM(Flags) * 2;
     }
-    FNeedRefreshAfterDrop_ForHandle = this;
-    FNeedRefreshAfterDrop_WParam = WParam;
-    FNeedRefreshAfterDrop_LParam = LParam;
+    FState.FNeedRefreshAfterDrop_ForHandle = this;
+    FState.FNeedRefreshAfterDrop_WParam = WParam;
+    FState.FNeedRefreshAfterDrop_LParam = LParam;
     PostMessage(this, WM_RibAfterDrop, WParam, LParam);
 }
 
 void TRibBack::DropOnTool(std::unique_ptr<TDragDropInfo> &DropInfo, TPoint DropPoint, bool IsDragByLeftButton)
 {
-    if (FToolOverDragging && DropInfo)
-        CallOut(this, DropOnMeProc, FToolOverDragging, DropInfo.get(), DropPoint, IsDragByLeftButton);
+    if (FState.FToolOverDragging && DropInfo)
+        CallOut(this, DropOnMeProc, FState.FToolOverDragging, DropInfo.get(), DropPoint, IsDragByLeftButton);
 }
 
 void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
 {
-    FNeedRefreshAfterDrop_ForHandle = nullptr;
+    FState.FNeedRefreshAfterDrop_ForHandle = nullptr;
     if (lParam & 1) {
         PostMessage(this, WM_RibAfterDrop, wParam, lParam - 1);
         return;
@@ -398,8 +400,8 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
     TTools *Shown = nullptr;
     TToolsRef ShownRef;
     if (CurTools) {
-        const TStringArray Added = FSaveAddedTools;
-        FSaveAddedTools.clear();
+        const TStringArray Added = FState.FSaveAddedTools;
+        FState.FSaveAddedTools.clear();
         Shown = CurTools->ReshowTools_AndMarkChanges(false, !RibbonOptions().RibbonDesignerMode, false, true);
         if (!Self)
             return;
@@ -411,7 +413,7 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
             return;
     }
     if (lParam != 0 && Self)
-        if (TBar *Src = FRefreshSourceBarUniqId >= 0 ? FindBarByUniqId(FRefreshSourceBarUniqId) : nullptr)
+        if (TBar *Src = FState.FRefreshSourceBarUniqId >= 0 ? FindBarByUniqId(FState.FRefreshSourceBarUniqId) : nullptr)
             if (Src->Tools)
                 Src->Tools->ShowNewTools(true, !RibbonOptions().RibbonDesignerMode);
     if (!Self || !ABars || !CallOut(this, TCallOutStep([H = ABars] { H->AfterChangeToolsProps(); })) || !ABars ||
@@ -424,7 +426,7 @@ void TRibBack::AfterDropRefresh(WPARAM wParam, LPARAM lParam)
     if (!Dropped)
         return;
     const Integer First = Dropped->Index();
-    CallOut(this, TCallOutStep([H = ABars, Shown, First, Last = First + std::max(DroppedCount, 1) - 1, wParam] {
+    CallOut(this, TCallOutStep([H = ABars, Shown, First, Last = First + std::max(FState.DroppedCount, 1) - 1, wParam] {
                 H->ShowToolsChain(Shown, First, Last, 30, true, 2500, Byte((wParam >> 1) & 0x1F));
             }));
 }
@@ -620,8 +622,8 @@ void TRibBack::StartToolDrag()
     CancelDropDownDelay();
     ToolDrag().DragSourceRibbon = this;
     ToolDrag().DragSourceTools = TToolsRef(CurTools);
-    LastDirectlyFileName.clear();
-    const uint32_t HostNum = Host ? Host->UniqueNumOfBars : 0;
+    FState.LastDirectlyFileName.clear();
+    const uint32_t HostNum = Host ? Host->State().UniqueNumOfBars : 0;
     const Integer BarId = BarsHosts().DragSourceBarUniqId;
     const quint64 TakenBefore = ToolDrag().ToolDropsTakenHere;
 
@@ -649,11 +651,11 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
     TTools *L = SrcBar ? SrcBar->Tools : Bars ? nullptr : CurTools;
     TToolsHost *H = Bars ? LiveHost(HostItem) : ABars;
     // A refresh the drop posted here goes to whichever ribbon shows the list in the end.
-    const QPointer<QWidget> PendingTo = FNeedRefreshAfterDrop_ForHandle;
-    const WPARAM PendingW = FNeedRefreshAfterDrop_WParam;
-    const LPARAM PendingL = FNeedRefreshAfterDrop_LParam;
+    const QPointer<QWidget> PendingTo = FState.FNeedRefreshAfterDrop_ForHandle;
+    const WPARAM PendingW = FState.FNeedRefreshAfterDrop_WParam;
+    const LPARAM PendingL = FState.FNeedRefreshAfterDrop_LParam;
     const QByteArray DroppedId = ToolUniqid_ForProc;
-    const Integer Dropped = DroppedCount;
+    const Integer Dropped = FState.DroppedCount;
     // The file a drop wrote last is kept by the topmost host's ribbon.
     TBars *Top = SrcBar && SrcBar->Bars() ? SrcBar->Bars()->GetFirstParentBars() : nullptr;
     const QPointer<TRibBack> FileRib = Top && Top->RibBack ? Top->RibBack.data() : this;
@@ -664,8 +666,8 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
         if (!RibbonOptions().RibbonDesignerMode ||
             CallOut(Life, TCallOutStep([SH, L] { SH->CheckAddBar_ToSave_UnderConstructor(L->Bar); }))) {
             const QString Simple = SrcBar ? SrcBar->GetOrderString_SimpleW() : SH->BarOrderNameW(L->Bar);
-            QString File = FileRib && FileRib->LastDirectlyFileName_ForBarOrderSimple == Simple
-                               ? FileRib->LastDirectlyFileName
+            QString File = FileRib && FileRib->FState.LastDirectlyFileName_ForBarOrderSimple == Simple
+                               ? FileRib->FState.LastDirectlyFileName
                                : QString();
             // The moved tools leave the file the drop wrote when it went into the same bar, else the bar's own.
             bool IsKnown = !File.isEmpty() || !H;
@@ -724,11 +726,11 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
     if (!To || To == PendingTo)
         return;
     To->ToolUniqid_ForProc = DroppedId;
-    To->DroppedCount = Dropped;
-    To->FNeedRefreshAfterDrop_ForHandle = To;
-    To->FNeedRefreshAfterDrop_WParam = PendingW;
-    To->FNeedRefreshAfterDrop_LParam = PendingL;
-    To->FRefreshSourceBarUniqId = FRefreshSourceBarUniqId;
+    To->FState.DroppedCount = Dropped;
+    To->FState.FNeedRefreshAfterDrop_ForHandle = To;
+    To->FState.FNeedRefreshAfterDrop_WParam = PendingW;
+    To->FState.FNeedRefreshAfterDrop_LParam = PendingL;
+    To->FState.FRefreshSourceBarUniqId = FState.FRefreshSourceBarUniqId;
     PostMessage(To, WM_RibAfterDrop, PendingW, PendingL);
 }
 
@@ -737,11 +739,11 @@ void TRibBack::AfterToolDragDone(uint32_t iUniqueNum, Integer iEffect, const TSt
 void TRibBack::StartDropDownDelay(DWORD iDelay, UINT iMesNum, WPARAM iWParam)
 {
     const std::lock_guard Lock(TimerThreadLock());
-    if (FDropDownTimer && FDropDown_ForMesNum == iMesNum && FDropDown_ForToolIndex == iWParam)
+    if (FDropDownTimer && FState.FDropDown_ForMesNum == iMesNum && FState.FDropDown_ForToolIndex == iWParam)
         return;
     CancelDropDownDelay();
-    FDropDown_ForMesNum = iMesNum;
-    FDropDown_ForToolIndex = iWParam;
+    FState.FDropDown_ForMesNum = iMesNum;
+    FState.FDropDown_ForToolIndex = iWParam;
     FDropDownTimer = CreateZorThread<TTimerThread>(
         iDelay, nullptr, [this](TTimerThread *) { FDropDownTimer = nullptr; }, false, this, Integer(iMesNum), iWParam,
         DropDownClock);
@@ -754,8 +756,8 @@ void TRibBack::CancelDropDownDelay()
         FDropDownTimer->DisconnectTimer();
         FDropDownTimer = nullptr;
     }
-    FDropDown_ForMesNum = 0;
-    FDropDown_ForToolIndex = 0;
+    FState.FDropDown_ForMesNum = 0;
+    FState.FDropDown_ForToolIndex = 0;
 }
 
 void TRibBack::CheckCloseDropDowns_ByTimer()
@@ -850,9 +852,9 @@ bool TRibBack::DoDragDropMessage(UINT iMsg, WPARAM wParam, LPARAM lParam)
             const std::lock_guard Lock(TimerThreadLock());
             // Only the delay that is pending acts, as it arrives: a message it does not stand for (from a delay
             // cancelled or replaced since, or from any other sender) does nothing.
-            if (!FDropDownTimer || iMsg != FDropDown_ForMesNum || wParam != FDropDown_ForToolIndex)
+            if (!FDropDownTimer || iMsg != FState.FDropDown_ForMesNum || wParam != FState.FDropDown_ForToolIndex)
                 return true;
-            FDropDown_ForMesNum = 0;
+            FState.FDropDown_ForMesNum = 0;
         }
         if (iMsg == WM_RibDropDownWhileDrag)
             DropDownWhileDragging(wParam);

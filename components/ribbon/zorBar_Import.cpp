@@ -102,7 +102,7 @@ bool TTools::DoLoadTool_OfTotalClipboard(QByteArray &iFirstLine, Integer iInsInd
         return false;
     }
     TTool *T = AddNewTool(Line.isEmpty() ? ttVerSeparator : ttButton, iInsInd, 0, 0);
-    LastAddTool = T;
+    FState.LastAddTool = T;
     if (T->D.ToolType == ttVerSeparator) {
         iReadLineProc(iFirstLine);
     } else {
@@ -152,7 +152,7 @@ bool TTools::DoLoadTool_OfTotalBarFile(QByteArray &iFirstLine, Integer iInsInd, 
     if (!Valid)
         return false;
     TTool *T = AddNewTool(IconValue.isEmpty() ? ttVerSeparator : ttButton, iInsInd, 0, 0);
-    LastAddTool = T;
+    FState.LastAddTool = T;
     if (T->D.ToolType == ttVerSeparator) {
         if (!iCheckEOFFunc())
             iReadLineProc(iFirstLine);

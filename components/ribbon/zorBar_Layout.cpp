@@ -389,7 +389,7 @@ void TTools::FitToolSubLines(TTool *T)
 void TTools::ResetSubLineColumns(Integer iStartX)
 {
     Pass.SubLineColumns.clear();
-    CurAddedSubLine = 0;
+    FState.CurAddedSubLine = 0;
     Pass.OneLineStartX = iStartX;
 }
 
@@ -409,7 +409,7 @@ void TTools::CalcToolPlaceForOneLineRibbon(TTool *iToolThis)
     const Integer Right = X + D.Width;
     for (Integer J = 0; J < D.SubLineTop && J < Integer(Cols.size()); ++J)
         Cols[J] = std::max(Cols[J], Right);
-    if (D.SubLineTop < CurAddedSubLine) {
+    if (D.SubLineTop < FState.CurAddedSubLine) {
         // A new column above the previous tool: what comes below starts here.
         P.OneLineStartX = X;
         for (Integer J = Bottom + 1; J < Integer(Cols.size()); ++J)
@@ -422,7 +422,7 @@ void TTools::CalcToolPlaceForOneLineRibbon(TTool *iToolThis)
     if (D.ToolType == ttGroup)
         ResetSubLineColumns(GroupFirstColumnX); // the members are placed inside the box
     else
-        CurAddedSubLine = D.SubLineTop;
+        FState.CurAddedSubLine = D.SubLineTop;
 }
 
 void TTools::CalcGroupWidth(TTool *iGroup, bool iIsWithCaption) { CalcGroupWidthAt(iGroup->Index(), iIsWithCaption); }
@@ -462,7 +462,7 @@ bool TTools::CalcPlacesForOneLineRibbon(bool iIsOneLine_ShrinkPanel, bool iIsExp
     TOneLinePass &P = Pass;
     P = TOneLinePass();
     P.OneLineStartX = R.RibMargs.Left;
-    CurAddedSubLine = 0;
+    FState.CurAddedSubLine = 0;
     IsOneSubLineRibbon = R.Self_RibSubLineMaxCount == 1;
     SetGroupPointers();
     StartPassRange();
@@ -549,7 +549,7 @@ Integer TTools::PlaceOnOneLine(bool iIsScale, Integer iNowWidth, Integer iLimitW
     P.OpenGroupInd = -1;
     P.SubLineColumns.clear();
     P.OneLineStartX = RibFields().RibMargs.Left;
-    CurAddedSubLine = 0;
+    FState.CurAddedSubLine = 0;
     Integer MaxRight = 0;
     const auto CloseGroup = [&] {
         if (!P.OpenGroup || P.OpenGroup->D.VisibleType != tvtVisible)

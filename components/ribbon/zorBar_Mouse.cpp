@@ -414,5 +414,5 @@ void TRibBack::ShowHeightHint()
         ABars ? ABars->GetRibbonHeightHint(Self_RibSubLineMinCount, Self_RibSubLineMaxCount) : QString();
     ShowFreqHint(Text, RibMouse().HeightHintPoint, 0, 0, 0, this, PPalette->HintBack, 500,
                  RibbonShared().ToolHintWindow, 0, -1, NoScreenPoint, NoScreenPoint, 0, 0, false);
-    HintForTool = nullptr; // the shared hint window shows the height now: leaving a tool leaves it
+    FState.HintForTool = nullptr; // the shared hint window shows the height now: leaving a tool leaves it
 }

@@ -101,7 +101,7 @@ bool TTool::CallHost(const TCallOutStep &Step)
 
 bool TTools::ShowNewTools(bool iIsKeepSelection, bool iIsReload)
 {
-    if (IsIn_ShowNewTools || !FRibBack)
+    if (FState.IsIn_ShowNewTools || !FRibBack)
         return true;
     // Every call-out may free this list (a reload rereads the bar into new lists) or its ribbon: after each one
     // nothing of it is touched unless it still lives.
@@ -112,7 +112,7 @@ bool TTools::ShowNewTools(bool iIsKeepSelection, bool iIsReload)
         return false;
     TStringArray Selection;
     {
-        const TLiveFlag InShow(IsIn_ShowNewTools, FLifeToken);
+        const TLiveFlag InShow(FState.IsIn_ShowNewTools, FLifeToken);
         if (IsActive) {
             if (iIsReload && iIsKeepSelection && !CallHost([&] { H->SaveSelectedTo(this, Selection); }))
                 return false;
@@ -268,10 +268,10 @@ bool TTools::DoNotHitMessage(TTools *iCurTools, UINT iMsg, WPARAM iToolsId)
     const QPointer<TZorBut> But = iCurTools->NotHitBut;
     if (!But)
         return true;
-    iCurTools->IsDropNotHitDirectlyNow = true;
+    iCurTools->FState.IsDropNotHitDirectlyNow = true;
     const auto Done = [&] {
         if (!Life.expired())
-            iCurTools->IsDropNotHitDirectlyNow = false;
+            iCurTools->FState.IsDropNotHitDirectlyNow = false;
     };
     try {
         But->DropList(true);
@@ -341,7 +341,7 @@ void TTools::OnNotHitButShowList(TZorPopup *Sender)
     // Each step may free the list or the popup.
     const auto Call = [&](const TCallOutStep &Step) { return CallOut(Life, Step) && Popup; };
     const QPointer<QWidget> Ribbon = Host ? Host->RibWidget(FRibBack) : nullptr;
-    if (!IsDropNotHitDirectlyNow) {
+    if (!FState.IsDropNotHitDirectlyNow) {
         // Opened by the user: the ribbon lays the tools out again and opens the list itself.
         TToolsHost *const H = Host;
         if (H && (!Call([H] { H->FreeForms_BeforeShowList(); }) || !Call([H] { H->SetFocusToRibBack(); })))
@@ -355,8 +355,8 @@ void TTools::OnNotHitButShowList(TZorPopup *Sender)
         return;
     }
     if (Popup->PLister && !Popup->PLister->Lists.empty()) {
-        if (IsNeedRefresh_NotHitBut) {
-            IsNeedRefresh_NotHitBut = false;
+        if (FState.IsNeedRefresh_NotHitBut) {
+            FState.IsNeedRefresh_NotHitBut = false;
             if (Ribbon)
                 PostMessage(Ribbon, WM_NotHitRefreshAndDrop, WPARAM(Id));
             Popup->CancelShowing();

@@ -335,7 +335,7 @@ void TRibBack::resizeEvent(QResizeEvent *Event)
     ApplyRoundRegion();
     FitEmptyTexts();
     // A re-show under way sizes the ribbon itself.
-    if (!RibbonOptions().IsRibbonReady || !CurTools || CurTools->IsIn_ShowNewTools || FIsReshowForSizePosted)
+    if (!RibbonOptions().IsRibbonReady || !CurTools || CurTools->State().IsIn_ShowNewTools || FIsReshowForSizePosted)
         return;
     // The tools are shown again right after Qt's delivery of the resize, not inside it: Qt goes on with the widget
     // after the event (QWidget::event updates its transform, the resize's sender its geometry), and the host may
@@ -364,15 +364,15 @@ void TRibBack::OnResizeSheet(QObject *)
 
 void TRibBack::SetTextDragOnEmptyRibbon(const QString &iText1, const QString &iText2)
 {
-    FEmptyTxt1 = iText1;
-    FEmptyTxt2 = iText2;
+    FState.FEmptyTxt1 = iText1;
+    FState.FEmptyTxt2 = iText2;
     FitEmptyTexts();
     update();
 }
 
 void TRibBack::FitEmptyTexts()
 {
-    if (FEmptyTxt1.isEmpty() && FEmptyTxt2.isEmpty())
+    if (FState.FEmptyTxt1.isEmpty() && FState.FEmptyTxt2.isEmpty())
         return;
     Integer Bottom;
     bool TopLine, LeftLine, Dropped;
@@ -386,7 +386,8 @@ void TRibBack::FitEmptyTexts()
         return F;
     };
     const TEmptyTextFit Fit = FitEmptyTextSizes(
-        FEmptyTxt1, FEmptyTxt2, width() - RibMargs.Left - RibMargs.Right, height() - RibMargs.Top - Bottom,
+        FState.FEmptyTxt1, FState.FEmptyTxt2, width() - RibMargs.Left - RibMargs.Right,
+        height() - RibMargs.Top - Bottom,
         [&](const QString &T, Integer S, bool Bold) {
             FMeasureCanvas.Font = FontOf(S, Bold);
             return FMeasureCanvas.TextExtent(T);
@@ -395,9 +396,9 @@ void TRibBack::FitEmptyTexts()
             const TTextMetric &M = FontOf(S, Bold).Metrics();
             return M.tmHeight - M.tmDescent;
         });
-    FEmptyTxtSize1 = Fit.Size1;
-    FEmptyTxtSize2 = Fit.Size2;
-    FEmptyTxtOneLineDY = Fit.OneLineDY;
+    FState.FEmptyTxtSize1 = Fit.Size1;
+    FState.FEmptyTxtSize2 = Fit.Size2;
+    FState.FEmptyTxtOneLineDY = Fit.OneLineDY;
 }
 
 // ---- Painting ----
@@ -446,23 +447,24 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
     if (PRightBorderIcon && *PRightBorderIcon)
         DrawIconEx(P, W - RightBorderIcon_Width, 0, *PRightBorderIcon, RightBorderIcon_Width, RightBorderIcon_Height);
 
-    if (CurTools && CurTools->Count() == 0 && (!FEmptyTxt1.isEmpty() || !FEmptyTxt2.isEmpty()) && FEmptyTxtSize1 >= 1) {
+    if (CurTools && CurTools->Count() == 0 && (!FState.FEmptyTxt1.isEmpty() || !FState.FEmptyTxt2.isEmpty()) &&
+        FState.FEmptyTxtSize1 >= 1) {
         P.setPen(ColorToQColor(ChangeColorLumSat(PPalette->Back.Color3 & 0xFFFFFF, -1.2f, -2.0f)));
         TFont F1, F2;
         for (TFont *F : {&F1, &F2})
             F->SetName(RibbonOptions().ToolFontRec.Name);
-        F1.SetSize(FEmptyTxtSize1);
+        F1.SetSize(FState.FEmptyTxtSize1);
         F1.SetStyle(TFontStyles{fsBold});
-        F2.SetSize(FEmptyTxtSize2);
+        F2.SetSize(FState.FEmptyTxtSize2);
         const Integer X = RibMargs.Left + 2;
         P.setFont(F1.QtFont());
-        P.drawText(X, F1.Metrics().tmAscent, FEmptyTxt1);
+        P.drawText(X, F1.Metrics().tmAscent, FState.FEmptyTxt1);
         P.setFont(F2.QtFont());
-        if (FEmptyTxtOneLineDY == INT_MAX)
-            P.drawText(X, F1.Metrics().tmHeight + F2.Metrics().tmAscent, FEmptyTxt2);
+        if (FState.FEmptyTxtOneLineDY == INT_MAX)
+            P.drawText(X, F1.Metrics().tmHeight + F2.Metrics().tmAscent, FState.FEmptyTxt2);
         else
-            P.drawText(X + F1.QtMetrics().horizontalAdvance(FEmptyTxt1) + 8, FEmptyTxtOneLineDY + F2.Metrics().tmAscent,
-                       FEmptyTxt2);
+            P.drawText(X + F1.QtMetrics().horizontalAdvance(FState.FEmptyTxt1) + 8,
+                       FState.FEmptyTxtOneLineDY + F2.Metrics().tmAscent, FState.FEmptyTxt2);
     }
     if (FIsFreeBackAfterPaint) {
         FIsFreeBackAfterPaint = false;
@@ -635,7 +637,7 @@ void TRibBack::ToolMouseEnterLeave(QObject *Sender, bool iIsEnter)
     TTool *T = ToolOf(this, Sender);
     auto *W = qobject_cast<QWidget *>(Sender);
     if (!iIsEnter) {
-        if (T && T == HintForTool && RibbonShared().ToolHintWindow)
+        if (T && T == FState.HintForTool && RibbonShared().ToolHintWindow)
             RibbonShared().ToolHintWindow->FreeHint();
         return;
     }
@@ -654,11 +656,11 @@ void TRibBack::ToolMouseEnterLeave(QObject *Sender, bool iIsEnter)
                          P.x(), P.y() - W->height() - 14, 0, -1, false);
             FreqHintParentWnd_ForCheckLose = nullptr;
         }
-        HintForTool = T;
+        FState.HintForTool = T;
     } else {
         if (RibbonShared().ToolHintWindow)
             RibbonShared().ToolHintWindow->FreeHint();
-        HintForTool = nullptr;
+        FState.HintForTool = nullptr;
     }
     if (TTool *G = T->D.GrpTool) {
         const bool Second = G->D.Control2 && T->D.LineInd > G->D.LineInd;

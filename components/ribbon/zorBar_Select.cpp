@@ -174,7 +174,7 @@ void ShowSizeHint(const TTool *T, TZorResizer *F, bool iIsAutoWidth, Integer iWi
     else
         ShowFreqHint(Text, Point(R.Left, R.Bottom + 3), 0, 0, 10, F, Color, 500, RibbonShared().ToolHintWindow, 0, 0,
                      NoScreenPoint, NoScreenPoint, 0, 0, false);
-    Rib->HintForTool = nullptr; // the shared hint window shows the size now: leaving a tool leaves it
+    Rib->ClearHintForTool(); // the shared hint window shows the size now: leaving a tool leaves it
 }
 
 void ShowRecordedSizeHint(const TTool *T, TZorResizer *F)

@@ -650,11 +650,11 @@ bool TTools::DoLoadTool(QByteArray &iFirstLine, Integer iInsInd, Integer iTrimSu
     }
     iFirstLine.clear();
     Integer BlockLevel = Integer(std::clamp<Int64>(Int64(HeadLevel) + iLevelDelta, 0, MaxToolLevel));
-    if (!LastAddTool) {
+    if (!FState.LastAddTool) {
         BlockLevel = std::min(BlockLevel, Level);
     } else {
-        const Integer LastLevel = LastAddTool->Tools()->Level;
-        if (BlockLevel > LastLevel + 1 || (BlockLevel == LastLevel + 1 && LastAddTool->D.ToolType != ttButton))
+        const Integer LastLevel = FState.LastAddTool->Tools()->Level;
+        if (BlockLevel > LastLevel + 1 || (BlockLevel == LastLevel + 1 && FState.LastAddTool->D.ToolType != ttButton))
             BlockLevel = LastLevel;
     }
     if (iIsCalcUniqId)
@@ -668,7 +668,7 @@ bool TTools::DoLoadTool(QByteArray &iFirstLine, Integer iInsInd, Integer iTrimSu
 
     TTool *T = nullptr;
     if (BlockLevel == Level) {
-        ToolsForItems.clear();
+        FState.ToolsForItems.clear();
         const Integer Index = iInsInd >= 0 && iInsInd < Count() ? iInsInd : Count();
         T = AddTool(Type, Id, iInsInd, 0, 0);
         if (iInsInd > 0 && Index > 0) {
@@ -682,22 +682,22 @@ bool TTools::DoLoadTool(QByteArray &iFirstLine, Integer iInsInd, Integer iTrimSu
         // ToolsForItems[k] is the open list of level Level + 1 + k.
         const qsizetype K = BlockLevel - Level - 1;
         TTools *Dest = nullptr;
-        if (K < ToolsForItems.size()) {
-            Dest = ToolsForItems[K];
-            ToolsForItems.resize(K + 1);
-        } else if (K == ToolsForItems.size() && LastAddTool) {
-            TTool *Owner = LastAddTool;
+        if (K < FState.ToolsForItems.size()) {
+            Dest = FState.ToolsForItems[K];
+            FState.ToolsForItems.resize(K + 1);
+        } else if (K == FState.ToolsForItems.size() && FState.LastAddTool) {
+            TTool *Owner = FState.LastAddTool;
             if (!Owner->D.ListItems)
                 Owner->D.ListItems = NewItemsList(Owner->D.UniqId, BlockLevel);
             Owner->D.IsWithDropList = true;
             Dest = Owner->D.ListItems;
-            ToolsForItems.append(Dest);
+            FState.ToolsForItems.append(Dest);
         } else {
             return false;
         }
         T = Dest->AddTool(Type, Id, -1, 0, 0);
     }
-    LastAddTool = T;
+    FState.LastAddTool = T;
 
     const TTransDynCapsFuncW Translator = Host ? Host->TransCapsFunc(Bar) : TTransDynCapsFuncW();
     TKeyReader Keys(*T, *this, BlockLevel, Translator, Translator ? Host->RealNameW(Bar) : QString());
@@ -771,9 +771,9 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
     bool Skipping = IsOwnFormat && !AfterTool_UniqId.isEmpty() && !iIsSaveToFile && !iIsDirectlySimpleFind &&
                     !(Host && Host->IsNotHitDroppedHost(Bar));
     if (!iIsLoadOnlyRibProps)
-        ToolsForItems.clear();
+        FState.ToolsForItems.clear();
     const Integer ToLevel = iToTool ? Level + 1 : Level;
-    LastAddTool = iToTool;
+    FState.LastAddTool = iToTool;
     bool ShiftFixed = !iIsSaveToFile;
     Integer LevelDelta = 0;
     bool PropsOrBlocksCame = false;
@@ -829,17 +829,17 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
                 continue;
             if (iIsLoadOnlyRibProps)
                 break;
-            TTool *Before = LastAddTool;
+            TTool *Before = FState.LastAddTool;
             const bool Read = iFormat == ttfTotalClipboard
                                   ? DoLoadTool_OfTotalClipboard(Line, iStartInd, iSubLineTop, iSubLineHeight,
                                                                 iCheckEOFFunc, iReadLineProc)
                                   : DoLoadTool_OfTotalBarFile(Line, iStartInd, iSubLineTop, iSubLineHeight,
                                                               iCheckEOFFunc, iReadLineProc);
             LastFailed = !Read;
-            if (Read && !KeepAdded(LastAddTool))
+            if (Read && !KeepAdded(FState.LastAddTool))
                 return false;
             if (!Read)
-                LastAddTool = Before;
+                FState.LastAddTool = Before;
             HasPending = !Line.isEmpty();
             if (IsOnlyCheckToolExists)
                 break;
@@ -871,16 +871,16 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
             ShiftFixed = true;
         }
         bool Ended = false;
-        TTool *Before = LastAddTool;
+        TTool *Before = FState.LastAddTool;
         if (DoLoadTool(Line, iStartInd, iSubLineTop, iSubLineHeight, dySubTop, iIsCalcUniqId, iCheckEOFFunc,
                        iReadLineProc, ToLevel, LevelDelta, Ended)) {
             LastFailed = false;
             HasPending = !Line.isEmpty();
-            if (!KeepAdded(LastAddTool))
+            if (!KeepAdded(FState.LastAddTool))
                 return false;
         } else {
             LastFailed = true;
-            LastAddTool = Before;
+            FState.LastAddTool = Before;
             if (Ended)
                 break;
             HasPending = !Line.isEmpty();
@@ -893,7 +893,7 @@ bool TTools::DoLoadTools(TToolTextFormat iFormat, bool iIsSkipGroups, Integer iS
         Host->SetRibPropReaded(Bar);
     if (iIsLoadOnlyRibProps)
         return !LastFailed;
-    ToolsForItems.clear();
+    FState.ToolsForItems.clear();
     bool Saved = true;
     if (iIsSaveToFile && !RibbonOptions().RibbonDesignerMode && FirstKept) {
         const Integer First = FirstKept->Index();

@@ -122,14 +122,22 @@ struct TDropChainDesc {
 
 // ---- A bars host ----
 
+// What a bars host is doing: its number in the list of hosts, its stored default bar, the steps of its tab
+// presses and of its destruction. The host changes it; others read it through State().
+struct TBarsState {
+    uint32_t UniqueNumOfBars = 0;     // tells the host from a later one at the same address in the list of hosts
+    TBar *DefaultBar = nullptr;       // the stored default bar (see GetDefaultBar)
+    bool FInTabDeleting = false;      // the host is being destroyed: its bars leave home bar, default bar and tab alone
+    bool FIsShowDropDownForm = false; // in drop-down style: the last tab press is to show the drop-down panel
+    bool IsShowByDragOver = false;    // a bar's tools are dropped because a drag rests on its tab
+};
+
 class TBars : public TFCollection, public TToolsHost {
 public:
     // Sets ParentBars and the kind, and appends the host to BarsList with a new number.
     TBars(TFCollectionItemClass ItemClass, TBars *iParentBars, TRibPanelType iRibPanelType);
     ~TBars() override;
 
-    bool FInTabDeleting = false;
-    bool FIsShowDropDownForm = false;
     bool FIsChanged = false;
     QPointer<TZorPages> Pages;
     QPointer<TRibBack> RibBack; // nil also once the ribbon is gone
@@ -137,7 +145,6 @@ public:
     TColor BackColor = clBtnFace;
     bool IsExistAddNewBar_InEnd = false;
     TBar *HomeBar = nullptr;
-    TBar *DefaultBar = nullptr;
     bool IsDropDownStyle = false;
     TRibPanelType RibPanelType = rptStandard;
     TMessageFunc MessageFunc;
@@ -149,11 +156,14 @@ public:
     TNotifyEvent OnAfterChangeToolsProps_RefreshApplyButton;
     TBars *ParentBars = nullptr;
     QPointer<TZorPopup> FShowingOnThisPopup;
-    bool IsShowByDragOver = false;
-    uint32_t UniqueNumOfBars = 0;
 
     TBar *GetItem(Integer i) const;
     TBar *Items(Integer i) const { return GetItem(i); }
+
+    // ---- Run-time state ----
+    const TBarsState &State() const { return FState; }
+    // A bar being freed stops being the default without telling the host: it must free nothing there.
+    void ForgetDefaultBar() { FState.DefaultBar = nullptr; }
     // A host operation or a handler that reaches one (a call-out): True while this host still lives afterwards.
     bool CallHost(const TCallOutStep &Step) { return CallOut(HostLifeToken(), Step); }
 
@@ -391,6 +401,7 @@ private:
     // left drop-down style; the host gives them back when it goes.
     Integer FDialogLocks = 0;
     bool FIsBarsDestroyed = false;
+    TBarsState FState;
 };
 
 // ---- The drop-down tool panel ----

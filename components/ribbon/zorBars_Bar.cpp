@@ -39,13 +39,13 @@ TBar::~TBar()
         L->Clear();
         delete L;
     }
-    if (H && !H->FInTabDeleting) {
+    if (H && !H->State().FInTabDeleting) {
         if (H->HomeBar == this)
             H->HomeBar = nullptr;
-        if (!H->IsSkip_AutoReset_DefaultBar && H->DefaultBar == this)
+        if (!H->IsSkip_AutoReset_DefaultBar && H->State().DefaultBar == this)
             H->SetNewDefaultBar_Exclude(this);
-        if (H->DefaultBar == this)
-            H->DefaultBar = nullptr;
+        if (H->State().DefaultBar == this)
+            H->ForgetDefaultBar();
         if (TTab *T = Tab) {
             Tab = nullptr;
             if (TZorPages *P = T->FPanelPages) {
@@ -223,7 +223,7 @@ uint32_t LastUniqueNumOfBars = 0;
 TBars::TBars(TFCollectionItemClass ItemClass, TBars *iParentBars, TRibPanelType iRibPanelType)
     : TFCollection(ItemClass), RibPanelType(iRibPanelType), ParentBars(iParentBars)
 {
-    UniqueNumOfBars = ++LastUniqueNumOfBars;
+    FState.UniqueNumOfBars = ++LastUniqueNumOfBars;
     TBarsItem Item;
     MakeBarsItem(Item, this);
     BarsHosts().BarsList.append(Item);
@@ -241,7 +241,7 @@ void TBars::DestroyBars()
     DropDownPanel().DropDownDialogLock =
         std::max<Integer>(0, DropDownPanel().DropDownDialogLock - std::exchange(FDialogLocks, 0));
     CallOut(HostLifeToken(), OnChangeToolsSelection, nullptr, true);
-    FInTabDeleting = true;
+    FState.FInTabDeleting = true;
     if (DropDownPanel().DropDownToolsForm && DropDownPanel().DropDownToolsForm->FormBars == this)
         DropDownPanel().DropDownToolsForm->FormBars = nullptr;
     if (Pages) {
@@ -318,7 +318,7 @@ TBar *TBars::GetDefaultBar(const TBar *iExcludeBar) const
 {
     TBar *B = GetFirstDynamicBar();
     if (!B)
-        B = DefaultBar;
+        B = FState.DefaultBar;
     if (B == iExcludeBar)
         B = nullptr;
     if (!B)
@@ -336,9 +336,9 @@ void TBars::SetNewDefaultBar_Exclude(const TBar *iExcludeBar)
 
 void TBars::SetDefaultBar(TBar *iBar)
 {
-    if (iBar == DefaultBar)
+    if (iBar == FState.DefaultBar)
         return;
-    DefaultBar = iBar;
+    FState.DefaultBar = iBar;
     // A bar being freed may tell it: the host frees nothing there.
     DefaultBarChanged(0, 0, 0);
 }

@@ -10,7 +10,7 @@
 void MakeBarsItem(TBarsItem &iItem, TBars *iBars)
 {
     iItem.FBars = iBars;
-    iItem.FUniqueNum = iBars ? iBars->UniqueNumOfBars : 0;
+    iItem.FUniqueNum = iBars ? iBars->State().UniqueNumOfBars : 0;
 }
 
 Integer IndexOfHostInList(const TBars *iBars)
@@ -434,7 +434,7 @@ void TBars::MarkParentsChanged(TTools *iTools)
             if (TTool *T = A->ToolByUniqIdStr(L->ParentToolUniqId))
                 T->IsNeedRereadItems = true;
         } else if (H->RibPanelType == rptNotHitDropped || L->IsNotHitTools()) {
-            A->IsNeedRefresh_NotHitBut = true;
+            A->SetNeedRefresh_NotHitBut(true);
         }
         L = A;
     }

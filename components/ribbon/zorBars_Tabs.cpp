@@ -95,7 +95,7 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
                 iBar->Tools->MinFormWidth = R.Width();
             DropDownPanel().IsTabMenuShowing = true;
             T->SetMouseInControl_Directly(true);
-            IsShowByDragOver = Pages && Pages->State().IsActivated_ByDragOver;
+            FState.IsShowByDragOver = Pages && Pages->State().IsActivated_ByDragOver;
             Res = iBar->RibAppearType;
             const TNotifyEvent OnClose = [this, Life](QObject *Sender) {
                 if (!Life.expired())
@@ -106,12 +106,12 @@ TRibAppearType TBars::DropPanelOrMenu_ForBar(TBar *iBar, bool iIsEnabled)
                 Lives = CallHost([&] { DropToolsMenu(R, OnClose, iIsEnabled); });
             } catch (...) {
                 if (!Life.expired())
-                    IsShowByDragOver = false;
+                    FState.IsShowByDragOver = false;
                 throw;
             }
             if (!Lives)
                 return Res;
-            IsShowByDragOver = false;
+            FState.IsShowByDragOver = false;
         }
     } catch (...) {
         After();
@@ -135,7 +135,7 @@ void TBars::OnRibbonTabMouseDown_BeforeActive(QObject *Sender, TMouseButton Butt
     auto *T = dynamic_cast<TTab *>(Sender);
     if (IsDropDownStyle && Button == mbLeft) {
         const bool OnActive = Pages && T && Pages->ActivePageIndex() >= 0 && Pages->GetActiveTab() == T;
-        FIsShowDropDownForm = !(OnActive || (Shift & ssDouble));
+        FState.FIsShowDropDownForm = !(OnActive || (Shift & ssDouble));
     }
     const bool JustClosed = DWORD(BarsTick() - DropDownPanel().TabMenuCloseTick) < TabMenuReopenPause;
     if (((DropDownPanel().IsTabMenuShowing && T && T->MouseInControl_Directly()) || JustClosed) &&
@@ -153,7 +153,7 @@ void TBars::OnRibbonTabMouseDown_AfterActive(QObject *Sender, TMouseButton Butto
         if (CallHost([this, &CanRoll] { CanRoll = IsCanRollByDblClick(); }) && CanRoll)
             Change_RollOfRibbons(T);
     } else if (Button == mbLeft && IsDropDownStyle) {
-        if (FIsShowDropDownForm)
+        if (FState.FIsShowDropDownForm)
             ShowRibbonPanel_IfItInDropDownStyle();
         else
             ActivateBar(nullptr);

@@ -124,7 +124,7 @@ TZorResizer::TZorResizer(QObject *AOwner, QWidget *iAnchorControl, const TRect *
 
 TZorResizer::~TZorResizer()
 {
-    if (FIsStartStretchBmp)
+    if (FState.FIsStartStretchBmp)
         EndDragImage();
 }
 
@@ -132,16 +132,16 @@ void TZorResizer::CalcDeltas()
 {
     Integer a;
     if (PinSideSize < PinCornerSize) {
-        FDeltaCorner = 0;
-        FDeltaSide = (PinCornerSize - PinSideSize) >> 1;
+        FState.FDeltaCorner = 0;
+        FState.FDeltaSide = (PinCornerSize - PinSideSize) >> 1;
         a = PinCornerSize >> 1;
     } else {
-        FDeltaCorner = (PinSideSize - PinCornerSize) >> 1;
-        FDeltaSide = 0;
+        FState.FDeltaCorner = (PinSideSize - PinCornerSize) >> 1;
+        FState.FDeltaSide = 0;
         a = PinSideSize >> 1;
     }
     RealSizeDeltas = Rect(a, a, a, a);
-    FRound = PinCornerSize - PinCornerSize / 4;
+    FState.FRound = PinCornerSize - PinCornerSize / 4;
 }
 
 void TZorResizer::SetSizeOverControl(QWidget *iParent)
@@ -156,32 +156,32 @@ void TZorResizer::SetSizeOverControl(QWidget *iParent)
 void TZorResizer::RecreateRegions()
 {
     const Integer W = width(), H = height();
-    const Integer c = PinCornerSize, s = PinSideSize, a = c + 1, kc = FDeltaCorner, ks = FDeltaSide;
-    FRLT = Rect(kc, kc, kc + a, kc + a);
-    FRRT = Rect(W + 1 - a - kc, kc, W + 1 - kc, a + kc);
-    FRRB = Rect(W + 1 - a - kc, H + 1 - a - kc, W + 1 - kc, H + 1 - kc);
-    FRLB = Rect(kc, H + 1 - a - kc, a + kc, H + 1 - kc);
-    FIsExistsLR = H - 2 * c - s >= 2;
+    const Integer c = PinCornerSize, s = PinSideSize, a = c + 1, kc = FState.FDeltaCorner, ks = FState.FDeltaSide;
+    FState.FRLT = Rect(kc, kc, kc + a, kc + a);
+    FState.FRRT = Rect(W + 1 - a - kc, kc, W + 1 - kc, a + kc);
+    FState.FRRB = Rect(W + 1 - a - kc, H + 1 - a - kc, W + 1 - kc, H + 1 - kc);
+    FState.FRLB = Rect(kc, H + 1 - a - kc, a + kc, H + 1 - kc);
+    FState.FIsExistsLR = H - 2 * c - s >= 2;
     if (IsSideGripsLR()) {
         const Integer y = H / 2 - s / 2;
-        FRL = Rect(ks, y, s + ks, y + s);
-        FRR = Rect(W - s - ks, y, W - ks, y + s);
+        FState.FRL = Rect(ks, y, s + ks, y + s);
+        FState.FRR = Rect(W - s - ks, y, W - ks, y + s);
     }
-    FIsExistsTB = W - 2 * c - s >= 2;
+    FState.FIsExistsTB = W - 2 * c - s >= 2;
     if (IsSideGripsTB()) {
         const Integer x = W / 2 - s / 2;
-        FRT = Rect(x, ks, x + s, s + ks);
-        FRB = Rect(x, H - s - ks, x + s, H - ks);
+        FState.FRT = Rect(x, ks, x + s, s + ks);
+        FState.FRB = Rect(x, H - s - ks, x + s, H - ks);
     }
 
     // A corner grip's rectangle reaches one pixel beyond its rounded shape on the right and at the bottom.
     QRegion region;
-    for (const TRect &r : {FRLT, FRRT, FRRB, FRLB})
-        region += RoundRectRegion(r.Left, r.Top, r.Right - 1, r.Bottom - 1, FRound, FRound);
+    for (const TRect &r : {FState.FRLT, FState.FRRT, FState.FRRB, FState.FRLB})
+        region += RoundRectRegion(r.Left, r.Top, r.Right - 1, r.Bottom - 1, FState.FRound, FState.FRound);
     if (IsSideGripsLR())
-        region += QRegion(FRL.toQRect()) + QRegion(FRR.toQRect());
+        region += QRegion(FState.FRL.toQRect()) + QRegion(FState.FRR.toQRect());
     if (IsSideGripsTB())
-        region += QRegion(FRT.toQRect()) + QRegion(FRB.toQRect());
+        region += QRegion(FState.FRT.toQRect()) + QRegion(FState.FRB.toQRect());
     setMask(region);
 }
 
@@ -189,24 +189,24 @@ TWhatSide TZorResizer::GetWhatSideAt(Integer X, Integer Y) const
 {
     const TPoint p = Point(X, Y);
     const auto in = [&p](const TRect &r) { return IsPointInRect(p, r); };
-    if (in(FRRT))
+    if (in(FState.FRRT))
         return wsRT;
-    if (in(FRLT))
+    if (in(FState.FRLT))
         return wsLT;
-    if (in(FRRB))
+    if (in(FState.FRRB))
         return wsRB;
-    if (in(FRLB))
+    if (in(FState.FRLB))
         return wsLB;
     if (IsSideGripsLR()) {
-        if (in(FRR))
+        if (in(FState.FRR))
             return wsR;
-        if (in(FRL))
+        if (in(FState.FRL))
             return wsL;
     }
     if (IsSideGripsTB()) {
-        if (in(FRB))
+        if (in(FState.FRB))
             return wsB;
-        if (in(FRT))
+        if (in(FState.FRT))
             return wsT;
     }
     return wsNoSize;
@@ -214,13 +214,13 @@ TWhatSide TZorResizer::GetWhatSideAt(Integer X, Integer Y) const
 
 void TZorResizer::PaintGrips(TCanvas &Canvas) const
 {
-    for (const TRect &r : {FRLT, FRRT, FRRB, FRLB})
-        PaintCornerGrip(Canvas, r, FRound, PBrdGlass, PBackGlass);
+    for (const TRect &r : {FState.FRLT, FState.FRRT, FState.FRRB, FState.FRLB})
+        PaintCornerGrip(Canvas, r, FState.FRound, PBrdGlass, PBackGlass);
     if (IsSideGripsLR())
-        for (const TRect &r : {FRL, FRR})
+        for (const TRect &r : {FState.FRL, FState.FRR})
             PaintSideGrip(Canvas, r, PBrdGlass, PBackGlass);
     if (IsSideGripsTB())
-        for (const TRect &r : {FRT, FRB})
+        for (const TRect &r : {FState.FRT, FState.FRB})
             PaintSideGrip(Canvas, r, PBrdGlass, PBackGlass);
 }
 
@@ -258,10 +258,10 @@ TRect TZorResizer::FrameRectOfAnchor(const TRect &Anchor) const
 
 TRect TZorResizer::DraggedRect(const TPoint &Mouse) const
 {
-    const Integer dx = Mouse.X - FStartPoint.X;
-    const Integer dy = Mouse.Y - FStartPoint.Y;
-    const TWhatSide s = FWhatSideChanging;
-    TRect r = FStartRect;
+    const Integer dx = Mouse.X - FState.FStartPoint.X;
+    const Integer dy = Mouse.Y - FState.FStartPoint.Y;
+    const TWhatSide s = FState.FWhatSideChanging;
+    TRect r = FState.FStartRect;
     if (IsResizeHor) {
         if (s == wsLT || s == wsLB || s == wsL)
             r.Left = MovedEdge(r.Left, r.Right, dx, -1, MinWidth, MaxWidth);
@@ -286,7 +286,7 @@ bool TZorResizer::ResizeTo(TRect Frame)
     Frame = FrameRectOfAnchor(anchorRect);
     if (!doResize)
         return true;
-    FResizedType = rtResized;
+    FState.FResizedType = rtResized;
     setGeometry(Frame.toQRect());
     if (!AnchorControl)
         return true;
@@ -309,14 +309,14 @@ bool TZorResizer::ResizeTo(TRect Frame)
 void TZorResizer::ShowStretchPic(const TRect &Frame)
 {
     const TRect r = MapRect(Shrunk(Frame, RealSizeDeltas), ParentControl(this), nullptr);
-    if (!FIsStartStretchBmp) {
+    if (!FState.FIsStartStretchBmp) {
         TBitmap bmp(AnchorControl->width(), AnchorControl->height());
         bmp.Canvas().Brush.Style = bsSolid;
         bmp.Canvas().Brush.Color = PreviewKeyColor;
         bmp.Canvas().FillRect(Rect(0, 0, bmp.Width(), bmp.Height()));
         AnchorControl->render(&bmp.Canvas().Image(), QPoint(), QRegion(), QWidget::DrawChildren);
         BeginDragImage(bmp, PreviewKeyColor, 0, 0, nullptr);
-        FIsStartStretchBmp = true;
+        FState.FIsStartStretchBmp = true;
     }
     DragImageWidth = r.Width();
     DragImageHeight = r.Height();
@@ -327,11 +327,11 @@ bool TZorResizer::CheckDrag(bool &iHolds)
 {
     // The preview is a window of the drag's own, which a platform that activates every window it shows (the
     // offscreen one) puts in front: there it stands for the frame's form.
-    const TfmDrag *Preview = FIsStartStretchBmp ? CurDragWindow() : nullptr;
+    const TfmDrag *Preview = FState.FIsStartStretchBmp ? CurDragWindow() : nullptr;
     const bool IsInFront = IsControlFormForeground(this) || (Preview && Preview->windowHandle() &&
                                                              Preview->windowHandle() == QGuiApplication::focusWindow());
     iHolds = IsInFront && QWidget::mouseGrabber() == this;
-    if (iHolds || FWhatSideChanging == wsNoSize)
+    if (iHolds || FState.FWhatSideChanging == wsNoSize)
         return true;
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
@@ -342,14 +342,14 @@ bool TZorResizer::EndDrag(TResizedType iResizedType)
 {
     // Cleared first, so that whatever the handler sets off cannot end this drag twice. A frame that the handler
     // frees ends its preview as it goes.
-    const TWhatSide side = FWhatSideChanging;
-    FWhatSideChanging = wsNoSize;
+    const TWhatSide side = FState.FWhatSideChanging;
+    FState.FWhatSideChanging = wsNoSize;
     TRect anchorRect = AnchorRectOfFrame(TRect::fromQRect(geometry()));
     if (!CallOut(this, AfterResize, this, anchorRect, iResizedType, side, ControlAddMargs))
         return false;
-    if (FIsStartStretchBmp) {
+    if (FState.FIsStartStretchBmp) {
         EndDragImage();
-        FIsStartStretchBmp = false;
+        FState.FIsStartStretchBmp = false;
     }
     return true;
 }
@@ -406,10 +406,10 @@ bool TZorResizer::MousePress(QMouseEvent *Event)
 {
     const QPoint pos = Event->position().toPoint();
     if (Event->button() == Qt::LeftButton) {
-        FStartPoint = TPoint::fromQPoint(Event->globalPosition().toPoint());
-        FResizedType = rtNoResized;
-        FWhatSideChanging = GetWhatSideAt(pos.x(), pos.y());
-        FStartRect = TRect::fromQRect(geometry());
+        FState.FStartPoint = TPoint::fromQPoint(Event->globalPosition().toPoint());
+        FState.FResizedType = rtNoResized;
+        FState.FWhatSideChanging = GetWhatSideAt(pos.x(), pos.y());
+        FState.FStartRect = TRect::fromQRect(geometry());
         grabMouse();
         FTimers.SetTimer(DragCheckTimer, DragCheckMs);
     }
@@ -445,7 +445,7 @@ void TZorResizer::mouseMoveEvent(QMouseEvent *Event)
         return;
     }
     const QPoint pos = Event->position().toPoint();
-    if (FWhatSideChanging != wsNoSize) {
+    if (FState.FWhatSideChanging != wsNoSize) {
         const TRect r = DraggedRect(TPoint::fromQPoint(Event->globalPosition().toPoint()));
         if (r != TRect::fromQRect(geometry()) && !ResizeTo(r)) {
             Event->accept();
@@ -463,7 +463,7 @@ void TZorResizer::mouseReleaseEvent(QMouseEvent *Event)
     if (Event->button() == Qt::LeftButton) {
         if (QWidget::mouseGrabber() == this)
             releaseMouse();
-        if (FWhatSideChanging != wsNoSize && !EndDrag(FResizedType)) {
+        if (FState.FWhatSideChanging != wsNoSize && !EndDrag(FState.FResizedType)) {
             Event->accept();
             return;
         }

@@ -30,6 +30,23 @@ using TBeforeResize = std::function<void(QObject *Sender, TRect &iR, const TRect
 using TAfterResize = std::function<void(QObject *Sender, TRect &iR, TResizedType iResizedType,
                                         TWhatSide iWhatSideChanging, const TRect &iControlAddMargs)>;
 
+// What a frame is doing: where its grips lie for its size, and the drag of one of them. The frame changes it;
+// others read it through State().
+struct TZorResizerState {
+    Integer FDeltaCorner = 0; // insets that centre the corner and side grips on each other
+    Integer FDeltaSide = 0;
+    Integer FRound = 0;           // corner rounding of the corner grips
+    TRect FRLT, FRRT, FRRB, FRLB; // corner grips, client coordinates
+    bool FIsExistsLR = false;     // the left and right side grips fit
+    bool FIsExistsTB = false;     // the top and bottom ones
+    TRect FRL, FRT, FRR, FRB;     // side grips
+    TPoint FStartPoint;           // the mouse (screen) at the start of the drag
+    TRect FStartRect;             // the frame's bounds then
+    TResizedType FResizedType = rtNoResized;
+    bool FIsStartStretchBmp = false; // the stretched picture preview is on the screen
+    TWhatSide FWhatSideChanging = wsNoSize;
+};
+
 class TZorResizer : public QWidget {
 public:
     // The frame lies on iParent (it is not shown without one) and is freed with it, or with AOwner when that
@@ -64,7 +81,8 @@ public:
     TNotifyEvent OnDblClick;
 
     // wsNoSize when no drag is on.
-    TWhatSide WhatSideChanging() const { return FWhatSideChanging; }
+    TWhatSide WhatSideChanging() const { return FState.FWhatSideChanging; }
+    const TZorResizerState &State() const { return FState; }
 
     // The grip insets and RealSizeDeltas from the grip sizes; call RecreateRegions after it.
     void CalcDeltas();
@@ -86,22 +104,9 @@ protected:
 
     void PaintGrips(TCanvas &Canvas) const;
 
-    Integer FDeltaCorner = 0; // insets that centre the corner and side grips on each other
-    Integer FDeltaSide = 0;
-    Integer FRound = 0;           // corner rounding of the corner grips
-    TRect FRLT, FRRT, FRRB, FRLB; // corner grips, client coordinates
-    bool FIsExistsLR = false;     // the left and right side grips fit
-    bool FIsExistsTB = false;     // the top and bottom ones
-    TRect FRL, FRT, FRR, FRB;     // side grips
-    TPoint FStartPoint;           // the mouse (screen) at the start of the drag
-    TRect FStartRect;             // the frame's bounds then
-    TResizedType FResizedType = rtNoResized;
-    bool FIsStartStretchBmp = false; // the stretched picture preview is on the screen
-    TWhatSide FWhatSideChanging = wsNoSize;
-
 private:
-    bool IsSideGripsLR() const { return IsResizeHor && FIsExistsLR; }
-    bool IsSideGripsTB() const { return IsResizeVer && FIsExistsTB; }
+    bool IsSideGripsLR() const { return IsResizeHor && FState.FIsExistsLR; }
+    bool IsSideGripsTB() const { return IsResizeVer && FState.FIsExistsTB; }
     // The frame's bounds for the mouse at the screen point Mouse during the drag.
     TRect DraggedRect(const TPoint &Mouse) const;
     // Frame rectangles are in the frame's parent's coordinates, anchor rectangles in the anchor's parent's.
@@ -119,5 +124,6 @@ private:
     void UpdateCursor(TWhatSide Side);
     void OnTimer(int id);
 
+    TZorResizerState FState;
     TWindowTimers FTimers;
 };

@@ -165,9 +165,9 @@ TEST(ToolControls, AReshowEndsTheDragOverHighlight)
     TRibbonOnHost R;
     ASSERT_TRUE(R.Show(ThreeGroupsText));
     R.Rib->ToolOverDragging(R.Tool("alone"));
-    ASSERT_EQ(R.Rib->FToolOverDragging, R.Tool("alone"));
+    ASSERT_EQ(R.Rib->State().FToolOverDragging, R.Tool("alone"));
     ASSERT_TRUE(R.L->ShowNewTools(false, false));
-    EXPECT_EQ(R.Rib->FToolOverDragging, nullptr);
+    EXPECT_EQ(R.Rib->State().FToolOverDragging, nullptr);
 }
 
 TEST(ToolControls, LaidOutPlacesMatchTheControlsAndFindTheirTools)
@@ -660,12 +660,12 @@ TEST(ToolHints, EnteringAToolShowsItsHintAndLeavingFreesIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&R.Parent));
     R.Rib->OnToolMouseEnter(Open->D.Control);
     ASSERT_TRUE(RibbonShared().ToolHintWindow);
-    EXPECT_EQ(R.Rib->HintForTool, Open);
+    EXPECT_EQ(R.Rib->State().HintForTool, Open);
     // A tool without hints takes the hint away.
     R.Tool("grid")->D.IsShowToolHint = false;
     R.Rib->OnToolMouseEnter(R.Tool("grid")->D.Control);
     EXPECT_TRUE(!RibbonShared().ToolHintWindow || RibbonShared().ToolHintWindow->IsFreeing());
-    EXPECT_EQ(R.Rib->HintForTool, nullptr);
+    EXPECT_EQ(R.Rib->State().HintForTool, nullptr);
     R.Rib->OnToolMouseEnter(Open->D.Control);
     ASSERT_TRUE(RibbonShared().ToolHintWindow);
     R.Rib->OnToolMouseLeave(Open->D.Control);
@@ -790,7 +790,7 @@ TEST(RibEmptyTexts, AnEmptyRibbonShowsItsTexts)
     TRibbonOnHost R;
     R.Parent.show();
     R.Rib->SetTextDragOnEmptyRibbon(QStringLiteral("Drop here"), QStringLiteral("files or tools"));
-    EXPECT_GT(R.Rib->FEmptyTxtSize1, 0);
+    EXPECT_GT(R.Rib->State().FEmptyTxtSize1, 0);
     QImage Img(R.Rib->size(), QImage::Format_ARGB32);
     QPainter P(&Img);
     R.Rib->Paint(P, Img.rect());

@@ -322,7 +322,7 @@ TEST_F(RibbonMouse, LeavingAToolKeepsTheSizeAndTheHeightHints)
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Name);
         R.Rib->OnToolMouseEnter(Control("a"));
-        ASSERT_EQ(R.Rib->HintForTool, A);
+        ASSERT_EQ(R.Rib->State().HintForTool, A);
         C.Press();
         ASSERT_TRUE(RibbonShared().ToolHintWindow);
         EXPECT_EQ(RibbonShared().ToolHintWindow->Caption().toStdString(), C.Hint);

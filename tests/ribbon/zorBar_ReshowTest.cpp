@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+// Marks the not-fitting-tools list as opened by the ribbon, as the ribbon's own message does around its drop.
+struct TToolsTestSeam {
+    static void SetDropNotHitDirectly(TTools &L, bool Value) { L.FState.IsDropNotHitDirectlyNow = Value; }
+};
+
 namespace {
 
 // A not-fitting-tools button that tells when its list is asked for.
@@ -24,7 +29,7 @@ public:
     void DropList(bool iIsDirectlyDrop) override
     {
         ++Drops;
-        WasDirect = iIsDirectlyDrop && Tools && Tools->IsDropNotHitDirectlyNow;
+        WasDirect = iIsDirectlyDrop && Tools && Tools->State().IsDropNotHitDirectlyNow;
     }
     TTools *Tools = nullptr;
     Integer Drops = 0;
@@ -181,7 +186,7 @@ TEST_F(Reshow, ReshowFromInsideAReshowDoesNothing)
     EXPECT_TRUE(Inner);
     EXPECT_EQ(Host.Built.size(), 2);
     EXPECT_EQ(Host.BarReloads, 0);
-    EXPECT_FALSE(L->IsIn_ShowNewTools);
+    EXPECT_FALSE(L->State().IsIn_ShowNewTools);
 }
 
 // Whatever the re-show calls may free the list; it then answers False and touches nothing of it.
@@ -405,7 +410,7 @@ TEST_F(Reshow, NestedReloads)
     TTools *Outer = L.get();
     EXPECT_FALSE(Outer->ShowNewTools(false, true));
     EXPECT_TRUE(InnerResult);
-    EXPECT_FALSE(Inner->IsIn_ShowNewTools);
+    EXPECT_FALSE(Inner->State().IsIn_ShowNewTools);
 }
 
 TEST_F(Reshow, SelectionIsKeptAcrossAReload)
@@ -540,7 +545,7 @@ TEST_F(Reshow, PostedMessagesNameTheListById)
     QCoreApplication::sendPostedEvents(&Window);
     EXPECT_EQ(Buttons[Other.get()]->Drops, 1);
     EXPECT_TRUE(Buttons[Other.get()]->WasDirect);
-    EXPECT_FALSE(Other->IsDropNotHitDirectlyNow);
+    EXPECT_FALSE(Other->State().IsDropNotHitDirectlyNow);
 
     // Posted for a list that is destroyed before it arrives.
     PostMessage(&Window, WM_NotHitRefreshAndDrop, WPARAM(Other->Id));
@@ -650,17 +655,17 @@ TEST_F(NotHitList, OpenedByTheRibbonTheHostFillsIt)
         const ScopedValue Designer(RibbonOptions().RibbonDesignerMode, c.designer);
         Host.Filled.clear();
         Ribbon.Got.clear();
-        L->IsNeedRefresh_NotHitBut = c.refresh;
-        L->IsDropNotHitDirectlyNow = true;
+        L->SetNeedRefresh_NotHitBut(c.refresh);
+        TToolsTestSeam::SetDropNotHitDirectly(*L, true);
         But->Lister.Lists.resize(c.withList ? 1 : 0);
         const bool Shown = Show();
-        L->IsDropNotHitDirectlyNow = false;
+        TToolsTestSeam::SetDropNotHitDirectly(*L, false);
         EXPECT_EQ(Host.Filled.size(), c.filled ? 1 : 0);
         if (c.filled) {
             EXPECT_EQ(Host.Filled[0], std::make_pair(Pop.get(), L.get()));
         }
         EXPECT_EQ(Ribbon.Got, c.posted);
-        EXPECT_FALSE(L->IsNeedRefresh_NotHitBut);
+        EXPECT_FALSE(L->State().IsNeedRefresh_NotHitBut);
         EXPECT_EQ(Shown, !c.refresh);
         EXPECT_EQ(Pop->IsLockAutoClose, c.designer);
         EXPECT_EQ(Host.FormsFreed, 0);

@@ -114,15 +114,15 @@ TEST(RibbonDrop, RefreshRunsAfterOneMorePass)
     const Integer Before = R.DHost.BarReloads;
     const auto Data = ToolData("Tool=0,Button,new\r\n");
     ASSERT_EQ(DragAndDrop(R.Rib, Data.get(), {30, 20}).Action, Qt::MoveAction);
-    EXPECT_EQ(R.Rib->FNeedRefreshAfterDrop_ForHandle, R.Rib);
-    EXPECT_EQ(R.Rib->FNeedRefreshAfterDrop_LParam, 1);
+    EXPECT_EQ(R.Rib->State().FNeedRefreshAfterDrop_ForHandle, R.Rib);
+    EXPECT_EQ(R.Rib->State().FNeedRefreshAfterDrop_LParam, 1);
     EXPECT_EQ(R.Rib->ToolUniqid_ForProc, R.L->GetItem(1)->D.UniqId);
-    EXPECT_EQ(R.Rib->DroppedCount, 1);
+    EXPECT_EQ(R.Rib->State().DroppedCount, 1);
     QCoreApplication::sendPostedEvents(R.Rib);
     EXPECT_EQ(R.DHost.BarReloads, Before) << "re-posted with lParam 0";
     QCoreApplication::sendPostedEvents(R.Rib);
     EXPECT_EQ(R.DHost.BarReloads, Before + 1);
-    EXPECT_EQ(R.Rib->FNeedRefreshAfterDrop_ForHandle, nullptr);
+    EXPECT_EQ(R.Rib->State().FNeedRefreshAfterDrop_ForHandle, nullptr);
     EXPECT_EQ(ToolDrag().AfterDropTools.get(), R.L.get());
     EXPECT_TRUE(R.DHost.Chains.isEmpty()) << "a tool of the line's whole height shows no chain";
 
@@ -157,7 +157,7 @@ TEST(RibbonDrop, FilesBecomeButtonsOrGoToTheButton)
     EXPECT_EQ(OnTool, R.Tool("b"));
     EXPECT_EQ(Handed, QStringList{File});
     EXPECT_EQ(R.L->Count(), 2);
-    EXPECT_FALSE(R.Tool("b")->D.Control && R.Rib->FToolOverDragging) << "the highlight ends with the drop";
+    EXPECT_FALSE(R.Tool("b")->D.Control && R.Rib->State().FToolOverDragging) << "the highlight ends with the drop";
 
     EXPECT_EQ(DragAndDrop(R.Rib, &Files, {300, 20}).Action, Qt::CopyAction);
     ASSERT_EQ(R.L->Count(), 3);
@@ -329,8 +329,8 @@ TEST(RibbonDrop, DropDownOpensWhileDraggedOverItsDropPart)
     };
 
     Send(QEvent::DragEnter, OverTriangle);
-    EXPECT_EQ(R.Rib->FDropDown_ForMesNum, WM_RibDropDownWhileDrag);
-    EXPECT_EQ(R.Rib->FDropDown_ForToolIndex, WPARAM(Dd->Index()));
+    EXPECT_EQ(R.Rib->State().FDropDown_ForMesNum, WM_RibDropDownWhileDrag);
+    EXPECT_EQ(R.Rib->State().FDropDown_ForToolIndex, WPARAM(Dd->Index()));
     Send(QEvent::DragMove, OverTriangle); // the same hover keeps its delay
     Advance(249, 1);
     QTest::qWait(30);
@@ -339,7 +339,7 @@ TEST(RibbonDrop, DropDownOpensWhileDraggedOverItsDropPart)
     ASSERT_TRUE(QTest::qWaitFor([&] { return But->DownListExist(); }, 5000)) << "the list did not open";
 
     Send(QEvent::DragMove, OverB);
-    EXPECT_EQ(R.Rib->FDropDown_ForMesNum, WM_RibCloseDropDownsWhileDrag);
+    EXPECT_EQ(R.Rib->State().FDropDown_ForMesNum, WM_RibCloseDropDownsWhileDrag);
     Advance(749, 2);
     QTest::qWait(30);
     EXPECT_TRUE(But->DownListExist());
@@ -385,13 +385,13 @@ TEST(RibbonDrop, OnlyThePendingDropDownDelayOpensAList)
         QDragEnterEvent Enter(R.Rib->mapFromGlobal(QCursor::pos()), AllActions, Data.get(), Qt::LeftButton,
                               Qt::NoModifier);
         QCoreApplication::sendEvent(R.Rib, &Enter);
-        ASSERT_EQ(R.Rib->FDropDown_ForMesNum, X.Pending);
+        ASSERT_EQ(R.Rib->State().FDropDown_ForMesNum, X.Pending);
 
         TTool *Dd = R.Tool("dd");
         QCursor::setPos(Over("dd"));
         SendMessage(R.Rib, WM_RibDropDownWhileDrag, WPARAM(Dd->Index()));
         EXPECT_FALSE(dynamic_cast<TZorBut *>(Dd->D.Control)->DownListExist()) << "the list opened";
-        EXPECT_EQ(R.Rib->FDropDown_ForMesNum, X.Pending);
+        EXPECT_EQ(R.Rib->State().FDropDown_ForMesNum, X.Pending);
         QDragLeaveEvent Leave;
         QCoreApplication::sendEvent(R.Rib, &Leave);
     }
@@ -459,25 +459,25 @@ TEST(RibbonDrop, FeedbackWhileFilesHover)
     QDragEnterEvent Enter(QPoint(B.Left + 20, 20), AllActions, &Files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(R.Rib, &Enter);
     ASSERT_TRUE(Enter.isAccepted());
-    EXPECT_EQ(R.Rib->FToolOverDragging, R.Tool("b"));
+    EXPECT_EQ(R.Rib->State().FToolOverDragging, R.Tool("b"));
     ASSERT_NE(CurInserter, nullptr);
     EXPECT_TRUE(CurInserter->isHidden());
 
     QDragMoveEvent Edge(QPoint(B.Left + 1, 20), AllActions, &Files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(R.Rib, &Edge);
-    EXPECT_EQ(R.Rib->FToolOverDragging, nullptr);
+    EXPECT_EQ(R.Rib->State().FToolOverDragging, nullptr);
     ASSERT_NE(CurInserter, nullptr);
     EXPECT_FALSE(CurInserter->isHidden());
     EXPECT_EQ(CurInserter->parentWidget(), R.Rib);
     EXPECT_EQ(CurInserter->x() + InserterWidth / 2, B.Left);
     EXPECT_EQ(CurInserter->y(), B.Top);
     EXPECT_EQ(CurInserter->height(), B.Height());
-    EXPECT_EQ(R.Rib->FInsertDroppedObject_InIndex_OfTools, R.Tool("b")->Index());
+    EXPECT_EQ(R.Rib->State().FInsertDroppedObject_InIndex_OfTools, R.Tool("b")->Index());
 
     QDragLeaveEvent Leave;
     QCoreApplication::sendEvent(R.Rib, &Leave);
     EXPECT_EQ(CurInserter, nullptr);
-    EXPECT_EQ(R.Rib->FToolOverDragging, nullptr);
+    EXPECT_EQ(R.Rib->State().FToolOverDragging, nullptr);
 }
 
 // Data that offers files and tools is taken as files, the first format the ribbon tries, also for its effect.
@@ -517,9 +517,9 @@ TEST(RibbonDrag, RefreshFollowsTheListToItsRibbon)
     S.Rib->StartToolDrag();
     ASSERT_TRUE(Moved);
     ASSERT_EQ(S.L->Count(), 3);
-    EXPECT_EQ(Other.Rib->FNeedRefreshAfterDrop_ForHandle, Other.Rib);
+    EXPECT_EQ(Other.Rib->State().FNeedRefreshAfterDrop_ForHandle, Other.Rib);
     EXPECT_EQ(Other.Rib->ToolUniqid_ForProc, S.L->GetItem(2)->D.UniqId);
-    EXPECT_EQ(Other.Rib->DroppedCount, 1);
+    EXPECT_EQ(Other.Rib->State().DroppedCount, 1);
     const Integer Reloads = S.DHost.BarReloads;
     QCoreApplication::sendPostedEvents(Other.Rib);
     QCoreApplication::sendPostedEvents(Other.Rib);

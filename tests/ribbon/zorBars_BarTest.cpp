@@ -107,9 +107,9 @@ TEST(BarsDefault, DestroyedDefaultGoesToHomeElseFirstFixedElseNone)
         Host.HomeBar = Home;
         Host.SetDefault(Def);
         delete Def;
-        ASSERT_EQ(Host.DefaultBar != nullptr, C.Expected != nullptr) << C.Name;
+        ASSERT_EQ(Host.State().DefaultBar != nullptr, C.Expected != nullptr) << C.Name;
         if (C.Expected) {
-            EXPECT_EQ(Host.DefaultBar->BarNameW, QString::fromLatin1(C.Expected)) << C.Name;
+            EXPECT_EQ(Host.State().DefaultBar->BarNameW, QString::fromLatin1(C.Expected)) << C.Name;
         }
     }
 }
@@ -122,7 +122,7 @@ TEST(BarsDefault, SkippedResetLeavesNoStaleDefault)
     Host.SetDefault(Def);
     Host.IsSkip_AutoReset_DefaultBar = true;
     delete Def;
-    EXPECT_EQ(Host.DefaultBar, nullptr);
+    EXPECT_EQ(Host.State().DefaultBar, nullptr);
     EXPECT_EQ(Host.GetDefaultBar(nullptr)->BarNameW, QStringLiteral("Other"));
 }
 

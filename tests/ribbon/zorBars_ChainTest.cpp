@@ -85,8 +85,8 @@ TEST(BarsChain, LookupsOverTheLivingHosts)
     // Hosts are taken last to first: the nested host's bar shadows the others of the same name.
     C.Nested.GetItem(0)->Tools->ParentToolUniqId.clear();
     EXPECT_EQ(FindBarByOrderString(QStringLiteral("AMain")), Nested);
-    EXPECT_GE(IndexOfHostEntry(&C.Panel, C.Panel.UniqueNumOfBars), 0);
-    EXPECT_EQ(IndexOfHostEntry(&C.Panel, C.Panel.UniqueNumOfBars + 1000), -1);
+    EXPECT_GE(IndexOfHostEntry(&C.Panel, C.Panel.State().UniqueNumOfBars), 0);
+    EXPECT_EQ(IndexOfHostEntry(&C.Panel, C.Panel.State().UniqueNumOfBars + 1000), -1);
     TBarsArr Stack;
     C.Main.FillBarsStack(Stack, nullptr);
     EXPECT_EQ(IndexOfToolsHostInStack(Stack, Nested->Tools), 2);
@@ -118,18 +118,19 @@ TEST(BarsReshow, AListShownAgainMarksTheListsItDroppedFromUpTheChain)
 
     const auto Reset = [&] {
         B->IsNeedRereadItems = C->IsNeedRereadItems = false;
-        MainTools->IsNeedRefresh_NotHitBut = PanelTools->IsNeedRefresh_NotHitBut = false;
+        MainTools->SetNeedRefresh_NotHitBut(false);
+        PanelTools->SetNeedRefresh_NotHitBut(false);
         MainTools->FData.FIsLoaded = PanelTools->FData.FIsLoaded = true;
     };
     Reset();
     Nested.MarkParentsChanged(NestedTools);
     EXPECT_TRUE(C->IsNeedRereadItems) << "the button the panel dropped from";
     EXPECT_TRUE(B->IsNeedRereadItems) << "and on up the chain";
-    EXPECT_FALSE(PanelTools->IsNeedRefresh_NotHitBut);
+    EXPECT_FALSE(PanelTools->State().IsNeedRefresh_NotHitBut);
 
     Reset();
     NotHit.MarkParentsChanged(NotHitTools);
-    EXPECT_TRUE(PanelTools->IsNeedRefresh_NotHitBut);
+    EXPECT_TRUE(PanelTools->State().IsNeedRefresh_NotHitBut);
     EXPECT_FALSE(C->IsNeedRereadItems);
     EXPECT_TRUE(B->IsNeedRereadItems);
 
@@ -137,7 +138,7 @@ TEST(BarsReshow, AListShownAgainMarksTheListsItDroppedFromUpTheChain)
     Menu.MarkParentsChanged(MenuTools);
     EXPECT_FALSE(MainTools->FData.FIsLoaded) << "the bar the menu showed is read again";
     EXPECT_FALSE(B->IsNeedRereadItems);
-    EXPECT_FALSE(MainTools->IsNeedRefresh_NotHitBut);
+    EXPECT_FALSE(MainTools->State().IsNeedRefresh_NotHitBut);
 
     // The top of a chain: read again only in drop-down style.
     Reset();

@@ -23,40 +23,27 @@ namespace {
 // Opens the grips and the drag state to the tests.
 class Resizer : public TZorResizer {
 public:
-    using TZorResizer::FDeltaCorner;
-    using TZorResizer::FDeltaSide;
-    using TZorResizer::FIsExistsLR;
-    using TZorResizer::FIsExistsTB;
-    using TZorResizer::FRB;
-    using TZorResizer::FRL;
-    using TZorResizer::FRLB;
-    using TZorResizer::FRLT;
-    using TZorResizer::FRound;
-    using TZorResizer::FRR;
-    using TZorResizer::FRRB;
-    using TZorResizer::FRRT;
-    using TZorResizer::FRT;
     using TZorResizer::TZorResizer;
 
     const TRect &Grip(TWhatSide Side) const
     {
         switch (Side) {
         case wsLT:
-            return FRLT;
+            return State().FRLT;
         case wsT:
-            return FRT;
+            return State().FRT;
         case wsRT:
-            return FRRT;
+            return State().FRRT;
         case wsR:
-            return FRR;
+            return State().FRR;
         case wsRB:
-            return FRRB;
+            return State().FRRB;
         case wsB:
-            return FRB;
+            return State().FRB;
         case wsLB:
-            return FRLB;
+            return State().FRLB;
         default:
-            return FRL;
+            return State().FRL;
         }
     }
     TRect Bounds() const { return TRect::fromQRect(geometry()); }
@@ -180,10 +167,10 @@ TEST_F(ResizerTest, TheDeltasFollowTheGripSizes)
         frame.PinCornerSize = c.Corner;
         frame.PinSideSize = c.Side;
         frame.CalcDeltas();
-        EXPECT_EQ(frame.FDeltaCorner, c.DeltaCorner) << c.Corner << "/" << c.Side;
-        EXPECT_EQ(frame.FDeltaSide, c.DeltaSide) << c.Corner << "/" << c.Side;
+        EXPECT_EQ(frame.State().FDeltaCorner, c.DeltaCorner) << c.Corner << "/" << c.Side;
+        EXPECT_EQ(frame.State().FDeltaSide, c.DeltaSide) << c.Corner << "/" << c.Side;
         EXPECT_EQ(frame.RealSizeDeltas, Rect(c.Real, c.Real, c.Real, c.Real)) << c.Corner << "/" << c.Side;
-        EXPECT_EQ(frame.FRound, c.Round) << c.Corner << "/" << c.Side;
+        EXPECT_EQ(frame.State().FRound, c.Round) << c.Corner << "/" << c.Side;
     }
 }
 
@@ -191,14 +178,14 @@ TEST_F(ResizerTest, EightGripsSitOnTheCornersAndTheMiddlesOfTheSides)
 {
     Resizer &frame = *Make(rtAuto);
     ASSERT_EQ(frame.Bounds(), Rect(47, 37, 153, 103)); // 106 x 66
-    EXPECT_EQ(frame.FRLT, Rect(0, 0, 8, 8));
-    EXPECT_EQ(frame.FRRT, Rect(99, 0, 107, 8));
-    EXPECT_EQ(frame.FRRB, Rect(99, 59, 107, 67));
-    EXPECT_EQ(frame.FRLB, Rect(0, 59, 8, 67));
-    EXPECT_EQ(frame.FRL, Rect(1, 31, 6, 36));
-    EXPECT_EQ(frame.FRR, Rect(100, 31, 105, 36));
-    EXPECT_EQ(frame.FRT, Rect(51, 1, 56, 6));
-    EXPECT_EQ(frame.FRB, Rect(51, 60, 56, 65));
+    EXPECT_EQ(frame.State().FRLT, Rect(0, 0, 8, 8));
+    EXPECT_EQ(frame.State().FRRT, Rect(99, 0, 107, 8));
+    EXPECT_EQ(frame.State().FRRB, Rect(99, 59, 107, 67));
+    EXPECT_EQ(frame.State().FRLB, Rect(0, 59, 8, 67));
+    EXPECT_EQ(frame.State().FRL, Rect(1, 31, 6, 36));
+    EXPECT_EQ(frame.State().FRR, Rect(100, 31, 105, 36));
+    EXPECT_EQ(frame.State().FRT, Rect(51, 1, 56, 6));
+    EXPECT_EQ(frame.State().FRB, Rect(51, 60, 56, 65));
 
     // Only the grips are the frame's: the anchor under the middle stays reachable.
     const QRegion mask = frame.mask();
@@ -574,7 +561,7 @@ TEST_F(ResizerTest, ADoubleClickStartsADragAndIsReported)
     Resizer &frame = *Make(rtAuto);
     int clicks = 0;
     frame.OnDblClick = [&clicks](QObject *) { ++clicks; };
-    const QPoint at = Middle(frame.FRRB);
+    const QPoint at = Middle(frame.State().FRRB);
     QTest::mouseClick(&frame, Qt::LeftButton, {}, at);
     QTest::mouseDClick(&frame, Qt::LeftButton, {}, at);
     QTest::mouseRelease(&frame, Qt::LeftButton, {}, at);
