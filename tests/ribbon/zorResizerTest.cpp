@@ -664,7 +664,7 @@ TEST(ResizerHover, ALeaveThatWaitsComesBeforeTheFramesMove)
     anchor.setGeometry(150, 30, 60, 40);
     auto *frame = new Resizer(nullptr, &anchor, nullptr, nullptr, rtAuto, &in.Form, nullptr, nullptr);
     frame->OnMouseMove = [&log](QWidget *, TShiftState, Integer, Integer) {
-        if (log.back() != "move frame")
+        if (log.empty() || log.back() != "move frame")
             log.push_back("move frame");
     };
     in.To({50, 50});

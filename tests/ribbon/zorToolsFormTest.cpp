@@ -527,6 +527,8 @@ TEST_F(ToolsWin, APressOnItTellsThatAPopupWindowShowsUntilItGoes)
     ShowAt200(again);
     QTest::mousePress(again, Qt::LeftButton, {}, QPoint(10, 10)); // on the window itself
     EXPECT_TRUE(IsPopupFormShowing);
+    // A button left held would turn the next test's moves into a drag.
+    QTest::mouseRelease(again, Qt::LeftButton, {}, QPoint(10, 10));
 }
 
 TEST_F(ToolsWin, AnOwnHandlerThatFreesTheWindowBeforeTheCloseIsSafe)
