@@ -37,33 +37,6 @@ private:
 
 } // namespace
 
-// ---- What the host gives by default ----
-
-Integer TToolsHost::RibDefaultWidth(TRibBack *iRib)
-{
-    QWidget *W = RibWidget(iRib);
-    if (!W)
-        return 0;
-    TRect Area;
-    GetWorkAreaOfWindow(GetControlFormHandle(W), Area);
-    return Area.Width();
-}
-
-void TToolsHost::ToolOverDragging(TRibBack *iRib, TTool *iTool)
-{
-    if (auto *Rib = dynamic_cast<TRibBack *>(RibWidget(iRib)))
-        Rib->ToolOverDragging(iTool);
-}
-
-void TToolsHost::FreeChildControls(TRibBack *iRib)
-{
-    QWidget *W = RibWidget(iRib);
-    if (auto *Rib = dynamic_cast<TRibBack *>(W))
-        Rib->FreeChildControls();
-    else
-        FreeChildControlsOf(W);
-}
-
 void FreeChildControlsOf(QWidget *W)
 {
     if (!W)

@@ -185,12 +185,6 @@ void ShowRecordedSizeHint(const TTool *T, TZorResizer *F)
 
 } // namespace
 
-void TToolsHost::CreateResizer_MouseInControlDirectly(TTool *iTool, bool iIsLockProcSel, bool iIsSelect)
-{
-    if (iTool)
-        iTool->CreateResizer_MouseInControlDirectly(iIsLockProcSel, iIsSelect);
-}
-
 void TTool::FreeResizers()
 {
     for (QPointer<TZorResizer> *Slot : {&Resizer, &Resizer2})
