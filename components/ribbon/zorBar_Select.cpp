@@ -6,6 +6,7 @@
 
 #include "zorHintApp.h"
 
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <algorithm>
@@ -356,15 +357,10 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
     const std::weak_ptr<char> HostLife = H->HostLifeToken();
     if (!CallOut(HostLife, TCallOutStep([H] { H->StartDialog_ForDropDown_LockClose(false); })))
         return false;
-    struct TEndLock {
-        TToolsHost *H;
-        const std::weak_ptr<char> &HostLife;
-        ~TEndLock()
-        {
-            if (!HostLife.expired())
-                CallOut(HostLife, TCallOutStep([Host = H] { Host->EndDialog_ForDropDown_LockClose(false, true); }));
-        }
-    } const EndLock{H, HostLife};
+    const auto EndLock = qScopeGuard([H, &HostLife] {
+        if (!HostLife.expired())
+            CallOut(HostLife, TCallOutStep([Host = H] { Host->EndDialog_ForDropDown_LockClose(false, true); }));
+    });
     if (Life.expired())
         return false;
 
