@@ -4,6 +4,7 @@
 #include "SysUtils.h"
 #include "VorplexLngs.h"
 #include "WinTime.h"
+#include "zorScopedFlag.h"
 #include "zorUni_Lib_Strings.h"
 
 #include <algorithm>
@@ -20,23 +21,11 @@ QString Thousands(Int64 n)
     return s;
 }
 
-// Set for the length of a scope, cleared however it is left.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool &Flag) : FFlag(Flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope &) = delete;
-    TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-    bool &FFlag;
-};
-
 } // namespace
 
 TRunOutcome TRunControl::RunStress(const TRunSettings &S)
 {
-    const TFlagScope InRun(FInRun);
+    const TScopedFlag InRun(FInRun);
     FAppEnding = false;
     FError.clear();
     FForeignError = nullptr;
@@ -240,7 +229,7 @@ void TRunControl::WaitStress(DWORD StartTick, DWORD TimeMs, bool Continue)
 
 void TRunControl::StopStressThreads(Integer FromIndex)
 {
-    const TFlagScope InStopPoll(FInStopPoll);
+    const TScopedFlag InStopPoll(FInStopPoll);
     // The never-released threads first: nothing that could fail may keep them waiting at their start.
     for (size_t i = size_t(FromIndex); i < FStressThreads.size(); ++i)
         FStressThreads[i].Thread->Resume();

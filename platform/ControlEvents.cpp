@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -184,17 +185,14 @@ bool WatchDelivery(void **Data)
         result = true;
         return true;
     }
-    struct TMark {
-        TMark(const QWidget *W, QEvent::Type T) { HeldDeliveries.push_back({W, T}); }
-        ~TMark()
-        {
-            HeldDeliveries.pop_back();
-            if (HeldDeliveries.empty() && StepsDueAfterDelivery) {
-                StepsDueAfterDelivery = false;
-                PostWaitingSteps();
-            }
+    HeldDeliveries.push_back({widget, event->type()});
+    const auto mark = qScopeGuard([] {
+        HeldDeliveries.pop_back();
+        if (HeldDeliveries.empty() && StepsDueAfterDelivery) {
+            StepsDueAfterDelivery = false;
+            PostWaitingSteps();
         }
-    } mark(widget, event->type());
+    });
     result = QCoreApplication::instance()->notify(receiver, event);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "WinTime.h"
 #include "WinTimers.h"
 #include "zorDragForm.h"
+#include "zorScopedFlag.h"
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_FontRec.h"
 #include "zorUtilsLib_Geometry.h"
@@ -18,29 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-// Sets a flag for a scope and puts back what it was; a flag held by an object (Holder) only while the object
-// lives.
-class TScopedFlag {
-public:
-    TScopedFlag(bool &Flag, QObject *Holder = nullptr) : FFlag(Flag), FHolder(Holder), FHeld(Holder), FOld(Flag)
-    {
-        Flag = true;
-    }
-    ~TScopedFlag()
-    {
-        if (!FHeld || FHolder)
-            FFlag = FOld;
-    }
-    TScopedFlag(const TScopedFlag &) = delete;
-    TScopedFlag &operator=(const TScopedFlag &) = delete;
-
-private:
-    bool &FFlag;
-    QPointer<QObject> FHolder;
-    bool FHeld;
-    bool FOld;
-};
 
 void WatchKillFocusHook(QObject *iObject, PCWPStruct Msg)
 {

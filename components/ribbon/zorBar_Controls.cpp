@@ -102,64 +102,6 @@ TRect SmallButtonRect(Integer iControlW, Integer iControlH, Integer iCount, Inte
     return Bounds(iControlW - iCount * 14 - 3 + 14 * iIndex, iControlH - 17, 14, 16);
 }
 
-// ---- What the host gives by default: the real ribbon ----
-
-TRibLayout *TToolsHost::RibLayout(TRibBack *iRib) { return iRib; }
-
-QWidget *TToolsHost::RibWidget(TRibBack *iRib) { return iRib; }
-
-TTools *TToolsHost::RibCurTools(TRibBack *iRib) { return iRib ? iRib->CurTools : nullptr; }
-
-void TToolsHost::SetRibCurTools(TRibBack *iRib, TTools *iTools)
-{
-    if (iRib)
-        iRib->CurTools = iTools;
-}
-
-TCanvas *TToolsHost::RibCanvas(TRibBack *iRib) { return iRib ? &iRib->MeasureCanvas() : nullptr; }
-
-TFont TToolsHost::RibFont(TRibBack *iRib) { return iRib ? iRib->RibFont : TFont(); }
-
-void TToolsHost::SetRibFont(TRibBack *iRib, const TFont &iFont)
-{
-    if (iRib)
-        iRib->RibFont = iFont;
-}
-
-void TToolsHost::CalcGroupCapHeight(TRibBack *) { TRibBack::CalcGroupCapHeight(); }
-
-void TToolsHost::ToolFreed(TRibBack *iRib, TTool *iTool)
-{
-    if (!iRib)
-        return;
-    iRib->ForgetTool(iTool);
-    if (RibSelect().SelectStartTool == iTool)
-        RibSelect().SelectStartTool = nullptr;
-}
-
-void TToolsHost::KillRenameMemo_AndDelMouseInControl(TRibBack *iRib)
-{
-    if (iRib)
-        iRib->KillRenameMemo_AndDelMouseInControl();
-}
-
-void TToolsHost::BuildToolControls(TTool *iTool, bool iIsSelectedLook)
-{
-    if (TRibBack *Rib = iTool ? iTool->RibBack() : nullptr)
-        Rib->BuildToolControls(iTool, iIsSelectedLook);
-}
-
-void TToolsHost::ClearSelectionInAllHosts(TTools *iTools)
-{
-    if (iTools)
-        iTools->CheckSkipRibbonToolsSelection(false);
-    for (TTools *L : ActiveToolsOfChain(iTools ? iTools->Bar : nullptr))
-        if (L && L != iTools)
-            L->CheckSkipRibbonToolsSelection(false);
-}
-
-Integer TToolsHost::TopContextNum(TRibBack *iRib) { return iRib ? iRib->ContextNum : 0; }
-
 // ---- Building ----
 
 TRibBack *TTool::RibBack() const

@@ -94,19 +94,6 @@ TRect DragImageCapture(const TRect &iPressed, Integer iWorkAreaWidth, const QLis
     return Any ? Intersect(C, Box) : TRect{};
 }
 
-Integer TToolsHost::GetDragToolsCountTextWidth(TCanvas *iCanvas, Integer iCnt)
-{
-    return iCanvas ? iCanvas->TextWidth(QString::number(iCnt)) : 0;
-}
-
-void TToolsHost::DrawDragToolsCount(TCanvas *iCanvas, Integer iCnt, TRect iR)
-{
-    if (!iCanvas)
-        return;
-    iCanvas->Brush.Style = bsClear;
-    iCanvas->TextOut(iR.Left + 1, iR.Top + 2, QString::number(iCnt));
-}
-
 // ---- The drop target ----
 
 void TRibBack::CreateDropTarget()

@@ -6,6 +6,7 @@
 #include "zorToolsHost.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <climits>
@@ -38,19 +39,6 @@ void FinishRange(Integer &iTop, Integer &iBot, Integer iQn)
     if (iQn > 0 && iBot - iTop >= iQn)
         iBot = iTop + iQn - 1;
 }
-
-// Runs a step however the scope is left.
-template <class F>
-class TAtExit {
-public:
-    explicit TAtExit(F Fn) : FFn(std::move(Fn)) {}
-    ~TAtExit() { FFn(); }
-    TAtExit(const TAtExit &) = delete;
-    TAtExit &operator=(const TAtExit &) = delete;
-
-private:
-    F FFn;
-};
 
 // The places of the tools while the one-line layout is wrapped onto lines. The x of an unplaced tool
 // on the one line is read through here: a group that continues on the next line moves every tool
@@ -466,7 +454,7 @@ bool TTools::CalcPlacesForOneLineRibbon(bool iIsOneLine_ShrinkPanel, bool iIsExp
     IsOneSubLineRibbon = R.Self_RibSubLineMaxCount == 1;
     SetGroupPointers();
     StartPassRange();
-    const TAtExit EndPass([this] {
+    const auto EndPass = qScopeGuard([this] {
         FPassRange.Active = false;
         Pass.SubLineColumns.clear();
     });

@@ -64,8 +64,6 @@ void FreeRibSelector()
     }
 }
 
-void TToolsHost::DestroyRibSelector() { FreeRibSelector(); }
-
 // ---- The controls' events ----
 
 TTool *TTool::ToolOfControlEvent(QWidget *&Sender, bool &IsFirstLine, Integer &X, Integer &Y)

@@ -10,59 +10,13 @@
 #include "zorButStyles.h"
 #include "zorDragForm.h"
 #include "zorResizer.h"
+#include "zorScopedFlag.h"
 #include "zorUni_LibControls.h"
 #include "zorUtilsLib_Gradients.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QWidget>
-
-namespace {
-
-// Sets a list's flag for a scope and clears it at the end, unless the list was destroyed meanwhile.
-class TLiveFlag {
-public:
-    TLiveFlag(bool &Flag, std::weak_ptr<char> Life) : FFlag(Flag), FLife(std::move(Life)) { Flag = true; }
-    ~TLiveFlag()
-    {
-        if (!FLife.expired())
-            FFlag = false;
-    }
-    TLiveFlag(const TLiveFlag &) = delete;
-    TLiveFlag &operator=(const TLiveFlag &) = delete;
-
-private:
-    bool &FFlag;
-    std::weak_ptr<char> FLife;
-};
-
-} // namespace
-
-// ---- What the host gives by default ----
-
-Integer TToolsHost::RibDefaultWidth(TRibBack *iRib)
-{
-    QWidget *W = RibWidget(iRib);
-    if (!W)
-        return 0;
-    TRect Area;
-    GetWorkAreaOfWindow(GetControlFormHandle(W), Area);
-    return Area.Width();
-}
-
-void TToolsHost::ToolOverDragging(TRibBack *iRib, TTool *iTool)
-{
-    if (auto *Rib = dynamic_cast<TRibBack *>(RibWidget(iRib)))
-        Rib->ToolOverDragging(iTool);
-}
-
-void TToolsHost::FreeChildControls(TRibBack *iRib)
-{
-    QWidget *W = RibWidget(iRib);
-    if (auto *Rib = dynamic_cast<TRibBack *>(W))
-        Rib->FreeChildControls();
-    else
-        FreeChildControlsOf(W);
-}
 
 void FreeChildControlsOf(QWidget *W)
 {
@@ -112,7 +66,7 @@ bool TTools::ShowNewTools(bool iIsKeepSelection, bool iIsReload)
         return false;
     TStringArray Selection;
     {
-        const TLiveFlag InShow(FState.IsIn_ShowNewTools, FLifeToken);
+        const TScopedFlag InShow(FState.IsIn_ShowNewTools, FLifeToken);
         if (IsActive) {
             if (iIsReload && iIsKeepSelection && !CallHost([&] { H->SaveSelectedTo(this, Selection); }))
                 return false;
@@ -470,14 +424,10 @@ bool TTools::CheckSkipRibbonToolsSelection(bool iIsLockProcSel)
     const bool IsLockTaken = iIsLockProcSel && !RibSelect().SelProcLock;
     if (IsLockTaken)
         RibSelect().SelProcLock = true;
-    struct TRelease {
-        bool IsTaken;
-        ~TRelease()
-        {
-            if (IsTaken)
-                RibSelect().SelProcLock = false;
-        }
-    } const Release{IsLockTaken};
+    const auto Release = qScopeGuard([IsLockTaken] {
+        if (IsLockTaken)
+            RibSelect().SelProcLock = false;
+    });
     const std::weak_ptr<char> Life = FLifeToken;
     bool IsAny = false;
     for (Integer I = 0; I < Count(); ++I) {

@@ -6,6 +6,7 @@
 
 #include "zorHintApp.h"
 
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <algorithm>
@@ -185,12 +186,6 @@ void ShowRecordedSizeHint(const TTool *T, TZorResizer *F)
 
 } // namespace
 
-void TToolsHost::CreateResizer_MouseInControlDirectly(TTool *iTool, bool iIsLockProcSel, bool iIsSelect)
-{
-    if (iTool)
-        iTool->CreateResizer_MouseInControlDirectly(iIsLockProcSel, iIsSelect);
-}
-
 void TTool::FreeResizers()
 {
     for (QPointer<TZorResizer> *Slot : {&Resizer, &Resizer2})
@@ -362,15 +357,10 @@ bool TTool::ChangeToolOrSelected(const std::function<bool(TTool *)> &iChange, bo
     const std::weak_ptr<char> HostLife = H->HostLifeToken();
     if (!CallOut(HostLife, TCallOutStep([H] { H->StartDialog_ForDropDown_LockClose(false); })))
         return false;
-    struct TEndLock {
-        TToolsHost *H;
-        const std::weak_ptr<char> &HostLife;
-        ~TEndLock()
-        {
-            if (!HostLife.expired())
-                CallOut(HostLife, TCallOutStep([Host = H] { Host->EndDialog_ForDropDown_LockClose(false, true); }));
-        }
-    } const EndLock{H, HostLife};
+    const auto EndLock = qScopeGuard([H, &HostLife] {
+        if (!HostLife.expired())
+            CallOut(HostLife, TCallOutStep([Host = H] { Host->EndDialog_ForDropDown_LockClose(false, true); }));
+    });
     if (Life.expired())
         return false;
 

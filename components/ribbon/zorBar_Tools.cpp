@@ -5,6 +5,7 @@
 #include "zorToolsHost.h"
 
 #include "ZorBut.h"
+#include "zorScopedFlag.h"
 
 #include <algorithm>
 
@@ -90,19 +91,6 @@ void SetToolDefaults(TToolData &D, TToolType iToolType)
     D.SepOrient = soNone;
     D.TriangleZoneSize = 10;
 }
-
-// Restores a flag however the scope is left.
-class TFlagGuard {
-public:
-    TFlagGuard(bool &Flag, bool Value) : FFlag(Flag), FSaved(Flag) { Flag = Value; }
-    ~TFlagGuard() { FFlag = FSaved; }
-    TFlagGuard(const TFlagGuard &) = delete;
-    TFlagGuard &operator=(const TFlagGuard &) = delete;
-
-private:
-    bool &FFlag;
-    bool FSaved;
-};
 
 } // namespace
 
@@ -584,7 +572,7 @@ bool TTools::HoldsTool(const TTool *iTool, const QByteArray &iUniqId) const
 
 void TTools::ClearTools_WithKeepIconsInControls()
 {
-    TFlagGuard Keep(IsKeepIconsInTools, true);
+    const TScopedFlag Keep(IsKeepIconsInTools);
     Clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include "ZorBut.h"
 #include "ZorPopup.h"
+#include "zorScopedFlag.h"
 #include "zorUni_Lib_Window.h"
 
 void MakeBarsItem(TBarsItem &iItem, TBars *iBars)
@@ -242,15 +243,6 @@ void RestoreSelection(TTools *L, const TStringArray &Ids)
         CallOut(L->LifeToken(), TCallOutStep([&] { H->RestoreSaveSelected(L, true, Ids); }));
 }
 
-// Drops open without taking the activation, as they did when they were saved.
-class TNoActivateDropDowns {
-public:
-    TNoActivateDropDowns() { IsActivateDropDowns = false; }
-    ~TNoActivateDropDowns() { IsActivateDropDowns = true; }
-    TNoActivateDropDowns(const TNoActivateDropDowns &) = delete;
-    TNoActivateDropDowns &operator=(const TNoActivateDropDowns &) = delete;
-};
-
 } // namespace
 
 void SaveDropChain(TDropChainDesc &iDesc, bool iIsKeepSelection)
@@ -322,7 +314,8 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
             TBar *B = H->BarByOrderName_SimpleW(QString::fromUtf8(D.UniqId));
             if (!B)
                 break;
-            const TNoActivateDropDowns NoActivate;
+            // Drops open without taking the activation, as they did when they were saved.
+            const TScopedFlag NoActivate(IsActivateDropDowns, false);
             if (H->DropPanelOrMenu_ForBar(B, true) == ratDropMenu)
                 Focus = false;
         } else {
@@ -337,7 +330,7 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
             }
             if (!Ctl)
                 break;
-            const TNoActivateDropDowns NoActivate;
+            const TScopedFlag NoActivate(IsActivateDropDowns, false);
             Ctl->DropList(true);
         }
         if (BarsHosts().BarsList.size() != HostCount + 1)

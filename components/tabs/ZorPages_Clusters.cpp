@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <utility>
@@ -452,10 +453,7 @@ bool TZorPages::SetActivePageIndex(Integer Value)
 
     if (FSheetsBackPanel) {
         DisableControlRedraw(FSheetsBackPanel);
-        struct TRedrawBack {
-            QWidget *W;
-            ~TRedrawBack() { EnableControlRedrawAndRepaint(W); }
-        } redrawBack{FSheetsBackPanel};
+        const auto redrawBack = qScopeGuard([W = FSheetsBackPanel] { EnableControlRedrawAndRepaint(W); });
         for (Integer i = 0; i < TabCount(); ++i)
             if (TSheet *sheet = FTabs[size_t(i)].FSheetPanel) {
                 sheet->setVisible(i == Value);

@@ -7,11 +7,13 @@
 #include "zorControlsLib.h"
 #include "zorDragForm.h"
 #include "zorFileDrop.h"
+#include "zorScopedFlag.h"
 #include "zorTablet.h"
 #include "zorUni_LibControls.h"
 #include "zorUni_LibControls_TimerThread.h"
 #include "zorUni_Lib_Window.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
@@ -279,18 +281,14 @@ void TZorPages::StartTabDrag(TTab *iTab)
 
     QPointer<TZorPages> self(this);
     // The feedback goes also when the drag fails; a control freed meanwhile leaves only the process's feedback.
-    struct TEndFeedback {
-        QPointer<TZorPages> &Pages;
-        ~TEndFeedback()
-        {
-            if (Pages) {
-                Pages->EndTabDragFeedback();
-            } else {
-                EndDragImage();
-                FreeInserter();
-            }
+    const auto endFeedback = qScopeGuard([&self] {
+        if (self) {
+            self->EndTabDragFeedback();
+        } else {
+            EndDragImage();
+            FreeInserter();
         }
-    } endFeedback{self};
+    });
 
     const QPoint hot = tab->mapFromGlobal(FState.FStartDragPoint.toQPoint());
     FState.FDraggingTab = tab;
@@ -556,15 +554,7 @@ void TZorPages::ActivateTabByHover(const QPointer<TTab> &Tab)
     if (!Tab || !Tab->FPanelPages)
         return;
     TZorPages *pages = Tab->FPanelPages;
-    pages->FState.IsActivated_ByDragOver = true;
-    struct TClearFlag {
-        QPointer<TZorPages> Pages;
-        ~TClearFlag()
-        {
-            if (Pages)
-                Pages->FState.IsActivated_ByDragOver = false;
-        }
-    } clearFlag{pages};
+    const TScopedFlag byDragOver(pages->FState.IsActivated_ByDragOver, pages);
     if (Tab->CanActive())
         pages->SetActivePageIndex(pages->GetTabIndByTab(Tab));
 }

@@ -3,7 +3,10 @@
 #include "ZorPages.h"
 
 #include "zorControlsLib.h"
+#include "zorScopedFlag.h"
 #include "zorUtilsLib_Gradients.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -419,27 +422,15 @@ bool TZorPages::SetTabSizesAndCoords(Integer iShiftTabs)
     StopActiveTabAfterPause(nullptr);
     DisableControlRedraw(FTabsBackPanel);
     // The strip's redraw comes back also when the host frees the control from a call-out of the layout.
-    struct TRedrawStrip {
-        QPointer<QWidget> W;
-        ~TRedrawStrip()
-        {
-            if (W)
-                EnableControlRedrawAndRepaint(W);
-        }
-    } redrawStrip{FTabsBackPanel};
+    const auto redrawStrip = qScopeGuard([W = QPointer<QWidget>(FTabsBackPanel)] {
+        if (W)
+            EnableControlRedrawAndRepaint(W);
+    });
 
     const auto isTabVisible = [](const TTabCluster &c) { return c.FTabPanel && c.FTabPanel->TabVisible(); };
     if (std::none_of(FTabs.begin(), FTabs.end(), isTabVisible))
         return CreateUpDownIfNeed(false);
-    FState.FInProcessTabsAlign = true;
-    struct TEndAlign {
-        QPointer<TZorPages> Pages;
-        ~TEndAlign()
-        {
-            if (Pages)
-                Pages->FState.FInProcessTabsAlign = false;
-        }
-    } endAlign{this};
+    const TScopedFlag inAlign(FState.FInProcessTabsAlign, this);
     const bool h = IsHorizontal();
     const auto length = [h](const TTab *t) { return h ? t->width() : t->height(); };
 
