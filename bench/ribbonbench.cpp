@@ -11,7 +11,7 @@
 // posted, the old controls' deletions first. The windows are on the screen, away from the pointer as in a drag
 // of a window's edge, so that turn also paints them and Qt forgets what it had to paint, as the loop's paint does.
 // Each figure is the best of several rounds (30 paints, 15 width changes), as single rounds on a shared machine
-// vary by half.
+// vary by half. "ribbonbench --tools N" measures N tools only (for a profiler).
 #include "zorBar.h"
 #include "zorButStyles.h"
 #include "zorToolsHost.h"
@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <utility>
@@ -141,10 +143,17 @@ void DeliverPostedEvents()
 
 int main(int argc, char **argv)
 {
+    std::vector<Integer> Counts{50, 500, 2000, 4000};
+    if (argc == 3 && std::strcmp(argv[1], "--tools") == 0 && std::atoi(argv[2]) > 0) {
+        Counts = {std::atoi(argv[2])};
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: ribbonbench [--tools N]\n");
+        return 2;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     SetHostButtonLook();
-    for (const Integer Count : {50, 500, 2000, 4000}) {
+    for (const Integer Count : Counts) {
         TBenchHost Host;
         QWidget Form;
         auto *Rib = new TRibBack(&Form, false, false, nullptr, nullptr, 22);

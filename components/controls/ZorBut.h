@@ -84,6 +84,17 @@ inline constexpr int ButCacheLimit = 100;
 const std::vector<std::unique_ptr<TButCache>> &ButCaches();
 void FreeButCaches();
 
+// A whole button's picture for one size, state, look, content and background. A button keeps the face it
+// shows, and every button that would paint the same pixels shows the same face: a new button in the place of
+// an old one is painted by a copy. Faces no button shows are kept up to ButFacesKeptBytes, the newest.
+struct TButFace;
+struct TButFaceUse;
+inline constexpr size_t ButFacesKeptBytes = size_t(8) << 20;
+// The faces that buttons show or the cache keeps.
+size_t ButFaceCount();
+// Forgets the kept faces; a button that shows one keeps it while it fits.
+void FreeButFaces();
+
 // How a caption lays out: lines, sizes and where a triangle that follows the text goes.
 struct TButtonTextMeasure {
     Integer Overhang = 0;
@@ -182,6 +193,7 @@ struct TZorButLook {
     bool IsMotionless_UnderClick = false;
     bool IsImmediatelyShowHot = false;
     TColor Color = clWindow;
+    friend bool operator==(const TZorButLook &, const TZorButLook &) = default;
 };
 
 // What the button shows: captions, font and picture.
@@ -201,6 +213,7 @@ struct TZorButContent {
     bool IsIconAllwaysEnabled = false;
     bool IsUseSmoothDrawIcon = false;
     const TOneShine *PCurShine = nullptr; // drawn over the picture's centre; nullptr: none
+    friend bool operator==(const TZorButContent &, const TZorButContent &) = default;
 };
 
 // Where the last paint put the content of the parts.
@@ -379,9 +392,13 @@ public:
     Integer KeyboardClick();
     // A copy of *Shine is drawn over the picture at once; nullptr removes a shine.
     void SetShine(const TOneShine *Shine);
-    const TWindowTimers &Timers() const { return *FTimers; }
+    // The button's timers (a child made when first asked for).
+    const TWindowTimers &Timers() const { return OwnTimers(); }
 
     // ---- Painting ----
+    // Whether a paint covers each pixel of the button and calls no owner's handler (which might free it): what
+    // lies under the button never shows.
+    bool PaintsWholeArea() const;
     // Composes the whole button off-screen and copies it to Target at (0, 0).
     void DrawButtonTo(TCanvas &Target);
     // The whole button in Bmp, which takes the button's size. False when a handler freed the button.
@@ -430,14 +447,22 @@ private:
     void UpdateAccelShortcut();
 
     TZorButLayout FLayout;
+    std::shared_ptr<const TButFace> FFace; // what the last paint showed, when the face cache painted it
+    bool IsFaceCached() const;
+    // Whether the face a paint would show is known before it paints, over Bmp's pixels (nullptr: a new bitmap);
+    // FFace then holds it.
+    bool FindFace(TButFaceUse &Use, const TBitmap *Bmp);
+    // The picture a paint of the widget would draw, when a face has it; nullptr otherwise.
+    const QImage *ShownFace();
     TOneShine CurShine; // the shine FContent.PCurShine points to
     bool FAllowDown = false;
     bool FCanFocusing = false;
     bool FIsDestroyIcon = false;
     bool FShowHint = false;
     QString FHint;
-    TWindowTimers *FTimers = nullptr;
-    TPressSteps *FPressSteps = nullptr;
+    TWindowTimers &OwnTimers() const;
+    void KillTimer(int Id);
+    mutable TWindowTimers *FTimers = nullptr; // made on first use: most buttons never run one
     int FAccelShortcutId = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "WinKeys.h"
 #include "zorUni_LibControls.h"
+#include "zorUtilsLib_Bitmaps.h"
 #include "zorUtilsLib_Url.h"
 
 #include <QKeyEvent>
@@ -15,6 +16,10 @@ void TZorBut::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)
         return;
+    if (const QImage *face = ShownFace()) {
+        QPainter(this).drawImage(0, 0, *face);
+        return;
+    }
     TBitmap bmp;
     if (ComposeButton(bmp))
         QPainter(this).drawImage(0, 0, OpaqueView(bmp.Image()));
@@ -41,7 +46,13 @@ void TZorBut::mousePressEvent(QMouseEvent *Event)
         return;
     const QPoint p = Event->position().toPoint();
     const TShiftState shift = MouseShiftState(*Event);
-    FPressSteps->Run(*Event, [this, button, shift, p] { MouseDown(button, shift, p.x(), p.y()); });
+    const auto steps = [this, button, shift, p] { MouseDown(button, shift, p.x(), p.y()); };
+    // A right press's steps wait: they run in its context-menu event at the latest, where a handler may free
+    // the button.
+    if (Event->type() == QEvent::MouseButtonPress && Event->button() == Qt::RightButton)
+        WaitStep(this, steps);
+    else
+        steps();
 }
 
 void TZorBut::mouseMoveEvent(QMouseEvent *Event)
@@ -109,6 +120,13 @@ void TZorBut::changeEvent(QEvent *Event)
 
 bool TZorBut::event(QEvent *Event)
 {
+    // The waiting steps of earlier right presses run before an input event; when they freed the button, the
+    // event is taken.
+    if (!RunWaitingSteps(this, Event))
+        return true;
+    // A new button outside its window's area (a ribbon's lower lines) is not listed to paint.
+    if (Event->type() == QEvent::UpdateLater && IsOutsideItsWindow(*this))
+        return true;
     if (IsAccelShortcutEvent(Event, FAccelShortcutId)) {
         DialogChar(GetAccelChar(FContent.FCaption), 0);
         return true;

@@ -9,9 +9,14 @@
 #include "zorUtilsLib_Colors.h"
 #include "zorUtilsLib_Gradients.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
+#include <type_traits>
+#include <unordered_map>
 
 namespace {
 
@@ -192,22 +197,160 @@ struct TPartLayout {
     bool HasText = false;
 };
 
+// What a paint of a button decides before it draws: the parts, their surfaces and whether the background shows.
+struct TButPrep {
+    TRect MainR;
+    TRect TriR;
+    bool IsWholeTri = false;
+    TPartSurfaceDesc MainDesc;
+    TPartSurfaceDesc TriDesc;
+    bool MainSurface = false;
+    bool TriSurface = false;
+    bool MainIncludeNext = false;
+    bool NeedBack = false;
+};
+
+// The appearance records a look points to.
+std::vector<TRecordsPrint::TSpan> ButRecordsOf(const TZorButLook &L)
+{
+    std::vector<TRecordsPrint::TSpan> spans;
+    const auto add = [&spans](const auto *R) { spans.push_back(TRecordsPrint::SpanOf(R)); };
+    add(L.Surf.PColorsDescs);
+    add(L.Surf.PTriangleZoneColors);
+    add(L.Surf.PGlassSizes);
+    add(L.Surf.PFrameForm);
+    add(L.Surf.PFrameGlassHeights);
+    add(L.PBrdFormDescs);
+    add(L.PTriangleBrdFormDescs);
+    add(L.PTrianglePos);
+    add(L.PTriangleColors);
+    add(L.PTextMainPartStates);
+    add(L.PTextTrPartStates);
+    return spans;
+}
+
+// What the painter reads of a button's state.
+struct TPaintedState {
+    bool Down = false;
+    bool IsMouseDown = false;
+    bool MouseInControl = false;
+    bool IsMouseOnMainPart = false;
+    bool IsMouseDownOnMainPart = false;
+    bool EnabledPartMain = false;
+    bool EnabledPartTriangle = false;
+    bool DownListExist = false;
+    bool MyEnabled = false;
+    bool MouseInControl_Directly = false;
+    bool IsFocusOnMainPart = false;
+    bool IsFocused = false;
+    bool IsMouseOnMainPart_BeforeLeave = false;
+    Integer TimerBlendPercent = 0;
+    TDrawSurfaceState MainBeforeLeave = dssSimple;
+    TDrawSurfaceState TriBeforeLeave = dssSimple;
+    friend bool operator==(const TPaintedState &, const TPaintedState &) = default;
+
+    TPaintedState() = default;
+    explicit TPaintedState(const TZorButState &S)
+        : Down(S.FDown), IsMouseDown(S.FIsMouseDown), MouseInControl(S.FMouseInControl),
+          IsMouseOnMainPart(S.FIsMouseOnMainPart), IsMouseDownOnMainPart(S.FIsMouseDownOnMainPart),
+          EnabledPartMain(S.FEnabledPartMain), EnabledPartTriangle(S.FEnabledPartTriangle),
+          DownListExist(S.FDownListExist), MyEnabled(S.FMyEnabled), MouseInControl_Directly(S.FMouseInControl_Directly),
+          IsFocusOnMainPart(S.FIsFocusOnMainPart), IsFocused(S.IsFocused),
+          IsMouseOnMainPart_BeforeLeave(S.FIsMouseOnMainPart_BeforeLeave), TimerBlendPercent(S.FTimerBlendPercent),
+          MainBeforeLeave(S.FMainPartDrawState_BeforeLeave), TriBeforeLeave(S.FTrianglePartDrawState_BeforeLeave)
+    {
+    }
+};
+
+// Everything but the background that decides a button's pixels.
+struct TButFaceKey {
+    Integer W = 0;
+    Integer H = 0;
+    TPaintedState State;
+    TZorButLook Look; // less what only says where the background comes from: the background itself counts
+    TZorButContent Content;
+    qint64 IconImage = 0; // the pictures themselves: a handle or index may come to stand for another
+    qint64 ListImage = 0;
+    std::shared_ptr<const TRecordsPrint> Records;
+    friend bool operator==(const TButFaceKey &, const TButFaceKey &) = default;
+
+    size_t Hash() const
+    {
+        return qHashMulti(0, W, H, State.TimerBlendPercent, State.MouseInControl, State.Down, Content.FCaption,
+                          Content.FCaptionTr, Content.IconHandle, quintptr(Look.Surf.PColorsDescs), Records.get());
+    }
+};
+
+} // namespace
+
+struct TButFace {
+    TButFaceKey Key;
+    TAreaPrint Back;
+    QImage Image;
+    QImage Opaque;          // Image seen as opaque, as a paint draws it
+    bool IsLaidOut = false; // the paint placed content, and Layout tells where
+    TZorButLayout Layout;
+
+    size_t Bytes() const { return size_t(Image.sizeInBytes()) + Back.Bytes() + sizeof(TButFace); }
+
+    // Where the paint of this face put the content, as that paint would have left it.
+    void RestoreLayout(TZorButLayout &L) const
+    {
+        if (!IsLaidOut)
+            return;
+        L.xTxt = Layout.xTxt;
+        L.yTxt = Layout.yTxt;
+        L.xPic = Layout.xPic;
+        L.yPic = Layout.yPic;
+        L.xTr = Layout.xTr;
+        L.yTr = Layout.yTr;
+    }
+};
+
+// The paint of a widget's button through the face cache: what it looks up, and where the face goes.
+struct TButFaceUse {
+    std::shared_ptr<const TButFace> &Shown; // the widget's face
+    TButFaceKey Key;
+    size_t Hash = 0;
+    bool IsLookedUp = false; // found nothing before the paint: the paint need not look again
+    // What the lookup before the paint read: the pixels the paint's background copies, which a face keeps in
+    // its print, so that the same area of the same image unchanged is known without a look.
+    std::optional<TAreaPrint::TSource> Back;
+};
+
+namespace {
+
+TFaceCache<TButFace> &ButFaces()
+{
+    static TFaceCache<TButFace> faces(ButFacesKeptBytes);
+    return faces;
+}
+
 // One paint of one button: a W x H button at (0, 0) of the canvas.
 class TButPainter {
 public:
     TButPainter(TCanvas &Canvas, Integer W, Integer H, TZorButState &State, const TZorButLook &Look,
-                const TZorButContent &Content, TZorButLayout &Layout, const TZorButPaintHooks &Hooks)
-        : C(Canvas), W(W), H(H), S(State), L(Look), Ct(Content), Lay(Layout), Hk(Hooks), FSender(Hooks.Sender)
+                const TZorButContent &Content, TZorButLayout &Layout, const TZorButPaintHooks &Hooks,
+                TButFaceUse *FaceUse = nullptr)
+        : C(Canvas), W(W), H(H), S(State), L(Look), Ct(Content), Lay(Layout), Hk(Hooks), FSender(Hooks.Sender),
+          FFaceUse(FaceUse)
     {
     }
 
+    // The part states of this paint (into the state record) and its surfaces, before anything is drawn.
+    static TButPrep Prepare(TZorButState &S, const TZorButLook &L, Integer W, Integer H);
     // False when a hook freed the sender.
     bool Run();
 
 private:
     bool Gone() const { return Hk.Sender && !FSender; }
-    bool DrawPartSurfaces(const TRect &MainR, const TRect &TriR);
-    bool PreparePartSurface(bool IsMainPart, TPartSurfaceDesc &Desc, bool &IncludeNext, bool &NeedBack);
+    bool DrawBack(const TButPrep &P);
+    // With a face that has these pixels under it: that face, drawn.
+    bool TakeFace(const TAreaPrint::TSource &Back);
+    void KeepFace(const TAreaPrint &Back);
+    void DrawPartSurfaces(const TButPrep &P);
+    static bool PreparePartSurface(TZorButState &S, const TZorButLook &L, bool IsMainPart, TPartSurfaceDesc &Desc,
+                                   bool &IncludeNext, bool &NeedBack);
     void DrawPartSurface(const TPartSurfaceDesc &Desc, TRect R, Integer LimitBottom, bool IsMainPart,
                          TDrawSurfaceState StateIndex);
     bool DrawPartContent(const TRect &R, const QString &Text, bool IsMainPart, bool WithPic);
@@ -225,22 +368,41 @@ private:
     TZorButLayout &Lay;
     const TZorButPaintHooks &Hk;
     const QPointer<QObject> FSender;
+    TButFaceUse *const FFaceUse;
 };
 
-bool TButPainter::Run()
+TButPrep TButPainter::Prepare(TZorButState &S, const TZorButLook &L, Integer W, Integer H)
 {
-    C.Font = Ct.FFont;
-    TRect mainR, triR;
-    ZorButPartRects(L, W, H, mainR, triR, true);
-    const bool isWholeTri = IsWholeButtonTriangle(L);
-
+    TButPrep p;
+    ZorButPartRects(L, W, H, p.MainR, p.TriR, true);
+    p.IsWholeTri = IsWholeButtonTriangle(L);
     S.TimerBlendPercent_ForCacheAndRealUse =
         S.FDownListExist || S.FMouseInControl_Directly ? 100 : S.FTimerBlendPercent;
     S.FMainPartDrawState = ZorButSurfaceState(S, true);
     S.FTrianglePartDrawState = ZorButSurfaceState(S, false);
+    bool triIncludeNext = false, mainBack = false, triBack = false;
+    p.MainSurface =
+        ZorButPartExists(L, true) && PreparePartSurface(S, L, true, p.MainDesc, p.MainIncludeNext, mainBack);
+    p.TriSurface = ZorButPartExists(L, false) && PreparePartSurface(S, L, false, p.TriDesc, triIncludeNext, triBack);
+    p.NeedBack = mainBack || triBack;
+    return p;
+}
 
-    if (!DrawPartSurfaces(mainR, triR))
+bool TButPainter::Run()
+{
+    C.Font = Ct.FFont;
+    const TButPrep p = Prepare(S, L, W, H);
+    if (!DrawBack(p))
         return false;
+    // The background is in: a face painted over the same pixels is this paint.
+    TAreaPrint back;
+    if (FFaceUse) {
+        const TAreaPrint::TSource drawn{&C.Image(), 0, 0, W, H, 0};
+        if (!FFaceUse->IsLookedUp && TakeFace(drawn))
+            return true;
+        back.Take(FFaceUse->Back ? *FFaceUse->Back : drawn);
+    }
+    DrawPartSurfaces(p);
     for (const bool isMain : {true, false}) {
         if (!ZorButPartExists(L, isMain))
             continue;
@@ -250,11 +412,11 @@ bool TButPainter::Run()
             if (Gone())
                 return false;
         }
-        if (!DrawPartContent(isMain ? mainR : triR, caption, isMain, isMain || isWholeTri))
+        if (!DrawPartContent(isMain ? p.MainR : p.TriR, caption, isMain, isMain || p.IsWholeTri))
             return false;
     }
     if (S.IsFocused && L.FocusStyle == fsBlackAndWhite) {
-        TRect r = !S.FIsFocusOnMainPart || isWholeTri ? triR : mainR;
+        TRect r = !S.FIsFocusOnMainPart || p.IsWholeTri ? p.TriR : p.MainR;
         r = Rect(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3);
         DrawDottedFrame(C, r);
     }
@@ -266,53 +428,78 @@ bool TButPainter::Run()
     if (const TOneShine *shine = Ct.PCurShine)
         DrawIconEx(C.Image(), Lay.SavePic_X + Lay.SavePic_W / 2 + shine->X,
                    Lay.SavePic_Y + Lay.SavePic_H / 2 + shine->Y, shine->AIcon, shine->IcoWidth, shine->IcoHeight);
+    if (FFaceUse)
+        KeepFace(back);
     return true;
+}
+
+bool TButPainter::TakeFace(const TAreaPrint::TSource &Back)
+{
+    if (!ButFaces().LookUp(FFaceUse->Shown, FFaceUse->Key, FFaceUse->Hash, Back))
+        return false;
+    const TButFace &face = *FFaceUse->Shown;
+    QImage &target = C.Image();
+    for (Integer y = 0; y < H; ++y)
+        std::memcpy(target.scanLine(y), face.Image.constScanLine(y), size_t(W) * 4);
+    face.RestoreLayout(Lay);
+    return true;
+}
+
+void TButPainter::KeepFace(const TAreaPrint &Back)
+{
+    auto face = std::make_shared<TButFace>();
+    face->Key = FFaceUse->Key;
+    face->Back = Back;
+    face->Image = C.Image();
+    face->Opaque = OpaqueView(face->Image);
+    face->IsLaidOut = ZorButPartExists(L, true) || ZorButPartExists(L, false);
+    face->Layout = Lay;
+    ButFaces().Add(FFaceUse->Hash, face);
+    FFaceUse->Shown = std::move(face);
 }
 
 // ---- Surfaces ----
 
-bool TButPainter::DrawPartSurfaces(const TRect &MainR, const TRect &TriR)
+bool TButPainter::DrawBack(const TButPrep &P)
 {
-    TPartSurfaceDesc mainDesc, triDesc;
-    bool mainIncludeNext = false, triIncludeNext = false, mainBack = false, triBack = false;
-    const bool mainSurface = ZorButPartExists(L, true) && PreparePartSurface(true, mainDesc, mainIncludeNext, mainBack);
-    const bool triSurface = ZorButPartExists(L, false) && PreparePartSurface(false, triDesc, triIncludeNext, triBack);
-    const bool needBack = mainBack || triBack;
-
     const TRect client = Rect(0, 0, W, H);
     if (Hk.DrawBack) {
         Hk.DrawBack(C);
-        if (Gone())
-            return false;
-    } else if (needBack) {
-        const TBitmap *pattern = L.PParentPattern ? *L.PParentPattern : nullptr;
-        if (!pattern) {
-            if (L.PParentColor) {
-                C.Brush.Color = *L.PParentColor;
-                C.Brush.Style = bsSolid;
-                C.FillRect(client);
-            } else if (Hk.DrawParentImage) {
-                Hk.DrawParentImage(C);
-            }
-        } else if (L.IsParentPattern_BackBmp) {
-            C.CopyRect(client, pattern->Canvas(), Bounds(Hk.Pos.X, Hk.Pos.Y, W, H));
-        } else {
-            FillRectWithPattern(C, client, *pattern, Hk.Pos.Y);
+        return !Gone();
+    }
+    if (!P.NeedBack)
+        return true;
+    const TBitmap *pattern = L.PParentPattern ? *L.PParentPattern : nullptr;
+    if (!pattern) {
+        if (L.PParentColor) {
+            C.Brush.Color = *L.PParentColor;
+            C.Brush.Style = bsSolid;
+            C.FillRect(client);
+        } else if (Hk.DrawParentImage) {
+            Hk.DrawParentImage(C);
         }
+    } else if (L.IsParentPattern_BackBmp) {
+        C.CopyRect(client, pattern->Canvas(), Bounds(Hk.Pos.X, Hk.Pos.Y, W, H));
+    } else {
+        FillRectWithPattern(C, client, *pattern, Hk.Pos.Y);
     }
-
-    if (mainSurface) {
-        Integer limitBottom = -1;
-        if (mainIncludeNext && triSurface)
-            limitBottom = TriR.Bottom - (triDesc.Form->OuterExistsB ? 1 : 0) - (triDesc.Form->InExistsB ? 1 : 0);
-        DrawPartSurface(mainDesc, MainR, limitBottom, true, S.FMainPartDrawState);
-    }
-    if (triSurface)
-        DrawPartSurface(triDesc, TriR, -1, false, S.FTrianglePartDrawState);
     return true;
 }
 
-bool TButPainter::PreparePartSurface(bool IsMainPart, TPartSurfaceDesc &Desc, bool &IncludeNext, bool &NeedBack)
+void TButPainter::DrawPartSurfaces(const TButPrep &P)
+{
+    if (P.MainSurface) {
+        Integer limitBottom = -1;
+        if (P.MainIncludeNext && P.TriSurface)
+            limitBottom = P.TriR.Bottom - (P.TriDesc.Form->OuterExistsB ? 1 : 0) - (P.TriDesc.Form->InExistsB ? 1 : 0);
+        DrawPartSurface(P.MainDesc, P.MainR, limitBottom, true, S.FMainPartDrawState);
+    }
+    if (P.TriSurface)
+        DrawPartSurface(P.TriDesc, P.TriR, -1, false, S.FTrianglePartDrawState);
+}
+
+bool TButPainter::PreparePartSurface(TZorButState &S, const TZorButLook &L, bool IsMainPart, TPartSurfaceDesc &Desc,
+                                     bool &IncludeNext, bool &NeedBack)
 {
     const TButtonColorsRec *colors = IsMainPart ? L.Surf.PColorsDescs : L.Surf.PTriangleZoneColors;
     const TBordersFormRec *forms = IsMainPart ? L.PBrdFormDescs : L.PTriangleBrdFormDescs;
@@ -767,14 +954,89 @@ void TZorBut::DrawButtonTo(TCanvas &Target)
         Target.Draw(0, 0, bmp);
 }
 
+size_t ButFaceCount() { return ButFaces().Count(); }
+
+void FreeButFaces() { ButFaces().Clear(); }
+
+bool TZorBut::FindFace(TButFaceUse &Use, const TBitmap *Bmp)
+{
+    const Integer W = width(), H = height();
+    FState.IsFocused = hasFocus();
+    TButFaceKey &key = Use.Key;
+    key.W = W;
+    key.H = H;
+    key.State = TPaintedState(FState);
+    key.Look = FLook;
+    key.Look.PParentPattern = nullptr;
+    key.Look.PParentColor = nullptr;
+    key.Look.IsParentPattern_BackBmp = false;
+    key.Look.PBlendSpeed = nullptr;
+    key.Content = FContent;
+    if (FContent.IconHandle)
+        key.IconImage = IconImage(FContent.IconHandle).cacheKey();
+    if (FContent.FImageList && FContent.FImageIndex >= 0 && FContent.FImageIndex < FContent.FImageList->Count())
+        key.ListImage = FContent.FImageList->Image(FContent.FImageIndex).cacheKey();
+    const std::vector<TRecordsPrint::TSpan> records = ButRecordsOf(FLook);
+    key.Records = FFace && FFace->Key.Records->Matches(records) ? FFace->Key.Records : TRecordsPrint::Of(records);
+    Use.Hash = key.Hash();
+    // Over a background the button copies, or its colour, or none, the face is found before anything is drawn:
+    // the bitmap would be white where the background leaves it.
+    const TButPrep prep = TButPainter::Prepare(FState, FLook, W, H);
+    const TBitmap *pattern = FLook.PParentPattern ? *FLook.PParentPattern : nullptr;
+    const bool isWhite = !Bmp || Bmp->Width() != W || Bmp->Height() != H;
+    std::optional<TAreaPrint::TSource> back;
+    if (!prep.NeedBack)
+        back = TAreaPrint::TSource{nullptr, 0, 0, W, H, 0xFFFFFFFFu};
+    else if (pattern && FLook.IsParentPattern_BackBmp)
+        back = TAreaPrint::TSource{&pattern->Image(), x(), y(), W, H, 0xFFFFFFFFu};
+    else if (!pattern && FLook.PParentColor)
+        back = TAreaPrint::TSource{nullptr, 0, 0, W, H, TCanvas::OpaquePixel(*FLook.PParentColor)};
+    if (!back || !TAreaPrint::CanRead(*back) || !(isWhite || (prep.NeedBack && TAreaPrint::IsCovered(*back))))
+        return false;
+    Use.IsLookedUp = true;
+    Use.Back = back;
+    if (!ButFaces().LookUp(FFace, key, Use.Hash, *back))
+        return false;
+    FFace->RestoreLayout(FLayout);
+    return true;
+}
+
+bool TZorBut::PaintsWholeArea() const
+{
+    return !(OnDrawBack || OnGetCaption || OnGetCaptionTr || OnDrawButText || OnDraw);
+}
+
+bool TZorBut::IsFaceCached() const
+{
+    // What the owner draws is its own: such a button is painted every time.
+    return PaintsWholeArea() && !FContent.PCurShine && width() > 0 && height() > 0;
+}
+
+const QImage *TZorBut::ShownFace()
+{
+    if (!IsFaceCached())
+        return nullptr;
+    TButFaceUse use{FFace, {}, 0, false, {}};
+    return FindFace(use, nullptr) ? &FFace->Opaque : nullptr;
+}
+
 bool TZorBut::ComposeButton(TBitmap &Bmp)
 {
-    Bmp.SetSize(width(), height());
+    const Integer W = width(), H = height();
     FState.IsFocused = hasFocus();
     TZorButPaintHooks hooks;
     hooks.Sender = this;
     hooks.Pos = Point(x(), y());
     hooks.DrawParentImage = [this](TCanvas &Canvas) { ::DrawParentImage(this, Canvas); };
+    std::optional<TButFaceUse> use;
+    if (IsFaceCached()) {
+        use.emplace(TButFaceUse{FFace, {}, 0, false, {}});
+        if (FindFace(*use, &Bmp)) {
+            Bmp.Assign(FFace->Image);
+            return true;
+        }
+    }
+    Bmp.SetSize(W, H);
     if (OnDrawBack)
         hooks.DrawBack = [this](TCanvas &Canvas) {
             CanvasCur = &Canvas;
@@ -794,5 +1056,9 @@ bool TZorBut::ComposeButton(TBitmap &Bmp)
             CanvasCur = &Canvas;
             CallOut(this, OnDraw, this);
         };
-    return PaintZorBut(Bmp.Canvas(), Rect(0, 0, width(), height()), FState, FLook, FContent, FLayout, hooks);
+    if (W <= 0 || H <= 0)
+        return true;
+    if (!use)
+        FFace.reset();
+    return TButPainter(Bmp.Canvas(), W, H, FState, FLook, FContent, FLayout, hooks, use ? &*use : nullptr).Run();
 }

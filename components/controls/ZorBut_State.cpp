@@ -119,14 +119,26 @@ bool ZorButOverTrianglePart(const TZorButLook &L, Integer W, Integer H, const TP
 
 TZorBut::TZorBut(QWidget *AOwner) : QWidget(AOwner)
 {
-    // Made once every member is set: parenting them sends the button child events, which event() reads.
-    FTimers = new TWindowTimers(this, [this](int id) { WMTimer(id); });
-    FPressSteps = new TPressSteps(this, this);
     // Moves without a button tell which part the mouse is over. The paint covers every pixel, yet the button is
     // not marked opaque: Qt takes every opaque child out of its parent's paint region one by one, which costs
     // with the square of the children a ribbon of many tools has.
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+}
+
+TWindowTimers &TZorBut::OwnTimers() const
+{
+    if (!FTimers) {
+        auto *self = const_cast<TZorBut *>(this);
+        FTimers = new TWindowTimers(self, [self](int id) { self->WMTimer(id); });
+    }
+    return *FTimers;
+}
+
+void TZorBut::KillTimer(int Id)
+{
+    if (FTimers)
+        FTimers->KillTimer(Id);
 }
 
 TZorBut::~TZorBut()
@@ -341,7 +353,7 @@ void TZorBut::MouseEnter(const QPoint &Local)
 
 void TZorBut::CMMouseLeave()
 {
-    FTimers->KillTimer(ButLeaveWatchTimer);
+    KillTimer(ButLeaveWatchTimer);
     FState.FIsMouseOnMainPart_BeforeLeave = FState.FIsMouseOnMainPart;
     FState.FMainPartDrawState_BeforeLeave = FState.FMainPartDrawState;
     FState.FTrianglePartDrawState_BeforeLeave = FState.FTrianglePartDrawState;
@@ -360,7 +372,7 @@ void TZorBut::CMMouseLeave()
 // Direction +1 fades in, -1 fades out.
 void TZorBut::StartBlend(Integer Percent, Integer Direction)
 {
-    FTimers->KillTimer(ButBlendTimer);
+    KillTimer(ButBlendTimer);
     FState.FTimerBlendPercent = Percent;
     if (FState.FDrawState == dsMouseEnter)
         FState.FSaveTimerBlendPercent_ForEnterLeave = Percent;
@@ -371,18 +383,18 @@ void TZorBut::StartBlend(Integer Percent, Integer Direction)
     }
     const TBlendSpeed *speed = FLook.PBlendSpeed;
     FState.FTimerBlendStep = (speed ? speed->Step : ButDefaultBlendStep) * Direction;
-    FTimers->SetTimer(ButBlendTimer, std::max(speed ? speed->Pause : ButDefaultBlendPause, ButMinTimerPause));
+    OwnTimers().SetTimer(ButBlendTimer, std::max(speed ? speed->Pause : ButDefaultBlendPause, ButMinTimerPause));
 }
 
 bool TZorBut::BlendTick()
 {
     if (ZorButBlendTick(FState))
-        FTimers->KillTimer(ButBlendTimer);
+        KillTimer(ButBlendTimer);
     update();
     if (!CallOut(this, [this] { CheckMouseLeave(); }))
         return false;
     if (FState.FMouseInControl)
-        FTimers->SetTimer(ButLeaveWatchTimer, ButLeaveWatchInterval);
+        OwnTimers().SetTimer(ButLeaveWatchTimer, ButLeaveWatchInterval);
     return true;
 }
 
@@ -397,9 +409,9 @@ void TZorBut::WMTimer(int TimerId)
     if (TimerId == ButBlendTimer) {
         BlendTick();
     } else if (TimerId == ButLeaveWatchTimer) {
-        FTimers->KillTimer(ButLeaveWatchTimer);
+        KillTimer(ButLeaveWatchTimer);
         if (CallOut(this, [this] { CheckMouseLeave(); }) && FState.FMouseInControl)
-            FTimers->SetTimer(ButLeaveWatchTimer, ButLeaveWatchInterval);
+            OwnTimers().SetTimer(ButLeaveWatchTimer, ButLeaveWatchInterval);
     }
 }
 

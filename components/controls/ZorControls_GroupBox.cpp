@@ -12,6 +12,10 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <cstring>
+#include <optional>
+#include <type_traits>
+
 namespace {
 
 // Room that a caption effect needs below and beside the text.
@@ -116,9 +120,69 @@ void DrawPicture(TCanvas &Canvas, const TZorGroupBoxState &S, const TZorGroupBox
     }
 }
 
+// Everything but the background that decides a box's pixels.
+struct TBoxFaceKey {
+    Integer W = 0;
+    Integer H = 0;
+    bool MouseInControl_Directly = false;
+    Integer CurOffice2007Ind = 0;
+    bool Enabled = false;
+    TZorGroupBoxLook Look; // less what only says where the background comes from: the background itself counts
+    TZorGroupBoxContent Content;
+    qint64 IconImage = 0; // the pictures themselves: a handle or an address may come to stand for another
+    qint64 BitmapImage = 0;
+    std::shared_ptr<const TRecordsPrint> Records; // the colour sets and the hot caption colours
+    friend bool operator==(const TBoxFaceKey &, const TBoxFaceKey &) = default;
+
+    size_t Hash() const
+    {
+        return qHashMulti(0, W, H, MouseInControl_Directly, CurOffice2007Ind, Content.FCaption, Look.FCapColor1,
+                          Records.get());
+    }
+};
+
+// The paint of a widget's box through the face cache: what it looks up, and where the face goes.
+struct TBoxFaceUse {
+    std::shared_ptr<const TBoxFace> &Shown;
+    TBoxFaceKey Key;
+    size_t Hash = 0;
+    bool IsLookedUp = false; // found nothing before the paint: the paint need not look again
+    // What the lookup before the paint read: the pixels the paint's background copies, which a face keeps in
+    // its print, so that the same area of the same image unchanged is known without a look.
+    std::optional<TAreaPrint::TSource> Back;
+};
+
+} // namespace
+
+struct TBoxFace {
+    TBoxFaceKey Key;
+    TAreaPrint Back;
+    QImage Image;
+    size_t Bytes() const { return size_t(Image.sizeInBytes()) + Back.Bytes() + sizeof(TBoxFace); }
+};
+
+namespace {
+
+TFaceCache<TBoxFace> &BoxFaces()
+{
+    static TFaceCache<TBoxFace> faces(BoxFacesKeptBytes);
+    return faces;
+}
+
+std::vector<TRecordsPrint::TSpan> BoxRecordsOf(const TZorGroupBoxLook &L)
+{
+    std::vector<TRecordsPrint::TSpan> spans;
+    const TGroupBoxOffice20007Colors_Arr *sets =
+        L.PPOffice2007Colors_Arr && *L.PPOffice2007Colors_Arr ? *L.PPOffice2007Colors_Arr : nullptr;
+    spans.push_back(sets && !sets->empty() ? TRecordsPrint::SpanOf(sets->data(), sets->size())
+                                           : TRecordsPrint::TSpan{});
+    spans.push_back(TRecordsPrint::SpanOf(L.PDirectlyMouseCapColors));
+    return spans;
+}
+
 // A W x H box at (0, 0) of Canvas.
 bool PaintBox(TCanvas &canvas, Integer W, Integer H, const TZorGroupBoxState &S, const TZorGroupBoxLook &L,
-              const TZorGroupBoxContent &C, const TZorGroupBoxPaintHooks &Hooks)
+              const TZorGroupBoxContent &C, const TZorGroupBoxPaintHooks &Hooks, TBoxFaceUse *Use = nullptr)
 {
     const TTextDevice &device = Hooks.Device ? *Hooks.Device : DefaultTextDevice();
     canvas.Font = L.FCapFont;
@@ -137,6 +201,17 @@ bool PaintBox(TCanvas &canvas, Integer W, Integer H, const TZorGroupBoxState &S,
         FillRectWithPattern(canvas, whole, **L.PParentPattern, Hooks.Pos.Y);
     } else if (Hooks.DrawParentImage) {
         Hooks.DrawParentImage(canvas);
+    }
+    // The background is in: a face painted over the same pixels is this paint.
+    TAreaPrint back;
+    if (Use) {
+        const TAreaPrint::TSource drawn{&canvas.Image(), 0, 0, W, H, 0};
+        if (!Use->IsLookedUp && BoxFaces().LookUp(Use->Shown, Use->Key, Use->Hash, drawn)) {
+            for (Integer y = 0; y < H; ++y)
+                std::memcpy(canvas.Image().scanLine(y), Use->Shown->Image.constScanLine(y), size_t(W) * 4);
+            return true;
+        }
+        back.Take(Use->Back ? *Use->Back : drawn);
     }
 
     const TZorGroupBoxRects g = ZorGroupBoxRects(S, L, C, device, canvas, W, H);
@@ -211,6 +286,14 @@ bool PaintBox(TCanvas &canvas, Integer W, Integer H, const TZorGroupBoxState &S,
         Hooks.Paint(canvas);
         if (Hooks.Sender && !sender)
             return false;
+    }
+    if (Use) {
+        auto face = std::make_shared<TBoxFace>();
+        face->Key = Use->Key;
+        face->Back = std::move(back);
+        face->Image = canvas.Image();
+        BoxFaces().Add(Use->Hash, face);
+        Use->Shown = std::move(face);
     }
     return true;
 }
@@ -568,21 +651,71 @@ void TCustomZorGroupBox::SetMouseInControl_Directly(bool Value)
 
 // ---- Painting ----
 
+size_t BoxFaceCount() { return BoxFaces().Count(); }
+
+void FreeBoxFaces() { BoxFaces().Clear(); }
+
 void TCustomZorGroupBox::Paint()
 {
     const Integer W = width(), H = height();
-    if (!FBackBmp || FBackBmp->Width() != W || FBackBmp->Height() != H)
-        FBackBmp = std::make_unique<TBitmap>(W, H);
-    FBackBmpRef = FBackBmp.get();
     FState.Enabled = isEnabled();
     TZorGroupBoxPaintHooks hooks;
     hooks.Sender = this;
     hooks.Pos = Point(x(), y());
     hooks.Device = FDevice;
     hooks.DrawParentImage = [this](TCanvas &On) { DrawParentImage(this, On); };
+    // What the owner draws is its own, and another text device may draw anything: such a box paints every time.
+    std::optional<TBoxFaceUse> use;
+    if (!OnPaint && FDevice == &DefaultTextDevice() && W > 0 && H > 0) {
+        use.emplace(TBoxFaceUse{FFace, {}, 0, false, {}});
+        TBoxFaceKey &key = use->Key;
+        key.W = W;
+        key.H = H;
+        key.MouseInControl_Directly = FState.FMouseInControl_Directly;
+        key.CurOffice2007Ind = FState.CurOffice2007Ind;
+        key.Enabled = FState.Enabled;
+        key.Look = FLook;
+        key.Look.PParentBmp = nullptr;
+        key.Look.PParentPattern = nullptr;
+        key.Look.PIsAnimateHot = nullptr;
+        key.Content = FContent;
+        if (FContent.IconHandle)
+            key.IconImage = IconImage(FContent.IconHandle).cacheKey();
+        if (FContent.FBitmap)
+            key.BitmapImage = FContent.FBitmap->Image().cacheKey();
+        const std::vector<TRecordsPrint::TSpan> records = BoxRecordsOf(FLook);
+        key.Records = FFace && FFace->Key.Records->Matches(records) ? FFace->Key.Records : TRecordsPrint::Of(records);
+        use->Hash = key.Hash();
+        // Over a background the box copies, or its colour, the face is found before anything is drawn: a new
+        // surface would be white where the background leaves it.
+        std::optional<TAreaPrint::TSource> back;
+        if (FLook.PParentBmp && *FLook.PParentBmp)
+            back = TAreaPrint::TSource{&(*FLook.PParentBmp)->Image(), x(), y(), W, H, 0xFFFFFFFFu};
+        else if (FLook.PParentBmp)
+            back = TAreaPrint::TSource{nullptr, 0, 0, W, H, TCanvas::OpaquePixel(FLook.FColor)};
+        const bool isWhite = !FBackBmp || FBackBmp->Width() != W || FBackBmp->Height() != H;
+        if (back && TAreaPrint::CanRead(*back) && (isWhite || TAreaPrint::IsCovered(*back))) {
+            if (BoxFaces().LookUp(FFace, key, use->Hash, *back)) {
+                if (!FBackBmp)
+                    FBackBmp = std::make_unique<TBitmap>();
+                FBackBmp->Assign(FFace->Image);
+                FBackBmpRef = FBackBmp.get();
+                return;
+            }
+            use->IsLookedUp = true;
+            use->Back = back;
+        }
+    } else {
+        FFace.reset();
+    }
+    if (!FBackBmp || FBackBmp->Width() != W || FBackBmp->Height() != H)
+        FBackBmp = std::make_unique<TBitmap>(W, H);
+    FBackBmpRef = FBackBmp.get();
     if (OnPaint)
         hooks.Paint = [this](TCanvas &) { CallOut(this, OnPaint, this); };
-    PaintZorGroupBox(FBackBmp->Canvas(), Rect(0, 0, W, H), FState, FLook, FContent, hooks);
+    PaintInPlace(FBackBmp->Canvas(), Rect(0, 0, W, H), [&](TCanvas &On, Integer PW, Integer PH) {
+        return PaintBox(On, PW, PH, FState, FLook, FContent, hooks, use ? &*use : nullptr);
+    });
 }
 
 void TCustomZorGroupBox::paintEvent(QPaintEvent *Event)
@@ -595,7 +728,7 @@ void TCustomZorGroupBox::paintEvent(QPaintEvent *Event)
     QPainter P(this);
     for (const QRect &R : Event->region())
         P.drawImage(R, OpaqueView(FBackBmp->Image()), R);
-    if (!OnPaint) {
+    if (!OnPaint && !KeepBackBmp) {
         FBackBmp.reset();
         FBackBmpRef = nullptr;
     }
@@ -619,6 +752,9 @@ bool TCustomZorGroupBox::DialogChar(char32_t Key)
 
 bool TCustomZorGroupBox::event(QEvent *Event)
 {
+    // A new box outside its window's area is not listed to paint.
+    if (Event->type() == QEvent::UpdateLater && IsOutsideItsWindow(*this))
+        return true;
     if (!RunWaitingSteps(this, Event))
         return true;
     if (IsAccelShortcutEvent(Event, FAccelShortcutId)) {

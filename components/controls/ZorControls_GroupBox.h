@@ -28,6 +28,14 @@
 #include <functional>
 #include <memory>
 
+// A whole box's picture for one size, state, look, content and background, shared like the button's faces.
+struct TBoxFace;
+inline constexpr size_t BoxFacesKeptBytes = size_t(8) << 20;
+// The faces that boxes show or the cache keeps.
+size_t BoxFaceCount();
+// Forgets the kept faces; a box that shows one keeps it while it fits.
+void FreeBoxFaces();
+
 using TOnChangeAnimationTimer = std::function<void(QObject *Sender, Integer iCurOffice2007Ind)>;
 // iIsInControl starts as the box's own verdict.
 using TOnCheckMouseInControl = std::function<void(QObject *Sender, bool &iIsInControl)>;
@@ -89,6 +97,7 @@ struct TZorGroupBoxLook {
     bool IsSimpleBorder = false;
     // CapFont's colour stays also with a colour set.
     bool IsUseSelfFontColor = false;
+    friend bool operator==(const TZorGroupBoxLook &, const TZorGroupBoxLook &) = default;
 
     // Bold, in $FCF3EB.
     static TFont DefaultCapFont();
@@ -101,6 +110,7 @@ struct TZorGroupBoxContent {
     HICON IconHandle = 0;
     Integer IconWidth = 0;
     Integer IconHeight = 0;
+    friend bool operator==(const TZorGroupBoxContent &, const TZorGroupBoxContent &) = default;
 };
 
 // The places of a box's parts (GetGroupRects).
@@ -204,6 +214,8 @@ public:
     const TZorGroupBoxContent &Content() const { return FContent; }
 
     TNotifyEvent OnPaint; // draws on BackBmp before it goes on the screen; may not free the box
+    // BackBmp stays between paints also without OnPaint, for children that draw it behind them.
+    bool KeepBackBmp = false;
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnMouseEnter;
     TOnChangeAnimationTimer OnChangeAnimationTimer;
@@ -217,7 +229,7 @@ public:
 
     // The surface of the paint in progress (BackBmp's), else a canvas for measuring.
     TCanvas &Canvas();
-    // The off-screen surface; kept between paints only while OnPaint is set.
+    // The off-screen surface; kept between paints only while OnPaint or KeepBackBmp is set.
     const TBitmap *BackBmp() const { return FBackBmp.get(); }
     // The variable that holds BackBmp, for children that draw the box's surface behind them.
     TBitmap **PBackBmp() { return &FBackBmpRef; }
@@ -292,7 +304,8 @@ private:
     TZorGroupBoxContent FContent;
     TWindowTimers *FTimers = nullptr;
     std::unique_ptr<TBitmap> FBackBmp;
-    TBitmap *FBackBmpRef = nullptr; // FBackBmp.get()
+    TBitmap *FBackBmpRef = nullptr;        // FBackBmp.get()
+    std::shared_ptr<const TBoxFace> FFace; // what the last paint showed, when the face cache painted it
     std::unique_ptr<TBitmap> FBitmap;
     bool FIsDestroyIcon = true; // the box destroys its icon
     QImage FMeasureImage;

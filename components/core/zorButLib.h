@@ -121,6 +121,7 @@ struct TButtonTrianglePos {
     Integer TriangleSpaceHeight = 0;
     Integer SpaceBetween = 0;
     Integer TrSize = 0;
+    friend bool operator==(const TButtonTrianglePos &, const TButtonTrianglePos &) = default;
 };
 
 // Band heights of a TGlassRec3 fill.
@@ -167,6 +168,7 @@ struct TButtonTextDesc {
     TRect Margs;              // left, top, right and bottom margins
     Integer SpaceBetween = 0; // between picture and text
     bool IsTextInRightOfPic = false;
+    friend bool operator==(const TButtonTextDesc &, const TButtonTextDesc &) = default;
 };
 
 using TBordersFormRec = TSurfaceStateArray<TBorderFormRec>;
@@ -201,6 +203,7 @@ struct TSmoothCorner {
     TColor PX2Y1 = 0;
     TColor PX1Y2 = 0;
     TColor PX2Y2 = 0;
+    friend bool operator==(const TSmoothCorner &, const TSmoothCorner &) = default;
 };
 
 struct TGroupBoxOffice20007Colors {
@@ -228,6 +231,7 @@ struct TGroupBoxOffice20007Colors {
     TSmoothCorner SmoothRT;
     TSmoothCorner SmoothRB;
     TSmoothCorner SmoothLB;
+    friend bool operator==(const TGroupBoxOffice20007Colors &, const TGroupBoxOffice20007Colors &) = default;
 };
 
 using TGroupBoxOffice20007Colors_Arr = std::vector<TGroupBoxOffice20007Colors>;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -64,6 +65,145 @@ QImage TPixelStore::Image(Integer W, Integer H, QImage::Format Format)
     if (Img.isNull())
         delete Holder; // an image Qt refuses never calls its release
     return Img;
+}
+
+namespace {
+
+// Row R of a source as W contiguous pixels: in the image where the row lies wholly inside it, else in Buffer.
+const uint32_t *SourceRow(const TAreaPrint::TSource &S, Integer R, std::vector<uint32_t> &Buffer)
+{
+    const Integer y = S.Y + R;
+    const QImage *img = S.Image;
+    if (img && y >= 0 && y < img->height() && S.X >= 0 && S.X + S.W <= img->width())
+        return reinterpret_cast<const uint32_t *>(img->constScanLine(y)) + S.X;
+    Buffer.assign(size_t(S.W), S.Fill);
+    if (img && y >= 0 && y < img->height()) {
+        const uint32_t *line = reinterpret_cast<const uint32_t *>(img->constScanLine(y));
+        for (Integer x = std::max(0, -S.X); x < S.W && S.X + x < img->width(); ++x)
+            Buffer[size_t(x)] = line[S.X + x];
+    }
+    return Buffer.data();
+}
+
+// Every pixel of the row is Value: the first one is, and each equals the next (memcmp runs many at a time).
+bool AllOf(const uint32_t *Row, Integer W, uint32_t Value)
+{
+    return Row[0] == Value && std::memcmp(Row, Row + 1, size_t(W - 1) * sizeof(uint32_t)) == 0;
+}
+
+} // namespace
+
+bool TAreaPrint::CanRead(const TSource &Source)
+{
+    if (!Source.Image)
+        return true;
+    const QImage::Format f = Source.Image->format();
+    return f == QImage::Format_ARGB32 || f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+bool TAreaPrint::IsCovered(const TSource &S)
+{
+    return !S.Image || (S.X >= 0 && S.Y >= 0 && S.X + S.W <= S.Image->width() && S.Y + S.H <= S.Image->height());
+}
+
+void TAreaPrint::Take(const TSource &Source)
+{
+    FW = std::max(Source.W, 0);
+    FH = std::max(Source.H, 0);
+    FArea = IdOf(Source);
+    FData.clear();
+    std::vector<uint32_t> buffer;
+    for (Integer r = 0; r < FH && FW > 0; ++r) {
+        const uint32_t *row = SourceRow(Source, r, buffer);
+        if (AllOf(row, FW, row[0])) {
+            FData.push_back(1);
+            FData.push_back(row[0]);
+        } else {
+            FData.push_back(uint32_t(FW));
+            FData.insert(FData.end(), row, row + FW);
+        }
+    }
+    FData.shrink_to_fit();
+}
+
+std::optional<TAreaPrint::TAreaId> TAreaPrint::IdOf(const TSource &Source)
+{
+    if (!Source.Image)
+        return std::nullopt;
+    return TAreaId{Source.Image->cacheKey(), Source.X, Source.Y, Source.W, Source.H, Source.Fill};
+}
+
+bool TAreaPrint::Matches(const TSource &Source) const
+{
+    if (Source.W != FW || Source.H != FH)
+        return false;
+    if (FArea && FArea == IdOf(Source))
+        return true;
+    std::vector<uint32_t> buffer;
+    size_t at = 0;
+    for (Integer r = 0; r < FH && FW > 0; ++r) {
+        const uint32_t *row = SourceRow(Source, r, buffer);
+        const uint32_t count = FData[at++];
+        if (count == 1 ? !AllOf(row, FW, FData[at]) : std::memcmp(row, FData.data() + at, size_t(FW) * 4) != 0)
+            return false;
+        at += count;
+    }
+    return true;
+}
+
+TRecordsPrint::TRecordsPrint(const std::vector<TSpan> &Spans) : FSpans(Spans)
+{
+    for (const TSpan &s : Spans)
+        if (s.Data)
+            FBytes.insert(FBytes.end(), static_cast<const unsigned char *>(s.Data),
+                          static_cast<const unsigned char *>(s.Data) + s.Size);
+}
+
+bool TRecordsPrint::Matches(const std::vector<TSpan> &Spans) const
+{
+    if (Spans.size() != FSpans.size())
+        return false;
+    size_t at = 0;
+    for (size_t i = 0; i < Spans.size(); ++i) {
+        const TSpan &s = Spans[i];
+        if (s.Data != FSpans[i].Data || s.Size != FSpans[i].Size || s.Same != FSpans[i].Same)
+            return false;
+        if (!s.Data)
+            continue;
+        const unsigned char *kept = FBytes.data() + at;
+        if (s.Same ? !s.Same(s.Data, kept, s.Size) : std::memcmp(s.Data, kept, s.Size) != 0)
+            return false;
+        at += Spans[i].Size;
+    }
+    return true;
+}
+
+std::shared_ptr<const TRecordsPrint> TRecordsPrint::Of(const std::vector<TSpan> &Spans)
+{
+    static std::vector<std::shared_ptr<const TRecordsPrint>> newest;
+    for (auto it = newest.begin(); it != newest.end(); ++it)
+        if ((*it)->Matches(Spans)) {
+            std::rotate(newest.begin(), it, it + 1);
+            return newest.front();
+        }
+    if (newest.size() >= 64)
+        newest.pop_back();
+    newest.insert(newest.begin(), std::make_shared<const TRecordsPrint>(Spans));
+    return newest.front();
+}
+
+bool IsOutsideItsWindow(const QWidget &W)
+{
+    QRect r = W.rect();
+    for (const QWidget *w = &W; !w->isWindow(); w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        if (!parent)
+            return false;
+        r = r.translated(w->pos()) & parent->rect();
+        if (r.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void DrawDottedFrame(TCanvas &Canvas, const TRect &Rect)

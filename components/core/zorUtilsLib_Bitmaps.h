@@ -15,11 +15,19 @@
 #include "WinTypes.h"
 #include "zorUtilsLib_TextDevice.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 enum TVerTextOrient { voDownToUp, voUpToDown, voVertLetters };
 
@@ -45,6 +53,203 @@ private:
     };
     std::shared_ptr<TPixels> FPixels;
 };
+
+// What an area of a 32-bit image holds, kept small: a row of one colour as that colour, any other row whole.
+// A cache of pictures painted over a background keeps one with each picture, so that a picture is used again
+// only over the same pixels. Pixels outside the image count as Fill. The same area of the same image unchanged
+// since matches without a look at its pixels.
+class TAreaPrint {
+public:
+    // Where the pixels come from: Image's W x H area at X, Y, or Fill everywhere without an image.
+    struct TSource {
+        const QImage *Image = nullptr;
+        Integer X = 0;
+        Integer Y = 0;
+        Integer W = 0;
+        Integer H = 0;
+        uint32_t Fill = 0; // the colour without an image, and outside it
+    };
+
+    // False for an image that is not 32-bit: such a source is not read.
+    static bool CanRead(const TSource &Source);
+    // The area lies wholly in the image, or there is no image: Fill counts nowhere, or everywhere.
+    static bool IsCovered(const TSource &Source);
+    void Take(const TSource &Source);
+    bool Matches(const TSource &Source) const;
+    // Where a source's pixels are: an image unchanged since (its cacheKey, which every change through QImage
+    // renews) and the area of it; none without an image. Sources of one id have the same pixels.
+    struct TAreaId {
+        qint64 Image = 0;
+        Integer X = 0;
+        Integer Y = 0;
+        Integer W = 0;
+        Integer H = 0;
+        uint32_t Fill = 0;
+        friend bool operator==(const TAreaId &, const TAreaId &) = default;
+    };
+    static std::optional<TAreaId> IdOf(const TSource &Source);
+    // Where the pixels were taken from.
+    const std::optional<TAreaId> &Area() const { return FArea; }
+    size_t Bytes() const { return FData.size() * sizeof(uint32_t); }
+
+private:
+    Integer FW = 0;
+    Integer FH = 0;
+    std::optional<TAreaId> FArea; // where the pixels were taken from
+    // Per row: 1 and its colour, or W and its pixels.
+    std::vector<uint32_t> FData;
+};
+
+// The bytes of the records a picture was painted from (shared appearance records, a host may fill one anew):
+// a picture is used again only while its records hold the same bytes.
+class TRecordsPrint {
+public:
+    struct TSpan {
+        const void *Data = nullptr;
+        size_t Size = 0;
+        // Whether the records at Now hold what the bytes Kept, a copy of them, held; nullptr: byte for byte.
+        bool (*Same)(const void *Now, const unsigned char *Kept, size_t Size) = nullptr;
+    };
+    // Count records at Records (none for nullptr). Records with padding compare by value: their padding
+    // bytes mean nothing and may never have been written.
+    template <class T>
+    static TSpan SpanOf(const T *Records, size_t Count = 1)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        TSpan span{Records, Records ? Count * sizeof(T) : 0};
+        if constexpr (!std::has_unique_object_representations_v<T>)
+            span.Same = [](const void *Now, const unsigned char *Kept, size_t Size) {
+                const T *now = static_cast<const T *>(Now);
+                for (size_t i = 0; i < Size / sizeof(T); ++i) {
+                    T kept;
+                    std::memcpy(static_cast<void *>(&kept), Kept + i * sizeof(T), sizeof(T));
+                    if (!(kept == now[i]))
+                        return false;
+                }
+                return true;
+            };
+        return span;
+    }
+    explicit TRecordsPrint(const std::vector<TSpan> &Spans);
+    bool Matches(const std::vector<TSpan> &Spans) const;
+
+    // The print of these records: the newest one of the same bytes when there is one (most pictures come from
+    // a few looks), else a new one.
+    static std::shared_ptr<const TRecordsPrint> Of(const std::vector<TSpan> &Spans);
+
+private:
+    std::vector<TSpan> FSpans;
+    std::vector<unsigned char> FBytes;
+};
+
+// Pictures painted over a background, each found again by everything else that decides its pixels (its Key,
+// with a hash of it) and by the pixels under it (its Back). Whoever shows a face holds it; of the faces nobody
+// holds, the cache keeps the newest up to KeptBytes. A face type has Key, Back, Image (its pixels) and Bytes().
+template <class TFace>
+class TFaceCache {
+public:
+    using TFacePtr = std::shared_ptr<const TFace>;
+    using TKey = decltype(TFace::Key);
+
+    explicit TFaceCache(size_t KeptBytes) : FKeptLimit(KeptBytes) {}
+
+    // Whether Shown, or else a face of the cache, has this key over this background; Shown then holds it.
+    bool LookUp(TFacePtr &Shown, const TKey &Key, size_t Hash, const TAreaPrint::TSource &Back)
+    {
+        if (Shown && Shown->Key == Key && Shown->Back.Matches(Back))
+            return true;
+        // A face found over this area of this image before is found again without a look at the pixels: equal
+        // buttons in a row share one face, found over each place by its pixels once.
+        const std::optional<TAreaPrint::TAreaId> area = TAreaPrint::IdOf(Back);
+        if (area)
+            if (const auto it = FAreas.find({Hash, *area}); it != FAreas.end())
+                if (TFacePtr face = it->second.lock(); face && face->Key == Key) {
+                    Shown = std::move(face);
+                    return true;
+                }
+        for (auto [it, end] = FIndex.equal_range(Hash); it != end; ++it)
+            if (TFacePtr face = it->second.lock(); face && face->Key == Key && face->Back.Matches(Back)) {
+                if (area)
+                    NoteArea(Hash, *area, face);
+                Shown = std::move(face);
+                return true;
+            }
+        return false;
+    }
+
+    void Add(size_t Hash, const TFacePtr &Face)
+    {
+        if (FIndex.size() >= 2 * FLive + 256)
+            Sweep();
+        FIndex.emplace(Hash, Face);
+        if (const std::optional<TAreaPrint::TAreaId> &area = Face->Back.Area())
+            NoteArea(Hash, *area, Face);
+        FKept.push_back(Face);
+        FKeptBytes += Face->Bytes();
+        while (FKeptBytes > FKeptLimit && !FKept.empty()) {
+            FKeptBytes -= FKept.front()->Bytes();
+            FKept.pop_front();
+        }
+    }
+
+    // The faces shown or kept.
+    size_t Count()
+    {
+        Sweep();
+        return FIndex.size();
+    }
+
+    // Forgets the kept faces; shown ones stay with whoever shows them.
+    void Clear()
+    {
+        FKept.clear();
+        FKeptBytes = 0;
+        Sweep();
+    }
+
+private:
+    struct TPlace {
+        size_t Hash;
+        TAreaPrint::TAreaId Area;
+        friend bool operator==(const TPlace &, const TPlace &) = default;
+    };
+    struct TPlaceHash {
+        size_t operator()(const TPlace &P) const
+        {
+            return qHashMulti(P.Hash, P.Area.Image, P.Area.X, P.Area.Y, P.Area.W, P.Area.H, P.Area.Fill);
+        }
+    };
+
+    void NoteArea(size_t Hash, const TAreaPrint::TAreaId &Area, const TFacePtr &Face)
+    {
+        // Areas of images gone or changed are never asked for again: they go with their faces, or all at once
+        // when they outnumber the faces by far.
+        if (FAreas.size() >= 8 * FLive + 4096) {
+            Sweep();
+            if (FAreas.size() >= 8 * FLive + 4096)
+                FAreas.clear();
+        }
+        FAreas[{Hash, Area}] = Face;
+    }
+
+    void Sweep()
+    {
+        std::erase_if(FIndex, [](const auto &Entry) { return Entry.second.expired(); });
+        std::erase_if(FAreas, [](const auto &Entry) { return Entry.second.expired(); });
+        FLive = FIndex.size();
+    }
+
+    const size_t FKeptLimit;
+    std::unordered_multimap<size_t, std::weak_ptr<const TFace>> FIndex;
+    std::unordered_map<TPlace, std::weak_ptr<const TFace>, TPlaceHash> FAreas;
+    size_t FLive = 0;
+    std::deque<TFacePtr> FKept;
+    size_t FKeptBytes = 0;
+};
+
+// Whether no pixel of the widget lies in its window: its area, cut by each parent's, is empty. A paint asked for
+// such a widget draws nothing, yet Qt weighs it against every sibling first.
+bool IsOutsideItsWindow(const QWidget &W);
 
 // A frame of alternating black and white pixels (a 2 x 2 checker brush from the canvas origin); the canvas keeps
 // its brush.

@@ -33,6 +33,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMimeData;
 class QPainter;
@@ -940,7 +941,13 @@ struct TRibBackParams {
     bool LeftLine = false;
     bool Dropped = false; // the drop-down colours
     bool HasRightBorderIcon = false;
+    friend bool operator==(const TRibBackParams &, const TRibBackParams &) = default;
 };
+// The areas of W's children that hide W's background: buttons and group boxes that paint each of their pixels
+// and call no handler while they paint.
+std::vector<QRect> HiddenByChildren(const QWidget &W);
+// The parts of Area that none of Covers covers, as rectangles (bands of one height merged down).
+std::vector<QRect> UncoveredParts(const QRect &Area, std::vector<QRect> Covers);
 // The ribbon's background: line bands, separators between lines and the border lines; on Store's pixels when
 // given.
 QImage BuildBackBitmap(const TRibBackParams &P, const TRibbonPalette &Pal, TPixelStore *Store = nullptr);
@@ -1179,7 +1186,16 @@ private:
     QImage FMeasureImage{4, 4, QImage::Format_ARGB32};
     TCanvas FMeasureCanvas{&FMeasureImage};
     bool FIsFreeBackAfterPaint = false;
-    TPixelStore FBackPixels; // FBackBmp's pixels, kept over size changes
+    // The last backgrounds painted, the newest first, each with what it was painted from and on pixels of its
+    // own that are kept over size changes: a return to the size and lines of the one before (a window that
+    // goes back and forth between two widths) paints none anew.
+    struct TKeptBack {
+        QImage Image;
+        TRibBackParams Params;
+        TRibbonPalette Palette;
+        TPixelStore Pixels;
+    };
+    TKeptBack FKeptBacks[2];
     QByteArray FRenamePendingId;
     QList<QPointer<QWidget>> FPendingBoxes; // group boxes made and not yet shown
     QHash<Integer, Integer> FLineSubLines;  // by line, until the next layout

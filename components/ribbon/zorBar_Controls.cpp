@@ -377,9 +377,9 @@ TZorGroupBox *TRibBack::MakeGroupBox(TTool *T, bool iIsSelectedLook, bool iIsSec
         L.IsDrawRightSide = false;
     G->SetLook(L);
     G->SetCaption(Caption);
-    // The children are repainted with the box, none being opaque to Qt. A paint handler keeps the box's surface
-    // between paints, which the buttons in it draw behind themselves.
-    G->OnPaint = [](QObject *) {};
+    // The children are repainted with the box, none being opaque to Qt. The box keeps its surface between paints,
+    // which the buttons in it draw behind themselves.
+    G->KeepBackBmp = true;
     const QPointer<TRibBack> Self(this);
     G->OnMouseMove = MouseMoveEvent(Self);
     G->SetOnMouseDown(MouseDownEvent(Self));

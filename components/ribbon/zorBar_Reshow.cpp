@@ -15,8 +15,29 @@
 #include "zorUtilsLib_Gradients.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QWidget>
+
+#include <vector>
+
+namespace {
+
+// Controls deleted later, all in one: gone from the event loop like each one's own deleteLater, in the order
+// given, but with one posted event for them all (each posted event costs a wake-up of the loop). A control
+// deleted meanwhile is left; with the widget it is made for (its parent) it goes, and deletes what still lives.
+class TFreeLater : public QObject {
+public:
+    using QObject::QObject;
+    ~TFreeLater() override
+    {
+        for (const QPointer<QWidget> &C : Controls)
+            delete C.data();
+    }
+    std::vector<QPointer<QWidget>> Controls;
+};
+
+} // namespace
 
 void FreeChildControlsOf(QWidget *W)
 {
@@ -27,10 +48,15 @@ void FreeChildControlsOf(QWidget *W)
     // W's request is found at once instead of behind all of them.
     QCoreApplication::postEvent(W, new QEvent(QEvent::LayoutRequest));
     const QList<QWidget *> Children = W->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    if (Children.isEmpty())
+        return;
+    auto *Later = new TFreeLater(W);
+    Later->Controls.reserve(size_t(Children.size()));
     for (auto It = Children.rbegin(); It != Children.rend(); ++It) {
         (*It)->hide();
-        (*It)->deleteLater();
+        Later->Controls.emplace_back(*It);
     }
+    Later->deleteLater();
 }
 
 // ---- Re-show ----

@@ -21,7 +21,9 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 // ---- Unit state ----
 
@@ -104,8 +106,25 @@ QImage BuildBackBitmap(const TRibBackParams &P, const TRibbonPalette &Pal, TPixe
     C.FillRect(Rect(0, 0, W, P.RibMargs.Top));
     if (P.HasTools) {
         Integer y = P.RibMargs.Top;
+        // Lines of one height have the same glass: it is drawn for the first and copied row by row for the rest,
+        // with the canvas left as the drawing leaves it.
+        Integer BandTop = -1, BandHeight = -1;
+        TBrush BandBrush;
+        TPen BandPen;
         for (const Integer LH : P.LineHeights) {
-            DrawGlassRect(C, Rect(0, y, W, y + LH + 1), Upper(LH), Pal.Back);
+            if (LH == BandHeight) {
+                for (Integer R = 0; R <= LH && y + R < H; ++R)
+                    if (y + R >= 0 && BandTop + R >= 0)
+                        std::memcpy(Img.scanLine(y + R), Img.constScanLine(BandTop + R), size_t(W) * 4);
+                C.Brush = BandBrush;
+                C.Pen = BandPen;
+            } else {
+                DrawGlassRect(C, Rect(0, y, W, y + LH + 1), Upper(LH), Pal.Back);
+                BandTop = y;
+                BandHeight = LH;
+                BandBrush = C.Brush;
+                BandPen = C.Pen;
+            }
             C.FillRect(Rect(0, y + LH + 1, W, y + LH + LineGap));
             y += LH + LineGap;
         }
@@ -273,11 +292,47 @@ TRibBackParams TRibBack::BackParams() const
     return P;
 }
 
+namespace {
+
+// Whether two palettes give one background: the colours it is painted in.
+bool SameBackColours(const TRibbonPalette &A, const TRibbonPalette &B)
+{
+    return A.Back == B.Back && A.BrdBot5 == B.BrdBot5 && A.BrdBot4_Brd_ == B.BrdBot4_Brd_ &&
+           A.BrdBot4_Brd_ForDropDown == B.BrdBot4_Brd_ForDropDown && A.BrdBot3 == B.BrdBot3 && A.BrdBot2 == B.BrdBot2 &&
+           A.BrdBot1 == B.BrdBot1 && A.BrdTop_ == B.BrdTop_ && A.BrdTop_ForDropDown == B.BrdTop_ForDropDown &&
+           A.LineSep1 == B.LineSep1 && A.LineSep2 == B.LineSep2;
+}
+
+// The most a background before the newest keeps.
+constexpr qsizetype KeptBackBytes = qsizetype(64) << 20;
+
+} // namespace
+
 void TRibBack::BuildBackBitmap()
 {
     FreeBackBmp();
+    const TRibBackParams P = BackParams();
+    const auto Fits = [&](const TKeptBack &K) {
+        return !K.Image.isNull() && K.Params == P && SameBackColours(K.Palette, *PPalette);
+    };
+    TKeptBack &Newest = FKeptBacks[0], &Older = FKeptBacks[1];
+    if (!Fits(Newest)) {
+        // The newest becomes the older one; a new one goes on the pixels of the one before.
+        if (!Fits(Older))
+            Older.Image = QImage();
+        std::swap(Newest, Older);
+        if (Newest.Image.isNull()) {
+            Newest.Image = ::BuildBackBitmap(P, *PPalette, &Newest.Pixels);
+            Newest.Params = P;
+            Newest.Palette = *PPalette;
+        }
+        if (Older.Image.sizeInBytes() > KeptBackBytes) {
+            Older.Image = QImage();
+            Older.Pixels.Release();
+        }
+    }
     FBackBmp = new TBitmap;
-    FBackBmp->Assign(::BuildBackBitmap(BackParams(), *PPalette, &FBackPixels));
+    FBackBmp->Assign(Newest.Image);
 }
 
 void TRibBack::RebuildBack() { BuildBackBitmap(); }
@@ -366,6 +421,78 @@ void TRibBack::FitEmptyTexts()
 
 // ---- Painting ----
 
+std::vector<QRect> HiddenByChildren(const QWidget &W)
+{
+    std::vector<QRect> Hidden;
+    for (const QObject *O : W.children()) {
+        if (!O->isWidgetType())
+            continue;
+        const auto *C = static_cast<const QWidget *>(O);
+        if (!C->isVisible() || C->isWindow() || !C->updatesEnabled() || !C->mask().isEmpty() || C->graphicsEffect() ||
+            C->testAttribute(Qt::WA_TranslucentBackground))
+            continue;
+        const auto *B = dynamic_cast<const TZorBut *>(C);
+        if ((B && B->PaintsWholeArea()) || dynamic_cast<const TCustomZorGroupBox *>(C))
+            Hidden.push_back(C->geometry());
+    }
+    return Hidden;
+}
+
+std::vector<QRect> UncoveredParts(const QRect &Area, std::vector<QRect> Covers)
+{
+    std::vector<QRect> Parts;
+    if (Area.isEmpty())
+        return Parts;
+    std::erase_if(Covers, [&](QRect &R) {
+        R &= Area;
+        return R.isEmpty();
+    });
+    // Bands between the covers' top and bottom edges: within a band each cover spans it whole or not at all.
+    std::vector<Integer> Edges{Area.top(), Area.bottom() + 1};
+    for (const QRect &R : Covers) {
+        Edges.push_back(R.top());
+        Edges.push_back(R.bottom() + 1);
+    }
+    std::sort(Edges.begin(), Edges.end());
+    Edges.erase(std::unique(Edges.begin(), Edges.end()), Edges.end());
+    std::sort(Covers.begin(), Covers.end(), [](const QRect &A, const QRect &B) { return A.top() < B.top(); });
+    std::vector<QRect> Active, Open, Continued;
+    size_t Next = 0;
+    for (size_t E = 0; E + 1 < Edges.size(); ++E) {
+        const Integer Top = Edges[E], Bottom = Edges[E + 1];
+        std::erase_if(Active, [&](const QRect &R) { return R.bottom() < Top; });
+        while (Next < Covers.size() && Covers[Next].top() <= Top)
+            Active.push_back(Covers[Next++]);
+        std::sort(Active.begin(), Active.end(), [](const QRect &A, const QRect &B) { return A.left() < B.left(); });
+        // A gap with the sides of one of the band before makes that part taller.
+        Continued.clear();
+        const auto Gap = [&](Integer L, Integer R) {
+            if (R <= L)
+                return;
+            const auto It = std::find_if(Open.begin(), Open.end(),
+                                         [&](const QRect &P) { return P.left() == L && P.right() == R - 1; });
+            if (It == Open.end()) {
+                Continued.emplace_back(L, Top, R - L, Bottom - Top);
+                return;
+            }
+            QRect Taller = *It;
+            Taller.setBottom(Bottom - 1);
+            Continued.push_back(Taller);
+            Open.erase(It);
+        };
+        Integer X = Area.left();
+        for (const QRect &R : Active) {
+            Gap(X, R.left());
+            X = std::max(X, R.right() + 1);
+        }
+        Gap(X, Area.right() + 1);
+        Parts.insert(Parts.end(), Open.begin(), Open.end());
+        std::swap(Open, Continued);
+    }
+    Parts.insert(Parts.end(), Open.begin(), Open.end());
+    return Parts;
+}
+
 void TRibBack::paintEvent(QPaintEvent *Event)
 {
     QPainter P(this);
@@ -382,11 +509,18 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
         FIsFreeBackAfterPaint = !(CurTools && CurTools->Bar);
     }
     const QImage &Back = FBackBmp->Image();
+    // Only where no child hides it: the buttons and group boxes on the ribbon cover most of it.
+    const QImage Opaque = OpaqueView(Back);
+    const std::vector<QRect> Hidden = HiddenByChildren(*this);
+    const auto DrawBack = [&](const QRect &R) {
+        for (const QRect &Part : UncoveredParts(R, Hidden))
+            P.drawImage(Part, Opaque, Part);
+    };
     if (P.hasClipping())
         for (const QRect &R : P.clipRegion())
-            P.drawImage(R, OpaqueView(Back), R);
+            DrawBack(R);
     else
-        P.drawImage(Clip, OpaqueView(Back), Clip);
+        DrawBack(Clip);
 
     // The designer's grid of sub-lines; a sub-line height of 0 or less draws none.
     if (RibbonOptions().RibbonDesignerMode && CurTools && FOneSubLineHeight > 0) {
@@ -432,7 +566,10 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
     if (FIsFreeBackAfterPaint) {
         FIsFreeBackAfterPaint = false;
         FreeBackBmp();
-        FBackPixels.Release();
+        for (TKeptBack &K : FKeptBacks) {
+            K.Image = QImage();
+            K.Pixels.Release();
+        }
     }
 }
 

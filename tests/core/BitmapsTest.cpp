@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -655,6 +657,176 @@ TEST(Bitmaps, PixelStoreReusesItsPixelsOnlyWhenNoImageHoldsThem)
     }
     outlives.fill(Qt::green);
     EXPECT_EQ(outlives.pixel(7, 7), qRgb(0, 255, 0));
+}
+
+// ---- Prints of areas and the face cache ----
+
+// 40 x 30: rows of one colour above y = 10, below it a colour by column as well.
+QImage PrintSource()
+{
+    QImage image(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, y < 10 ? qRgb(y * 10, 0, 0) : qRgb(y * 5, x * 6, 1));
+    return image;
+}
+
+TEST(AreaPrint, MatchesTheSamePixelsWhereverTheyAreAndSeesEveryChange)
+{
+    QImage image = PrintSource();
+    const TAreaPrint::TSource area{&image, 4, 6, 12, 10, 0};
+    TAreaPrint print;
+    print.Take(area);
+    EXPECT_TRUE(print.Matches(area));
+    const QImage copy = image.copy();
+    EXPECT_TRUE(print.Matches({&copy, 4, 6, 12, 10, 0})) << "another image with the same pixels";
+    EXPECT_FALSE(print.Matches({&image, 4, 7, 12, 10, 0}));
+    EXPECT_FALSE(print.Matches({&image, 4, 6, 12, 9, 0})) << "another size";
+    // A change through any of QImage's calls is seen at once, in a row of one colour and in any other.
+    for (const QPoint at : {QPoint(8, 7), QPoint(15, 15)}) {
+        SCOPED_TRACE(at.y());
+        QImage changed = image.copy();
+        EXPECT_TRUE(print.Matches({&changed, 4, 6, 12, 10, 0}));
+        reinterpret_cast<QRgb *>(changed.scanLine(at.y()))[at.x()] ^= 1;
+        EXPECT_FALSE(print.Matches({&changed, 4, 6, 12, 10, 0}));
+        changed.setPixel(at, image.pixel(at));
+        EXPECT_TRUE(print.Matches({&changed, 4, 6, 12, 10, 0}));
+    }
+    image.bits()[0] ^= 1; // outside the area
+    EXPECT_TRUE(print.Matches(area));
+    reinterpret_cast<QRgb *>(image.bits() + 10 * image.bytesPerLine())[5] ^= 1;
+    EXPECT_FALSE(print.Matches(area));
+}
+
+TEST(AreaPrint, OutsideTheImageTheFillCountsAndWithoutOneItIsAll)
+{
+    const QImage image = PrintSource();
+    TAreaPrint print;
+    print.Take({&image, 34, 25, 10, 10, 0xFF00FF00u});
+    EXPECT_FALSE(TAreaPrint::IsCovered({&image, 34, 25, 10, 10, 0}));
+    EXPECT_TRUE(print.Matches({&image, 34, 25, 10, 10, 0xFF00FF00u}));
+    EXPECT_FALSE(print.Matches({&image, 34, 25, 10, 10, 0xFF0000FFu}));
+    TAreaPrint plain;
+    plain.Take({nullptr, 0, 0, 5, 5, 0xFFFFFFFFu});
+    EXPECT_TRUE(plain.Matches({nullptr, 7, 9, 5, 5, 0xFFFFFFFFu}));
+    EXPECT_FALSE(plain.Matches({nullptr, 0, 0, 5, 5, 0xFFFFFFFEu}));
+    const QImage white(5, 5, QImage::Format_ARGB32);
+    QImage filled = white;
+    filled.fill(0xFFFFFFFFu);
+    EXPECT_TRUE(plain.Matches({&filled, 0, 0, 5, 5, 0}));
+    const QImage mono(5, 5, QImage::Format_Mono);
+    EXPECT_FALSE(TAreaPrint::CanRead({&mono, 0, 0, 5, 5, 0}));
+}
+
+struct TTestFace {
+    int Key = 0;
+    TAreaPrint Back;
+    QImage Image;
+    size_t Bytes() const { return size_t(Image.sizeInBytes()) + Back.Bytes() + sizeof(TTestFace); }
+};
+
+std::shared_ptr<const TTestFace> MakeFace(int Key, const TAreaPrint::TSource &Back)
+{
+    auto face = std::make_shared<TTestFace>();
+    face->Key = Key;
+    face->Back.Take(Back);
+    face->Image = QImage(10, 10, QImage::Format_ARGB32);
+    face->Image.fill(Key);
+    return face;
+}
+
+TEST(FaceCache, AFaceIsFoundByItsKeyOverTheSamePixelsOnly)
+{
+    QImage back = PrintSource();
+    TFaceCache<TTestFace> cache(1 << 20);
+    std::shared_ptr<const TTestFace> shown = MakeFace(7, {&back, 0, 12, 10, 10, 0});
+    cache.Add(7, shown);
+    std::shared_ptr<const TTestFace> other;
+    EXPECT_TRUE(cache.LookUp(other, 7, 7, {&back, 0, 12, 10, 10, 0}));
+    EXPECT_EQ(other, shown);
+    other.reset();
+    EXPECT_FALSE(cache.LookUp(other, 8, 7, {&back, 0, 12, 10, 10, 0})) << "another key of the same hash";
+    EXPECT_FALSE(cache.LookUp(other, 7, 7, {&back, 1, 12, 10, 10, 0})) << "other pixels";
+    // Rows of one colour: another place over the same pixels shares the face, and finds it again.
+    std::shared_ptr<const TTestFace> top = MakeFace(9, {&back, 0, 0, 10, 5, 0});
+    cache.Add(9, top);
+    for (int round = 0; round < 2; ++round) {
+        other.reset();
+        EXPECT_TRUE(cache.LookUp(other, 9, 9, {&back, 20, 0, 10, 5, 0}));
+        EXPECT_EQ(other, top);
+    }
+    // Changed under the face, the place is painted anew; the same change undone finds it by its pixels.
+    const QRgb was = back.pixel(22, 1);
+    back.setPixel(22, 1, qRgb(1, 2, 3));
+    other.reset();
+    EXPECT_FALSE(cache.LookUp(other, 9, 9, {&back, 20, 0, 10, 5, 0}));
+    back.setPixel(22, 1, was);
+    EXPECT_TRUE(cache.LookUp(other, 9, 9, {&back, 20, 0, 10, 5, 0}));
+}
+
+TEST(FaceCache, FacesNobodyShowsAreKeptUpToTheLimitTheNewestFirst)
+{
+    const QImage back = PrintSource();
+    const size_t oneFace = MakeFace(0, {&back, 0, 0, 10, 10, 0})->Bytes();
+    TFaceCache<TTestFace> cache(3 * oneFace);
+    for (int key = 0; key < 5; ++key)
+        cache.Add(size_t(key), MakeFace(key, {&back, 0, 0, 10, 10, 0}));
+    EXPECT_EQ(cache.Count(), 3u);
+    std::shared_ptr<const TTestFace> found;
+    EXPECT_FALSE(cache.LookUp(found, 1, 1, {&back, 0, 0, 10, 10, 0}));
+    EXPECT_TRUE(cache.LookUp(found, 4, 4, {&back, 0, 0, 10, 10, 0}));
+    // A face someone shows stays while they show it, beyond the limit.
+    const std::shared_ptr<const TTestFace> held = MakeFace(5, {&back, 0, 0, 10, 10, 0});
+    cache.Add(5, held);
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 2u) << "the one held and the one found";
+    found.reset();
+    EXPECT_EQ(cache.Count(), 1u);
+    std::shared_ptr<const TTestFace> again;
+    EXPECT_TRUE(cache.LookUp(again, 5, 5, {&back, 0, 0, 10, 10, 0}));
+}
+
+struct TPaddedRecord {
+    bool On = false; // padding follows
+    int Value = 0;
+    friend bool operator==(const TPaddedRecord &, const TPaddedRecord &) = default;
+};
+
+TEST(RecordsPrint, MatchesRecordsOfTheSameValuesAndSeesEveryChange)
+{
+    static_assert(!std::has_unique_object_representations_v<TPaddedRecord>);
+    int plain[3] = {1, 2, 3};
+    alignas(TPaddedRecord) unsigned char store[2 * sizeof(TPaddedRecord)];
+    std::memset(store, 0xAB, sizeof(store));
+    TPaddedRecord *padded = new (store) TPaddedRecord{true, 5};
+    new (store + sizeof(TPaddedRecord)) TPaddedRecord{false, 6};
+    const auto spans = [&] {
+        return std::vector{TRecordsPrint::SpanOf(plain, 3), TRecordsPrint::SpanOf(padded, 2),
+                           TRecordsPrint::SpanOf(static_cast<const int *>(nullptr))};
+    };
+    const std::shared_ptr<const TRecordsPrint> print = TRecordsPrint::Of(spans());
+    EXPECT_TRUE(print->Matches(spans()));
+    EXPECT_EQ(TRecordsPrint::Of(spans()), print) << "the same records share one print";
+    // Padding bytes that change mean nothing; values that change are seen, in every record.
+    std::memset(reinterpret_cast<unsigned char *>(&padded[1]) + 1, 0x11, offsetof(TPaddedRecord, Value) - 1);
+    EXPECT_TRUE(print->Matches(spans()));
+    padded[1].Value = 7;
+    EXPECT_FALSE(print->Matches(spans()));
+    padded[1].Value = 6;
+    padded[0].On = false;
+    EXPECT_FALSE(print->Matches(spans()));
+    padded[0].On = true;
+    plain[2] = 4;
+    EXPECT_FALSE(print->Matches(spans()));
+    EXPECT_NE(TRecordsPrint::Of(spans()), print);
+    plain[2] = 3;
+    EXPECT_TRUE(print->Matches(spans()));
+    // Other records at other places are other records, whatever they hold.
+    int copy[3] = {1, 2, 3};
+    EXPECT_FALSE(print->Matches({TRecordsPrint::SpanOf(copy, 3), TRecordsPrint::SpanOf(padded, 2),
+                                 TRecordsPrint::SpanOf(static_cast<const int *>(nullptr))}));
+    EXPECT_FALSE(print->Matches({TRecordsPrint::SpanOf(plain, 2), TRecordsPrint::SpanOf(padded, 2),
+                                 TRecordsPrint::SpanOf(static_cast<const int *>(nullptr))}));
 }
 
 } // namespace

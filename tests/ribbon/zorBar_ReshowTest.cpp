@@ -314,6 +314,58 @@ private:
     }
 };
 
+// The controls a re-show frees go in one posted deletion, as each one's own deleteLater would: hidden at once,
+// deleted in the next turn, the last made first, and each once.
+TEST(ReshowFreed, ControlsFreedAreHiddenAtOnceAndDeletedInTheNextTurnTheLastFirst)
+{
+    QWidget Window;
+    QList<QPointer<QWidget>> Controls;
+    QStringList Deleted;
+    const auto Make = [&](QWidget *Parent, int Count) {
+        for (int I = 0; I < Count; ++I) {
+            auto *C = new QWidget(Parent);
+            C->setObjectName(QString::number(Controls.size()));
+            QObject::connect(C, &QObject::destroyed, [&Deleted, Name = C->objectName()] { Deleted << Name; });
+            Controls << C;
+        }
+    };
+    Make(&Window, 4);
+    auto *Grandchild = new QWidget(Controls[1]);
+    QPointer<QWidget> GrandchildAlive = Grandchild;
+    Window.show();
+    FreeChildControlsOf(&Window);
+    for (const QPointer<QWidget> &C : Controls) {
+        ASSERT_TRUE(C);
+        EXPECT_TRUE(C->isHidden());
+    }
+    // One the host deletes itself meanwhile is left to it.
+    delete Controls[2].data();
+    Deleted.clear();
+    // A control made meanwhile is the next show's.
+    Make(&Window, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Deleted, (QStringList{"3", "1", "0"}));
+    EXPECT_FALSE(GrandchildAlive);
+    ASSERT_TRUE(Controls[4]);
+    EXPECT_TRUE(Window.findChildren<QObject *>(Qt::FindDirectChildrenOnly) == QList<QObject *>{Controls[4].data()})
+        << "nothing else is left on the window";
+
+    // Freed with their window before the next turn, each is deleted once.
+    auto *Other = new QWidget;
+    Controls.clear();
+    Make(Other, 3);
+    FreeChildControlsOf(Other);
+    Deleted.clear();
+    delete Other;
+    EXPECT_EQ(Deleted.size(), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Deleted.size(), 3);
+    FreeChildControlsOf(nullptr);
+    FreeChildControlsOf(&Window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Window.findChildren<QObject *>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
 // Every host operation of a re-show may free the list or the ribbon's window: the re-show answers False and touches
 // neither again. One re-show that keeps a selection across a reload, on a one-line ribbon that shrinks its tools,
 // leaves a tool out and measures the group captions, makes every one of these calls.

@@ -12,11 +12,13 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QTest>
 #include <stdexcept>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 
@@ -333,6 +335,142 @@ TEST(RibPaint, DesignerGridWithoutSubLineHeightEndsAndWithOneDraws)
         EXPECT_EQ(Img.pixel(0, y) != R.Rib->FBackBmp->Image().pixel(0, y), H > 0);
     }
     RibbonOptions().RibbonDesignerMode = Saved;
+}
+
+// The background drawn whole, with each shown control drawn over it at its place.
+QImage BackWithControls(TRibBack &Rib)
+{
+    QImage Img = Rib.FBackBmp->Image().convertToFormat(QImage::Format_RGB32).copy(Rib.rect());
+    for (QObject *O : Rib.children())
+        if (auto *C = qobject_cast<QWidget *>(O); C && C->isVisible())
+            C->render(&Img, C->pos());
+    return Img;
+}
+
+TEST(RibPaint, ControlsThatHideTheBackgroundLeaveItUndrawnAndTheRibbonLooksTheSame)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    R.Parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&R.Parent));
+    const QImage Shown = R.Rib->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_NE(R.Rib->FBackBmp, nullptr);
+    EXPECT_EQ(Shown, BackWithControls(*R.Rib));
+
+    const std::vector<QRect> Hidden = HiddenByChildren(*R.Rib);
+    ASSERT_GE(Hidden.size(), 3u) << "the group boxes at least";
+    QImage Own(R.Rib->size(), QImage::Format_RGB32);
+    Own.fill(0xFF00FF);
+    QPainter P(&Own);
+    R.Rib->Paint(P, Own.rect());
+    P.end();
+    const QImage Back = R.Rib->FBackBmp->Image().convertToFormat(QImage::Format_RGB32);
+    QRegion Covered;
+    for (const QRect &H : Hidden)
+        Covered += H;
+    for (int y = 0; y < Own.height(); y += 3)
+        for (int x = 0; x < Own.width(); x += 3) {
+            if (Covered.contains(QPoint(x, y)))
+                ASSERT_EQ(Own.pixel(x, y), 0xFFFF00FFu) << x << ", " << y;
+            else
+                ASSERT_EQ(Own.pixel(x, y), Back.pixel(x, y)) << x << ", " << y;
+        }
+
+    // A button hidden, or one that calls its host while it paints, leaves the background to the ribbon.
+    auto *Button = dynamic_cast<TZorBut *>(R.Tool("grid")->D.Control);
+    ASSERT_NE(Button, nullptr);
+    const auto Hides = [&] {
+        const std::vector<QRect> Now = HiddenByChildren(*Button->parentWidget());
+        return std::find(Now.begin(), Now.end(), Button->geometry()) != Now.end();
+    };
+    ASSERT_TRUE(Hides());
+    Button->OnDrawBack = [](QObject *) {};
+    EXPECT_FALSE(Hides());
+    Button->OnDrawBack = nullptr;
+    Button->hide();
+    EXPECT_FALSE(Hides());
+    Button->show();
+    EXPECT_EQ(R.Rib->grab().toImage().convertToFormat(QImage::Format_RGB32), BackWithControls(*R.Rib));
+}
+
+TEST(RibPaint, UncoveredPartsAreTheAreaLessTheCoversEachPixelOnce)
+{
+    const QRect Area(5, 3, 90, 40);
+    const std::vector<std::vector<QRect>> Cases = {
+        {},
+        {QRect(0, 0, 200, 200)},
+        {QRect(10, 5, 20, 20), QRect(40, 5, 20, 20), QRect(70, 5, 20, 10), QRect(70, 15, 20, 10)},
+        {QRect(10, 5, 20, 20), QRect(20, 10, 30, 30), QRect(0, 30, 10, 30), QRect(94, 0, 5, 5)},
+        {QRect(200, 200, 5, 5), QRect(5, 3, 1, 1)},
+    };
+    std::vector<std::vector<QRect>> All = Cases;
+    unsigned Seed = 7;
+    const auto Next = [&](int N) { return int((Seed = Seed * 1103515245u + 12345u) >> 16) % N; };
+    for (int Case = 0; Case < 40; ++Case) {
+        std::vector<QRect> Covers;
+        for (int I = Next(12); I > 0; --I)
+            Covers.emplace_back(Next(110) - 5, Next(60) - 5, Next(40) + 1, Next(30) + 1);
+        All.push_back(Covers);
+    }
+    for (size_t Case = 0; Case < All.size(); ++Case) {
+        SCOPED_TRACE(Case);
+        const std::vector<QRect> &Covers = All[Case];
+        QRegion Left(Area);
+        for (const QRect &C : Covers)
+            Left -= C;
+        QRegion Union;
+        qsizetype Pixels = 0;
+        for (const QRect &Part : UncoveredParts(Area, Covers)) {
+            ASSERT_FALSE(Part.isEmpty());
+            ASSERT_TRUE(Area.contains(Part));
+            for (const QRect &C : Covers)
+                ASSERT_FALSE(C.intersects(Part));
+            Union += Part;
+            Pixels += qsizetype(Part.width()) * Part.height();
+        }
+        EXPECT_EQ(Union, Left);
+        qsizetype LeftPixels = 0;
+        for (const QRect &R : Left)
+            LeftPixels += qsizetype(R.width()) * R.height();
+        EXPECT_EQ(Pixels, LeftPixels) << "no pixel twice";
+    }
+    // Equal gaps in rows under one another make one part.
+    EXPECT_EQ(UncoveredParts(QRect(0, 0, 30, 30), {QRect(0, 0, 10, 10), QRect(0, 10, 10, 20)}).size(), 1u);
+    EXPECT_TRUE(UncoveredParts(QRect(), {}).empty());
+}
+
+TEST(RibPaint, TheBackgroundOfTheSizeBeforeIsKeptAndAChangedPaletteIsPaintedAnew)
+{
+    TRibbonOnHost R;
+    ASSERT_TRUE(R.Show(ThreeGroupsText));
+    const auto Fresh = [&] { return BuildBackBitmap(R.Rib->BackParams(), *R.Rib->PPalette); };
+    R.Rib->BuildBackBitmap();
+    const QImage Wide = R.Rib->FBackBmp->Image();
+    EXPECT_EQ(Wide, Fresh());
+    const int H = R.Rib->height();
+    R.Rib->resize(300, H);
+    R.Rib->BuildBackBitmap();
+    EXPECT_EQ(R.Rib->FBackBmp->Image(), Fresh());
+    EXPECT_EQ(R.Rib->FBackBmp->Image().width(), 300);
+    R.Rib->resize(400, H);
+    R.Rib->BuildBackBitmap();
+    EXPECT_EQ(R.Rib->FBackBmp->Image(), Fresh());
+    EXPECT_EQ(R.Rib->FBackBmp->Image().constBits(), Wide.constBits()) << "the one kept, not painted again";
+    // The palette filled anew in place, then another palette.
+    TRibbonPalette Saved = *R.Rib->PPalette;
+    R.Rib->PPalette->Back.Color1 ^= 0x101010;
+    R.Rib->BuildBackBitmap();
+    EXPECT_EQ(R.Rib->FBackBmp->Image(), Fresh());
+    EXPECT_NE(R.Rib->FBackBmp->Image(), Wide);
+    *R.Rib->PPalette = Saved;
+    TRibbonPalette Other = TestPalette();
+    const TPRibbonPalette Was = R.Rib->PPalette;
+    R.Rib->PPalette = &Other;
+    R.Rib->BuildBackBitmap();
+    EXPECT_EQ(R.Rib->FBackBmp->Image(), Fresh());
+    R.Rib->PPalette = Was;
+    R.Rib->BuildBackBitmap();
+    EXPECT_EQ(R.Rib->FBackBmp->Image(), Wide);
 }
 
 TEST(RibMouse, ResizeCursorZones)
