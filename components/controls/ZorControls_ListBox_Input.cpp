@@ -23,8 +23,6 @@
 
 #include <algorithm>
 
-bool IsEnterByRightButton = false;
-
 namespace {
 
 // Typed characters within this time of each other search together.
@@ -150,7 +148,6 @@ void TZorCustomListBox::DoEnterItem(Integer iInd, Word iKey, Integer iMouseX_Fro
     bool Alive;
     if (!GetItemEnabled_ForEnter(iInd, Alive) || !Alive || !OnEnterItem)
         return;
-    IsEnterByRightButton = iKey == ItemButtonEntry_RightUp;
     CallOut(this, OnEnterItem, this, iInd, iKey, iMouseX_FromRight);
 }
 

@@ -511,7 +511,6 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
         } else {
             L->SetStyle(lbOwnerDrawVariable);
         }
-        IsEnterByRightButton = false;
         L->PLister = PLister;
         L->ListInd = ListInd;
 
@@ -661,7 +660,6 @@ void TZorPopup::ShowPreparedPopup(const TRect &iBoundRect, bool iIsEnabled)
     const QWindow *SystemFocus = QGuiApplication::focusWindow();
     FState.FAwaitingActivation = IsActivateDropDown && SystemFocus && !SystemFocus->isVisible();
     TScopedFlag Showing(PLister->IsInDownFormShowing, this);
-    TScopedFlag PopupShowing(IsPopupFormShowing);
     auto *Described = dynamic_cast<TDescribedListControl *>(E.List.data());
     const bool UsedTempBitmap = Described && Described->IsUseTempBitmap;
     if (Described)
@@ -912,10 +910,9 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
 
 void TZorPopup::CloseLists_Immediate() { CloseLists(-1, -1, true, false, false); }
 
-void TZorPopup::DoItemChosen(QObject *Sender, Integer iEnteredItemIndex, Word /*iKey*/, Integer iMouseX_FromRight)
+void TZorPopup::DoItemChosen(QObject *Sender, Integer iEnteredItemIndex, Word iKey, Integer iMouseX_FromRight)
 {
-    FState.IsItemChoosedAsContextMenu = IsEnterByRightButton;
-    IsEnterByRightButton = false;
+    FState.IsItemChoosedAsContextMenu = iKey == ItemButtonEntry_RightUp;
     const Integer Pos = StackPosOfList(Sender);
     if (Pos < 0)
         return;

@@ -639,7 +639,7 @@ void TTool::OnToolShowList(QObject *Sender)
     const QPointer<QObject> Popup(Sender);
     const QByteArray Id = D.UniqId;
     const auto Call = [&](const TCallOutStep &Step) { return L->CallHost(Step) && L->ToolByUniqIdStr(Id) == this; };
-    if (!Call([H] { H->FreeAddToolsWin(); }) || (IsActivateDropDowns && !Call([H] { H->SetFocusToRibBack(); })))
+    if (!Call([H] { H->FreeAddToolsWin(); }) || (ZorButOptions().IsActivateDropDowns && !Call([H] { H->SetFocusToRibBack(); })))
         return;
     // The other open lists of the ribbon close, the not-fitting-tools list among them.
     const auto *Shown = dynamic_cast<TZorPopup *>(Popup.data());

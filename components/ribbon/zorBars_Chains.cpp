@@ -245,8 +245,8 @@ void RestoreSelection(TTools *L, const TStringArray &Ids)
 // Drops open without taking the activation, as they did when they were saved.
 class TNoActivateDropDowns {
 public:
-    TNoActivateDropDowns() { IsActivateDropDowns = false; }
-    ~TNoActivateDropDowns() { IsActivateDropDowns = true; }
+    TNoActivateDropDowns() { ZorButOptions().IsActivateDropDowns = false; }
+    ~TNoActivateDropDowns() { ZorButOptions().IsActivateDropDowns = true; }
     TNoActivateDropDowns(const TNoActivateDropDowns &) = delete;
     TNoActivateDropDowns &operator=(const TNoActivateDropDowns &) = delete;
 };

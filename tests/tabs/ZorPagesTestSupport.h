@@ -41,8 +41,7 @@ protected:
     // down.
     void TearDown() override
     {
-        DPTabDraw = DPTabDraw_Folder = DPSheetsDraw = DPSheetsDraw_Folder = nullptr;
-        DPTabsCorner = DPTabsCorner_Folder = nullptr;
+        ResetDrawPlugOptions();
         ResetPagesOptions();
         ReleaseTestButtons();
     }
