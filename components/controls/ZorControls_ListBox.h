@@ -346,8 +346,8 @@ protected:
     Integer FOldMoveTopIndex = -2;
     Integer FOldMoveItemCount = 0;
     TPressSteps *FPressSteps = nullptr;
-    QString FFilter;
-    QString FKeyText; // the text of the key event being handled
+    QString FTypeAheadText; // typed without a pause: the start of the item to select
+    QString FKeyText;       // the text of the key event being handled
     DWORD FLastTime = 0;
     bool FIsInKeyDown = false;
 
