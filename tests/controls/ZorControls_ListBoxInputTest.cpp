@@ -2,7 +2,7 @@
 // typed-character search, the quick-search filter, hot delete, the keyboard mark on item buttons, the wheel,
 // the scroll timers and selection in a multi-select list.
 #include "ZorControls_ListBox.h"
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
 #include "SysUtils.h"
 #include "WinKeys.h"

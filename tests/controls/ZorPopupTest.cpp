@@ -1,7 +1,7 @@
 // Popup lists: the kill-focus watch, the choice and accelerator rules, and a popup shown offscreen over a lister
 // with a sub-list, driven by clicks, keys and focus changes.
 #include "ZorPopup.h"
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
 #include "WinKeys.h"
 #include "zorDragForm.h"

@@ -5,7 +5,7 @@
 #include "ZorSep.h"
 #include "zorUtilsLib_Colors.h"
 
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 // closing rules and the owner's callbacks, including a callback that frees the window inside its own timer.
 #include "zorToolsForm.h"
 
-#include "../core/EventLoopWait.h"
+#include "EventLoopWait.h"
 #include "ZorBut.h"
 #include "ZorSep.h"
 #include "zorHintApp.h"

@@ -2,9 +2,9 @@
 // it hands the data object to a drop target's handlers as the system's loop would (enter, over, drop).
 #include "ZorPagesTestSupport.h"
 
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
-#include "../core/EventLoopWait.h"
+#include "EventLoopWait.h"
 #include "zorDragForm.h"
 #include "zorFileDrop.h"
 #include "ShotClock.h"

@@ -1,6 +1,6 @@
 #include "ZorPagesTestSupport.h"
 
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
 #include "zorUtilsLib_Colors.h"
 
