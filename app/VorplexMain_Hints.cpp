@@ -33,7 +33,7 @@ void TfmMain::InitHintFont()
         height = -font.pixelSize();
     else if (font.pointSizeF() > 0)
         height = -Integer(std::lround(font.pointSizeF() * ppi / 72));
-    HintFontRec = HintFontFromMessageFont(height < 0 ? font.family() : QString(), height, ppi);
+    HintApp().HintFontRec = HintFontFromMessageFont(height < 0 ? font.family() : QString(), height, ppi);
 }
 
 void TfmMain::edThreadsChange()

@@ -54,7 +54,7 @@ public:
 // them black. At rest, which is all this paints, a host's buttons are see-through.
 void SetHostButtonLook()
 {
-    for (TBordersFormRec &F : StyleBorderForms)
+    for (TBordersFormRec &F : ButStylePresets().StyleBorderForms)
         for (const TDrawSurfaceState S : {dssSimple, dssDisabled})
             F[S].IsTtansparentSurface = true;
 }

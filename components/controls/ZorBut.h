@@ -472,8 +472,14 @@ public:
     explicit TZorButF(QWidget *AOwner = nullptr);
 };
 
-// Whether the lists that list buttons open take the activation; hosts may change it.
-extern bool IsActivateDropDowns;
+// What the host sets for every button of the process.
+struct TZorButOptions {
+    // Whether the lists that list buttons open take the activation.
+    bool IsActivateDropDowns = true;
+};
+TZorButOptions &ZorButOptions();
+// The options back to their start values.
+void ResetZorButOptions();
 
 // The two-part button whose drop part opens a popup list over the button's own list description. Every drop
 // makes a new popup with the button's list settings and events; its close comes back to the button, which

@@ -7,7 +7,13 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-bool IsActivateDropDowns = true;
+TZorButOptions &ZorButOptions()
+{
+    static TZorButOptions Options;
+    return Options;
+}
+
+void ResetZorButOptions() { ZorButOptions() = {}; }
 
 namespace {
 
@@ -94,7 +100,7 @@ void TZorButList::DropList(bool iIsDirectlyDrop)
     Lister.Lists.emplace_back();
     Lister.Lists.back().DefaultItem = -1;
 
-    Pop->IsActivateDropDown = IsActivateDropDowns;
+    Pop->IsActivateDropDown = ZorButOptions().IsActivateDropDowns;
     Pop->OverCenterPoint = OverCenterPoint;
     Pop->ListAlignLeft = ListAlignLeft;
     Pop->ListItemHeight = ListItemHeight;

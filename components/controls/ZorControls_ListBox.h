@@ -36,8 +36,6 @@ using TPointerDownEvent = std::function<void(QObject *Sender, TMessage &Message,
 using TMouseWheelUpDownEvent =
     std::function<void(QObject *Sender, TShiftState Shift, const TPoint &MousePos, bool &Handled)>;
 
-// Set just before OnEnterItem: whether the entry came from the right mouse button.
-extern bool IsEnterByRightButton;
 // The mouse's distance from an item's right edge for an entry from the keyboard.
 inline constexpr Integer EnterFromKeyboard = -2147483647;
 // The window's own drag-scroll timer, which the list box drops.
@@ -348,8 +346,8 @@ protected:
     Integer FOldMoveTopIndex = -2;
     Integer FOldMoveItemCount = 0;
     TPressSteps *FPressSteps = nullptr;
-    QString FFilter;
-    QString FKeyText; // the text of the key event being handled
+    QString FTypeAheadText; // typed without a pause: the start of the item to select
+    QString FKeyText;       // the text of the key event being handled
     DWORD FLastTime = 0;
     bool FIsInKeyDown = false;
 

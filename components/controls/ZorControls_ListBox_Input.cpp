@@ -23,8 +23,6 @@
 
 #include <algorithm>
 
-bool IsEnterByRightButton = false;
-
 namespace {
 
 // Typed characters within this time of each other search together.
@@ -150,7 +148,6 @@ void TZorCustomListBox::DoEnterItem(Integer iInd, Word iKey, Integer iMouseX_Fro
     bool Alive;
     if (!GetItemEnabled_ForEnter(iInd, Alive) || !Alive || !OnEnterItem)
         return;
-    IsEnterByRightButton = iKey == ItemButtonEntry_RightUp;
     CallOut(this, OnEnterItem, this, iInd, iKey, iMouseX_FromRight);
 }
 
@@ -829,7 +826,7 @@ void TZorCustomListBox::KeyPress(QChar &Key)
     }
     const DWORD Now = KeyTick();
     if (Now - FLastTime >= IncrementalSearchPauseMs)
-        FFilter.clear();
+        FTypeAheadText.clear();
     FLastTime = Now;
     const char16_t C = Key.unicode();
     if (C == u'\b') {
@@ -840,26 +837,26 @@ void TZorCustomListBox::KeyPress(QChar &Key)
             }
             return;
         }
-        if (!FFilter.isEmpty())
-            FFilter.chop(FFilter.size() >= 2 && FFilter.back().isLowSurrogate() ? 2 : 1);
+        if (!FTypeAheadText.isEmpty())
+            FTypeAheadText.chop(FTypeAheadText.size() >= 2 && FTypeAheadText.back().isLowSurrogate() ? 2 : 1);
     } else if (IsTypedEntryChar(C) || (C == u' ' && QuickSearchText.isEmpty())) {
         // An entered item ends the typing: the key takes no part in the search.
         DoEnterItem(ItemIndex(), C, EnterFromKeyboard);
         Key = QChar();
         return;
     } else {
-        FFilter += Key;
+        FTypeAheadText += Key;
     }
     if (C != u'\b' && C != u'\x1b')
         Key = QChar();
     // An empty search goes back to the first item.
     Integer Found = 0;
-    const QString Filter = FFilter;
-    if (!Filter.isEmpty()) {
+    const QString Typed = FTypeAheadText;
+    if (!Typed.isEmpty()) {
         if (!CallOut(this,
                      [&] {
-                         Found = IsVirtual() ? FindVirtualText(Filter)
-                                             : Integer(Perform(LB_FINDSTRING, WPARAM(-1), LPARAM(&Filter)));
+                         Found = IsVirtual() ? FindVirtualText(Typed)
+                                             : Integer(Perform(LB_FINDSTRING, WPARAM(-1), LPARAM(&Typed)));
                      }) ||
             Found < 0)
             return;

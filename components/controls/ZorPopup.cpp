@@ -489,7 +489,6 @@ bool TZorPopup::PrepareListControl(Integer Pos, TPListDescription LD, bool IsSet
         } else {
             L->SetStyle(lbOwnerDrawVariable);
         }
-        IsEnterByRightButton = false;
         L->PLister = PLister;
         L->ListInd = ListInd;
 
@@ -639,7 +638,6 @@ void TZorPopup::ShowPreparedPopup(const TRect &iBoundRect, bool iIsEnabled)
     const QWindow *SystemFocus = QGuiApplication::focusWindow();
     FState.FAwaitingActivation = IsActivateDropDown && SystemFocus && !SystemFocus->isVisible();
     TScopedFlag Showing(PLister->IsInDownFormShowing, this);
-    TScopedFlag PopupShowing(IsPopupFormShowing);
     auto *Described = dynamic_cast<TDescribedListControl *>(E.List.data());
     const bool UsedTempBitmap = Described && Described->IsUseTempBitmap;
     if (Described)
@@ -890,10 +888,9 @@ void TZorPopup::CloseLists(Integer iChoosedListInd_PlusOne, Integer iChoosedList
 
 void TZorPopup::CloseLists_Immediate() { CloseLists(-1, -1, true, false, false); }
 
-void TZorPopup::DoItemChosen(QObject *Sender, Integer iEnteredItemIndex, Word /*iKey*/, Integer iMouseX_FromRight)
+void TZorPopup::DoItemChosen(QObject *Sender, Integer iEnteredItemIndex, Word iKey, Integer iMouseX_FromRight)
 {
-    FState.IsItemChoosedAsContextMenu = IsEnterByRightButton;
-    IsEnterByRightButton = false;
+    FState.IsItemChoosedAsContextMenu = iKey == ItemButtonEntry_RightUp;
     const Integer Pos = StackPosOfList(Sender);
     if (Pos < 0)
         return;

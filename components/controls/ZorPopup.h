@@ -55,8 +55,6 @@ void AddHookForFocus(QObject *AObject, TWndHookProc Proc);
 // Removes the first registration of AObject.
 void RemoveHookForFocus(QObject *AObject);
 
-// True while a popup list is being shown.
-extern bool IsPopupFormShowing;
 // True while a popup moves the focus to its newest list.
 extern bool IsPopupFocusing;
 

@@ -448,7 +448,6 @@ void TDropList::PopupKeyDown(Word &Key, TShiftState Shift)
         const TListDescription *LD = GetListDescription();
         const TItemDescription *ID = Item >= 0 ? GetListItemDescription(Item) : nullptr;
         if (ID && LD && LD->IsContextMenuOnAllItems && ItemEnabledState(*ID) == 0) {
-            IsEnterByRightButton = true;
             FPopup->DoItemChosen(*this, Item, ItemButtonEntry_RightUp, 0);
         }
     }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-bool IsPopupFormShowing = false;
 bool IsPopupFocusing = false;
 
 namespace {

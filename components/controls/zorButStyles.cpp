@@ -6,19 +6,20 @@
 #include <memory>
 #include <vector>
 
-TButtonColorsRec StyleColors1;
-TButtonColorsRec StyleColors2;
-std::array<TBordersFormRec, StyleBorderFormCount> StyleBorderForms = [] {
+std::array<TBordersFormRec, StyleBorderFormCount> StartStyleBorderForms()
+{
     std::array<TBordersFormRec, StyleBorderFormCount> Forms{};
     InitBordersFormFlags(Forms[1]);
     return Forms;
-}();
-TTriangleColors StyleTriangleColors;
-TButtonTrianglePos ButTrianglePos;
-TButtonTextStates StyleTextStates;
-TBlendSpeed StyleBlendSpeed;
-TButtonFrameGlassHeights StyleFrameGlassHeights;
-TButtonFrameForm StyleFrameForm{0, 0};
+}
+
+TButStylePresets &ButStylePresets()
+{
+    static TButStylePresets Presets;
+    return Presets;
+}
+
+void ResetButStylePresets() { ButStylePresets() = {}; }
 
 namespace {
 
@@ -108,7 +109,11 @@ struct TPartEntry {
     Integer Form;
 };
 
-TPartStyle Part(TPartEntry E) { return {E.Colors == 2 ? &StyleColors2 : &StyleColors1, E.Form}; }
+TPartStyle Part(TPartEntry E)
+{
+    TButStylePresets &P = ButStylePresets();
+    return {E.Colors == 2 ? &P.StyleColors2 : &P.StyleColors1, E.Form};
+}
 
 // By group type, gbtWholeGroup standing for every higher value too.
 size_t GroupRow(TGroupBrdType G) { return std::min<size_t>(size_t(G), gbtWholeGroup); }
@@ -128,7 +133,7 @@ void ApplyZorButStyle(TZorBut &Res, Byte Kind, TBitmap **PBmpPattern, TColor *PP
                       HICON Icon, Integer IconSize, TCustomImageList *ImageList, Integer ImageIndex)
 {
     if (Kind <= 5) {
-        const TPartStyle Plain{&StyleColors1, 0};
+        const TPartStyle Plain{&ButStylePresets().StyleColors1, 0};
         TPartStyle Main = Plain, Drop = Plain;
         TTriangleZone Zone = ZoneNone;
         TButtonTextDesc MainText = IsTextVariant ? TextDescCenteredWrap : TextDescCentered;
@@ -162,10 +167,11 @@ void ApplyZorButStyle(TZorBut &Res, Byte Kind, TBitmap **PBmpPattern, TColor *PP
         TPButtonGlassSizes Sizes = nullptr;
         TPButtonFrameGlassHeights Unused = nullptr;
         GetGlassSizesByHeight(Res.height() - M.Top - M.Bottom, false, Sizes, false, Unused);
-        Res.SetZorButAllDescs(PBmpPattern, PParentColor, Main.Colors, &StyleBorderForms[size_t(Main.Form)], Zone,
-                              &ButTrianglePos, Drop.Colors, &StyleBorderForms[size_t(Drop.Form)], &StyleTriangleColors,
-                              MainText, DropText, &StyleTextStates, &StyleTextStates, Sizes, &StyleFrameForm,
-                              &StyleFrameGlassHeights, &StyleBlendSpeed);
+        TButStylePresets &P = ButStylePresets();
+        Res.SetZorButAllDescs(PBmpPattern, PParentColor, Main.Colors, &P.StyleBorderForms[size_t(Main.Form)], Zone,
+                              &P.ButTrianglePos, Drop.Colors, &P.StyleBorderForms[size_t(Drop.Form)],
+                              &P.StyleTriangleColors, MainText, DropText, &P.StyleTextStates, &P.StyleTextStates, Sizes,
+                              &P.StyleFrameForm, &P.StyleFrameGlassHeights, &P.StyleBlendSpeed);
         if (Kind == 5) {
             TZorButLook Look = Res.Look();
             Look.IsMotionless_UnderClick = true;

@@ -31,18 +31,27 @@ struct TGlassSizesByHeight {
 
 inline constexpr size_t StyleBorderFormCount = 22;
 
-extern TButtonColorsRec StyleColors1;
-extern TButtonColorsRec StyleColors2;
-// Only entry 1 is filled here (InitBordersFormFlags).
-extern std::array<TBordersFormRec, StyleBorderFormCount> StyleBorderForms;
-extern TTriangleColors StyleTriangleColors;
-// Where the drop triangle of a styled button sits.
-extern TButtonTrianglePos ButTrianglePos;
-extern TButtonTextStates StyleTextStates;
-extern TBlendSpeed StyleBlendSpeed;
-extern TButtonFrameGlassHeights StyleFrameGlassHeights;
-// No 3D frame; nothing changes it.
-extern TButtonFrameForm StyleFrameForm;
+// The border forms a styled button starts with: only entry 1 is filled (InitBordersFormFlags).
+std::array<TBordersFormRec, StyleBorderFormCount> StartStyleBorderForms();
+
+// The presets that styled buttons point to.
+struct TButStylePresets {
+    TButtonColorsRec StyleColors1;
+    TButtonColorsRec StyleColors2;
+    std::array<TBordersFormRec, StyleBorderFormCount> StyleBorderForms = StartStyleBorderForms();
+    TTriangleColors StyleTriangleColors;
+    // Where the drop triangle of a styled button sits.
+    TButtonTrianglePos ButTrianglePos;
+    TButtonTextStates StyleTextStates;
+    TBlendSpeed StyleBlendSpeed;
+    TButtonFrameGlassHeights StyleFrameGlassHeights;
+    // No 3D frame; nothing changes it.
+    TButtonFrameForm StyleFrameForm{0, 0};
+};
+// The one record, at one address for the life of the process: buttons keep pointers into it.
+TButStylePresets &ButStylePresets();
+// The presets back to their start values, in place.
+void ResetButStylePresets();
 
 inline constexpr TTriangleZone ZoneNone{0, false, false};
 inline constexpr TTriangleZone ZoneWhole{1, true, false};

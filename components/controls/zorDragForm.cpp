@@ -8,9 +8,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-Integer DragImageWidth = 0;
-Integer DragImageHeight = 0;
-
 namespace {
 
 QPointer<TfmDrag> DragWindow;
@@ -140,7 +137,7 @@ void TfmDrag::PaintWindow(TCanvas &Canvas)
         return;
     const QImage &picture = FBitmap->Image();
     const Integer bw = FBitmap->Width(), bh = FBitmap->Height();
-    if (DragImageWidth <= 0) {
+    if (DragForm().DragImageWidth <= 0) {
         if (IsStretchDraw)
             PaintBitmapInWindow(Canvas, this, picture, bw, bh, MargColor, FrameColor, IsSmoothDraw);
         else
@@ -148,10 +145,10 @@ void TfmDrag::PaintWindow(TCanvas &Canvas)
         return;
     }
     const Integer b = FrameColor != clNone ? 1 : 0;
-    StretchBitmapWithMargins(Canvas, b, b, DragImageWidth - 2 * b, DragImageHeight - 2 * b, picture, bw, bh, MargColor,
-                             IsSmoothDraw);
+    StretchBitmapWithMargins(Canvas, b, b, DragForm().DragImageWidth - 2 * b, DragForm().DragImageHeight - 2 * b,
+                             picture, bw, bh, MargColor, IsSmoothDraw);
     if (b == 1)
-        FrameSolid(Canvas, {0, 0, DragImageWidth, DragImageHeight}, FrameColor);
+        FrameSolid(Canvas, {0, 0, DragForm().DragImageWidth, DragForm().DragImageHeight}, FrameColor);
 }
 
 bool TfmDrag::event(QEvent *Event)
@@ -184,8 +181,8 @@ TfmDrag *CurDragWindow() { return DragWindow; }
 void BeginDragImage(const TBitmap &Bitmap, TColor MaskColor, Integer HotX, Integer HotY, QWidget *ParentWnd)
 {
     delete DragWindow.data();
-    DragImageWidth = 0;
-    DragImageHeight = 0;
+    DragForm().DragImageWidth = 0;
+    DragForm().DragImageHeight = 0;
     auto *window = new TfmDrag(ParentWnd, true);
     window->resize(Bitmap.Width(), Bitmap.Height());
     window->SetAlphaBlend(true, 100);
@@ -272,11 +269,11 @@ void MoveDragImage(Integer X, Integer Y, Integer AvoidLeft, Integer AvoidTop, In
         return;
     }
     TfmDrag *window = DragWindow;
-    const Integer w = DragImageWidth > 0 ? DragImageWidth : window->width();
-    const Integer h = DragImageHeight > 0 ? DragImageHeight : window->height();
+    const Integer w = DragForm().DragImageWidth > 0 ? DragForm().DragImageWidth : window->width();
+    const Integer h = DragForm().DragImageHeight > 0 ? DragForm().DragImageHeight : window->height();
     const bool resized = w != window->width() || h != window->height();
     const TPoint p = PushOutOfAvoidRect(AvoidState, X, Y, window->FHotX, window->FHotY, w, h, avoid);
-    if (DragImageWidth > 0)
+    if (DragForm().DragImageWidth > 0)
         window->setGeometry(p.X, p.Y, w, h);
     else
         window->move(p.X, p.Y);
@@ -297,7 +294,7 @@ void LeaveDragImage(QWidget *)
 
 void EndDragImage()
 {
-    DragImageWidth = 0;
-    DragImageHeight = 0;
+    DragForm().DragImageWidth = 0;
+    DragForm().DragImageHeight = 0;
     delete DragWindow.data();
 }

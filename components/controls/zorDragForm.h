@@ -91,10 +91,20 @@ private:
     TColor FTransparentColorValue = clNone;
 };
 
-// The forced size of the drag window; 0: the window keeps the picture's size. Set before each move by a caller
-// that stretches the image; BeginDragImage and EndDragImage reset them.
-extern Integer DragImageWidth;
-extern Integer DragImageHeight;
+class TInserterV;
+
+// The globals of the drag windows that others read and set.
+struct TDragFormState {
+    // The forced size of the drag window; 0: the window keeps the picture's size. Set before each move by a
+    // caller that stretches the image; BeginDragImage and EndDragImage reset them.
+    Integer DragImageWidth = 0;
+    Integer DragImageHeight = 0;
+    // The current insertion marker, or nullptr.
+    TInserterV *CurInserter = nullptr;
+};
+TDragFormState &DragForm();
+// Ends the drag image and frees the marker: the unit back to its start.
+void ResetDragFormState();
 
 // The window of the current drag; nullptr when there is none.
 TfmDrag *CurDragWindow();
@@ -147,9 +157,6 @@ public:
 private:
     QPointer<QObject> FOwner;
 };
-
-// The current marker, or nullptr.
-extern TInserterV *CurInserter;
 
 // The marker's shape and its white marks for a given height.
 QRegion InserterRegion(Integer Height);

@@ -4,7 +4,18 @@
 #include <QRect>
 #include <QRegion>
 
-TInserterV *CurInserter = nullptr;
+TDragFormState &DragForm()
+{
+    static TDragFormState State;
+    return State;
+}
+
+void ResetDragFormState()
+{
+    EndDragImage();
+    FreeInserter();
+    DragForm() = {};
+}
 
 TInserterV::TInserterV(QObject *Owner, QWidget *Parent, TInserterV **PVarPtr)
     : TZorPanel(Parent), PVarPtr(PVarPtr), FOwner(Owner)
@@ -50,37 +61,37 @@ void CreateInserter(QObject *Owner, QWidget *Parent, Integer Height)
     FreeInserter();
     if (!Parent)
         return;
-    auto *marker = new TInserterV(Owner, Parent, &CurInserter);
+    auto *marker = new TInserterV(Owner, Parent, &DragForm().CurInserter);
     marker->hide();
     marker->resize(InserterWidth, Height);
     marker->SetColor(clBlack);
     marker->OnDraw = [Height](TCanvas &Canvas) { DrawInserterMarks(Canvas, Height); };
     marker->setMask(InserterRegion(Height));
-    CurInserter = marker;
+    DragForm().CurInserter = marker;
 }
 
 void SetInserterParent(QWidget *Control)
 {
-    if (CurInserter && Control && CurInserter->parentWidget() != Control)
-        CreateInserter(CurInserter->Owner(), Control, CurInserter->height());
+    if (DragForm().CurInserter && Control && DragForm().CurInserter->parentWidget() != Control)
+        CreateInserter(DragForm().CurInserter->Owner(), Control, DragForm().CurInserter->height());
 }
 
-void FreeInserter() { delete CurInserter; }
+void FreeInserter() { delete DragForm().CurInserter; }
 
 void ShowInserter(Integer X, Integer Y, Integer Height)
 {
-    if (!CurInserter)
+    if (!DragForm().CurInserter)
         return;
-    if (!CurInserter->isHidden() && CurInserter->x() == X - 4 && CurInserter->y() == Y &&
-        (Height <= 0 || Height == CurInserter->height()))
+    if (!DragForm().CurInserter->isHidden() && DragForm().CurInserter->x() == X - 4 &&
+        DragForm().CurInserter->y() == Y && (Height <= 0 || Height == DragForm().CurInserter->height()))
         return;
     HideInserter();
     // 0 keeps the height like -1: a marker of no pixels would show nothing.
-    if (Height > 0 && Height != CurInserter->height())
-        CreateInserter(CurInserter->Owner(), CurInserter->parentWidget(), Height);
-    if (!CurInserter)
+    if (Height > 0 && Height != DragForm().CurInserter->height())
+        CreateInserter(DragForm().CurInserter->Owner(), DragForm().CurInserter->parentWidget(), Height);
+    if (!DragForm().CurInserter)
         return;
-    TInserterV *marker = CurInserter;
+    TInserterV *marker = DragForm().CurInserter;
     marker->setGeometry(X - 4, Y, marker->width(), marker->height());
     marker->show();
     marker->raise();
@@ -89,9 +100,9 @@ void ShowInserter(Integer X, Integer Y, Integer Height)
 
 void HideInserter()
 {
-    if (!CurInserter || CurInserter->isHidden())
+    if (!DragForm().CurInserter || DragForm().CurInserter->isHidden())
         return;
-    CurInserter->hide();
-    if (QWidget *parent = CurInserter->parentWidget())
+    DragForm().CurInserter->hide();
+    if (QWidget *parent = DragForm().CurInserter->parentWidget())
         parent->update();
 }

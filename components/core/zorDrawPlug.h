@@ -117,6 +117,15 @@ struct TDPData_Tab_Draw {
 // The painters a host installs; empty until then. Third is always True.
 using TDPTabDrawProc = std::function<void(TDPData_Tab_Draw &D)>;
 using TDPTabsCornerProc = std::function<void(TDPData_Tab_Draw &D, bool IsListButton, bool Third)>;
-inline TDPTabDrawProc DPTabDraw, DPTabDraw_Folder;
-inline TDPTabDrawProc DPSheetsDraw, DPSheetsDraw_Folder;
-inline TDPTabsCornerProc DPTabsCorner, DPTabsCorner_Folder;
+struct TDrawPlugOptions {
+    TDPTabDrawProc DPTabDraw, DPTabDraw_Folder;
+    TDPTabDrawProc DPSheetsDraw, DPSheetsDraw_Folder;
+    TDPTabsCornerProc DPTabsCorner, DPTabsCorner_Folder;
+};
+inline TDrawPlugOptions &DrawPlugOptions()
+{
+    static TDrawPlugOptions Options;
+    return Options;
+}
+// No painter installed.
+inline void ResetDrawPlugOptions() { DrawPlugOptions() = {}; }

@@ -15,8 +15,17 @@
 #include <algorithm>
 #include <limits>
 
-TFontRec HintFontRec{FormFontName, 8, {}};
-QPointer<QWidget> NextHintOwner;
+THintAppState &HintApp()
+{
+    static THintAppState State;
+    return State;
+}
+
+void ResetHintAppState()
+{
+    UninstallHintHandler();
+    HintApp() = {};
+}
 
 namespace {
 
@@ -132,11 +141,11 @@ bool ShouldFadeInHint(DWORD Now, DWORD LastActive, Integer Width, Integer Height
 }
 
 TZorHintWindow::TZorHintWindow(QWidget *AOwner)
-    : QWidget(AOwner ? AOwner : NextHintOwner.data(), HintWindowFlags),
+    : QWidget(AOwner ? AOwner : HintApp().NextHintOwner.data(), HintWindowFlags),
       FTimers(new TWindowTimers(this, [this](int id) { OnTimer(id); }))
 {
     if (!AOwner)
-        NextHintOwner = nullptr;
+        HintApp().NextHintOwner = nullptr;
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -166,7 +175,7 @@ void TZorHintWindow::SetTextDevice(const TTextDevice *Device)
     update();
 }
 
-void TZorHintWindow::ApplyHintFont(TCanvas &Canvas) const { AssignFontRec(Canvas.Font, HintFontRec); }
+void TZorHintWindow::ApplyHintFont(TCanvas &Canvas) const { AssignFontRec(Canvas.Font, HintApp().HintFontRec); }
 
 void TZorHintWindow::MeasureHint(const QString &Text, Integer MaxWidth, Integer &W, Integer &H) const
 {
@@ -276,8 +285,8 @@ void TZorHintWindow::ActivateHintW(const TPoint &iOnMonitorOverPoint, TRect iRec
     if (top < m.Top)
         top = m.Top;
 
-    if (NextHintOwner && NextHintOwner != parentWidget())
-        setParent(NextHintOwner, HintWindowFlags);
+    if (HintApp().NextHintOwner && HintApp().NextHintOwner != parentWidget())
+        setParent(HintApp().NextHintOwner, HintWindowFlags);
     setGeometry(left, top, w, h);
 
     if (ShouldFadeInHint(GetTickCount(), FLastActive, w, h, FAnimateShowDelay, SystemTooltipAnimation())) {
@@ -292,7 +301,7 @@ void TZorHintWindow::ActivateHintW(const TPoint &iOnMonitorOverPoint, TRect iRec
         raise(); // a window that is shown anew comes on top anyway
     else
         show();
-    NextHintOwner = nullptr;
+    HintApp().NextHintOwner = nullptr;
     update();
 }
 

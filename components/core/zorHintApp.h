@@ -39,13 +39,24 @@ void TakeHintIcons(QString &Text, THintIcons &Icons);
 
 // ---- Unit globals ----
 
-// The font of every hint window, applied on every measure and paint; the program fills it at start (until
-// then the form font at 8 points).
-extern TFontRec HintFontRec;
 inline constexpr TColor HintFrameColor = clBtnShadow;
-// The window that shall own the next hint window created or activated; set by the hint handler, used and
-// cleared by that window. A window that is gone reads as none.
-extern QPointer<QWidget> NextHintOwner;
+
+// The globals of the hint unit.
+struct THintAppState {
+    // The font of every hint window, applied on every measure and paint; the program fills it at start (until
+    // then the form font at 8 points).
+    TFontRec HintFontRec{FormFontName, 8, {}};
+    // The window that shall own the next hint window created or activated; set by the hint handler, used and
+    // cleared by that window. A window that is gone reads as none.
+    QPointer<QWidget> NextHintOwner;
+    // Read by the next window that ShowFreqHint creates, then cleared: its fade-in time and its watch windows.
+    DWORD FreqHintAnimateDelay = 0;
+    QPointer<QWidget> FreqHintParentWnd_ForCheckLose;
+    QPointer<QWidget> FreqHintParentWnd_ForCheckMouse;
+};
+THintAppState &HintApp();
+// The unit's globals back to their start values, with the application's hint handling uninstalled.
+void ResetHintAppState();
 
 inline constexpr Integer NoScreenPoint = -1000000;
 inline constexpr int HintFadeTimer = 100;
@@ -146,11 +157,6 @@ TZorHintWindow *ApplicationHintWindow();
 // ---- The frequent hint ----
 
 class TZorFreqHintWindow;
-
-// Read by the next window that ShowFreqHint creates, then cleared: its fade-in time and its watch windows.
-extern DWORD FreqHintAnimateDelay;
-extern QPointer<QWidget> FreqHintParentWnd_ForCheckLose;
-extern QPointer<QWidget> FreqHintParentWnd_ForCheckMouse;
 
 class TZorFreqHintWindow : public TZorHintWindow {
     Q_OBJECT

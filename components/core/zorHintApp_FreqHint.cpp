@@ -9,10 +9,6 @@
 #include <algorithm>
 #include <limits>
 
-DWORD FreqHintAnimateDelay = 0;
-QPointer<QWidget> FreqHintParentWnd_ForCheckLose;
-QPointer<QWidget> FreqHintParentWnd_ForCheckMouse;
-
 namespace {
 constexpr int TimerHide = 1;
 constexpr int TimerWatch = 2;
@@ -23,12 +19,14 @@ int TimerInterval(DWORD Ms) { return int(std::min<DWORD>(Ms, std::numeric_limits
 } // namespace
 
 TZorFreqHintWindow::TZorFreqHintWindow(QWidget *AOwner)
-    : TZorHintWindow(AOwner), FParentWindowHandle_ForCheckLose_VisibleOrActive(FreqHintParentWnd_ForCheckLose),
-      FParentWindowHandle_ForCheck_MouseOver(FreqHintParentWnd_ForCheckMouse),
-      FWatchLose(!FreqHintParentWnd_ForCheckLose.isNull()), FWatchMouse(!FreqHintParentWnd_ForCheckMouse.isNull())
+    : TZorHintWindow(AOwner),
+      FParentWindowHandle_ForCheckLose_VisibleOrActive(HintApp().FreqHintParentWnd_ForCheckLose),
+      FParentWindowHandle_ForCheck_MouseOver(HintApp().FreqHintParentWnd_ForCheckMouse),
+      FWatchLose(!HintApp().FreqHintParentWnd_ForCheckLose.isNull()),
+      FWatchMouse(!HintApp().FreqHintParentWnd_ForCheckMouse.isNull())
 {
-    FreqHintParentWnd_ForCheckLose = nullptr;
-    FreqHintParentWnd_ForCheckMouse = nullptr;
+    HintApp().FreqHintParentWnd_ForCheckLose = nullptr;
+    HintApp().FreqHintParentWnd_ForCheckMouse = nullptr;
 }
 
 void TZorFreqHintWindow::ShowNow(const QString &AHint, bool Repaint)
@@ -130,10 +128,10 @@ void ShowFreqHint(const QString &Text, const TPoint &ScreenPoint, DWORD ShowDela
     const bool IsNew = HintWin.isNull();
     if (IsNew) {
         HintWin = new TZorFreqHintWindow(Owner);
-        if (FreqHintAnimateDelay > 0)
-            HintWin->SetAnimateShowDelay(FreqHintAnimateDelay);
+        if (HintApp().FreqHintAnimateDelay > 0)
+            HintWin->SetAnimateShowDelay(HintApp().FreqHintAnimateDelay);
     }
-    FreqHintAnimateDelay = 0;
+    HintApp().FreqHintAnimateDelay = 0;
 
     TZorFreqHintWindow &w = *HintWin;
     w.SetColor(Color);

@@ -73,7 +73,7 @@ private:
         for (QWidget *w = Control; w && hint.isEmpty(); w = ParentControl(w))
             hint = w->toolTip();
         if (hint.isEmpty()) {
-            NextHintOwner = nullptr;
+            HintApp().NextHintOwner = nullptr;
             return false; // nothing of ours: the widget may have tooltips of its own
         }
         // Qt has no application window above the forms: every form owns its hints.
@@ -85,7 +85,7 @@ private:
         if (FWindow && FWindow->isVisible() && FControl == Control && FWindow->Caption() == hint)
             return true; // the same hint stays where it is
         // Set right before the activation that clears it, so that no other hint window takes it.
-        NextHintOwner = form;
+        HintApp().NextHintOwner = form;
         if (!FWindow)
             FWindow = new TZorHintWindow(nullptr);
         const TPoint at{GlobalPos.x() + HintCursorDX, GlobalPos.y() + HintCursorDY};

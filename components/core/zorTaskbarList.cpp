@@ -31,6 +31,8 @@ void SendLauncherUpdate(double progress, bool visible)
 
 void CreateTaskbarList(const QDBusConnection &Bus) { TaskbarList = Bus.isConnected() ? Bus.name() : QString(); }
 
+void ResetTaskbarList() { TaskbarList.reset(); }
+
 void TaskbarSetProgress(HWND Wnd, Integer Completed, Integer Total)
 {
     if (Total <= 0) {

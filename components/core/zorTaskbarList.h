@@ -16,3 +16,5 @@ void TaskbarClearProgress(HWND Wnd);
 
 // Sends the progress on Bus from now on; without this call the session bus is taken at the first use.
 void CreateTaskbarList(const QDBusConnection &Bus);
+// Forgets the bus: the next use takes the session bus again.
+void ResetTaskbarList();

@@ -10,7 +10,13 @@
 #include <memory>
 #include <vector>
 
-TGradientFillProc GradientFillProc = &GradientFill;
+TUtilsLibOptions &UtilsLibOptions()
+{
+    static TUtilsLibOptions Options;
+    return Options;
+}
+
+void ResetUtilsLibOptions() { UtilsLibOptions() = {}; }
 
 namespace {
 
@@ -48,7 +54,7 @@ void MeshFill(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, 
 {
     if (IsEmpty(rect) || FilledPlainly(canvas, rect, color1, color2))
         return;
-    if (!GradientFillProc) {
+    if (!UtilsLibOptions().GradientFillProc) {
         DrawGradientLines(canvas, rect, color1, color2, vertical ? gkVertical : gkHorizontal, densityPercent);
         return;
     }
@@ -64,7 +70,7 @@ void MeshFill(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, 
     if (density == 50) {
         const TRIVERTEX v[2] = {at(first, false, color1), at(last, true, color2)};
         const GRADIENT_RECT mesh{0, 1};
-        GradientFillProc(canvas, v, 2, &mesh, 1, mode);
+        UtilsLibOptions().GradientFillProc(canvas, v, 2, &mesh, 1, mode);
     } else {
         const Integer length = last + 1 - first;
         const Integer split = Integer(first + int64_t(length) * density / 100);
@@ -72,7 +78,7 @@ void MeshFill(TCanvas &canvas, const TRect &rect, TColor color1, TColor color2, 
         const TRIVERTEX v[4] = {at(first, false, color1), at(split, true, middle), at(split, false, middle),
                                 at(last, true, color2)};
         const GRADIENT_RECT meshes[2] = {{0, 1}, {2, 3}};
-        GradientFillProc(canvas, v, 4, meshes, 2, mode);
+        UtilsLibOptions().GradientFillProc(canvas, v, 4, meshes, 2, mode);
     }
     // The meshes leave out their far edge: the last column (row) gets color2 by a line.
     canvas.Pen.Color = color2;

@@ -34,8 +34,14 @@ enum TPatternPlace { ppNone, ppTile, ppCenter, ppLeftTop, ppRightTop, ppRightBot
 enum TPatternStyle { psSquare, psCircle, psCircleBevel, psRing, psRoundSquare, psRoundPartly };
 
 using TGradientFillProc = BOOL (*)(TCanvas &, const TRIVERTEX *, ULONG, const GRADIENT_RECT *, ULONG, ULONG);
-// The mesh fill that horizontal and vertical gradients go through; with nil every kind is drawn with lines.
-extern TGradientFillProc GradientFillProc;
+// What the host sets for the drawing toolbox.
+struct TUtilsLibOptions {
+    // The mesh fill that horizontal and vertical gradients go through; with nil every kind is drawn with lines.
+    TGradientFillProc GradientFillProc = &GradientFill;
+};
+TUtilsLibOptions &UtilsLibOptions();
+// The options back to their start values.
+void ResetUtilsLibOptions();
 
 // Fills rect from color1 to color2. gkNone fills with the canvas brush; equal colours fill with color1 (the brush
 // colour stays so). IsBuffered composes the gradient off the canvas first. Colours may be system colours; the

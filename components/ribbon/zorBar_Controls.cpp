@@ -402,20 +402,26 @@ void TRibBack::BuildGroup(TTool *T, bool iIsSelectedLook)
     const auto GroupOf = [Self, Id, List]() -> TTool * {
         return Self && Self->CurTools == List && List ? List->ToolByUniqIdStr(Id) : nullptr;
     };
-    if (D.Width2 > 0) {
-        G->OnChangeAnimationTimer = [Self, GroupOf](QObject *, Integer I) {
+    // Each box of a group that goes on in the next line tells the ribbon of its part: the first box its handlers
+    // ending in 1, the second those ending in 2.
+    const auto WirePart = [Self, GroupOf](TZorGroupBox *Box, void (TRibBack::*Step)(TTool *, Integer),
+                                          void (TRibBack::*CheckMouse)(TTool *, bool &),
+                                          void (TRibBack::*MouseEnter)(TTool *)) {
+        Box->OnChangeAnimationTimer = [Self, GroupOf, Step](QObject *, Integer I) {
             if (TTool *Grp = GroupOf())
-                Self->OnGrpAnimationStep1(Grp, I);
+                (Self->*Step)(Grp, I);
         };
-        G->OnCheckMouseInControl = [Self, GroupOf](QObject *, bool &In) {
+        Box->OnCheckMouseInControl = [Self, GroupOf, CheckMouse](QObject *, bool &In) {
             if (TTool *Grp = GroupOf())
-                Self->OnGrpCheckMouse1(Grp, In);
+                (Self->*CheckMouse)(Grp, In);
         };
-        G->OnMouseEnter = [Self, GroupOf](QObject *) {
+        Box->OnMouseEnter = [Self, GroupOf, MouseEnter](QObject *) {
             if (TTool *Grp = GroupOf())
-                Self->OnGrpMouseEnter1(Grp);
+                (Self->*MouseEnter)(Grp);
         };
-    }
+    };
+    if (D.Width2 > 0)
+        WirePart(G, &TRibBack::OnGrpAnimationStep1, &TRibBack::OnGrpCheckMouse1, &TRibBack::OnGrpMouseEnter1);
     HoldGroupBox(G);
     if (OuterSetGroupProps) {
         FCalledOut = true;
@@ -426,18 +432,7 @@ void TRibBack::BuildGroup(TTool *T, bool iIsSelectedLook)
         TZorGroupBox *G2 = MakeGroupBox(T, iIsSelectedLook, true);
         G2->setGeometry(RibMargs.Left + 1, T->Tools()->GetLineTop(D.LineInd + 1), std::max(D.Width2 - 2, 0),
                         T->Tools()->GetLineHeight(D.LineInd + 1));
-        G2->OnChangeAnimationTimer = [Self, GroupOf](QObject *, Integer I) {
-            if (TTool *Grp = GroupOf())
-                Self->OnGrpAnimationStep2(Grp, I);
-        };
-        G2->OnCheckMouseInControl = [Self, GroupOf](QObject *, bool &In) {
-            if (TTool *Grp = GroupOf())
-                Self->OnGrpCheckMouse2(Grp, In);
-        };
-        G2->OnMouseEnter = [Self, GroupOf](QObject *) {
-            if (TTool *Grp = GroupOf())
-                Self->OnGrpMouseEnter2(Grp);
-        };
+        WirePart(G2, &TRibBack::OnGrpAnimationStep2, &TRibBack::OnGrpCheckMouse2, &TRibBack::OnGrpMouseEnter2);
         D.Control2 = G2;
         HoldGroupBox(G2);
     }
@@ -578,7 +573,8 @@ void TTool::OnToolShowList(QObject *Sender)
     const QPointer<QObject> Popup(Sender);
     const QByteArray Id = D.UniqId;
     const auto Call = [&](const TCallOutStep &Step) { return L->CallHost(Step) && L->ToolByUniqIdStr(Id) == this; };
-    if (!Call([H] { H->FreeAddToolsWin(); }) || (IsActivateDropDowns && !Call([H] { H->SetFocusToRibBack(); })))
+    if (!Call([H] { H->FreeAddToolsWin(); }) ||
+        (ZorButOptions().IsActivateDropDowns && !Call([H] { H->SetFocusToRibBack(); })))
         return;
     // The other open lists of the ribbon close, the not-fitting-tools list among them.
     const auto *Shown = dynamic_cast<TZorPopup *>(Popup.data());

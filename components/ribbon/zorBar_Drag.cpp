@@ -172,9 +172,9 @@ void TRibBack::UpdateDragFeedback(TPoint P, Integer iMode)
     if (!Self)
         return;
     if (Found) {
-        if (!CurInserter)
+        if (!DragForm().CurInserter)
             CreateInserter(this, this, H);
-        else if (CurInserter->parentWidget() != this)
+        else if (DragForm().CurInserter->parentWidget() != this)
             SetInserterParent(this);
         ShowInserter(X, Y, H);
     } else {

@@ -750,11 +750,11 @@ void TRibBack::ToolMouseEnterLeave(QObject *Sender, bool iIsEnter)
     if (T->D.IsShowToolHint) {
         QWidget *Form = window();
         if (Form && Form->isActiveWindow()) {
-            FreqHintParentWnd_ForCheckLose = this;
+            HintApp().FreqHintParentWnd_ForCheckLose = this;
             ShowFreqHint(T->GetHintW(false), Point(P.x(), P.y()), 700, 3000, 0, this,
                          PHintBackColor ? *PHintBackColor : PPalette->HintBack, 0, RibbonShared().ToolHintWindow, 0, 0,
                          P.x(), P.y() - W->height() - 14, 0, -1, false);
-            FreqHintParentWnd_ForCheckLose = nullptr;
+            HintApp().FreqHintParentWnd_ForCheckLose = nullptr;
         }
         FState.HintForTool = T;
     } else {

@@ -202,9 +202,10 @@ private:
         TButtonTextDesc Desc;
         Desc.Wrap = true;
         TButtonTextMeasure M;
-        MeasureButtonText(true, Desc, ButTrianglePos.SpaceBetween, ButTrianglePos.TrSize, *Canvas, Text, M);
+        const TButtonTrianglePos &Triangle = ButStylePresets().ButTrianglePos;
+        MeasureButtonText(true, Desc, Triangle.SpaceBetween, Triangle.TrSize, *Canvas, Text, M);
         // The widest line, or the glyph's end after the last line (TextWidth's other term lies inside it).
-        return std::max(M.TriOffsetX + 2 * ButTrianglePos.TrSize + 1, M.TextWidth);
+        return std::max(M.TriOffsetX + 2 * Triangle.TrSize + 1, M.TextWidth);
     }
 
     // An automatic drop zone takes part of the room that the content leaves.

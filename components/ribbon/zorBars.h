@@ -434,7 +434,6 @@ private:
     void CloseByFocusLoss();
     void ApplyRoundShape();
     TTimerThread *FTimerThread = nullptr;
-    bool FInClose = false;
 };
 
 // ---- Unit state ----
@@ -445,10 +444,8 @@ struct TBarsHostsState {
     TBars *MainBars = nullptr;
     TStringArray SavedSelection;
     TTools *SavedSelectionTools = nullptr;
-    TListsDescription BarsListsDescription;
-    // The host's lists of the ribbons it keeps hidden or frozen.
+    // The host's list of the ribbons it keeps hidden.
     THiddenRibbons HiddenRibbons;
-    THiddenRibbons FrozenRibbons;
     // Every living host, in the order they were made.
     TBarsArr BarsList;
     // A running tool drag: the host of the bar it started from (the first parent bar of the dragged list's bar) and

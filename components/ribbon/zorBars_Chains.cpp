@@ -315,7 +315,7 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
             if (!B)
                 break;
             // Drops open without taking the activation, as they did when they were saved.
-            const TScopedFlag NoActivate(IsActivateDropDowns, false);
+            const TScopedFlag NoActivate(ZorButOptions().IsActivateDropDowns, false);
             if (H->DropPanelOrMenu_ForBar(B, true) == ratDropMenu)
                 Focus = false;
         } else {
@@ -330,7 +330,7 @@ TTools *ReopenDropChain(const TDropChainDesc &iDesc, bool iIsRestoreSelection)
             }
             if (!Ctl)
                 break;
-            const TScopedFlag NoActivate(IsActivateDropDowns, false);
+            const TScopedFlag NoActivate(ZorButOptions().IsActivateDropDowns, false);
             Ctl->DropList(true);
         }
         if (BarsHosts().BarsList.size() != HostCount + 1)

@@ -318,8 +318,8 @@ void TZorResizer::ShowStretchPic(const TRect &Frame)
         BeginDragImage(bmp, PreviewKeyColor, 0, 0, nullptr);
         FState.FIsStartStretchBmp = true;
     }
-    DragImageWidth = r.Width();
-    DragImageHeight = r.Height();
+    DragForm().DragImageWidth = r.Width();
+    DragForm().DragImageHeight = r.Height();
     MoveDragImage(r.Left, r.Top, 0, 0, 0, 0);
 }
 

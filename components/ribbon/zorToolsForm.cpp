@@ -243,7 +243,6 @@ TfmToolsWin::~TfmToolsWin()
     } else if (FFreeAppMesProc) {
         FFreeAppMesProc(this);
     }
-    IsPopupFormShowing = false;
 }
 
 // ---- Filling ----
@@ -252,7 +251,6 @@ void TfmToolsWin::PlaceChild(QWidget *Child, Integer Width)
 {
     Child->setGeometry(FMarg + FCurX, FMarg + FCalcHeight, Width, FDefHeight);
     FCurX += Width;
-    Child->installEventFilter(this); // a press on it activates the window by the mouse
     Child->show();
 }
 
@@ -559,8 +557,6 @@ void TfmToolsWin::AppMessage(QObject *Receiver, QEvent *Msg, bool &Handled)
     PostMessage(this, WM_TOOLSWIN_COMMAND, 0, 0);
 }
 
-void TfmToolsWin::MouseActivate() { IsPopupFormShowing = true; }
-
 void TfmToolsWin::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     Q_UNUSED(Shift);
@@ -593,16 +589,7 @@ bool TfmToolsWin::eventFilter(QObject *Watched, QEvent *Event)
         if (handled)
             return true;
     }
-    if ((Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick) &&
-        Watched->isWidgetType() && IsInside(this, static_cast<QWidget *>(Watched)))
-        MouseActivate();
     return QWidget::eventFilter(Watched, Event);
-}
-
-void TfmToolsWin::mousePressEvent(QMouseEvent *Event)
-{
-    MouseActivate();
-    QWidget::mousePressEvent(Event);
 }
 
 void TfmToolsWin::mouseMoveEvent(QMouseEvent *Event)

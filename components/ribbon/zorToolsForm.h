@@ -182,7 +182,6 @@ protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
-    void mousePressEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
 
 private:
@@ -196,8 +195,6 @@ private:
     void CloseByCallback(Integer iComNum);
     bool CheckLooseFocus(const QWidget *w, Integer iComNum);
     void AppMessage(QObject *Receiver, QEvent *Msg, bool &Handled);
-    // A press on the window or one of its controls: the popup unit learns that a popup window shows.
-    void MouseActivate();
     void SetAlpha(Integer Alpha);
     void OnTimer(int Id);
     void MoveStep();

@@ -1,4 +1,5 @@
-// The page control's creation, its cluster array and the activation of a page; the options of every control.
+// The page control's creation, its cluster array, the activation of a page and the dispatch of its timers; the
+// options of every control.
 #include "ZorPages.h"
 
 #include "WinTime.h"

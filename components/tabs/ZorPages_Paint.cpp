@@ -372,7 +372,8 @@ namespace {
 
 const TDPTabDrawProc &TabPainter(const TDPData_Tab_Draw &D)
 {
-    return D.common_isFolderTabsStyle ? DPTabDraw_Folder : DPTabDraw;
+    const TDrawPlugOptions &plugs = DrawPlugOptions();
+    return D.common_isFolderTabsStyle ? plugs.DPTabDraw_Folder : plugs.DPTabDraw;
 }
 
 } // namespace
@@ -410,7 +411,8 @@ void TSheetsB::Paint()
         TZorPanel::Paint();
         return;
     }
-    const TDPTabDrawProc &painter = pages->D.common_isFolderTabsStyle ? DPSheetsDraw_Folder : DPSheetsDraw;
+    const TDrawPlugOptions &plugs = DrawPlugOptions();
+    const TDPTabDrawProc &painter = pages->D.common_isFolderTabsStyle ? plugs.DPSheetsDraw_Folder : plugs.DPSheetsDraw;
     TDPData_Tab_Draw &D = pages->D;
     TCanvas &canvas = Canvas();
     D.canvas = &canvas;
@@ -448,7 +450,8 @@ void TSheetsB::Paint()
 
 void TZorPages::DrawTabsCorner(QWidget *Control, Integer X, bool IsListButton, TCanvas &Canvas)
 {
-    const TDPTabsCornerProc &painter = D.common_isFolderTabsStyle ? DPTabsCorner_Folder : DPTabsCorner;
+    const TDrawPlugOptions &plugs = DrawPlugOptions();
+    const TDPTabsCornerProc &painter = D.common_isFolderTabsStyle ? plugs.DPTabsCorner_Folder : plugs.DPTabsCorner;
     if (FTabs.empty() || !Control)
         return;
     const TTab *ref;

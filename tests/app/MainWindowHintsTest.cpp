@@ -45,11 +45,11 @@ TEST(HintFont, SizeFromTheMessageFont)
 
 TEST(HintFont, TakenFromTheDesktopFont)
 {
-    const ScopedValue<TFontRec> Cleared(HintFontRec, {});
+    const ScopedValue<TFontRec> Cleared(HintApp().HintFontRec, {});
     TfmMain::InitHintFont();
-    EXPECT_FALSE(HintFontRec.Name.isEmpty());
-    EXPECT_GE(HintFontRec.Size, 4);
-    EXPECT_LE(HintFontRec.Size, 72);
+    EXPECT_FALSE(HintApp().HintFontRec.Name.isEmpty());
+    EXPECT_GE(HintApp().HintFontRec.Size, 4);
+    EXPECT_LE(HintApp().HintFontRec.Size, 72);
 }
 
 class LimitHint : public testing::Test {

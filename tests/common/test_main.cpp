@@ -1,3 +1,4 @@
+#include "AfterEachTest.h"
 #include "ChildTests.h"
 #include "ControlEvents.h"
 
@@ -9,14 +10,27 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+// Made on the first registration, which may come before main.
+std::vector<TAfterEachTest> &AfterEachTestSteps()
+{
+    static std::vector<TAfterEachTest> Steps;
+    return Steps;
+}
+
 // Cursor moves (QCursor::setPos) and other window-system input are queued; left alone they would reach the
 // next test's windows at its first mouse or key event. Each test's leftovers are delivered when it ends,
-// after its fixture has gone.
+// after its fixture has gone; then the registered steps run.
 class TDeliverQueuedInput : public testing::EmptyTestEventListener {
-    void OnTestEnd(const testing::TestInfo &) override { QCoreApplication::processEvents(); }
+    void OnTestEnd(const testing::TestInfo &) override
+    {
+        QCoreApplication::processEvents();
+        for (const TAfterEachTest Step : AfterEachTestSteps())
+            Step();
+    }
 };
 
 // The process's threads besides this one. Plain system calls: this runs after Qt's own statics are gone.
@@ -53,6 +67,12 @@ void FailOnCallOutInEvent(QtMsgType Type, const QMessageLogContext &Context, con
 }
 
 } // namespace
+
+bool RunAfterEachTest(TAfterEachTest Step)
+{
+    AfterEachTestSteps().push_back(Step);
+    return true;
+}
 
 // Widgets need an application object. The tests paint offscreen and never reach the desktop they were started
 // from: its windows and its pointer stay the developer's. Only a child run keeps the platform its parent test

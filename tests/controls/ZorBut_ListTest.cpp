@@ -70,7 +70,7 @@ protected:
     {
         delete but;
         EXPECT_TRUE(QTest::qWaitFor(NoFadeWindows, 5000));
-        IsActivateDropDowns = true;
+        ZorButOptions().IsActivateDropDowns = true;
     }
     bool IsOpen() const { return but->Popup() && but->Popup()->CheckListFormsExists(); }
     TDropList *MainList() const { return but->GetMainListBox(); }
@@ -187,7 +187,7 @@ TEST_F(ListButton, APressOnTheOpenListsDropPartClosesAListThatIgnoresTheFocus)
 TEST_F(ListButton, TheListsTakeTheActivationAsTheSwitchSays)
 {
     for (const bool Activate : {true, false}) {
-        IsActivateDropDowns = Activate;
+        ZorButOptions().IsActivateDropDowns = Activate;
         but->DropList(true);
         ASSERT_TRUE(IsOpen());
         EXPECT_EQ(but->Popup()->IsActivateDropDown, Activate);

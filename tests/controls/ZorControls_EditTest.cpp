@@ -3,7 +3,7 @@
 #include "EditTestSupport.h"
 #include "ZorControls_Edit.h"
 #include "ZorControls_Memo.h"
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 #include "WinKeys.h"
 
 #include <QAbstractScrollArea>

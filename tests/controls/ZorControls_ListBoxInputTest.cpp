@@ -2,7 +2,7 @@
 // typed-character search, the quick-search filter, hot delete, the keyboard mark on item buttons, the wheel,
 // the scroll timers and selection in a multi-select list.
 #include "ZorControls_ListBox.h"
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
 #include "SysUtils.h"
 #include "WinKeys.h"
@@ -35,7 +35,6 @@ struct Entry {
     Integer Item;
     Word Key;
     Integer FromRight;
-    bool ByRight;
     bool operator==(const Entry &) const = default;
 };
 
@@ -53,7 +52,7 @@ protected:
         box.resize(100 + 2 * SingleBorderWidth, 80 + 2 * SingleBorderWidth);
         box.show();
         box.OnEnterItem = [this](QObject *, Integer I, Word Key, Integer FromRight) {
-            entries.push_back({I, Key, FromRight, IsEnterByRightButton});
+            entries.push_back({I, Key, FromRight});
         };
         box.OnSelectItem = [this](QObject *) { ++selectEvents; };
         box.OnClick = [this](QObject *) { ++clicks; };
@@ -171,14 +170,14 @@ TEST_F(ListBoxInput, ClickOnARejectedItemChangesNothing)
     EXPECT_EQ(box.ItemIndex(), 2);
     EXPECT_EQ(selectEvents, 1);
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(entries, (std::vector<Entry>{{2, 1, 70, false}}));
+    EXPECT_EQ(entries, (std::vector<Entry>{{2, ItemButtonEntry_LeftUp, 70}}));
 }
 
 TEST_F(ListBoxInput, RightReleaseEntersAndTellsSo)
 {
     Fill(5);
     QTest::mouseClick(&box, Qt::RightButton, {}, RowPoint(4, 90));
-    EXPECT_EQ(entries, (std::vector<Entry>{{4, 2, 10, true}}));
+    EXPECT_EQ(entries, (std::vector<Entry>{{4, ItemButtonEntry_RightUp, 10}}));
     box.IsInDragging = true;
     QTest::mouseClick(&box, Qt::LeftButton, {}, RowPoint(1));
     EXPECT_EQ(entries.size(), 1u) << "nothing is entered during a drag";
@@ -206,9 +205,8 @@ TEST_F(ListBoxInput, EnterSpaceAndAcceleratorsEnter)
     box.IsWantAccelChar = true;
     QTest::keyClick(&box, 'x');
     EXPECT_EQ(box.ItemIndex(), 2);
-    EXPECT_EQ(entries, (std::vector<Entry>{{1, 13, EnterFromKeyboard, false},
-                                           {1, ' ', EnterFromKeyboard, false},
-                                           {2, 'x', EnterFromKeyboard, false}}));
+    EXPECT_EQ(entries, (std::vector<Entry>{
+                           {1, 13, EnterFromKeyboard}, {1, ' ', EnterFromKeyboard}, {2, 'x', EnterFromKeyboard}}));
     box.IsWantAccelChar = false;
     QTest::keyClick(&box, 'o');
     EXPECT_EQ(entries.size(), 3u) << "without accelerators a letter searches";

@@ -1,5 +1,6 @@
 #include "ZorControls_ListBox.h"
 
+#include "ErrorOf.h"
 #include "SysUtils.h"
 
 #include <QList>
@@ -64,17 +65,6 @@ QStringList Lines(const TStrings &L)
     for (Integer I = 0; I < L.Count(); ++I)
         Result << L.Strings(I);
     return Result;
-}
-
-template <class E>
-QString ErrorOf(const std::function<void()> &Action)
-{
-    try {
-        Action();
-    } catch (const E &Error) {
-        return Error.Message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 class ListBoxStrings : public testing::Test {

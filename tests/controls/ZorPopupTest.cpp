@@ -1,7 +1,7 @@
 // Popup lists: the kill-focus watch, the choice and accelerator rules, and a popup shown offscreen over a lister
 // with a sub-list, driven by clicks, keys and focus changes.
 #include "ZorPopup.h"
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
 #include "WinKeys.h"
 #include "zorDragForm.h"
@@ -317,6 +317,34 @@ TEST_F(PopupLists, AChoiceInTheSubListReportsItsListAndItemAndClosesEverything)
     EXPECT_TRUE(Popup->State().IsProcessed_PopupClose);
     EXPECT_EQ(Popup->MessageWindow(), nullptr);
     EXPECT_TRUE(WaitFor([&] { return !Main && !Sub; }));
+}
+
+// A choice by the right button or by the context-menu key is a context-menu choice; one by the left button is not.
+TEST_F(PopupLists, TheRightButtonAndTheContextKeyMakeAContextMenuChoice)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(TDropList *)> Choose;
+        bool AsContextMenu;
+    };
+    const auto Click = [](Qt::MouseButton Button) {
+        return [Button](TDropList *L) { QTest::mouseClick(L, Button, {}, L->ItemRect(0).toQRect().center()); };
+    };
+    const Case Cases[] = {
+        {"left button", Click(Qt::LeftButton), false},
+        {"right button", Click(Qt::RightButton), true},
+        {"context key", [](TDropList *L) { QTest::keyClick(L, Qt::Key_Menu); }, true},
+    };
+    Lister.Lists[0].IsContextMenuOnAllItems = true;
+    for (const Case &C : Cases) {
+        Log.clear();
+        ASSERT_TRUE(Show()) << C.Name;
+        ListAt(0)->SetItemIndex(0);
+        C.Choose(ListAt(0));
+        ASSERT_TRUE(WaitClosed()) << C.Name;
+        EXPECT_EQ(Log, (std::vector<QString>{"close", "enter 0 0"})) << C.Name;
+        EXPECT_EQ(Popup->State().IsItemChoosedAsContextMenu, C.AsContextMenu) << C.Name;
+    }
 }
 
 TEST_F(PopupLists, ClickingADisabledItemClosesOnlyTheDeeperLists)

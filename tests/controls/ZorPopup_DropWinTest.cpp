@@ -5,7 +5,7 @@
 #include "ZorSep.h"
 #include "zorUtilsLib_Colors.h"
 
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -43,7 +43,7 @@ public:
     void SetPopupTimer(UINT ID, UINT Elapse) override { Log(QString("timer %1 %2").arg(ID).arg(Elapse)); }
     void DoItemChosen(TDescribedListControl &, Integer Item, Word Key, Integer FromRight) override
     {
-        Log(QString("chosen %1 %2 %3 %4").arg(Item).arg(Key).arg(FromRight).arg(IsEnterByRightButton));
+        Log(QString("chosen %1 %2 %3").arg(Item).arg(Key).arg(FromRight));
     }
     void PopupKeyDown(Word &, TShiftState) override
     {
@@ -388,8 +388,8 @@ TEST_F(DropListTest, KeysDriveTheListStack)
         {"right on a plain item goes to the menu bar", false, true, 0, Qt::Key_Right, {}, {"menu bar right"}},
         {"right on a plain item of a sub-list", true, true, 0, Qt::Key_Right, {}, {"stack 0 1 -1"}},
         {"context key on a right-mouse opener", false, false, 2, Qt::Key_Menu, {}, {"stack 2 1 1"}},
-        {"context key enters the item by the right button", false, false, 4, Qt::Key_Menu, {}, {"chosen 4 2 0 1"}},
-        {"shift F10 as the context key", false, false, 4, Qt::Key_F10, Qt::ShiftModifier, {"chosen 4 2 0 1"}},
+        {"context key enters the item by the right button", false, false, 4, Qt::Key_Menu, {}, {"chosen 4 2 0"}},
+        {"shift F10 as the context key", false, false, 4, Qt::Key_F10, Qt::ShiftModifier, {"chosen 4 2 0"}},
     };
     for (const KeyCase &C : Cases) {
         lister.FListStack = {{0, -1, nullptr, nullptr, &list}};

@@ -3,7 +3,7 @@
 #include "ZorSep.h"
 #include "zorButLib.h"
 
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

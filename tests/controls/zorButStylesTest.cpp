@@ -87,7 +87,7 @@ TEST(ButStyles, EachKindAndGroupPointsToItsPresets)
         {3, gbtEndGroup, 2, 16, 2, 17, &ZoneBottom, &TextDescCentered, &TextDescDropPart},
         {3, gbtWholeGroup, 2, 11, 2, 18, &ZoneBottom, &TextDescCentered, &TextDescDropPart},
     };
-    auto Colors = [](int N) { return N == 2 ? &StyleColors2 : &StyleColors1; };
+    auto Colors = [](int N) { return N == 2 ? &ButStylePresets().StyleColors2 : &ButStylePresets().StyleColors1; };
     auto SameText = [](const TButtonTextDesc &A, const TButtonTextDesc &B) {
         return A.Wrap == B.Wrap && A.VAlignment == B.VAlignment && A.IsTextInRightOfPic == B.IsTextInRightOfPic &&
                A.Alignment == B.Alignment && A.Margs == B.Margs && A.SpaceBetween == B.SpaceBetween;
@@ -99,17 +99,17 @@ TEST(ButStyles, EachKindAndGroupPointsToItsPresets)
         const TZorButLook &L = B->Look();
         SCOPED_TRACE(testing::Message() << "kind " << int(C.Kind) << " group " << C.Group);
         EXPECT_EQ(L.Surf.PColorsDescs, Colors(C.MainColors));
-        EXPECT_EQ(L.PBrdFormDescs, &StyleBorderForms[size_t(C.MainForm)]);
+        EXPECT_EQ(L.PBrdFormDescs, &ButStylePresets().StyleBorderForms[size_t(C.MainForm)]);
         EXPECT_EQ(L.Surf.PTriangleZoneColors, Colors(C.DropColors));
-        EXPECT_EQ(L.PTriangleBrdFormDescs, &StyleBorderForms[size_t(C.DropForm)]);
+        EXPECT_EQ(L.PTriangleBrdFormDescs, &ButStylePresets().StyleBorderForms[size_t(C.DropForm)]);
         EXPECT_EQ(L.Surf.TriangleZone.ZoneSize, C.Zone->ZoneSize);
         EXPECT_EQ(L.Surf.TriangleZone.IsWholeButtonTriangle, C.Zone->IsWholeButtonTriangle);
         EXPECT_EQ(L.Surf.TriangleZone.IsTriangleZoneInRight, C.Zone->IsTriangleZoneInRight);
         EXPECT_TRUE(SameText(L.TextMainPartDesc, *C.MainText));
         EXPECT_TRUE(SameText(L.TextTrPartDesc, *C.DropText));
         EXPECT_EQ(L.IsMotionless_UnderClick, C.Kind == 5);
-        EXPECT_EQ(L.PBlendSpeed, &StyleBlendSpeed);
-        EXPECT_EQ(L.PTrianglePos, &ButTrianglePos);
+        EXPECT_EQ(L.PBlendSpeed, &ButStylePresets().StyleBlendSpeed);
+        EXPECT_EQ(L.PTrianglePos, &ButStylePresets().ButTrianglePos);
         EXPECT_EQ(dynamic_cast<TZorButList *>(B.get()) != nullptr, C.Kind >= 2 && C.Kind <= 4);
         EXPECT_EQ(B->geometry(), QRect(1, 2, 40, 24));
         EXPECT_EQ(B->Caption(), "Cap");

@@ -111,8 +111,8 @@ TEST_F(DragImage, FollowsTheMouseAndTakesAForcedSize)
     EXPECT_EQ(window->pos(), QPoint(95, 95));
     EXPECT_EQ(window->size(), QSize(40, 20));
 
-    DragImageWidth = 80;
-    DragImageHeight = 30;
+    DragForm().DragImageWidth = 80;
+    DragForm().DragImageHeight = 30;
     MoveDragImage(200, 100, 0, 0, 0, 0);
     EXPECT_EQ(window->geometry(), QRect(195, 95, 80, 30));
 
@@ -130,8 +130,8 @@ TEST_F(DragImage, FollowsTheMouseAndTakesAForcedSize)
     EndDragImage();
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(CurDragWindow(), nullptr);
-    EXPECT_EQ(DragImageWidth, 0);
-    EXPECT_EQ(DragImageHeight, 0);
+    EXPECT_EQ(DragForm().DragImageWidth, 0);
+    EXPECT_EQ(DragForm().DragImageHeight, 0);
     // Without a drag window nothing happens.
     MoveDragImage(1, 1, 0, 0, 0, 0);
     EnterDragImage(nullptr, 1, 1);
@@ -142,11 +142,11 @@ TEST_F(DragImage, ANewDragFreesTheOldWindowAndResetsTheForcedSize)
 {
     BeginDragImage(Picture, clNone, 0, 0, nullptr);
     const QPointer<TfmDrag> first = CurDragWindow();
-    DragImageWidth = 10;
+    DragForm().DragImageWidth = 10;
     BeginDragImage(Picture, clNone, 0, 0, nullptr);
     EXPECT_TRUE(first.isNull());
     EXPECT_NE(CurDragWindow(), nullptr);
-    EXPECT_EQ(DragImageWidth, 0);
+    EXPECT_EQ(DragForm().DragImageWidth, 0);
 }
 
 TEST_F(DragImage, ADestroyedOwnerTakesTheWindowAlong)
@@ -174,8 +174,8 @@ TEST_F(DragImage, ForcedSizePaintsTheFittedPictureInsideItsFrame)
     TfmDrag *window = CurDragWindow();
     window->MargColor = clGreen;
     window->FrameColor = clBlack;
-    DragImageWidth = 42;
-    DragImageHeight = 42;
+    DragForm().DragImageWidth = 42;
+    DragForm().DragImageHeight = 42;
     QImage image = Filled(42, 42, clYellow);
     TCanvas canvas(&image);
     window->PaintWindow(canvas);
@@ -298,7 +298,7 @@ protected:
 TEST_F(Inserter, ShowsCentredOnTheLineAndStandsStillWhenAsked)
 {
     CreateInserter(&Parent, &Parent, 40);
-    TInserterV *marker = CurInserter;
+    TInserterV *marker = DragForm().CurInserter;
     ASSERT_NE(marker, nullptr);
     EXPECT_TRUE(marker->isHidden());
     EXPECT_EQ(marker->size(), QSize(InserterWidth, 40));
@@ -314,7 +314,7 @@ TEST_F(Inserter, ShowsCentredOnTheLineAndStandsStillWhenAsked)
     ShowInserter(50, 3, 40);
     ShowInserter(50, 3, 0);
     EXPECT_EQ(hides.Hides, 0);
-    EXPECT_EQ(CurInserter, marker);
+    EXPECT_EQ(DragForm().CurInserter, marker);
 
     ShowInserter(60, 3, -1);
     EXPECT_EQ(hides.Hides, 1);
@@ -322,7 +322,7 @@ TEST_F(Inserter, ShowsCentredOnTheLineAndStandsStillWhenAsked)
 
     // Height 0 at a new place moves the marker and keeps its height.
     ShowInserter(70, 3, 0);
-    EXPECT_EQ(CurInserter, marker);
+    EXPECT_EQ(DragForm().CurInserter, marker);
     EXPECT_EQ(marker->geometry(), QRect(66, 3, 9, 40));
 
     HideInserter();
@@ -333,13 +333,13 @@ TEST_F(Inserter, ANewHeightRecreatesTheMarker)
 {
     CreateInserter(&Parent, &Parent, 40);
     ShowInserter(20, 0, -1);
-    const QPointer<TInserterV> old = CurInserter;
+    const QPointer<TInserterV> old = DragForm().CurInserter;
     ShowInserter(20, 0, 25);
     EXPECT_TRUE(old.isNull());
-    ASSERT_NE(CurInserter, nullptr);
-    EXPECT_EQ(CurInserter->height(), 25);
-    EXPECT_EQ(CurInserter->parentWidget(), &Parent);
-    EXPECT_FALSE(CurInserter->isHidden());
+    ASSERT_NE(DragForm().CurInserter, nullptr);
+    EXPECT_EQ(DragForm().CurInserter->height(), 25);
+    EXPECT_EQ(DragForm().CurInserter->parentWidget(), &Parent);
+    EXPECT_FALSE(DragForm().CurInserter->isHidden());
 }
 
 TEST_F(Inserter, MovesToAnotherParentAndGoesWithItsOwner)
@@ -348,22 +348,22 @@ TEST_F(Inserter, MovesToAnotherParentAndGoesWithItsOwner)
     auto *owner = new QObject;
     CreateInserter(owner, &Parent, 30);
     SetInserterParent(&other);
-    ASSERT_NE(CurInserter, nullptr);
-    EXPECT_EQ(CurInserter->parentWidget(), &other);
-    EXPECT_EQ(CurInserter->height(), 30);
-    EXPECT_EQ(CurInserter->Owner(), owner);
+    ASSERT_NE(DragForm().CurInserter, nullptr);
+    EXPECT_EQ(DragForm().CurInserter->parentWidget(), &other);
+    EXPECT_EQ(DragForm().CurInserter->height(), 30);
+    EXPECT_EQ(DragForm().CurInserter->Owner(), owner);
     delete owner;
-    EXPECT_EQ(CurInserter, nullptr);
+    EXPECT_EQ(DragForm().CurInserter, nullptr);
 
     auto *parent = new QWidget;
     CreateInserter(nullptr, parent, 30);
     delete parent;
-    EXPECT_EQ(CurInserter, nullptr);
+    EXPECT_EQ(DragForm().CurInserter, nullptr);
     // Nothing to work on.
     ShowInserter(1, 1, 1);
     HideInserter();
     SetInserterParent(&other);
-    EXPECT_EQ(CurInserter, nullptr);
+    EXPECT_EQ(DragForm().CurInserter, nullptr);
 }
 
 TEST(InserterShape, TrianglesJoinedByATwoPixelLine)

@@ -1,6 +1,6 @@
 #include "zorDragForm.h"
 
-#include "../core/EventLoopWait.h"
+#include "EventLoopWait.h"
 #include "WinHandle.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "zorFileDrop.h"
 
-#include "../core/ItemIdListData.h"
+#include "ItemIdListData.h"
 #include "zorUni_Lib_Files.h"
 
 #include <QApplication>

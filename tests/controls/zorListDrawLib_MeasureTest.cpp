@@ -2,7 +2,7 @@
 // line 11 high; at 12 points (16 pixels) 8 wide and 16 high.
 #include "zorListDrawLib.h"
 
-#include "../core/FixedWidthTextDevice.h"
+#include "FixedWidthTextDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,10 @@ constexpr TColor C1 = 0x0000FF;
 constexpr TColor C2 = 0xFF8000;
 
 // The system's mesh fill on or off for a scope.
-ScopedValue<TGradientFillProc> MeshFill(bool on) { return {GradientFillProc, on ? &GradientFill : nullptr}; }
+ScopedValue<TGradientFillProc> MeshFill(bool on)
+{
+    return {UtilsLibOptions().GradientFillProc, on ? &GradientFill : nullptr};
+}
 
 TColor Step(TColor c1, TColor c2, Integer count, Integer index, Integer density)
 {

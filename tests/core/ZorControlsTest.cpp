@@ -3,7 +3,7 @@
 // 10 pixels wide.
 #include "FixedWidthTextDevice.h"
 #include "ZorControls.h"
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 #include "zorUtilsLib_Colors.h"
 
 #include <QApplication>

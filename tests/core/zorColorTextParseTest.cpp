@@ -1,5 +1,7 @@
 // Splitting a mark-up text into cuts, and the escapes.
 #include "zorColorText.h"
+
+#include "CutTextPropText.h"
 #include "zorVek_LibSpec.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +16,8 @@ std::string Describe(const TColorCut &cut)
     QString s = cut.TextCut;
     if (cut.IsBreakLine)
         s += u'/';
-    const TCutTextProp &p = cut.Prop;
-    if (p.Color != clDefault)
-        s += QStringLiteral(" c=") + QString::number(p.Color, 16).toUpper().rightJustified(6, QChar('0'));
-    if (!p.Font.isEmpty())
-        s += QStringLiteral(" f=") + p.Font;
-    if (p.SizeType != sctNone)
-        s += QStringLiteral(" z=%1%2").arg(QStringLiteral("-FPM")[int(p.SizeType)]).arg(p.Size);
-    if (p.SetStyle)
-        s += QStringLiteral(" st=") + QString::fromLatin1(FontStyleBitsToStrA(p.FontStyle));
-    return s.toStdString();
+    const std::string format = ::Describe(cut.Prop);
+    return s.toStdString() + (format.empty() ? "" : " " + format);
 }
 
 std::vector<std::string> CutsOf(const QString &text)

@@ -135,12 +135,7 @@ QString IconEntry(Integer top, HICON icon, Integer w, Integer h)
 // and a line 12 pixels high.
 class HintFontFixture : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        FSavedFont = HintFontRec;
-        HintFontRec = {FormFontName, 9, {}};
-    }
-    void TearDown() override { HintFontRec = FSavedFont; }
+    void SetUp() override { HintApp().HintFontRec = {FormFontName, 9, {}}; }
 
     TSize Measure(TZorHintWindow &hint, const QString &text, Integer maxWidth = 1000)
     {
@@ -148,8 +143,6 @@ protected:
         hint.MeasureHint(text, maxWidth, w, h);
         return {w, h};
     }
-
-    TFontRec FSavedFont;
 };
 
 using HintMeasure = HintFontFixture;
@@ -202,7 +195,7 @@ TEST_F(HintMeasure, MarkupPiecesAreMeasuredInTheirOwnStyle)
     hint.SetTextDevice(&device);
     EXPECT_EQ(Measure(hint, "[fB;ab]cd").cx, 2 * 8 + 2 * 6 + 6);
     EXPECT_EQ(Measure(hint, "[f;ab]cd").cx, 4 * 6 + 6);
-    HintFontRec.Style = {fsBold}; // the hint font's own style is the default of every piece
+    HintApp().HintFontRec.Style = {fsBold}; // the hint font's own style is the default of every piece
     EXPECT_EQ(Measure(hint, "[f;ab]cd").cx, 4 * 8 + 6);
 }
 
@@ -210,7 +203,7 @@ TEST_F(HintMeasure, RealFontRelations)
 {
     // The system's sans: the form font's faces are measured from tables cached by family, which a test that
     // asked for the bold face before another registered the font leaves behind for the fallback face.
-    HintFontRec.Name = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    HintApp().HintFontRec.Name = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     TZorHintWindow hint;
     const QString plain = "Too many threads! The number will be limited.";
     const QString markup = "[fB;Too many threads!] The number will be limited.";
@@ -226,7 +219,7 @@ TEST_F(HintMeasure, RealFontRelations)
     EXPECT_EQ(Measure(hint, IconEntry(0, icon, 16, 40) + plain), TSize({p.cx + 20, 40 + 4}));
     EXPECT_EQ(Measure(hint, IconEntry(0, icon, 16, 4) + markup), TSize({m.cx + 20, m.cy}));
     DestroyIcon(icon);
-    HintFontRec.Size = 18;
+    HintApp().HintFontRec.Size = 18;
     EXPECT_GT(Measure(hint, plain).cy, p.cy);
     EXPECT_GT(Measure(hint, markup).cx, m.cx);
 }

@@ -27,12 +27,6 @@ bool DeletedSoon(const QPointer<TZorFreqHintWindow> &w)
 class FreqHint : public testing::Test {
 protected:
     void SetUp() override { FOwner.setGeometry(M.Left + 50, M.Top + 50, 400, 300); }
-    void TearDown() override
-    {
-        FreqHintAnimateDelay = 0;
-        FreqHintParentWnd_ForCheckLose = nullptr;
-        FreqHintParentWnd_ForCheckMouse = nullptr;
-    }
 
     struct Call {
         QString text;
@@ -169,18 +163,18 @@ TEST_F(FreqHint, TheOwnersEndFreesTheWindowAndClearsTheVariable)
 
 TEST_F(FreqHint, TakesAndClearsTheNextWindowsSettings)
 {
-    FreqHintAnimateDelay = 120;
+    HintApp().FreqHintAnimateDelay = 120;
     QWidget watched;
-    FreqHintParentWnd_ForCheckMouse = &watched;
+    HintApp().FreqHintParentWnd_ForCheckMouse = &watched;
     Show({"first", Middle(), 50}, FHint);
     ASSERT_TRUE(FHint);
     EXPECT_EQ(FHint->AnimateShowDelay(), 120u);
     EXPECT_EQ(FHint->FParentWindowHandle_ForCheck_MouseOver, &watched);
-    EXPECT_EQ(FreqHintAnimateDelay, 0u);
-    EXPECT_TRUE(FreqHintParentWnd_ForCheckMouse.isNull());
+    EXPECT_EQ(HintApp().FreqHintAnimateDelay, 0u);
+    EXPECT_TRUE(HintApp().FreqHintParentWnd_ForCheckMouse.isNull());
 
     QPointer<TZorFreqHintWindow> other;
-    FreqHintAnimateDelay = 0;
+    HintApp().FreqHintAnimateDelay = 0;
     Show({"second", Middle()}, other);
     EXPECT_EQ(other->AnimateShowDelay(), 0u);
     EXPECT_TRUE(other->FParentWindowHandle_ForCheck_MouseOver.isNull());
@@ -205,7 +199,7 @@ TEST_F(FreqHint, FreedWhenTheWatchedWindowIsLost)
         auto *panel = new QWidget(&FOwner);
         panel->setGeometry(0, 0, 100, 50);
         panel->show();
-        FreqHintParentWnd_ForCheckLose = panel;
+        HintApp().FreqHintParentWnd_ForCheckLose = panel;
         QPointer<TZorFreqHintWindow> var;
         Show({"watching", Middle()}, var);
         ASSERT_TRUE(var);
@@ -220,7 +214,7 @@ TEST_F(FreqHint, FreedWhenTheWatchedWindowIsLost)
 TEST_F(FreqHint, AWaitingTextIsNotShownOnceTheWatchIsLost)
 {
     auto *panel = new QWidget(&FOwner);
-    FreqHintParentWnd_ForCheckLose = panel; // never visible: lost from the start
+    HintApp().FreqHintParentWnd_ForCheckLose = panel; // never visible: lost from the start
     Show({"waits", Middle(), 20}, FHint);
     ASSERT_TRUE(FHint);
     QTest::qWait(80);

@@ -1,6 +1,7 @@
 #include "zorUni_LibControls.h"
 
 #include "EventLoopWait.h"
+#include "MessageCounter.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -291,22 +292,8 @@ TEST_F(MouseTest, SimulatedMovesCarryClientCoordinatesAlsoNegativeOnes)
     EXPECT_EQ(target->Moves[1], QPoint(5, 6));
 }
 
-// Counts the window messages it receives; takes the focus.
-class Notified : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-    std::map<UINT, int> Count;
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (TMessageEvent *m = AsMessage(e)) {
-            ++Count[m->Msg()];
-            return true;
-        }
-        return QLineEdit::event(e);
-    }
-};
+// Takes the focus.
+using Notified = TMessageCounter<QLineEdit>;
 
 // Form A holds two editors; form B one edit; the receiver takes the notifications.
 class FocusWatchTest : public testing::Test {

@@ -1,6 +1,7 @@
 #include "zorUni_Lib_Window.h"
 
 #include "EventLoopWait.h"
+#include "MessageCounter.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -121,21 +122,7 @@ TEST(WindowHelpers, TopmostLeavesChildControlsAlone)
     SetWindowTopmost(nullptr, true);
 }
 
-// Counts the window messages it receives.
-class MessageCounter : public QWidget {
-public:
-    std::map<UINT, int> Count;
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (TMessageEvent *m = AsMessage(e)) {
-            ++Count[m->Msg()];
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
+using MessageCounter = TMessageCounter<>;
 
 TEST(WindowHelpers, WaitForMessageWithNoTimeoutDoesNotLook)
 {

@@ -1,27 +1,13 @@
 // The format of one mark-up piece: tokens for font, colour, size and style, and the colour names.
 #include "zorVek_LibSpec.h"
 
+#include "CutTextPropText.h"
 #include "ScopedOverride.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
-
-// The non-default parts of a format, as text: "c=" colour, "f=" font, "z=" size, "st=" style.
-std::string Describe(const TCutTextProp &p)
-{
-    QString s;
-    if (p.Color != clDefault)
-        s += QStringLiteral(" c=") + QString::number(p.Color, 16).toUpper().rightJustified(6, QChar('0'));
-    if (!p.Font.isEmpty())
-        s += QStringLiteral(" f=") + p.Font;
-    if (p.SizeType != sctNone)
-        s += QStringLiteral(" z=%1%2").arg(QStringLiteral("-FPM")[int(p.SizeType)]).arg(p.Size);
-    if (p.SetStyle)
-        s += QStringLiteral(" st=") + QString::fromLatin1(FontStyleBitsToStrA(p.FontStyle));
-    return s.trimmed().toStdString();
-}
 
 struct FormatCase {
     const char *format;

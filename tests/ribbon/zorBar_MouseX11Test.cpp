@@ -1,7 +1,7 @@
 // Selecting and resizing tools as a user does it on a real X server with a window manager: a parent test starts
 // Xvfb and openbox and runs the RibbonMouseX11Child tests in a child process there, which drive the ribbon with
 // real pointer presses, moves and key presses (xdotool). A screenshot of the ribbon goes to build/artifacts.
-#include "../controls/HostButtonPresets.h"
+#include "HostButtonPresets.h"
 #include "ChildTests.h"
 #include "MouseTestSupport.h"
 #include "SeenInput.h"

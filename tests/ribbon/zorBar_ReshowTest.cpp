@@ -3,7 +3,7 @@
 // calls, and the selection.
 #include "ToolsTestSupport.h"
 
-#include "../common/ScopedOverride.h"
+#include "ScopedOverride.h"
 #include "ZorPopup.h"
 
 #include <QCoreApplication>

@@ -102,7 +102,7 @@ TEST(RibbonDrop, ToolEffectsAndTheInsertionPlace)
             EXPECT_EQ(R.Ids().indexOf(QStringLiteral("a")), X.NewIndex == 0 ? 1 : 0);
             EXPECT_EQ(R.L->GetItem(X.NewIndex)->D.Width, 30);
         }
-        EXPECT_EQ(CurInserter, nullptr); // the marker goes with the drop
+        EXPECT_EQ(DragForm().CurInserter, nullptr); // the marker goes with the drop
     }
 }
 
@@ -460,23 +460,23 @@ TEST(RibbonDrop, FeedbackWhileFilesHover)
     QCoreApplication::sendEvent(R.Rib, &Enter);
     ASSERT_TRUE(Enter.isAccepted());
     EXPECT_EQ(R.Rib->State().FToolOverDragging, R.Tool("b"));
-    ASSERT_NE(CurInserter, nullptr);
-    EXPECT_TRUE(CurInserter->isHidden());
+    ASSERT_NE(DragForm().CurInserter, nullptr);
+    EXPECT_TRUE(DragForm().CurInserter->isHidden());
 
     QDragMoveEvent Edge(QPoint(B.Left + 1, 20), AllActions, &Files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(R.Rib, &Edge);
     EXPECT_EQ(R.Rib->State().FToolOverDragging, nullptr);
-    ASSERT_NE(CurInserter, nullptr);
-    EXPECT_FALSE(CurInserter->isHidden());
-    EXPECT_EQ(CurInserter->parentWidget(), R.Rib);
-    EXPECT_EQ(CurInserter->x() + InserterWidth / 2, B.Left);
-    EXPECT_EQ(CurInserter->y(), B.Top);
-    EXPECT_EQ(CurInserter->height(), B.Height());
+    ASSERT_NE(DragForm().CurInserter, nullptr);
+    EXPECT_FALSE(DragForm().CurInserter->isHidden());
+    EXPECT_EQ(DragForm().CurInserter->parentWidget(), R.Rib);
+    EXPECT_EQ(DragForm().CurInserter->x() + InserterWidth / 2, B.Left);
+    EXPECT_EQ(DragForm().CurInserter->y(), B.Top);
+    EXPECT_EQ(DragForm().CurInserter->height(), B.Height());
     EXPECT_EQ(R.Rib->State().FInsertDroppedObject_InIndex_OfTools, R.Tool("b")->Index());
 
     QDragLeaveEvent Leave;
     QCoreApplication::sendEvent(R.Rib, &Leave);
-    EXPECT_EQ(CurInserter, nullptr);
+    EXPECT_EQ(DragForm().CurInserter, nullptr);
     EXPECT_EQ(R.Rib->State().FToolOverDragging, nullptr);
 }
 

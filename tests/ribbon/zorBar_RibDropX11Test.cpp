@@ -1,7 +1,7 @@
 // Dropping a file on a ribbon as a user does, on a real X server: a parent test starts Xvfb and openbox and runs
 // the RibbonDropX11Child tests in a child process there, which drag with the real pointer (xdotool) from a window
 // that offers a file of a temporary folder, and click the button the drop made.
-#include "../controls/HostButtonPresets.h"
+#include "HostButtonPresets.h"
 #include "ChildTests.h"
 #include "RibDropTestSupport.h"
 

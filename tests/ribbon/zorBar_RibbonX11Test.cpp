@@ -33,10 +33,10 @@ protected:
         if (!IsChildRun())
             GTEST_SKIP() << "runs inside RibbonX11Session";
         // The host's button look: see-through at rest, a warm glass under the mouse and pressed.
-        for (TBordersFormRec &F : StyleBorderForms)
+        for (TBordersFormRec &F : ButStylePresets().StyleBorderForms)
             for (const TDrawSurfaceState S : {dssSimple, dssDisabled})
                 F[S].IsTtansparentSurface = true;
-        for (TButtonColorsRec *C : {&StyleColors1, &StyleColors2})
+        for (TButtonColorsRec *C : {&ButStylePresets().StyleColors1, &ButStylePresets().StyleColors2})
             for (Integer S = 0; S < DrawSurfaceStateCount; ++S)
                 C->SurfaceColors[S] = TGlassRec3{0xDDF6FF, 0xB5E9FF, 0x86D9FF, 0x5BCBFF, 0x9BE2FF, 0xD5F4FF};
         R.Parent.setGeometry(100, 100, 520, 90);

@@ -302,9 +302,9 @@ TEST_F(ToolWidth, FixedWidthIsForcedByTheCaller)
 
 TEST_F(ToolWidth, CaptionInBottomZoneWithTriangle)
 {
-    const TButtonTrianglePos Saved = ButTrianglePos;
-    ButTrianglePos.SpaceBetween = 3;
-    ButTrianglePos.TrSize = 4;
+    const TButtonTrianglePos Saved = ButStylePresets().ButTrianglePos;
+    ButStylePresets().ButTrianglePos.SpaceBetween = 3;
+    ButStylePresets().ButTrianglePos.TrSize = 4;
     struct Case {
         const char *Name;
         QString Caption;
@@ -330,7 +330,7 @@ TEST_F(ToolWidth, CaptionInBottomZoneWithTriangle)
         Integer Top = 0, Bot = 2;
         EXPECT_EQ(T->CalcButtonWidth(Top, Bot, false), std::max(38, C.NeededWidth() + 8));
     }
-    ButTrianglePos = Saved;
+    ButStylePresets().ButTrianglePos = Saved;
 }
 
 TEST_F(ToolWidth, SubLinesOfTheLine)

@@ -2,8 +2,8 @@
 // that a bar gives its ribbon, activation and the hosts' destruction.
 #include "BarsTestSupport.h"
 
-#include "../core/EventLoopWait.h"
-#include "../tabs/ZorPagesTestSupport.h"
+#include "EventLoopWait.h"
+#include "ZorPagesTestSupport.h"
 
 #include <QCoreApplication>
 

@@ -358,7 +358,7 @@ TEST(BarsDropChain, SavedChainReopensEveryLevelWithItsSelections)
     EXPECT_EQ(W.Panels[1]->Restored[0].second, (TStringArray{"t3", "t3-other"}));
     EXPECT_TRUE(W.Main->ActivatedWindows.isEmpty());
     EXPECT_EQ(W.Panels[1]->ActivatedWindows, (QList<HWND>{&W.Panels[1]->RibWindow}));
-    EXPECT_TRUE(IsActivateDropDowns);
+    EXPECT_TRUE(ZorButOptions().IsActivateDropDowns);
     FreeChainForms(Desc);
 }
 

@@ -5,7 +5,7 @@
 #include "DragLoopTestSupport.h"
 #include "NotingBars.h"
 
-#include "../tabs/ZorPagesTestSupport.h"
+#include "ZorPagesTestSupport.h"
 #include "ZorBut.h"
 #include "ZorControls_Memo.h"
 #include "WinKeys.h"

@@ -2,11 +2,11 @@
 // dropped tools closed, and rolling the ribbon up into the drop-down panel and down again.
 #include "BarsTestSupport.h"
 
-#include "../core/EventLoopWait.h"
+#include "EventLoopWait.h"
 #include "WinHandle.h"
 #include "WinKeys.h"
 #include "ShotClock.h"
-#include "../tabs/ZorPagesTestSupport.h"
+#include "ZorPagesTestSupport.h"
 #include "zorSelector.h"
 #include "zorUni_LibControls_TimerThread.h"
 #include "zorRibbonState.h"

@@ -3,8 +3,8 @@
 // panel closes after the focus went elsewhere, and a chain of two dropped panels comes back after a rebuild.
 #include "BarsTestSupport.h"
 
-#include "../core/EventLoopWait.h"
-#include "../controls/HostButtonPresets.h"
+#include "EventLoopWait.h"
+#include "HostButtonPresets.h"
 #include "ChildTests.h"
 #include "zorRibbonState.h"
 

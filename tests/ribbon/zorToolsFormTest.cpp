@@ -2,10 +2,8 @@
 // closing rules and the owner's callbacks, including a callback that frees the window inside its own timer.
 #include "zorToolsForm.h"
 
-#include "../core/EventLoopWait.h"
-#include "ScopedOverride.h"
+#include "EventLoopWait.h"
 #include "ZorBut.h"
-#include "ZorPopup.h"
 #include "ZorSep.h"
 #include "zorHintApp.h"
 
@@ -508,27 +506,6 @@ TEST_F(ToolsWin, ButtonClicksReachTheOwnerAfterTheButtonsHandler)
     ASSERT_EQ(Calls.size(), 1u);
     EXPECT_EQ(Calls[0].ComNum, 9);
     EXPECT_TRUE(Calls[0].IsCloseForm);
-}
-
-TEST_F(ToolsWin, APressOnItTellsThatAPopupWindowShowsUntilItGoes)
-{
-    ScopedValue<bool> flag(IsPopupFormShowing, false);
-    TfmToolsWin *w = Make();
-    TZorBut *b = AddPlain(w, 1);
-    w->AddSpace(10);
-    ShowAt200(w);
-    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(IsPopupFormShowing);
-    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
-    delete w;
-    EXPECT_FALSE(IsPopupFormShowing);
-    TfmToolsWin *again = Make();
-    again->AddSpace(20);
-    ShowAt200(again);
-    QTest::mousePress(again, Qt::LeftButton, {}, QPoint(10, 10)); // on the window itself
-    EXPECT_TRUE(IsPopupFormShowing);
-    // A button left held would turn the next test's moves into a drag.
-    QTest::mouseRelease(again, Qt::LeftButton, {}, QPoint(10, 10));
 }
 
 TEST_F(ToolsWin, AnOwnHandlerThatFreesTheWindowBeforeTheCloseIsSafe)

@@ -3,7 +3,7 @@
 // it goes to build/artifacts.
 #include "zorToolsForm.h"
 
-#include "../core/EventLoopWait.h"
+#include "EventLoopWait.h"
 #include "ChildTests.h"
 #include "ZorBut.h"
 

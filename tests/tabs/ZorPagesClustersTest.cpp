@@ -1,7 +1,7 @@
 #include "ZorPagesTestSupport.h"
 
-#include "../core/EventLoopWait.h"
-#include "../common/FreedByHandler.h"
+#include "EventLoopWait.h"
+#include "FreedByHandler.h"
 #include "ZorControls_Memo.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // it hands the data object to a drop target's handlers as the system's loop would (enter, over, drop).
 #include "ZorPagesTestSupport.h"
 
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
-#include "../core/EventLoopWait.h"
+#include "EventLoopWait.h"
 #include "zorDragForm.h"
 #include "zorFileDrop.h"
 #include "ShotClock.h"
@@ -146,7 +146,7 @@ protected:
     {
         EXPECT_EQ(Pages->State().FDraggingTab, nullptr);
         EXPECT_EQ(CurDragWindow(), nullptr);
-        EXPECT_EQ(CurInserter, nullptr);
+        EXPECT_EQ(DragForm().CurInserter, nullptr);
     }
 
     Integer FAfterDrops = 0;
@@ -345,7 +345,7 @@ TEST_F(PagesDrag, OnStartDragTabCanRefuse)
     EXPECT_EQ(asked, std::vector<TTab *>{Tab(2)});
     EXPECT_EQ(run.calls, 0);
     EXPECT_EQ(CurDragWindow(), nullptr);
-    EXPECT_EQ(CurInserter, nullptr);
+    EXPECT_EQ(DragForm().CurInserter, nullptr);
 }
 
 TEST_F(PagesDrag, TheDragShowsTheTabsImageAndTheMarkerUntilItEnds)
@@ -360,11 +360,11 @@ TEST_F(PagesDrag, TheDragShowsTheTabsImageAndTheMarkerUntilItEnds)
                 EXPECT_EQ(image->FHotY, 0);
                 EXPECT_EQ(image->size(), Tab(1)->size());
                 EXPECT_EQ(image->y(), FPages->mapToGlobal(QPoint(0, 0)).y());
-                ASSERT_TRUE(CurInserter);
-                EXPECT_EQ(CurInserter->parentWidget(), FPages->TabsBackPanel());
-                EXPECT_FALSE(CurInserter->isHidden());
-                EXPECT_EQ(CurInserter->x() + InserterWidth / 2, 3 * TabW); // after tab 2
-                EXPECT_EQ(CurInserter->height(), FPages->TabsBackPanel()->height());
+                ASSERT_TRUE(DragForm().CurInserter);
+                EXPECT_EQ(DragForm().CurInserter->parentWidget(), FPages->TabsBackPanel());
+                EXPECT_FALSE(DragForm().CurInserter->isHidden());
+                EXPECT_EQ(DragForm().CurInserter->x() + InserterWidth / 2, 3 * TabW); // after tab 2
+                EXPECT_EQ(DragForm().CurInserter->height(), FPages->TabsBackPanel()->height());
             }));
     EXPECT_TRUE(checked);
     ExpectFeedbackEnded(FPages);
@@ -533,7 +533,8 @@ TEST_F(PagesDrag, ARefusedPlaceOnlyEndsTheDrag)
     FPages->OnCanInsertTab = [](TZorPages *, Integer, bool &Allow) { Allow = false; };
     LoopRun run;
     bool markerHidden = false;
-    DragTab(0, DropLoop(run, FPages, 150, [&] { markerHidden = CurInserter && CurInserter->isHidden(); }));
+    DragTab(0, DropLoop(run, FPages, 150,
+                        [&] { markerHidden = DragForm().CurInserter && DragForm().CurInserter->isHidden(); }));
     EXPECT_TRUE(markerHidden);
     EXPECT_EQ(Tags(), (std::vector<Integer>{0, 1, 2, 3}));
     EXPECT_EQ(FAfterDrops, 1);

@@ -1,6 +1,6 @@
 #include "ZorPagesTestSupport.h"
 
-#include "../common/FreedByHandler.h"
+#include "FreedByHandler.h"
 
 #include "zorUtilsLib_Colors.h"
 
@@ -117,7 +117,7 @@ protected:
         FPages->SetActivePageIndex(1);
         FPages->MaxAddWidthForTab = 10;
         FPages->SetTabSizesAndCoords(0);
-        DPTabDraw = [this](TDPData_Tab_Draw &D) { FCalls.push_back(Record(D)); };
+        DrawPlugOptions().DPTabDraw = [this](TDPData_Tab_Draw &D) { FCalls.push_back(Record(D)); };
     }
     std::vector<TabCall> FCalls;
 };
@@ -154,7 +154,7 @@ TEST_F(PagesPainting, WhatThePainterDrawsReachesTheScreenAndTheTabsOwnDrawingRun
 {
     Integer ownDraws = 0;
     Tab(1)->OnDraw = [&](TCanvas &) { ++ownDraws; };
-    DPTabDraw = [this](TDPData_Tab_Draw &D) {
+    DrawPlugOptions().DPTabDraw = [this](TDPData_Tab_Draw &D) {
         FCalls.push_back(Record(D));
         D.canvas->Brush.Color = clRed;
         D.canvas->FillRect(Rect(0, 0, D.tabWidth, D.tabHeight));
@@ -177,7 +177,7 @@ TEST_F(PagesPainting, ThePainterReachesTheHostsTextHook)
     };
     std::vector<TextCall> texts;
     std::vector<bool> defaults;
-    DPTabDraw = [&](TDPData_Tab_Draw &D) {
+    DrawPlugOptions().DPTabDraw = [&](TDPData_Tab_Draw &D) {
         bool isDefault = true;
         if (D.common_onDrawText)
             D.common_onDrawText(D.tab, *D.canvas, Rect(1, 2, 30, 10), 0x25, isDefault);
@@ -200,7 +200,7 @@ TEST_F(PagesPainting, FolderStyleUsesTheFolderPainterAndTheNeighboursColours)
 {
     FPages->D.common_isFolderTabsStyle = true;
     std::vector<TabCall> folderCalls;
-    DPTabDraw_Folder = [&](TDPData_Tab_Draw &D) { folderCalls.push_back(Record(D)); };
+    DrawPlugOptions().DPTabDraw_Folder = [&](TDPData_Tab_Draw &D) { folderCalls.push_back(Record(D)); };
     FPages->TabsBackPanel()->SetColor(0x0A0B0C);
     Tab(0)->FTabPasGlass.Color2 = 0x000001;
     Tab(1)->FTabActGlass.Color2 = 0x000002;
@@ -232,7 +232,7 @@ TEST_F(PagesPainting, FolderStyleUsesTheFolderPainterAndTheNeighboursColours)
 // and open toward its sheet, captions in their colours inside their text rectangles.
 TEST_F(PagesPainting, WithoutPaintersTheControlPaintsItsOwnLook)
 {
-    DPTabDraw = nullptr;
+    DrawPlugOptions().DPTabDraw = nullptr;
     FPages->TabsBackPanel()->SetColor(clBlue);
     FPages->SetTabColor(0x00FFFF);
     FPages->SetTabColorPas(0x00C000);
@@ -313,7 +313,7 @@ TEST_F(PagesPainting, TheSheetBackgroundKnowsTheActiveTab)
         bool sepOut;
     };
     std::vector<SheetCall> calls;
-    DPSheetsDraw = [&](TDPData_Tab_Draw &D) {
+    DrawPlugOptions().DPSheetsDraw = [&](TDPData_Tab_Draw &D) {
         calls.push_back({Bounds(D.sheetLeft, D.sheetTop, D.sheetWidth, D.sheetHeight),
                          Bounds(D.actTab_Left, D.actTab_Top, D.actTab_Width, D.actTab_Height), D.tabBrushColor,
                          D.actTab_BrushColor, D.tabColorCateg, D.byActTab_IsDrawSepOut});
@@ -356,7 +356,7 @@ TEST_F(PagesPainting, TheStripCornerFollowsTheLastTab)
         bool listButton, third;
     };
     std::vector<CornerCall> calls;
-    DPTabsCorner = [&](TDPData_Tab_Draw &D, bool IsListButton, bool Third) {
+    DrawPlugOptions().DPTabsCorner = [&](TDPData_Tab_Draw &D, bool IsListButton, bool Third) {
         calls.push_back({Bounds(D.tabLeft, D.tabTop, D.tabWidth, D.tabHeight), D.tabBrushLeft, D.tabOtherColorCategLeft,
                          D.common_tabMarg, D.common_tabMarg_ForActTab, IsListButton, Third});
     };

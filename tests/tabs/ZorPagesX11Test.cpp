@@ -8,7 +8,7 @@
 #include "WinTime.h"
 #include "ZorControls_Memo.h"
 #include "zorTablet.h"
-#include "../controls/HostButtonPresets.h"
+#include "HostButtonPresets.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,9 +9,9 @@
 class THostButtonPresets {
 public:
     static constexpr TColor Rest = 0xECE4DC, Hot = 0xFFF4E8, Pressed = 0xC0B0A0;
-    THostButtonPresets() : FOld1(StyleColors1), FOld2(StyleColors2)
+    THostButtonPresets() : FOld1(ButStylePresets().StyleColors1), FOld2(ButStylePresets().StyleColors2)
     {
-        for (TButtonColorsRec *C : {&StyleColors1, &StyleColors2})
+        for (TButtonColorsRec *C : {&ButStylePresets().StyleColors1, &ButStylePresets().StyleColors2})
             for (int s = 0; s < DrawSurfaceStateCount; ++s) {
                 const TDrawSurfaceState state = TDrawSurfaceState(s);
                 const TColor c = IsPressedLook(state) ? Pressed : state == dssHot ? Hot : Rest;
@@ -20,8 +20,8 @@ public:
     }
     ~THostButtonPresets()
     {
-        StyleColors1 = FOld1;
-        StyleColors2 = FOld2;
+        ButStylePresets().StyleColors1 = FOld1;
+        ButStylePresets().StyleColors2 = FOld2;
     }
     THostButtonPresets(const THostButtonPresets &) = delete;
     THostButtonPresets &operator=(const THostButtonPresets &) = delete;

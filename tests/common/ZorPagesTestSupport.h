@@ -3,8 +3,8 @@
 // character is 5 pixels wide and a line 11 high; the text margins are taken away, so a caption of n characters
 // makes a tab 5n wide and the tabs are 12 high (line plus separator). The fixture is the host that fills the
 // button presets the scroll panel's buttons take.
-#include "../controls/HostButtonPresets.h"
-#include "../core/FixedWidthTextDevice.h"
+#include "HostButtonPresets.h"
+#include "FixedWidthTextDevice.h"
 #include "TestButtons.h"
 #include "ZorPages.h"
 
@@ -41,8 +41,7 @@ protected:
     // down.
     void TearDown() override
     {
-        DPTabDraw = DPTabDraw_Folder = DPSheetsDraw = DPSheetsDraw_Folder = nullptr;
-        DPTabsCorner = DPTabsCorner_Folder = nullptr;
+        ResetDrawPlugOptions();
         ResetPagesOptions();
         ReleaseTestButtons();
     }
