@@ -129,7 +129,7 @@ void TfmMain::OnTimer(int id)
 void TfmMain::bGoButClick_Start()
 {
     // A new run waits until the previous run's threads are all reaped.
-    if (FRun.Stopping() || FCompact.isInCompactUncompact)
+    if (FRun.Stopping() || FCompact.isInCompactUncompact || HoldStartUntilFramed())
         return;
     SavePosition();
     // An already compact window (idle while it waits for the mouse button) starts its pause as it is.
@@ -362,10 +362,13 @@ void TfmMain::RedrawAll()
         repaint();
 }
 
-bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool isRepeat)
 {
+    // A key held down repeats its press: Enter and F5 act once a press. (A key that automation tools released
+    // past the server's keyboard stays down there and repeats until the next key.)
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FCurState == scsNone) {
-        bGoButClick_Start();
+        if (!isRepeat)
+            bGoButClick_Start();
         return true;
     }
     if (key == Qt::Key_Escape && (FCurState != scsNone || (FCompact.isInCompactUncompact && isCompact))) {
@@ -373,7 +376,8 @@ bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     }
     if (key == Qt::Key_F5 && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        sbCloneClick();
+        if (!isRepeat)
+            sbCloneClick();
         return true;
     }
     return false;
@@ -386,7 +390,7 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *e)
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->window() == this) {
             auto *k = static_cast<QKeyEvent *>(e);
-            if (KeyDown(k->key(), k->modifiers()))
+            if (KeyDown(k->key(), k->modifiers(), k->isAutoRepeat()))
                 return true;
         }
     }
