@@ -18,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -103,6 +104,7 @@ private:
     // --- Run states ---
     void OnTimer(int id);
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers, bool isRepeat);
+    std::pair<int, quint64> FLastKeyRelease; // the key last released in the window and the time of its release
     void StartPause();
     void PauseTick();
     void StartWhenMouseUp();

@@ -473,7 +473,7 @@ bool TfmMain::nativeEvent(const QByteArray &eventType, void *message, qintptr *r
         FCompact.compactFrameAwaited = false;
         // A manager may put the frame it gives back where the client area was (mutter does), moving the client
         // area: it goes back to its place.
-        if (MoveClientTo(this, FClientServerPlace)) {
+        if (ServerClientPlace(this) != FClientServerPlace && MoveClientTo(this, FClientServerPlace)) {
             FPlacesAsked.clear();
             NoteAskedPlace(E);
             FCompact.compactPlaceAwaited = !FPlacesAsked.empty();

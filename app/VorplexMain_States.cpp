@@ -386,12 +386,20 @@ bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool isRepeat)
 bool TfmMain::eventFilter(QObject *watched, QEvent *e)
 {
     // The window sees keys before its controls.
-    if (e->type() == QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->window() == this) {
             auto *k = static_cast<QKeyEvent *>(e);
-            if (KeyDown(k->key(), k->modifiers(), k->isAutoRepeat()))
-                return true;
+            if (e->type() == QEvent::KeyRelease) {
+                FLastKeyRelease = {k->key(), k->timestamp()};
+            } else {
+                // The server repeats a held key as a release and a press of one time; Qt marks the press a repeat
+                // only when it finds both waiting, which a busy program may not. (Keys sent with no time have 0.)
+                const bool Repeat = k->isAutoRepeat() ||
+                                    (k->timestamp() != 0 && FLastKeyRelease == std::pair{k->key(), k->timestamp()});
+                if (KeyDown(k->key(), k->modifiers(), Repeat))
+                    return true;
+            }
         }
     }
     return QMainWindow::eventFilter(watched, e);

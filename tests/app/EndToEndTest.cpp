@@ -437,8 +437,8 @@ TEST_F(EndToEndTest, AScaledWindowGrowsBackToItsOwnPixels)
 }
 
 // A window manager that frames the window late (busy, or slower than the program): the program gives the window
-// its frame back and starts compacting again before the manager framed it. The panel still keeps the corner of
-// the window's frame, and the window grows back to that frame, as often as it happens.
+// its frame back and a Start comes before the manager framed it. The Start waits for the frame, the panel keeps
+// the corner of the window's frame, and the window grows back to that frame, as often as it happens.
 TEST_P(EndToEndUnderManager, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
 {
     StartProgram(CompactParams(500, 400)); // bottom-right quarter of 1024 x 768
@@ -455,9 +455,9 @@ TEST_P(EndToEndUnderManager, TheCompactPanelKeepsTheFramesCornerWhenTheFrameCome
             const TStoppedProcess manager(FWm->ProcessId());
             Key(TKeyKind::Sent, ksEscape);
             ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; })) << "the frame was not asked back";
-            Key(TKeyKind::Sent, ksReturn);
-            ASSERT_TRUE(WaitFor([&] { return Decorations() != framed; })) << "no new panel";
+            Key(TKeyKind::Sent, ksReturn); // held until the manager framed the window
         }
+        ASSERT_TRUE(WaitFor([&] { return Decorations() != framed; })) << "no new panel";
         EXPECT_TRUE(WaitFor(panelInCorner))
             << "the panel is " << Described(FrameGeometry()) << ", the normal window " << Described(normal);
         Key(TKeyKind::Sent, ksEscape);
