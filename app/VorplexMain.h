@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -88,7 +90,7 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
-    // Takes the window manager's report of the frame that the normal window got back (compact mode).
+    // Takes the window system's reports of the window's place and of the frame that the normal window got back.
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
@@ -101,7 +103,8 @@ private:
 
     // --- Run states ---
     void OnTimer(int id);
-    bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers, bool isRepeat);
+    std::pair<int, quint64> FLastKeyRelease; // the key last released in the window and the time of its release
     void StartPause();
     void PauseTick();
     void StartWhenMouseUp();
@@ -240,7 +243,7 @@ private:
     // --- Compact mode and pin ---
 public:
     bool isCompact = false; // the window is compact or on its way there; tests may set it
-    // A window's place: its frame (the window manager's border and title included) on the screen.
+    // A place on the screen: a window's with its frame (the window manager's border and title), or its client area's.
     struct TWindowBounds {
         Integer Left = 0, Top = 0, Width = 0, Height = 0;
         bool operator==(const TWindowBounds &) const = default;
@@ -249,22 +252,29 @@ public:
     // Window, then moved inside WorkArea.
     static TWindowBounds CompactTargetRect(const TWindowBounds &Window, Integer Corner, const TRect &WorkArea,
                                            Integer W, Integer H);
+    // The window with its frame, and its client area (the menu bar included): where the program put it until the
+    // window system shows that place, then where the window system shows it.
     TWindowBounds WindowBounds() const;
+    TWindowBounds ClientBounds() const;
 
     // The change between the normal window and the compact panel: the animation and where the window and its
     // panels go. The window changes it; tests read it through CompactState().
     struct TCompactState {
         bool isInCompactUncompact = false; // an animation is running
         DWORD compactEndTime = 0;          // the tick at which it ends
-        // The window at the start and the end of the animation.
+        // The client area at the start and the end of the animation.
         TWindowBounds compactStartRect, compactEndRect;
-        // The client area's offset inside the normal window, and the content's shift at the animation's ends.
+        // The content's offset inside the normal window's client area (the menu bar), and its shift at the
+        // animation's ends.
         TPoint compactShift, compactShift_Start, compactShift_End;
         // The window manager's frame around the normal window, taken when compacting starts.
         QMargins compactFrameMargins;
         // The normal window got its frame back and the window manager has not reported that frame yet: until it
-        // does, Qt knows no frame or a stale one, and the window is where the program put it, compactEndRect.
+        // does, Qt knows no frame or a stale one, and the frame is the one the window had.
         bool compactFrameAwaited = false;
+        // Then the client area, which the manager may have moved as it framed it, was asked back to its place and
+        // the window system has not shown it there yet.
+        bool compactPlaceAwaited = false;
         TPoint compactDiag_StartPoint, compactDiag_EndPoint;
         TPoint compactButs_StartPoint, compactButs_EndPoint;
         TPoint compactProgress_StartPoint, compactProgress_EndPoint;
@@ -275,7 +285,7 @@ public:
     void ToggleCompact(bool ToCompact);
     // The quarter of the window's monitor that the window overlaps most, -1 for none or the centre.
     Integer GetCompactCorner() const;
-    // compactEndRect := W x H anchored at the window's corner, inside the work area.
+    // compactEndRect := W x H anchored at the corner of the window's frame, inside the work area.
     void CalcTargetRect(Integer W, Integer H);
     bool IsCompact() const { return isCompact; }
     // Ends the process at once with exit code 1; nothing is saved.
@@ -304,9 +314,27 @@ private:
     void FreeCompactItems();
     void SetSettingsVisible(bool Visible);
     void RemoveMenuAndBorder();
-    // The border on or off, the window keeping the bounds B.
+    // The border on or off, the client area at B.
     void SetBorder(bool HasBorder, const TWindowBounds &B);
+    // Puts the client area at B.
     void SetWindowBounds(const TWindowBounds &B);
+    static TWindowBounds WithFrame(const TWindowBounds &Client, const QMargins &Frame);
+    static TWindowBounds WithoutFrame(const TWindowBounds &Window, const QMargins &Frame);
+    // The places the program asks for and the window system shows later, when it got to them: meanwhile Qt's
+    // geometry can be an older one.
+    void NoteAskedPlace(const TWindowBounds &B);
+    void NoteShownPlace(const QRect &Shown);
+    static constexpr size_t MaxPlacesAsked = 16;
+    std::vector<TWindowBounds> FPlacesAsked; // the newest last
+    // Where the normal window's client area was in the server's pixels as it shrank, to grow back to exactly that
+    // place (Qt's place of a scaled window rounds); none once the panel moved.
+    std::optional<QPoint> FNormalServerPlace;
+    // Where the client area of the normal window grown back goes, in the server's pixels.
+    QPoint FClientServerPlace;
+    // A Start that came while the normal window grown back was not yet framed and in its place: it runs once it is,
+    // since what it measures would be a frame on its way.
+    bool FStartHeld = false;
+    bool HoldStartUntilFramed();
     void PaintCompactFrame(QWidget *Client);
     // The frame around the client area as the window manager last reported it (while the normal window awaits its
     // frame, the one it had), Qt's where the manager reports none; none for a frameless window.

@@ -31,9 +31,9 @@ DWORD TfmMain::StartClone(const QString &Program) const
 TPoint TfmMain::ClonePosition() const
 {
     // Beside a 48 x 1 anchor below the window's top-left corner, inside the work area of the anchor's monitor.
-    const QRect Frame = frameGeometry();
-    const TRect Anchor = Rect(Frame.x(), Frame.y() + 48, Frame.x() + 48, Frame.y() + 49);
-    return CalcPopupPos(TSize{Frame.width(), Frame.height()}, Anchor, true, true, true, false, 0, 0);
+    const TWindowBounds Frame = WindowBounds();
+    const TRect Anchor = Rect(Frame.Left, Frame.Top + 48, Frame.Left + 48, Frame.Top + 49);
+    return CalcPopupPos(TSize{Frame.Width, Frame.Height}, Anchor, true, true, true, false, 0, 0);
 }
 
 QStringList TfmMain::BuildCloneParams() const

@@ -25,11 +25,13 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 // Paints over a control's background, below its children, while it exists.
@@ -115,41 +117,67 @@ QMargins TfmMain::FrameMargins() const
         return {};
     if (FCompact.compactFrameAwaited)
         return FCompact.compactFrameMargins;
-    if (const std::optional<QMargins> Reported = ReportedFrame(this))
-        return *Reported;
-    const QRect Frame = frameGeometry(), Client = geometry();
+    const QRect Frame = FrameGeometry(this), Client = geometry();
     return {Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
             Frame.bottom() - Client.bottom()};
 }
 
-TfmMain::TWindowBounds TfmMain::WindowBounds() const
+TfmMain::TWindowBounds TfmMain::ClientBounds() const
 {
-    if (FCompact.compactFrameAwaited && !windowFlags().testFlag(Qt::FramelessWindowHint))
-        return FCompact.compactEndRect;
-    // The client area and the frame of one report: Qt's frame geometry can pair a place with a frame of another time.
-    const QRect Frame = geometry().marginsAdded(FrameMargins());
-    return {Frame.x(), Frame.y(), Frame.width(), Frame.height()};
+    if (!FPlacesAsked.empty())
+        return FPlacesAsked.back();
+    const QRect Client = geometry();
+    return {Client.x(), Client.y(), Client.width(), Client.height()};
 }
+
+TfmMain::TWindowBounds TfmMain::WithFrame(const TWindowBounds &Client, const QMargins &Frame)
+{
+    const QRect R = QRect(Client.Left, Client.Top, Client.Width, Client.Height).marginsAdded(Frame);
+    return {R.x(), R.y(), R.width(), R.height()};
+}
+
+TfmMain::TWindowBounds TfmMain::WithoutFrame(const TWindowBounds &Window, const QMargins &Frame)
+{
+    const QRect R = QRect(Window.Left, Window.Top, Window.Width, Window.Height).marginsRemoved(Frame);
+    return {R.x(), R.y(), R.width(), R.height()};
+}
+
+TfmMain::TWindowBounds TfmMain::WindowBounds() const { return WithFrame(ClientBounds(), FrameMargins()); }
 
 void TfmMain::SetWindowBounds(const TWindowBounds &B)
 {
-    const bool Framed = !windowFlags().testFlag(Qt::FramelessWindowHint);
-    const QMargins Frame = Framed ? FCompact.compactFrameMargins : QMargins();
-    const QSize Client = QRect(B.Left, B.Top, B.Width, B.Height).marginsRemoved(Frame).size();
     // The client area follows the window: the fixed-size layout sizes the window from it.
-    const Integer MenuHeight = menuBar()->isHidden() ? 0 : menuBar()->heightForWidth(Client.width());
-    centralWidget()->setFixedSize(Client.width(), Client.height() - MenuHeight);
+    const Integer MenuHeight = menuBar()->isHidden() ? 0 : menuBar()->heightForWidth(B.Width);
+    centralWidget()->setFixedSize(B.Width, B.Height - MenuHeight);
     layout()->activate();
-    if (!Framed) {
-        setGeometry(B.Left, B.Top, B.Width, B.Height); // no frame: the frame's place is the client's
-    } else if (QWindow *Handle = windowHandle()) {
-        // Placed by its frame also while the window manager has not yet told the frame's size.
-        resize(Client);
-        Handle->setFramePosition(QPoint(B.Left, B.Top));
-    } else {
-        move(B.Left, B.Top);
-        resize(Client);
-    }
+    // The size counts from the base, which a scaled window's size increment would round otherwise.
+    setBaseSize(B.Width, B.Height);
+    // The client area's own place: the window manager keeps it when it frames the window or takes the frame away,
+    // whenever it gets to that.
+    setGeometry(B.Left, B.Top, B.Width, B.Height);
+    NoteAskedPlace(B);
+}
+
+void TfmMain::NoteAskedPlace(const TWindowBounds &B)
+{
+    // The newest place asked again is shown once, if at all.
+    if (!isVisible() || !ReportsPlaces(this) || (!FPlacesAsked.empty() && FPlacesAsked.back() == B))
+        return;
+    if (FPlacesAsked.size() >= MaxPlacesAsked)
+        FPlacesAsked.erase(FPlacesAsked.begin());
+    FPlacesAsked.push_back(B);
+}
+
+void TfmMain::NoteShownPlace(const QRect &Shown)
+{
+    // The window system shows the places asked for in turn: one shown, it and the older ones are done. A place
+    // that the program did not ask for was the window manager's or the user's choice: the window is where it shows.
+    const auto Asked = std::find(FPlacesAsked.begin(), FPlacesAsked.end(),
+                                 TWindowBounds{Shown.x(), Shown.y(), Shown.width(), Shown.height()});
+    if (Asked == FPlacesAsked.end())
+        FPlacesAsked.clear();
+    else
+        FPlacesAsked.erase(FPlacesAsked.begin(), Asked + 1);
 }
 
 Integer TfmMain::GetCompactCorner() const
@@ -187,12 +215,13 @@ void TfmMain::ToggleCompact(bool ToCompact)
     FCompact.isInCompactUncompact = true;
     isCompact = ToCompact;
 
+    // The window changes as its client area: the window manager's frame goes before the shrink and comes back
+    // after the growth, around the client area where it lies.
     if (ToCompact) {
-        const QMargins Frame = FrameMargins();
         if (!windowFlags().testFlag(Qt::FramelessWindowHint))
-            FCompact.compactFrameMargins = Frame;
+            FCompact.compactFrameMargins = FrameMargins();
         const QPoint Client = centralWidget()->mapTo(this, QPoint(0, 0));
-        FCompact.compactShift = {Frame.left() + Client.x(), Frame.top() + Client.y()};
+        FCompact.compactShift = {Client.x(), Client.y()};
         FCompact.compactShift_Start = FCompact.compactShift;
         FCompact.compactShift_End = {};
     } else {
@@ -200,14 +229,20 @@ void TfmMain::ToggleCompact(bool ToCompact)
         FCompact.compactShift_End = FCompact.compactShift;
     }
 
-    const TWindowBounds R0 = WindowBounds();
+    const TWindowBounds R0 = ClientBounds();
+    if (ToCompact && !WasChanging)
+        FNormalServerPlace = FPlacesAsked.empty() ? ServerClientPlace(this) : std::nullopt;
     if (!ToCompact) {
         // Left where it shrank to, or stopped while still shrinking: back to the old place (anchoring it at
-        // a corner could lose a pixel to rounding); moved: the normal window anchors where it now lies.
-        if (WasChanging || (R0.Left == FCompact.compactEndRect.Left && R0.Top == FCompact.compactEndRect.Top))
+        // a corner could lose a pixel to rounding); moved: the normal window's frame anchors where it now lies.
+        if (WasChanging || (R0.Left == FCompact.compactEndRect.Left && R0.Top == FCompact.compactEndRect.Top)) {
             FCompact.compactEndRect = FCompact.compactStartRect;
-        else
-            CalcTargetRect(FCompact.compactStartRect.Width, FCompact.compactStartRect.Height);
+        } else {
+            FNormalServerPlace.reset();
+            const TWindowBounds Old = WithFrame(FCompact.compactStartRect, FCompact.compactFrameMargins);
+            CalcTargetRect(Old.Width, Old.Height);
+            FCompact.compactEndRect = WithoutFrame(FCompact.compactEndRect, FCompact.compactFrameMargins);
+        }
     }
     FCompact.compactStartRect = R0;
     const struct {
@@ -222,12 +257,16 @@ void TfmMain::ToggleCompact(bool ToCompact)
     }
 
     if (ToCompact) {
-        // The summary lines beside the chart get the room their text needs in the form's font.
+        // The summary lines beside the chart get the room their text needs in the form's font, as far as the work
+        // area of the window's monitor goes: a line longer than that is cut.
         Integer Summary = 0;
         for (const QString &Line : CompactSummaryLines())
             Summary = std::max<Integer>(Summary, fontMetrics().horizontalAdvance(Line));
-        const Integer W = std::max(
-            {pnDiag->width() + 8, pbTime->width() + 8, 4 * sbPin->width() + 4, pnDiag->width() + 4 + 4 + Summary + 2});
+        TRect WorkArea;
+        GetWorkAreaOfWindow(this, WorkArea);
+        const Integer W =
+            std::max({pnDiag->width() + 8, pbTime->width() + 8, 4 * sbPin->width() + 4,
+                      std::min<Integer>(pnDiag->width() + 4 + 4 + Summary + 2, WorkArea.Right - WorkArea.Left)});
         const Integer H = (GetControlBottom(pbTime) - lbState->y()) + sbClone->height() + pnDiag->height() + 16;
         CalcTargetRect(W, H);
         const Integer DiagTop = sbClone->height() + 8;
@@ -339,6 +378,9 @@ void TfmMain::AddCompactLabel(QPointer<TZorLabel> &Label, Integer X, QString Tex
     Label->move(X, Y);
     // The words are the user's and the translators' text: no mark-up and no accelerator of their own.
     Label->SetShowAccelChar(false);
+    const QString Whole = Text;
+    Text = ElidedStatus(Whole, fontMetrics(), Width);
+    Label->setToolTip(Text == Whole ? QString() : Whole);
     const qsizetype Blank = Text.indexOf(QLatin1Char(' '));
     if (Blank >= 0) {
         Text = Escaped(Text.left(Blank)) + QStringLiteral("[f Gray;") + Escaped(Text.mid(Blank)) + QLatin1Char(']');
@@ -354,9 +396,21 @@ void TfmMain::AddCompactLabel(QPointer<TZorLabel> &Label, Integer X, QString Tex
 
 void TfmMain::FinishNormal()
 {
+    // The menu takes its height from the client area's: the rest shrinks first, so that no layout on the way
+    // asks the window system for a window taller by the menu.
+    const TWindowBounds &E = FCompact.compactEndRect;
+    centralWidget()->setFixedSize(E.Width, E.Height - menuBar()->heightForWidth(E.Width));
     menuBar()->show();
-    SetBorder(true, FCompact.compactEndRect);
+    SetBorder(true, E);
     AnimateStep(0, true);
+    // Scaled, the old place in Qt's pixels can be a server pixel away from where the window was.
+    const qreal Ratio = devicePixelRatioF();
+    const std::optional<QPoint> Old = std::exchange(FNormalServerPlace, std::nullopt);
+    FClientServerPlace = Old && QPoint(qRound(Old->x() / Ratio), qRound(Old->y() / Ratio)) == QPoint(E.Left, E.Top)
+                             ? *Old
+                             : QPoint(qRound(E.Left * Ratio), qRound(E.Top * Ratio));
+    if (!FCompact.compactFrameAwaited && Old && *Old != QPoint(qRound(E.Left * Ratio), qRound(E.Top * Ratio)))
+        MoveClientTo(this, *Old);
 }
 
 void TfmMain::FreeCompactItems()
@@ -394,21 +448,44 @@ void TfmMain::SetBorder(bool HasBorder, const TWindowBounds &B)
     overrideWindowFlags(Flags);
     if (QWindow *Handle = windowHandle())
         Handle->setFlags(Flags);
-    // Where the window manager reports frames, the one it gives back comes later: until it is reported, the window
-    // is where the program put it.
+    // Where the window manager reports frames, the one it gives back comes later: until it is reported, the frame
+    // is the one the window had.
     FCompact.compactFrameAwaited = HasBorder && ReportedFrame(this).has_value();
     SetWindowBounds(B);
 }
 
+bool TfmMain::HoldStartUntilFramed()
+{
+    FStartHeld = FCompact.compactFrameAwaited || FCompact.compactPlaceAwaited;
+    return FStartHeld;
+}
+
 bool TfmMain::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
-    // A manager that framed the window after it was placed may have kept the client area where it was and moved
-    // the frame: the frame goes back to its place.
+    const TWindowBounds &E = FCompact.compactEndRect;
+    if (!FPlacesAsked.empty() || FCompact.compactPlaceAwaited)
+        if (const std::optional<QRect> Shown = ReportedPlace(this, eventType, message)) {
+            NoteShownPlace(*Shown);
+            if (FCompact.compactPlaceAwaited && Shown->topLeft() == QPoint(E.Left, E.Top))
+                FCompact.compactPlaceAwaited = false;
+        }
     if (FCompact.compactFrameAwaited && IsFrameReport(eventType, message)) {
         FCompact.compactFrameAwaited = false;
-        const TWindowBounds &B = FCompact.compactEndRect;
-        if (const std::optional<QMargins> Frame = ReportedFrame(this))
-            MoveClientTo(this, QPoint(B.Left + Frame->left(), B.Top + Frame->top()));
+        // A manager may put the frame it gives back where the client area was (mutter does), moving the client
+        // area: it goes back to its place.
+        if (ServerClientPlace(this) != FClientServerPlace && MoveClientTo(this, FClientServerPlace)) {
+            FPlacesAsked.clear();
+            NoteAskedPlace(E);
+            FCompact.compactPlaceAwaited = !FPlacesAsked.empty();
+        }
+    }
+    // Not from inside the window system's event: a start can run a whole run.
+    if (FStartHeld && !FCompact.compactFrameAwaited && !FCompact.compactPlaceAwaited) {
+        FStartHeld = false;
+        QTimer::singleShot(0, this, [this] {
+            if (FCurState == scsNone)
+                bGoButClick_Start();
+        });
     }
     return QMainWindow::nativeEvent(eventType, message, result);
 }

@@ -129,7 +129,7 @@ void TfmMain::OnTimer(int id)
 void TfmMain::bGoButClick_Start()
 {
     // A new run waits until the previous run's threads are all reaped.
-    if (FRun.Stopping() || FCompact.isInCompactUncompact)
+    if (FRun.Stopping() || FCompact.isInCompactUncompact || HoldStartUntilFramed())
         return;
     SavePosition();
     // An already compact window (idle while it waits for the mouse button) starts its pause as it is.
@@ -362,10 +362,13 @@ void TfmMain::RedrawAll()
         repaint();
 }
 
-bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool isRepeat)
 {
+    // A key held down repeats its press: Enter and F5 act once a press. (A key that automation tools released
+    // past the server's keyboard stays down there and repeats until the next key.)
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FCurState == scsNone) {
-        bGoButClick_Start();
+        if (!isRepeat)
+            bGoButClick_Start();
         return true;
     }
     if (key == Qt::Key_Escape && (FCurState != scsNone || (FCompact.isInCompactUncompact && isCompact))) {
@@ -373,7 +376,8 @@ bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     }
     if (key == Qt::Key_F5 && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        sbCloneClick();
+        if (!isRepeat)
+            sbCloneClick();
         return true;
     }
     return false;
@@ -382,12 +386,20 @@ bool TfmMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
 bool TfmMain::eventFilter(QObject *watched, QEvent *e)
 {
     // The window sees keys before its controls.
-    if (e->type() == QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->window() == this) {
             auto *k = static_cast<QKeyEvent *>(e);
-            if (KeyDown(k->key(), k->modifiers()))
-                return true;
+            if (e->type() == QEvent::KeyRelease) {
+                FLastKeyRelease = {k->key(), k->timestamp()};
+            } else {
+                // The server repeats a held key as a release and a press of one time; Qt marks the press a repeat
+                // only when it finds both waiting, which a busy program may not. (Keys sent with no time have 0.)
+                const bool Repeat = k->isAutoRepeat() ||
+                                    (k->timestamp() != 0 && FLastKeyRelease == std::pair{k->key(), k->timestamp()});
+                if (KeyDown(k->key(), k->modifiers(), Repeat))
+                    return true;
+            }
         }
     }
     return QMainWindow::eventFilter(watched, e);

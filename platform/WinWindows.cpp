@@ -1,5 +1,7 @@
 #include "WinWindows.h"
 
+#include "WindowFrame.h"
+
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -15,7 +17,7 @@ TRect GetWindowRect(const QWidget *w)
     if (!w)
         return {};
     if (w->isWindow())
-        return TRect::fromQRect(w->frameGeometry());
+        return TRect::fromQRect(FrameGeometry(w));
     return TRect::fromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
 }
 

@@ -20,8 +20,8 @@ bool IsForm(const QWidget *w);
 // A control's Parent: the widget it lies on; nullptr for a window, whose parentWidget() is its owner.
 QWidget *ParentControl(const QWidget *w);
 
-// The widget's outer rectangle in screen coordinates (with the window frame for a window);
-// empty for nullptr.
+// The widget's outer rectangle in screen coordinates (with the window frame for a window, as its window manager
+// reports it); empty for nullptr.
 TRect GetWindowRect(const QWidget *w);
 
 // The number that names a window in a posted message, in place of its handle: a message can outlive its

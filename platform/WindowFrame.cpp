@@ -61,6 +61,18 @@ bool ManagerTakes(xcb_connection_t *Connection, xcb_atom_t Request)
     return Takes;
 }
 
+// The top-left corner of window Id on the screen, in the server's pixels.
+std::optional<QPoint> PlaceOnScreen(xcb_connection_t *Connection, xcb_window_t Id)
+{
+    xcb_translate_coordinates_reply_t *Reply = xcb_translate_coordinates_reply(
+        Connection, xcb_translate_coordinates(Connection, Id, RootWindow(Connection), 0, 0), nullptr);
+    if (!Reply)
+        return std::nullopt;
+    const QPoint Place(Reply->dst_x, Reply->dst_y);
+    std::free(Reply);
+    return Place;
+}
+
 } // namespace
 
 std::optional<QMargins> ReportedFrame(const QWidget *Window)
@@ -83,6 +95,18 @@ std::optional<QMargins> ReportedFrame(const QWidget *Window)
     }
     std::free(Reply);
     return Frame;
+}
+
+QRect FrameGeometry(const QWidget *Window)
+{
+    if (!Window)
+        return {};
+    // A manager that takes a window's frame away may leave the report of the frame it had.
+    if (Window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return Window->geometry();
+    if (const std::optional<QMargins> Frame = ReportedFrame(Window))
+        return Window->geometry().marginsAdded(*Frame);
+    return Window->frameGeometry();
 }
 
 bool IsFrameReport(const QByteArray &EventType, const void *Message)
@@ -110,12 +134,47 @@ bool MoveClientTo(const QWidget *Window, const QPoint &Place)
     Request.type = MoveResizeWindow.Of(Connection);
     // The place is the client area's own (static gravity); x and y given; asked by an application.
     Request.data.data32[0] = XCB_GRAVITY_STATIC | 1u << 8 | 1u << 9 | 1u << 12;
-    const qreal Ratio = Window->devicePixelRatioF();
-    Request.data.data32[1] = uint32_t(qRound(Place.x() * Ratio));
-    Request.data.data32[2] = uint32_t(qRound(Place.y() * Ratio));
+    Request.data.data32[1] = uint32_t(Place.x());
+    Request.data.data32[2] = uint32_t(Place.y());
     xcb_send_event(Connection, false, RootWindow(Connection),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&Request));
     xcb_flush(Connection);
     return true;
+}
+
+bool ReportsPlaces(const QWidget *Window) { return XServerConnection() && WindowOf(Window); }
+
+std::optional<QRect> ReportedPlace(const QWidget *Window, const QByteArray &EventType, const void *Message)
+{
+    xcb_connection_t *Connection = XServerConnection();
+    const xcb_window_t Id = WindowOf(Window);
+    if (EventType != "xcb_generic_event_t" || !Message || !Connection || !Id)
+        return std::nullopt;
+    const auto *Event = static_cast<const xcb_generic_event_t *>(Message);
+    if ((Event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY)
+        return std::nullopt;
+    const auto *Notify = static_cast<const xcb_configure_notify_event_t *>(Message);
+    if (Notify->window != Id)
+        return std::nullopt;
+    // The window manager's own notice gives the place on the screen; the server's gives it inside the frame.
+    QPoint Place(Notify->x, Notify->y);
+    if (!(Event->response_type & 0x80)) {
+        const std::optional<QPoint> OnScreen = PlaceOnScreen(Connection, Id);
+        if (!OnScreen)
+            return std::nullopt;
+        Place = *OnScreen;
+    }
+    const qreal Ratio = Window->devicePixelRatioF();
+    return QRect(qRound(Place.x() / Ratio), qRound(Place.y() / Ratio), qRound(Notify->width / Ratio),
+                 qRound(Notify->height / Ratio));
+}
+
+std::optional<QPoint> ServerClientPlace(const QWidget *Window)
+{
+    xcb_connection_t *Connection = XServerConnection();
+    const xcb_window_t Id = WindowOf(Window);
+    if (!Connection || !Id)
+        return std::nullopt;
+    return PlaceOnScreen(Connection, Id);
 }

@@ -1,6 +1,7 @@
 #include "zorUtilsLib_Place.h"
 
 #include "WinMonitors.h"
+#include "WinWindows.h"
 #include "zorUni_LibSimple.h"
 
 #include <QWidget>
@@ -80,7 +81,8 @@ void GetFormPlaceEntry(const QWidget *Form, bool IsMaximized, QString &Key, QStr
     const TRect bounds = MonitorBoundsRect(monitor);
     Key = MakePlaceKey(MonitorNum(monitor), bounds.Width(), bounds.Height());
     // Without a form the bounds are empty, an entry that FindPlaceEntry does not use.
-    const QRect place = Form ? QRect(Form->pos(), Form->size()) : QRect(0, 0, 0, 0);
+    // The frame's place as its window manager reports it: Qt's can be one of another time.
+    const QRect place = Form ? QRect(GetWindowRect(Form).toQRect().topLeft(), Form->size()) : QRect(0, 0, 0, 0);
     if (IsMaximized)
         Value = QStringLiteral("M");
     else

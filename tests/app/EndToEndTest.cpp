@@ -2,6 +2,7 @@
 // store in a temporary folder. Screenshots of the idle window, a run, the compact panel and the About box go to
 // artifacts/ of the build folder.
 #include "ChildTests.h"
+#include "CompactPanelPlace.h"
 #include "ServerWindow.h"
 #include "SettingsStore.h"
 #include "VorplexSettings.h"
@@ -27,14 +28,21 @@ namespace {
 const QString IdleTitle = QStringLiteral("Vorplex - Emulator of CPU load");
 const QString BusyTitle = QStringLiteral("CPU STRESSING!!!");
 
+// How a key reaches the window: pressed on the server's keyboard (XTEST, as a person's key), or sent to the
+// window as automation tools send it (XSendEvent), which the server's keyboard never sees.
+enum class TKeyKind { Pressed, Sent };
+
 class EndToEndTest : public testing::Test {
 protected:
     static constexpr int Patience = LoadedMachineMs;
 
+    // The window manager of the test.
+    virtual TManager Manager() const { return TManager::Openbox; }
+
     void SetUp() override
     {
-        if (!HaveProgram("Xvfb") || !HaveProgram("xdotool") || !HaveProgram("openbox"))
-            GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+        if (!HaveProgram("Xvfb") || !HaveProgram("xdotool") || !HaveManager(Manager()))
+            GTEST_SKIP() << "needs Xvfb, xdotool and " << ManagerName(Manager()).toStdString();
         FServer = std::make_unique<XvfbServer>();
         ASSERT_FALSE(FServer->Display().isEmpty()) << "Xvfb did not start";
         FEnv = QProcessEnvironment::systemEnvironment();
@@ -43,9 +51,8 @@ protected:
         FEnv.insert("XDG_CONFIG_HOME", FConfig.path());
         FEnv.insert("ASAN_OPTIONS", "detect_leaks=0");
         FEnv.remove("DBUS_SESSION_BUS_ADDRESS");
-        FWm.setProcessEnvironment(FEnv);
-        const QString failure = StartWindowManager(FWm, *FServer);
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        FWm = std::make_unique<TWindowManager>(*FServer, Manager());
+        ASSERT_TRUE(FWm->Failure().isEmpty()) << FWm->Failure().toStdString();
         QDir().mkpath(ArtifactDir());
     }
     void TearDown() override
@@ -54,7 +61,7 @@ protected:
             FApp.kill();
             FApp.waitForFinished();
         }
-        StopWindowManager(FWm);
+        FWm.reset();
     }
 
     static QString ArtifactDir() { return QStringLiteral(VORPLEX_BUILD_DIR "/artifacts"); }
@@ -100,6 +107,15 @@ protected:
     QString Title() { return Run("xdotool", {"getwindowname", FWindow}); }
     QRect FrameGeometry() { return ServerFrameGeometry(FEnv, FWindow); }
     void Key(const QString &key) { Run("xdotool", {"key", "--window", FWindow, key}); }
+    void Key(TKeyKind kind, TKeySym key)
+    {
+        if (kind == TKeyKind::Sent) {
+            ASSERT_TRUE(SendKeyToWindow(FEnv, FWindow, key, true, true));
+            return;
+        }
+        Focus();
+        Run("xdotool", {"key", key == ksReturn ? "Return" : key == ksEscape ? "Escape" : "F5"});
+    }
     QString Decorations() { return ServerDecorations(FEnv, FWindow); }
     // A key the window manager acts on (alt+F4) goes to the focused window as a plain press: sent to a given
     // window, its release could miss the manager's grab, and the next window would get no keys.
@@ -180,7 +196,8 @@ protected:
     QTemporaryDir FConfig;
     std::unique_ptr<XvfbServer> FServer;
     QProcessEnvironment FEnv;
-    QProcess FWm, FApp;
+    std::unique_ptr<TWindowManager> FWm;
+    QProcess FApp;
     QString FWindow;
 };
 
@@ -215,12 +232,16 @@ QStringList CompactParams(int x, int y)
     return params;
 }
 
-// The compact panel that a start makes of the normal window's frame in the bottom-right quarter of the screen: 171
-// high, wider than 176 where the summary lines need it, at the frame's bottom-right corner.
-bool IsPanelOf(const QRect &panel, const QRect &normal)
-{
-    return panel.height() == 171 && panel.width() >= 176 && panel.bottomRight() == normal.bottomRight();
-}
+// What places or frames the window, under each window manager.
+class EndToEndUnderManager : public EndToEndTest, public testing::WithParamInterface<TManager> {
+protected:
+    TManager Manager() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Managers, EndToEndUnderManager, testing::ValuesIn(Managers),
+                         [](const testing::TestParamInfo<TManager> &info) {
+                             return ManagerName(info.param).toStdString();
+                         });
 } // namespace
 
 TEST_F(EndToEndTest, EnterRunsTheLoadForItsTimeAndTheTitleFollows)
@@ -356,10 +377,69 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerAndTheAboutBoxShows)
     Run("xdotool", {"key", "Escape"});
 }
 
+// Start and Escape, pressed and sent, shrink the window to the panel at the corner of its frame and grow it back
+// to that frame; with auto-pin on, the run's pin comes and goes with the frame.
+TEST_P(EndToEndUnderManager, CompactCyclesComeBackToTheFramesPlaceWithKeysPressedAndSent)
+{
+    QStringList params = CompactParams(500, 400); // bottom-right quarter of 1024 x 768
+    params[7] = "1";                              // auto-pin
+    StartProgram(params);
+    const QRect normal = FrameGeometry();
+    ASSERT_FALSE(normal.isEmpty());
+    const QString framed = Decorations();
+    for (const TKeyKind kind : {TKeyKind::Pressed, TKeyKind::Sent}) {
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            SCOPED_TRACE(kind == TKeyKind::Pressed ? "pressed" : "sent");
+            SCOPED_TRACE(cycle);
+            Key(kind, ksReturn);
+            ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
+            EXPECT_TRUE(WaitFor([&] { return IsPanelOf(FrameGeometry(), normal) && IsPinned(FWindow); }))
+                << "the panel is " << Described(FrameGeometry()) << ", the normal window " << Described(normal);
+            Key(kind, ksEscape);
+            ASSERT_TRUE(WaitForTitle(IdleTitle)) << Title().toStdString();
+            EXPECT_TRUE(WaitFor([&] {
+                return Decorations() == framed && FrameGeometry() == normal && !IsPinned(FWindow);
+            })) << "the window is "
+                << Described(FrameGeometry()) << ", not " << Described(normal);
+        }
+    }
+}
+
+// Scaled by Qt, the window grows back to the very pixels of the server that it shrank from, cycle after cycle:
+// places whose pixels Qt's own round (at 1.25 and 2 odd ones, at 1.5 with its size steps of two pixels any).
+TEST_F(EndToEndTest, AScaledWindowGrowsBackToItsOwnPixels)
+{
+    const struct {
+        const char *factor;
+        int x, y;
+    } cases[] = {{"1.25", 501, 401}, {"1.5", 500, 400}, {"2", 10, 40}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.factor);
+        FEnv.insert("QT_SCALE_FACTOR", c.factor);
+        FWindow.clear();
+        StartProgram(CompactParams(c.x, c.y));
+        const QRect client = ServerClientGeometry(FEnv, FWindow);
+        const QString framed = Decorations();
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            SCOPED_TRACE(cycle);
+            Key(TKeyKind::Sent, ksReturn);
+            ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
+            ASSERT_TRUE(WaitFor([&] { return Decorations() != framed; })) << "no panel";
+            Key(TKeyKind::Sent, ksEscape);
+            EXPECT_TRUE(WaitFor([&] {
+                return Decorations() == framed && ServerClientGeometry(FEnv, FWindow) == client;
+            })) << "the client area is "
+                << Described(ServerClientGeometry(FEnv, FWindow)) << ", not " << Described(client);
+        }
+        FApp.kill();
+        FApp.waitForFinished();
+    }
+}
+
 // A window manager that frames the window late (busy, or slower than the program): the program gives the window
-// its frame back and starts compacting again before the manager framed it. The panel still keeps the corner of
-// the window's frame, and the window grows back to that frame, as often as it happens.
-TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
+// its frame back and a Start comes before the manager framed it. The Start waits for the frame, the panel keeps
+// the corner of the window's frame, and the window grows back to that frame, as often as it happens.
+TEST_P(EndToEndUnderManager, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
 {
     StartProgram(CompactParams(500, 400)); // bottom-right quarter of 1024 x 768
     const QRect normal = FrameGeometry();
@@ -368,19 +448,19 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
     const auto panelInCorner = [&] { return IsPanelOf(FrameGeometry(), normal); };
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE(cycle);
-        Key("Return");
+        Key(TKeyKind::Sent, ksReturn);
         ASSERT_TRUE(WaitForTitle("About to start stressing ...")) << Title().toStdString();
         ASSERT_TRUE(WaitFor(panelInCorner));
         {
-            const TStoppedProcess manager(FWm.processId());
-            Key("Escape");
+            const TStoppedProcess manager(FWm->ProcessId());
+            Key(TKeyKind::Sent, ksEscape);
             ASSERT_TRUE(WaitFor([&] { return Decorations() == framed; })) << "the frame was not asked back";
-            Key("Return");
-            ASSERT_TRUE(WaitFor([&] { return Decorations() != framed; })) << "no new panel";
+            Key(TKeyKind::Sent, ksReturn); // held until the manager framed the window
         }
+        ASSERT_TRUE(WaitFor([&] { return Decorations() != framed; })) << "no new panel";
         EXPECT_TRUE(WaitFor(panelInCorner))
             << "the panel is " << Described(FrameGeometry()) << ", the normal window " << Described(normal);
-        Key("Escape");
+        Key(TKeyKind::Sent, ksEscape);
         EXPECT_TRUE(WaitFor([&] { return Decorations() == framed && FrameGeometry() == normal; }))
             << "the window is " << Described(FrameGeometry()) << ", not " << Described(normal);
     }
@@ -388,7 +468,7 @@ TEST_F(EndToEndTest, TheCompactPanelKeepsTheFramesCornerWhenTheFrameComesLate)
 
 // A stored place that would leave part of the window off the screen (a place of another layout, edited by hand)
 // brings the whole window, its frame included, onto the work area.
-TEST_F(EndToEndTest, AStoredPlaceBringsTheWholeWindowOntoTheScreen)
+TEST_P(EndToEndUnderManager, AStoredPlaceBringsTheWholeWindowOntoTheScreen)
 {
     SettingsStore store(FConfig.path() + "/vorplex/settings.txt");
     ASSERT_EQ(store.WriteString(SettingsKey, "Place", "1024x768=Nl900t700w493h320"), ERROR_SUCCESS);
@@ -398,17 +478,19 @@ TEST_F(EndToEndTest, AStoredPlaceBringsTheWholeWindowOntoTheScreen)
     EXPECT_TRUE(WaitFor([&] { return screen.contains(FrameGeometry()); }))
         << "the frame at " << FrameGeometry().x() << "," << FrameGeometry().y() << " " << FrameGeometry().width() << "x"
         << FrameGeometry().height();
-    Screenshot("stored-place.png");
+    Screenshot("stored-place-" + ManagerName(Manager()) + ".png");
 }
 
-// F5 in a pinned window starts its clone, pinned too, and the clone comes up above its original.
-TEST_F(EndToEndTest, TheCloneOfAPinnedWindowComesUpAboveIt)
+// F5 in a pinned window starts its clone, pinned too: its frame comes up 47 right of and 48 below the original's,
+// and above it where the manager lets it.
+TEST_P(EndToEndUnderManager, TheCloneOfAPinnedWindowComesUpBesideAndAboveIt)
 {
     QStringList params = CloneParams(3, 20, 1);
     params[8] = "1"; // pinned
     StartProgram(params);
     ASSERT_TRUE(WaitFor([&] { return IsPinned(FWindow); }));
-    Key("F5");
+    const QRect original = FrameGeometry();
+    Key(TKeyKind::Sent, ksF5);
     QString clone;
     ASSERT_TRUE(WaitFor([&] {
         for (const QString &id : IdleWindows())
@@ -418,11 +500,17 @@ TEST_F(EndToEndTest, TheCloneOfAPinnedWindowComesUpAboveIt)
     })) << "no clone";
     const pid_t clonePid = pid_t(Run("xdotool", {"getwindowpid", clone}).toInt());
     EXPECT_TRUE(WaitFor([&] { return IsPinned(clone); })) << "the clone is not pinned";
-    // Both are in the band of pinned windows; the stack says which is above the other.
+    EXPECT_TRUE(WaitFor([&] { return ServerFrameGeometry(FEnv, clone) == original.translated(47, 48); }))
+        << "the clone is at " << Described(ServerFrameGeometry(FEnv, clone)) << ", the original at "
+        << Described(original);
+    // Both are in the band of pinned windows; the stack says which is above the other. (mutter keeps a window that
+    // another program opens below the focused one, whatever band it asks for.)
     const QStringList stack = Stacking();
-    EXPECT_GT(stack.indexOf(clone), stack.indexOf(FWindow))
-        << Run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).toStdString();
-    Screenshot("clone-above.png");
+    if (Manager() != TManager::Mutter) {
+        EXPECT_GT(stack.indexOf(clone), stack.indexOf(FWindow))
+            << Run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).toStdString();
+    }
+    Screenshot("clone-above-" + ManagerName(Manager()) + ".png");
     if (clonePid > 0)
         kill(clonePid, SIGKILL);
 }

@@ -2,6 +2,7 @@
 // openbox and runs the MainWindowX11Child tests in a child process there. Screenshots go to artifacts/ of the
 // build folder.
 #include "ChildTests.h"
+#include "CompactPanelPlace.h"
 #include "MainWindowFixture.h"
 #include "MessageReader.h"
 #include "ScopedOverride.h"
@@ -10,8 +11,9 @@
 #include "VorplexLngs.h"
 #include "VorplexChart.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QComboBox>
-#include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,38 +21,39 @@
 #include <QProgressBar>
 #include <QProcess>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <utility>
+#include <xcb/xcb.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The window manager's process, for the child tests that stop it.
-constexpr const char *WindowManagerVariable = "VORPLEX_WINDOW_MANAGER";
-
 TEST(MainWindowX11, AsTheUserSeesIt)
 {
     if (IsChildRun())
         GTEST_SKIP() << "the parent of the MainWindowX11Child tests";
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xprop") || !HaveProgram("xwininfo") ||
-        !HaveProgram("xdotool"))
-        GTEST_SKIP() << "needs Xvfb, openbox, xprop, xwininfo and xdotool";
-    XvfbServer Server;
-    ASSERT_FALSE(Server.Display().isEmpty()) << "Xvfb did not start";
-    const QProcessEnvironment Env = Server.Environment();
-    QProcess Wm;
-    Wm.setProcessEnvironment(Env);
-    const QString failure = StartWindowManager(Wm, Server);
-    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    QProcessEnvironment ChildEnv = Env;
-    ChildEnv.insert(WindowManagerVariable, QString::number(Wm.processId()));
-    ExpectChildTestsPass(RunChildTests("MainWindowX11Child.*", ChildEnv));
-    StopWindowManager(Wm);
+    ExpectChildTestsPassUnderWindowManager("MainWindowX11Child.*");
 }
+
+// What places or frames the window, under each window manager: the MainWindowX11PlacementChild tests.
+class MainWindowX11UnderManager : public testing::TestWithParam<TManager> {};
+
+TEST_P(MainWindowX11UnderManager, PlacesAndFrames)
+{
+    if (IsChildRun())
+        GTEST_SKIP() << "the parent of the MainWindowX11PlacementChild tests";
+    ExpectChildTestsPassUnderWindowManager("MainWindowX11PlacementChild.*", GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, MainWindowX11UnderManager, testing::ValuesIn(Managers),
+                         [](const testing::TestParamInfo<TManager> &Info) {
+                             return ManagerName(Info.param).toStdString();
+                         });
 
 // Runs Seen with a widget's text each time it paints.
 class TPaintWatch : public QObject {
@@ -195,47 +198,149 @@ TEST_F(MainWindowX11Child, TheStopCountsThreadsUntilTheyAreGoneAndOnlyThenGoesId
     EXPECT_LE(AtIdle, Before) << "idle while threads of the run were still in the process";
 }
 
-// A window manager that frames the window only after the program placed it may keep the client area where it was
-// and move the frame (openbox does when it is slower than the program): once the manager reports the frame, the
-// window goes back to its place.
-TEST_F(MainWindowX11Child, TheWindowGoesBackToItsPlaceWhenTheManagerFramesItLate)
+// The window as the run control's view, counting the runs that end.
+class TRunCountingWindow : public TfmMain {
+public:
+    int Runs = 0;
+
+protected:
+    void RunPhase(TRunPhase Phase) override
+    {
+        Runs += Phase == rpEnded;
+        TfmMain::RunPhase(Phase);
+    }
+};
+
+// Counts the repeats of a held key that reach a window while it is idle.
+class TIdleRepeats : public QObject {
+public:
+    TIdleRepeats(const TfmMain &Window, int Key) : FWindow(Window), FKey(Key) { qApp->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::KeyPress && Watched == FWindow.windowHandle()) {
+            const auto *Key = static_cast<const QKeyEvent *>(Event);
+            Count += Key->key() == FKey && Key->isAutoRepeat() && FWindow.CurState() == scsNone;
+        }
+        return false;
+    }
+
+private:
+    const TfmMain &FWindow;
+    int FKey;
+};
+
+// A key that the server holds down: xdotool sends a key to a window through the server's keyboard while the window
+// has the focus and past it otherwise, so a release sent after a frame change took the focus away for a moment (as
+// mutter does) leaves the key down, and the server repeats it until the next key. Enter held so is one run.
+TEST_F(MainWindowX11Child, EnterHeldDownIsOneRunHoweverLongItRepeats)
 {
-    const QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    const qint64 Manager = Env.value(WindowManagerVariable).toLongLong();
-    ASSERT_GT(Manager, 0);
+    Main = std::make_unique<TRunCountingWindow>();
     ShowExposed();
-    Main->miCompact->setChecked(true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    SetRun("0", "0", "1");
+    const QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     const QString Window = QString::number(Main->winId());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServerFrameGeometry(Env, Window).isEmpty(); }, XServerMapMs));
-    const QRect Normal = ServerFrameGeometry(Env, Window), Client = ServerClientGeometry(Env, Window);
-    const QPoint Moved = Normal.topLeft() - (Client.topLeft() - Normal.topLeft());
+    const TIdleRepeats Repeats(*Main, Qt::Key_Return);
+    const TServerKeyDown Held(Env, "Return");
+    ASSERT_TRUE(SendKeyToWindow(Env, Window, ksReturn, false, true));
+    // However fast the machine, a repeat comes while the window is idle again after the run.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Repeats.Count >= 5; }, XServerMapMs));
+    EXPECT_EQ(static_cast<TRunCountingWindow &>(*Main).Runs, 1);
+}
+
+// Runs Seen each time the window manager reports the frame of a window (_NET_FRAME_EXTENTS), before the window
+// hears of it.
+class TFrameReportWatch : public QAbstractNativeEventFilter {
+public:
+    TFrameReportWatch(WId Window, std::function<void()> Seen) : FWindow(xcb_window_t(Window)), FSeen(std::move(Seen))
+    {
+        xcb_connection_t *Connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const char Name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t *Atom =
+            xcb_intern_atom_reply(Connection, xcb_intern_atom(Connection, false, sizeof Name - 1, Name), nullptr);
+        FAtom = Atom ? Atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(Atom);
+        qApp->installNativeEventFilter(this);
+    }
+    ~TFrameReportWatch() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &Type, void *Message, qintptr *) override
+    {
+        const auto *Event = static_cast<const xcb_property_notify_event_t *>(Message);
+        if (Type == "xcb_generic_event_t" && (Event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+            Event->window == FWindow && Event->atom == FAtom && Event->state == XCB_PROPERTY_NEW_VALUE)
+            FSeen();
+        return false;
+    }
+
+private:
+    xcb_window_t FWindow;
+    xcb_atom_t FAtom = XCB_ATOM_NONE;
+    std::function<void()> FSeen;
+};
+
+class MainWindowX11PlacementChild : public MainWindowX11Child {
+protected:
+    const QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    QString Window;
+    QRect Normal; // the normal window with its frame, as the server shows it
+
+    // The window in the bottom-right quarter of 1024 x 768, compact mode on, once the manager framed it.
+    void ShowFramed()
+    {
+        ShowExposed();
+        Main->miCompact->setChecked(true);
+        Window = QString::number(Main->winId());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !ServerDecorations(Env, Window).isEmpty() && ServerFrame() != ServerClient(); },
+            XServerMapMs));
+        // Moved once framed: where a manager places a new window is its own choice.
+        Main->move(500, 400);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ServerFrame().topLeft() == QPoint(500, 400); }, XServerMapMs));
+        Normal = ServerFrame();
+    }
+    QRect ServerFrame() const { return ServerFrameGeometry(Env, Window); }
+    // The frame and the client area as the server shows them, for a failure's message.
+    std::string Shown() const
+    {
+        const auto Text = [](const QRect &R) {
+            return QStringLiteral("%1,%2 %3x%4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height()).toStdString();
+        };
+        return "frame " + Text(ServerFrame()) + ", client " + Text(ServerClient()) + ", normal frame " + Text(Normal);
+    }
+    QRect ServerClient() const { return ServerClientGeometry(Env, Window); }
+    bool Shrunk() const { return Main->CurState() == scsWaitStart && !Main->CompactState().isInCompactUncompact; }
+};
+
+// A start that comes as the window manager reports the frame it gave back (a key pressed just then, or held): the
+// window is where the program put it, though the manager may not have shown that yet. The panel keeps the corner of
+// the frame and the window grows back to its frame, cycle after cycle.
+TEST_F(MainWindowX11PlacementChild, AStartAsTheFrameComesBackFindsTheWindowWhereItIs)
+{
+    ShowFramed();
+    SetRun("100", "1", "1");
+    bool StartAtReport = false;
+    // The report of the frame given back, not the ones some managers send for the frameless panel.
+    const TFrameReportWatch Watch(Main->winId(), [&] {
+        if (Main->CompactState().compactFrameAwaited && std::exchange(StartAtReport, false))
+            QTimer::singleShot(0, [&] { PressEnter(); });
+    });
     for (int Cycle = 0; Cycle < 3; ++Cycle) {
         SCOPED_TRACE(Cycle);
-        SetRun("100", "1", "1");
         PressEnter();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Main->CompactState().isInCompactUncompact; }, XServerMapMs));
-        {
-            const TStoppedProcess Stopped(Manager);
-            QTest::keyClick(Main->edThreads, Qt::Key_Escape);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !Main->CompactState().isInCompactUncompact; }, XServerMapMs));
-            // Queued behind the program's requests: where the late framing leaves the frame.
-            RunXTool(Env, "xdotool", {"windowmove", Window, QString::number(Moved.x()), QString::number(Moved.y())});
-        }
-        // The manager has taken everything when the frame is there; only then does the program hear the report.
-        QDeadlineTimer Limit(XServerMapMs);
-        while (ServerFrameGeometry(Env, Window).topLeft() != Moved && !Limit.hasExpired())
-            QThread::msleep(5);
-        ASSERT_EQ(ServerFrameGeometry(Env, Window).topLeft(), Moved);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ServerFrameGeometry(Env, Window) == Normal; }, XServerMapMs))
-            << "the frame stayed at " << ServerFrameGeometry(Env, Window).x() << ","
-            << ServerFrameGeometry(Env, Window).y();
-        // The next cycle starts where the program knows its window to be.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const TfmMain::TWindowBounds B = Main->WindowBounds();
-                return QRect(B.Left, B.Top, B.Width, B.Height) == Normal;
-            },
-            XServerMapMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Shrunk(); }, XServerMapMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return IsPanelOf(ServerFrame(), Normal); }, XServerMapMs)) << Shown();
+        StartAtReport = true;
+        QTest::keyClick(Main->edThreads, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !StartAtReport && Shrunk(); }, XServerMapMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return IsPanelOf(ServerFrame(), Normal); }, XServerMapMs)) << Shown();
+        QTest::keyClick(Main->edThreads, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ServerFrame() == Normal && !Main->CompactState().compactFrameAwaited; }, XServerMapMs))
+            << Shown();
     }
 }
 

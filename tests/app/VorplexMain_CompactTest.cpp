@@ -60,13 +60,13 @@ protected:
     bool Frameless() const { return Main->windowFlags().testFlag(Qt::FramelessWindowHint); }
     bool OnTop() const { return Main->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
     TRect Screen() const { return TRect::fromQRect(QGuiApplication::primaryScreen()->availableGeometry()); }
-    // The frame's top-left of the window.
-    TPoint FramePlace() const { return {Main->WindowBounds().Left, Main->WindowBounds().Top}; }
-    // The normal window looks as it did at start-up, its frame where it was. (The offscreen platform forgets a
-    // frame that comes back to the same window, so the frame's size is checked on a real X server.)
-    void ExpectNormalWindow(const TWindowBounds &before)
+    // The top-left corner of the window's client area.
+    TPoint ClientPlace() const { return {Main->ClientBounds().Left, Main->ClientBounds().Top}; }
+    // The normal window looks as it did at start-up, its client area where it was. (The offscreen platform forgets
+    // a frame that comes back to the same window, so the frame is checked on a real X server.)
+    void ExpectNormalWindow(const TWindowBounds &client)
     {
-        EXPECT_EQ(FramePlace(), (TPoint{before.Left, before.Top}));
+        EXPECT_EQ(ClientPlace(), (TPoint{client.Left, client.Top}));
         EXPECT_EQ(Main->centralWidget()->size(), QSize(493, 275));
         EXPECT_FALSE(Main->menuBar()->isHidden());
         EXPECT_FALSE(Frameless());
@@ -161,7 +161,7 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
 {
     const TRect s = Screen();
     Main->move(s.Right - Main->width() - 40, s.Bottom - Main->height() - 30);
-    const TWindowBounds before = Main->WindowBounds();
+    const TWindowBounds before = Main->WindowBounds(), client = Main->ClientBounds();
     Main->edTime->setText("20");
     Main->edStPause->setText("100");
     PressKey(Qt::Key_Return);
@@ -226,14 +226,14 @@ TEST_F(CompactModeTest, ShrinksToThePanelThenStartsThePauseAndGrowsBackOnEscape)
     EXPECT_EQ(Main->CurState(), scsNone);
     EXPECT_FALSE(Main->IsCompact());
     ASSERT_TRUE(WaitAnimationEnd());
-    ExpectNormalWindow(before);
+    ExpectNormalWindow(client);
     const QImage normal = Main->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_NE(normal.pixel(0, 0), ColorToQColor(frame).rgb()) << "no frame on the normal window";
 }
 
 TEST_F(CompactModeTest, ACompactRunEndsInTheNormalWindowAtItsOldPlace)
 {
-    const TWindowBounds before = Main->WindowBounds();
+    const TWindowBounds before = Main->ClientBounds();
     SetRun("0", "1");
     PressKey(Qt::Key_Return);
     ASSERT_TRUE(WaitFor(
@@ -247,7 +247,7 @@ TEST_F(CompactModeTest, ACompactRunEndsInTheNormalWindowAtItsOldPlace)
 
 TEST_F(CompactModeTest, EscapeDuringTheShrinkReversesItAndStartIsIgnoredMeanwhile)
 {
-    const TWindowBounds before = Main->WindowBounds();
+    const TWindowBounds before = Main->ClientBounds();
     SetRun("100", "1");
     PressKey(Qt::Key_Return); // the first step is taken at once, the rest waits for the timer
     ASSERT_TRUE(Main->CompactState().isInCompactUncompact);
@@ -265,12 +265,14 @@ TEST_F(CompactModeTest, AMovedPanelGrowsBackAtTheCornerWhereItLies)
 {
     const TRect s = Screen();
     Main->move(s.Right - Main->width(), s.Bottom - Main->height());
+    // The frame's top-left corner goes to the panel's, the client area where it lies in that frame.
+    const TWindowBounds frame = Main->WindowBounds(), client = Main->ClientBounds();
     Compact();
     ASSERT_TRUE(WaitAnimationEnd());
     Main->move(s.Left + 10, s.Top + 20); // dragged to the top-left quarter
     PressKey(Qt::Key_Escape);
     ASSERT_TRUE(WaitAnimationEnd());
-    EXPECT_EQ(FramePlace(), (TPoint{s.Left + 10, s.Top + 20}));
+    EXPECT_EQ(ClientPlace(), (TPoint{s.Left + 10 + client.Left - frame.Left, s.Top + 20 + client.Top - frame.Top}));
     EXPECT_EQ(Main->centralWidget()->size(), QSize(493, 275));
     EXPECT_FALSE(Frameless());
 }
@@ -288,6 +290,34 @@ TEST_F(CompactModeTest, SummaryLinesShowOutsideTextAsItIs)
     EXPECT_EQ(ShownText(*Main->lbCompact5), "[fRed;1] &x threads");
     EXPECT_EQ(Main->lbCompact5->ColorCuts()->GetItem(0)->Prop.Color, clDefault);
     EXPECT_FALSE(Main->lbCompact5->ShowAccelChar());
+}
+
+// A rhythm's name as long as a translation may make it: the panel stays within the work area of its monitor with
+// the chart, the Stop square and the status line on it; the line is cut, and its whole is the line's hint.
+TEST_F(CompactModeTest, ALongSummaryLineIsCutToTheWorkArea)
+{
+    const TRect s = Screen();
+    QString name = "1 -";
+    while (Main->fontMetrics().horizontalAdvance(name) < 3 * s.Width())
+        name += " Monotonous constant CPU loading";
+    Main->cbStyle->setItemText(0, name);
+    Compact();
+    const TWindowBounds panel = Main->WindowBounds();
+    EXPECT_GE(panel.Left, s.Left);
+    EXPECT_LE(panel.Left + panel.Width, s.Right);
+    EXPECT_EQ(panel.Height, 171);
+    QWidget *const client = Main->centralWidget();
+    for (QWidget *w : std::initializer_list<QWidget *>{Main->pnDiag, Main->pnPrg, Main->sbStop, Main->pnClose,
+                                                       Main->lbState, Main->lbCompact1, Main->lbCompact4}) {
+        const QRect r(w->mapTo(client, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(client->rect().contains(r)) << w->objectName().toStdString() << " reaches " << r.right();
+    }
+    const QString shown = ShownText(*Main->lbCompact4);
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(Main->fontMetrics().horizontalAdvance(shown), Main->lbCompact4->width());
+    EXPECT_EQ(Main->lbCompact4->toolTip(), name);
+    EXPECT_EQ(ShownText(*Main->lbCompact1), "1 seconds");
+    EXPECT_TRUE(Main->lbCompact1->toolTip().isEmpty());
 }
 
 TEST_F(CompactModeTest, PinSetsAndClearsStayOnTop)

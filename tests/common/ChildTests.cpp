@@ -9,7 +9,11 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <QThread>
+
 #include <algorithm>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 ChildResult RunChildTests(const QString &filter, QProcessEnvironment env)
 {
@@ -110,60 +114,133 @@ XvfbServer::~XvfbServer()
 
 namespace {
 
-// Openbox names its theme on the root window once it loaded it, after the slow part of its start and just before
-// it handles the windows' requests; the supporting-WM check it sets at once comes before all that, so a window
-// shown then may wait longer than a test waits for its exposure.
-bool WindowManagerManages(const XvfbServer &server)
+struct TManagerProgram {
+    const char *Program;
+    QStringList Arguments;
+    bool NeedsBus; // keeps its settings through the session bus, and does not come up without one
+};
+
+TManagerProgram ProgramOf(TManager Manager)
 {
-    QProcess xprop;
-    xprop.setProcessEnvironment(server.Environment());
-    xprop.start("xprop", {"-root", "_OB_THEME"});
-    return xprop.waitForFinished(20000) && xprop.readAllStandardOutput().contains(" = \"");
+    switch (Manager) {
+    case TManager::Mutter:
+        return {"mutter", {"--x11", "--replace"}, true};
+    case TManager::Xfwm4:
+        return {"xfwm4", {"--replace", "--compositor=off"}, true};
+    case TManager::Openbox:
+        break;
+    }
+    return {"openbox", {}, false};
+}
+
+// The WM_STATE that a manager puts on a window it manages.
+bool HasManagedState(xcb_connection_t *Connection, xcb_window_t Window)
+{
+    const char Name[] = "WM_STATE";
+    xcb_intern_atom_reply_t *Atom =
+        xcb_intern_atom_reply(Connection, xcb_intern_atom(Connection, false, sizeof Name - 1, Name), nullptr);
+    if (!Atom)
+        return false;
+    xcb_get_property_reply_t *State = xcb_get_property_reply(
+        Connection, xcb_get_property(Connection, false, Window, Atom->atom, XCB_ATOM_ANY, 0, 2), nullptr);
+    const bool Managed = State && State->type != XCB_ATOM_NONE;
+    std::free(State);
+    std::free(Atom);
+    return Managed;
+}
+
+// Whether the manager takes in a window mapped now within a while: one mapped while it is still coming up may be
+// passed over for good, so each try maps a window of its own.
+bool ManagerTakesAWindow(const XvfbServer &Server)
+{
+    xcb_connection_t *Connection = xcb_connect(Server.Display().toLocal8Bit().constData(), nullptr);
+    bool Managed = false;
+    if (!xcb_connection_has_error(Connection)) {
+        const xcb_screen_t *Screen = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data;
+        const xcb_window_t Probe = xcb_generate_id(Connection);
+        xcb_create_window(Connection, XCB_COPY_FROM_PARENT, Probe, Screen->root, 0, 0, 16, 16, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, Screen->root_visual, 0, nullptr);
+        xcb_map_window(Connection, Probe);
+        xcb_flush(Connection);
+        QDeadlineTimer Try(1000);
+        while (!(Managed = HasManagedState(Connection, Probe)) && !Try.hasExpired())
+            QThread::msleep(10);
+        xcb_destroy_window(Connection, Probe);
+        xcb_flush(Connection);
+    }
+    xcb_disconnect(Connection);
+    return Managed;
 }
 
 } // namespace
 
-QString StartWindowManager(QProcess &wm, const XvfbServer &server)
+QString ManagerName(TManager Manager) { return QString::fromLatin1(ProgramOf(Manager).Program); }
+
+bool HaveManager(TManager Manager) { return HaveProgram(ManagerName(Manager)); }
+
+TWindowManager::TWindowManager(const XvfbServer &Server, TManager Manager) : FBus(new QProcess), FProcess(new QProcess)
 {
-    wm.setProcessChannelMode(QProcess::MergedChannels);
-    wm.start("openbox", {});
-    if (!wm.waitForStarted())
-        return QStringLiteral("openbox did not start");
-    // A window mapped while the window manager is still coming up may never be shown: wait until it manages the
-    // screen. One that ended without (it could not open the display yet) is started again.
-    QByteArray wmOutput;
-    QDeadlineTimer deadline(60000);
-    while (!WindowManagerManages(server) && !deadline.hasExpired()) {
-        if (wm.state() == QProcess::NotRunning) {
-            wmOutput += wm.readAll();
-            wm.start("openbox", {});
-            wm.waitForStarted();
+    const TManagerProgram Program = ProgramOf(Manager);
+    QProcessEnvironment Env = Server.Environment();
+    // Settings kept in memory only, and no accessibility bus of the desktop.
+    Env.insert("GSETTINGS_BACKEND", "memory");
+    Env.insert("NO_AT_BRIDGE", "1");
+    Env.remove("DBUS_SESSION_BUS_ADDRESS");
+    if (Program.NeedsBus) {
+        FBus->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        QByteArray Address;
+        while (!Address.contains('\n') && FBus->waitForReadyRead(LoadedMachineMs))
+            Address += FBus->readAllStandardOutput();
+        if (Address.trimmed().isEmpty()) {
+            FFailure = QStringLiteral("no session bus for %1").arg(Program.Program);
+            return;
         }
-        wm.waitForFinished(20); // returns at once should the window manager end
+        Env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(Address.trimmed()));
     }
-    if (WindowManagerManages(server))
-        return {};
-    return "openbox did not come up: " + QString::fromLocal8Bit(wmOutput + wm.readAll());
+    FProcess->setProcessEnvironment(Env);
+    FProcess->setProcessChannelMode(QProcess::MergedChannels);
+    // A manager that ended before it came up (it could not open the display yet) is started again.
+    QByteArray Output;
+    QDeadlineTimer Deadline(LoadedMachineMs);
+    do {
+        if (FProcess->state() == QProcess::NotRunning) {
+            Output += FProcess->readAll();
+            FProcess->start(Program.Program, Program.Arguments);
+            if (!FProcess->waitForStarted()) {
+                FFailure = QStringLiteral("%1 did not start").arg(Program.Program);
+                return;
+            }
+        }
+        if (ManagerTakesAWindow(Server))
+            return;
+    } while (!Deadline.hasExpired());
+    FFailure = QStringLiteral("%1 did not come up: ").arg(Program.Program) +
+               QString::fromLocal8Bit(Output + FProcess->readAll());
 }
 
-void StopWindowManager(QProcess &wm)
+TWindowManager::~TWindowManager()
 {
-    wm.terminate();
-    if (!wm.waitForFinished(10000))
-        wm.kill();
-    wm.waitForFinished();
+    for (QProcess *Process : {FProcess, FBus}) {
+        if (Process->state() != QProcess::NotRunning) {
+            Process->terminate();
+            if (!Process->waitForFinished(10000))
+                Process->kill();
+            Process->waitForFinished();
+        }
+        delete Process;
+    }
 }
 
-void ExpectChildTestsPassUnderWindowManager(const QString &filter)
+qint64 TWindowManager::ProcessId() const { return FProcess->processId(); }
+
+void ExpectChildTestsPassUnderWindowManager(const QString &filter, TManager manager)
 {
-    if (!HaveProgram("Xvfb") || !HaveProgram("openbox") || !HaveProgram("xdotool") || !HaveProgram("xprop"))
-        GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
+    if (!HaveProgram("Xvfb") || !HaveManager(manager) || !HaveProgram("xdotool") || !HaveProgram("xprop") ||
+        !HaveProgram("xwininfo"))
+        GTEST_SKIP() << "needs Xvfb, " << ManagerName(manager).toStdString() << ", xdotool, xprop and xwininfo";
     XvfbServer server;
     ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    QProcess wm;
-    wm.setProcessEnvironment(server.Environment());
-    const QString failure = StartWindowManager(wm, server);
-    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const TWindowManager wm(server, manager);
+    ASSERT_TRUE(wm.Failure().isEmpty()) << wm.Failure().toStdString();
     ExpectChildTestsPass(RunChildTests(filter, server.Environment()));
-    StopWindowManager(wm);
 }

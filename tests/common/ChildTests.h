@@ -32,23 +32,43 @@ void ExpectChildTestsPass(const ChildResult &child);
 // ran and passed.
 void ExpectChildTestsPassOnTwoScreens(const QString &filter);
 
-// Runs the tests that the filter selects in a child on an Xvfb of its own with openbox as the window
-// manager, once openbox manages the screen; skips the calling test without Xvfb, openbox, xdotool or xprop.
-// Checks that they ran and passed.
-void ExpectChildTestsPassUnderWindowManager(const QString &filter);
-
 // Runs the tests that the filter selects in a child that preloads the library, as a profiler's or a sanitizer's
 // runtime is preloaded. Checks that they ran and passed.
 void ExpectChildTestsPassPreloading(const QString &filter, const QString &library);
 
 class XvfbServer;
-class QProcess;
 
-// Starts openbox in wm, with wm's environment, and waits until it manages the server's screen; an empty text, or
-// why it did not come up.
-QString StartWindowManager(QProcess &wm, const XvfbServer &server);
-// Ends what StartWindowManager started.
-void StopWindowManager(QProcess &wm);
+// The window managers the tests run under: openbox, the default, and GNOME's and Xfce's, which frame, place and
+// focus windows in ways of their own.
+enum class TManager { Openbox, Mutter, Xfwm4 };
+inline constexpr TManager Managers[] = {TManager::Openbox, TManager::Mutter, TManager::Xfwm4};
+// Its program's name: "openbox", "mutter", "xfwm4".
+QString ManagerName(TManager Manager);
+// True when its program is installed.
+bool HaveManager(TManager Manager);
+
+// A window manager on a server of ours, with a session bus of its own for those that keep their settings through
+// one; it is ended with the object.
+class TWindowManager {
+public:
+    // Starts it and waits until it manages the screen (it frames a window that is mapped).
+    TWindowManager(const XvfbServer &Server, TManager Manager = TManager::Openbox);
+    ~TWindowManager();
+    TWindowManager(const TWindowManager &) = delete;
+    TWindowManager &operator=(const TWindowManager &) = delete;
+    // Empty once it manages the screen, else why it did not come up.
+    QString Failure() const { return FFailure; }
+    qint64 ProcessId() const;
+
+private:
+    class QProcess *FBus, *FProcess;
+    QString FFailure;
+};
+
+// Runs the tests that the filter selects in a child on an Xvfb of its own with the window manager, once it
+// manages the screen; skips the calling test without Xvfb, the manager, xdotool, xprop or xwininfo. Checks that
+// they ran and passed.
+void ExpectChildTestsPassUnderWindowManager(const QString &filter, TManager manager = TManager::Openbox);
 
 // True when a program of that name is on the PATH.
 bool HaveProgram(const QString &name);
