@@ -9,6 +9,7 @@
 #include "zorUtilsLib_Colors.h"
 #include "zorUtilsLib_Gradients.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 
@@ -272,6 +273,7 @@ struct TButFaceKey {
     qint64 IconImage = 0; // the pictures themselves: a handle or index may come to stand for another
     qint64 ListImage = 0;
     std::shared_ptr<const TRecordsPrint> Records;
+    qint64 Palette = 0; // the desktop's colours, which the system colours of the records stand for
     friend bool operator==(const TButFaceKey &, const TButFaceKey &) = default;
 
     size_t Hash() const
@@ -978,6 +980,7 @@ bool TZorBut::FindFace(TButFaceUse &Use, const TBitmap *Bmp)
         key.ListImage = FContent.FImageList->Image(FContent.FImageIndex).cacheKey();
     const std::vector<TRecordsPrint::TSpan> records = ButRecordsOf(FLook);
     key.Records = FFace && FFace->Key.Records->Matches(records) ? FFace->Key.Records : TRecordsPrint::Of(records);
+    key.Palette = QGuiApplication::palette().cacheKey();
     Use.Hash = key.Hash();
     // Over a background the button copies, or its colour, or none, the face is found before anything is drawn:
     // the bitmap would be white where the background leaves it.

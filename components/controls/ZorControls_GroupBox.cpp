@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -132,6 +133,7 @@ struct TBoxFaceKey {
     qint64 IconImage = 0; // the pictures themselves: a handle or an address may come to stand for another
     qint64 BitmapImage = 0;
     std::shared_ptr<const TRecordsPrint> Records; // the colour sets and the hot caption colours
+    qint64 Palette = 0;                           // the desktop's colours, which the system colours stand for
     friend bool operator==(const TBoxFaceKey &, const TBoxFaceKey &) = default;
 
     size_t Hash() const
@@ -685,6 +687,7 @@ void TCustomZorGroupBox::Paint()
             key.BitmapImage = FContent.FBitmap->Image().cacheKey();
         const std::vector<TRecordsPrint::TSpan> records = BoxRecordsOf(FLook);
         key.Records = FFace && FFace->Key.Records->Matches(records) ? FFace->Key.Records : TRecordsPrint::Of(records);
+        key.Palette = QGuiApplication::palette().cacheKey();
         use->Hash = key.Hash();
         // Over a background the box copies, or its colour, the face is found before anything is drawn: a new
         // surface would be white where the background leaves it.

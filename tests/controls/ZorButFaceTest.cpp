@@ -4,6 +4,8 @@
 #include "SolidIcon.h"
 #include "ZorButTestSupport.h"
 
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -159,6 +161,17 @@ TEST(ButFaces, EveryChangeIsPaintedAnew)
              for (TGlassRec3 &r : p.looks.Colors.SurfaceColors)
                  r = TGlassRec3{c, c, c, c, c, c};
          }},
+        {"records of the desktop's colours", true,
+         [&] {
+             for (TGlassRec3 &r : p.looks.Colors.SurfaceColors)
+                 r = TGlassRec3{clBtnFace, clBtnFace, clBtnFace, clBtnFace, clBtnFace, clBtnFace};
+         }},
+        {"the desktop's colours", true,
+         [&] {
+             QPalette palette = QGuiApplication::palette();
+             palette.setColor(QPalette::Button, QColor(200, 10, 90));
+             QGuiApplication::setPalette(palette);
+         }},
         {"triangle records", false, [&] { p.looks.TriColors[dssHot].Color = RGB(9, 8, 7); }},
         {"down", true,
          [&] {
@@ -169,6 +182,8 @@ TEST(ButFaces, EveryChangeIsPaintedAnew)
         {"up again", true, [&] { b.SetDown(false); }},
         {"disabled", false, [&] { b.setEnabled(false); }},
     };
+    const QPalette desktop = QGuiApplication::palette();
+    const auto restore = qScopeGuard([&desktop] { QGuiApplication::setPalette(desktop); });
     QImage before = ShownBut(b);
     for (const auto &c : changes) {
         SCOPED_TRACE(c.name);

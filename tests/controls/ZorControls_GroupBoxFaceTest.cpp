@@ -4,6 +4,8 @@
 #include "ZorControls_GroupBox.h"
 #include "SolidIcon.h"
 
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -115,6 +117,13 @@ TEST(BoxFaces, EveryChangeIsPaintedAnew)
              b.SetLook(look);
          }},
         {"colour set filled anew", [&] { p.sets[0].CapTop = p.sets[0].CapBot = 0x0000FF; }},
+        {"colour set of the desktop's colours", [&] { p.sets[0].CapTop = p.sets[0].CapBot = clBtnFace; }},
+        {"the desktop's colours",
+         [&] {
+             QPalette palette = QGuiApplication::palette();
+             palette.setColor(QPalette::Button, QColor(200, 10, 90));
+             QGuiApplication::setPalette(palette);
+         }},
         {"size", [&] { b.resize(125, 52); }},
         {"place over other pixels", [&] { b.move(10, 100); }},
         {"background drawn anew", [&] { p.back.Canvas().SetPixel(20, 140, clYellow); }},
@@ -123,6 +132,8 @@ TEST(BoxFaces, EveryChangeIsPaintedAnew)
         {"hot", [&] { b.SetMouseInControl_Directly(true); }},
         {"disabled", [&] { b.setEnabled(false); }},
     };
+    const QPalette desktop = QGuiApplication::palette();
+    const auto restore = qScopeGuard([&desktop] { QGuiApplication::setPalette(desktop); });
     QImage before = ShownBox(b);
     for (const auto &c : changes) {
         SCOPED_TRACE(c.name);
