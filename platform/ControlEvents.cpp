@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -67,7 +66,7 @@ std::deque<TWaitingStep> &WaitingSteps()
 
 // The widgets and events of the deliveries under way that hold handlers back, the innermost last.
 struct THeldDelivery {
-    const QWidget *Receiver;
+    const char *ReceiverClass; // named at the start: a handler inside may free the receiver
     QEvent::Type Type;
 };
 std::vector<THeldDelivery> HeldDeliveries;
@@ -185,7 +184,7 @@ bool WatchDelivery(void **Data)
         result = true;
         return true;
     }
-    HeldDeliveries.push_back({widget, event->type()});
+    HeldDeliveries.push_back({widget->metaObject()->className(), event->type()});
     const auto mark = qScopeGuard([] {
         HeldDeliveries.pop_back();
         if (HeldDeliveries.empty() && StepsDueAfterDelivery) {
@@ -227,7 +226,7 @@ void ReportCallOutInEvent()
 {
     const THeldDelivery &d = HeldDeliveries.back();
     qCCritical(CallOutInEventLog, "a call-out ran inside %s of a %s, where no handler may run", EventName(d.Type),
-               typeid(*d.Receiver).name());
+               d.ReceiverClass);
 }
 
 bool RunWaitingSteps(QObject *Self, QEvent *Event)
@@ -244,13 +243,18 @@ bool RunWaitingSteps(QObject *Self, QEvent *Event)
 
 TPressSteps::TPressSteps(QObject *Owner, QWidget *Receiver) : QObject(Owner) { Receiver->installEventFilter(this); }
 
+void RunPressSteps(QObject *Owner, const QMouseEvent &Event, std::function<void()> Steps)
+{
+    if (Event.type() == QEvent::MouseButtonPress && Event.button() == Qt::RightButton)
+        WaitStep(Owner, std::move(Steps));
+    else
+        Steps();
+}
+
 bool TPressSteps::Run(const QMouseEvent &Event, std::function<void()> Steps)
 {
     const QPointer<QObject> owner(parent());
-    if (Event.type() == QEvent::MouseButtonPress && Event.button() == Qt::RightButton)
-        WaitStep(owner, std::move(Steps));
-    else
-        Steps();
+    RunPressSteps(owner, Event, std::move(Steps));
     return !owner.isNull();
 }
 

@@ -69,6 +69,9 @@ bool RunWaitingSteps(QObject *Self, QEvent *Event);
 // waiting steps run (RunWaitingSteps); when they free the control, the event is taken. Made before the widget's
 // first press, as a child of the control whose steps it runs (which may be the widget or its parent); it watches
 // the widget's events.
+// The steps of Owner's press Event: at once, those of a right-button press wait (WaitStep).
+void RunPressSteps(QObject *Owner, const QMouseEvent &Event, std::function<void()> Steps);
+
 class TPressSteps : public QObject {
 public:
     TPressSteps(QObject *Owner, QWidget *Receiver);

@@ -46,13 +46,9 @@ void TZorBut::mousePressEvent(QMouseEvent *Event)
         return;
     const QPoint p = Event->position().toPoint();
     const TShiftState shift = MouseShiftState(*Event);
-    const auto steps = [this, button, shift, p] { MouseDown(button, shift, p.x(), p.y()); };
     // A right press's steps wait: they run in its context-menu event at the latest, where a handler may free
     // the button.
-    if (Event->type() == QEvent::MouseButtonPress && Event->button() == Qt::RightButton)
-        WaitStep(this, steps);
-    else
-        steps();
+    RunPressSteps(this, *Event, [this, button, shift, p] { MouseDown(button, shift, p.x(), p.y()); });
 }
 
 void TZorBut::mouseMoveEvent(QMouseEvent *Event)
