@@ -1193,6 +1193,7 @@ private:
         QImage Image;
         TRibBackParams Params;
         TRibbonPalette Palette;
+        qint64 DesktopColours = 0; // the application palette, which system colours stand for
         TPixelStore Pixels;
     };
     TKeptBack FKeptBacks[2];

@@ -294,15 +294,6 @@ TRibBackParams TRibBack::BackParams() const
 
 namespace {
 
-// Whether two palettes give one background: the colours it is painted in.
-bool SameBackColours(const TRibbonPalette &A, const TRibbonPalette &B)
-{
-    return A.Back == B.Back && A.BrdBot5 == B.BrdBot5 && A.BrdBot4_Brd_ == B.BrdBot4_Brd_ &&
-           A.BrdBot4_Brd_ForDropDown == B.BrdBot4_Brd_ForDropDown && A.BrdBot3 == B.BrdBot3 && A.BrdBot2 == B.BrdBot2 &&
-           A.BrdBot1 == B.BrdBot1 && A.BrdTop_ == B.BrdTop_ && A.BrdTop_ForDropDown == B.BrdTop_ForDropDown &&
-           A.LineSep1 == B.LineSep1 && A.LineSep2 == B.LineSep2;
-}
-
 // The most a background before the newest keeps.
 constexpr qsizetype KeptBackBytes = qsizetype(64) << 20;
 
@@ -312,8 +303,9 @@ void TRibBack::BuildBackBitmap()
 {
     FreeBackBmp();
     const TRibBackParams P = BackParams();
+    const qint64 DesktopColours = QGuiApplication::palette().cacheKey();
     const auto Fits = [&](const TKeptBack &K) {
-        return !K.Image.isNull() && K.Params == P && SameBackColours(K.Palette, *PPalette);
+        return !K.Image.isNull() && K.Params == P && K.Palette == *PPalette && K.DesktopColours == DesktopColours;
     };
     TKeptBack &Newest = FKeptBacks[0], &Older = FKeptBacks[1];
     if (!Fits(Newest)) {
@@ -325,6 +317,7 @@ void TRibBack::BuildBackBitmap()
             Newest.Image = ::BuildBackBitmap(P, *PPalette, &Newest.Pixels);
             Newest.Params = P;
             Newest.Palette = *PPalette;
+            Newest.DesktopColours = DesktopColours;
         }
         if (Older.Image.sizeInBytes() > KeptBackBytes) {
             Older.Image = QImage();

@@ -32,6 +32,7 @@ struct TRibbonPalette {
     TGlassRec Resizer_BrdGlass;
     TGlassRec Resizer_BackGlass;
     TColor HintBack = 0;
+    friend bool operator==(const TRibbonPalette &, const TRibbonPalette &) = default;
 };
 using TPRibbonPalette = TRibbonPalette *;
 // The colours of a light blue ribbon, which a new ribbon starts with.

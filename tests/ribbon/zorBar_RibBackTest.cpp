@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTest>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -471,6 +472,21 @@ TEST(RibPaint, TheBackgroundOfTheSizeBeforeIsKeptAndAChangedPaletteIsPaintedAnew
     R.Rib->PPalette = Was;
     R.Rib->BuildBackBitmap();
     EXPECT_EQ(R.Rib->FBackBmp->Image(), Wide);
+    // A palette of the desktop's colours, then the desktop's colours changed.
+    R.Rib->PPalette->Back = TGlassRec{clBtnFace, clBtnFace, clBtnFace, clBtnFace};
+    R.Rib->BuildBackBitmap();
+    const QImage Desktop = R.Rib->FBackBmp->Image();
+    const QPalette Colours = QGuiApplication::palette();
+    const auto Restore = qScopeGuard([&] {
+        QGuiApplication::setPalette(Colours);
+        *R.Rib->PPalette = Saved;
+    });
+    QPalette Changed = Colours;
+    Changed.setColor(QPalette::Button, QColor(200, 10, 90));
+    QGuiApplication::setPalette(Changed);
+    R.Rib->BuildBackBitmap();
+    EXPECT_EQ(R.Rib->FBackBmp->Image(), Fresh());
+    EXPECT_NE(R.Rib->FBackBmp->Image(), Desktop);
 }
 
 TEST(RibMouse, ResizeCursorZones)
