@@ -58,6 +58,31 @@ class TToolsHost;
 // A host operation as the handler of a CallOut (zorControlsLib.h): a step that makes the call.
 using TCallOutStep = std::function<void()>;
 
+// A step handed to a call-out without being copied (a step made into a TCallOutStep is copied twice over, on
+// the heap when it holds more than a pointer): it refers to the caller's callable, which outlives the call as a
+// temporary or a local of the caller does. Never one kept in an object a host may free.
+class TStepRef {
+public:
+    template <class S, class = std::enable_if_t<!std::is_same_v<std::decay_t<S>, TStepRef>>>
+    TStepRef(const S &Step) : FStep(&Step), FRun([](const void *P) { (*static_cast<const S *>(P))(); })
+    {
+        if constexpr (std::is_constructible_v<bool, const S &>)
+            if (!Step)
+                FStep = nullptr;
+    }
+    explicit operator bool() const { return FStep != nullptr; }
+    void operator()() const { FRun(FStep); }
+
+private:
+    const void *FStep;
+    void (*FRun)(const void *);
+};
+// Like a TCallOutStep, a host's operation: reported when reached where no host's handler may run, never waiting.
+template <>
+struct THandlerKind<TStepRef> {
+    static constexpr bool IsHost = true, CanWait = false;
+};
+
 // CallOut for a part that is no QObject (a list of tools, a bars host): its life token tells whether it still
 // lives after the handler ran. Such call-outs need their answers: one reached inside Qt's delivery of an enter, a
 // leave, a resize or a right press (TStepsInEvent) is reported as the caller's fault, and runs.
@@ -401,7 +426,7 @@ public:
     QString GetHintW(bool iIsCmdPrefer) const;
 
     // A host operation (a call-out) about this tool: True while the tool and its list still live afterwards.
-    bool CallHost(const TCallOutStep &Step);
+    bool CallHost(TStepRef Step);
 
     void ReloadToolItemsFromParent();
     // These call the host: they answer False also when it freed the tool on the way.
@@ -719,7 +744,7 @@ public:
     TRect GetRibMargs() const;
 
     // A host operation (a call-out): True while this list, and the ribbon window it had, still live afterwards.
-    bool CallHost(const TCallOutStep &Step);
+    bool CallHost(TStepRef Step);
     // The full re-show: lays the tools out and rebuilds the ribbon's controls. False when a call-out freed this
     // list or its ribbon's window; nothing of it is touched then.
     bool ShowNewTools(bool iIsKeepSelection, bool iIsReload);
@@ -943,9 +968,9 @@ struct TRibBackParams {
     bool HasRightBorderIcon = false;
     friend bool operator==(const TRibBackParams &, const TRibBackParams &) = default;
 };
-// The areas of W's children that hide W's background: buttons and group boxes that paint each of their pixels
-// and call no handler while they paint.
-std::vector<QRect> HiddenByChildren(const QWidget &W);
+// The areas of W's children within Area that hide W's background: buttons and group boxes that paint each of their
+// pixels and call no handler while they paint.
+std::vector<QRect> HiddenByChildren(const QWidget &W, const QRect &Area);
 // The parts of Area that none of Covers covers, as rectangles (bands of one height merged down).
 std::vector<QRect> UncoveredParts(const QRect &Area, std::vector<QRect> Covers);
 // The ribbon's background: line bands, separators between lines and the border lines; on Store's pixels when
@@ -1199,6 +1224,7 @@ private:
     TKeptBack FKeptBacks[2];
     QByteArray FRenamePendingId;
     QList<QPointer<QWidget>> FPendingBoxes; // group boxes made and not yet shown
+    bool FIsPendingBoxesPosted = false;     // the event loop shows what is still pending in its next turn
     QHash<Integer, Integer> FLineSubLines;  // by line, until the next layout
     bool FCalledOut = false;                // the host was called while a tool's controls were made
     bool FIsReshowForSizePosted = false;

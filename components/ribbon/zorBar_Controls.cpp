@@ -15,32 +15,44 @@ namespace {
 // The group boxes never animate their colours.
 bool GroupBoxAnimateHot = false;
 
-TTool *ToolOf(const QPointer<TRibBack> &Rib, const QObject *Sender)
+// The ribbon a tool's control is on (the control's parent, or its group box's), found from the control, so that
+// its handlers hold nothing to copy or to watch. None once the ribbon is going: in its base class's destructor,
+// which frees the controls, it is no ribbon any more.
+TRibBack *RibbonOf(const QObject *Control)
 {
+    for (const QObject *O = Control ? Control->parent() : nullptr; O; O = O->parent())
+        if (const auto *Rib = dynamic_cast<const TRibBack *>(O))
+            return const_cast<TRibBack *>(Rib);
+    return nullptr;
+}
+
+TTool *ToolOf(const QObject *Sender)
+{
+    TRibBack *Rib = RibbonOf(Sender);
     return Rib && Rib->CurTools ? Rib->CurTools->FindToolByControl(Sender) : nullptr;
 }
 
 // The mouse events of a tool's control go to the tool that has that control now.
-TMouseEvent MouseDownEvent(const QPointer<TRibBack> &Rib)
+TMouseEvent MouseDownEvent()
 {
-    return [Rib](QWidget *S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) {
-        if (TTool *T = ToolOf(Rib, S))
+    return [](QWidget *S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) {
+        if (TTool *T = ToolOf(S))
             T->OnToolMouseDown(S, B, Sh, X, Y);
     };
 }
 
-TMouseEvent MouseUpEvent(const QPointer<TRibBack> &Rib)
+TMouseEvent MouseUpEvent()
 {
-    return [Rib](QWidget *S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) {
-        if (TTool *T = ToolOf(Rib, S))
+    return [](QWidget *S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) {
+        if (TTool *T = ToolOf(S))
             T->OnToolMouseUp(S, B, Sh, X, Y);
     };
 }
 
-TMouseMoveEvent MouseMoveEvent(const QPointer<TRibBack> &Rib)
+TMouseMoveEvent MouseMoveEvent()
 {
-    return [Rib](QWidget *S, TShiftState Sh, Integer X, Integer Y) {
-        if (TTool *T = ToolOf(Rib, S))
+    return [](QWidget *S, TShiftState Sh, Integer X, Integer Y) {
+        if (TTool *T = ToolOf(S))
             T->OnToolMouseMove(S, Sh, X, Y);
     };
 }
@@ -171,9 +183,8 @@ void TRibBack::BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent)
     auto *Box = dynamic_cast<TCustomZorGroupBox *>(Parent);
     TBitmap **Pattern = Box ? Box->PBackBmp() : &FBackBmp;
     const QString Caption = T->GetCaptionForSubLines(0, LineSubLines(T));
-    const QPointer<TRibBack> Self(this);
-    const TNotifyEvent Click = [Self](QObject *S) {
-        if (TTool *Tool = ToolOf(Self, S))
+    const TNotifyEvent Click = [](QObject *S) {
+        if (TTool *Tool = ToolOf(S))
             Tool->OnToolButtonClick(S);
     };
     TZorBut *B = CreateZorButOfKind(false, Kind, Pattern, nullptr, D.Left, D.ToolTop, D.Width, D.Height, D.GroupBrdType,
@@ -241,8 +252,8 @@ void TRibBack::BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent)
 
     if (auto *BL = dynamic_cast<TZorButList *>(B)) {
         const QPointer<TZorBut> BP(B);
-        BL->OnShowList = [Self, BP](QObject *Popup) {
-            if (TTool *Tool = ToolOf(Self, BP.data()))
+        BL->OnShowList = [BP](QObject *Popup) {
+            if (TTool *Tool = ToolOf(BP.data()))
                 Tool->OnToolShowList(Popup);
         };
     }
@@ -274,16 +285,16 @@ void TRibBack::BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent)
         if (!Call([&] { H->SetButtonProps_OnDraw_OnGetText(B, T); }))
             return;
     }
-    B->OnMouseDown = MouseDownEvent(Self);
-    B->OnMouseUp = MouseUpEvent(Self);
-    B->OnMouseMove = MouseMoveEvent(Self);
-    B->OnMouseEnter = [Self](QObject *S) {
-        if (Self)
-            Self->OnToolMouseEnter(S);
+    B->OnMouseDown = MouseDownEvent();
+    B->OnMouseUp = MouseUpEvent();
+    B->OnMouseMove = MouseMoveEvent();
+    B->OnMouseEnter = [](QObject *S) {
+        if (TRibBack *Rib = RibbonOf(S))
+            Rib->OnToolMouseEnter(S);
     };
-    B->OnMouseLeave = [Self](QObject *S) {
-        if (Self)
-            Self->OnToolMouseLeave(S);
+    B->OnMouseLeave = [](QObject *S) {
+        if (TRibBack *Rib = RibbonOf(S))
+            Rib->OnToolMouseLeave(S);
     };
     B->show();
 }
@@ -303,14 +314,9 @@ void TRibBack::BuildSeparator(TTool *T, QWidget *Parent)
     S->SetCapTextOrient(D.CaptionTextOrient);
     S->SetSepOrient(D.SepOrient);
     D.Control = S;
-    const QPointer<TRibBack> Self(this);
-    S->OnResize = [Self](QObject *Sender) {
-        if (TTool *Tool = ToolOf(Self, Sender))
-            static_cast<TZorSep *>(Tool->D.Control)->SetGlassHeight(Tool->GetToolGlassHeight(true));
-    };
-    S->SetOnMouseDown(MouseDownEvent(Self));
-    S->OnMouseUp = MouseUpEvent(Self);
-    S->OnMouseMove = MouseMoveEvent(Self);
+    S->SetOnMouseDown(MouseDownEvent());
+    S->OnMouseUp = MouseUpEvent();
+    S->OnMouseMove = MouseMoveEvent();
 
     Integer w = 2;
     if (!Caption.isEmpty()) {
@@ -341,6 +347,11 @@ void TRibBack::BuildSeparator(TTool *T, QWidget *Parent)
     S->CalcMixColors();
     S->setVisible(D.SepShow);
     S->update();
+    // Set after the show, whose first size the glass height above already fits.
+    S->OnResize = [](QObject *Sender) {
+        if (TTool *Tool = ToolOf(Sender))
+            static_cast<TZorSep *>(Tool->D.Control)->SetGlassHeight(Tool->GetToolGlassHeight(true));
+    };
 }
 
 TZorGroupBox *TRibBack::MakeGroupBox(TTool *T, bool iIsSelectedLook, bool iIsSecond)
@@ -380,10 +391,9 @@ TZorGroupBox *TRibBack::MakeGroupBox(TTool *T, bool iIsSelectedLook, bool iIsSec
     // The children are repainted with the box, none being opaque to Qt. The box keeps its surface between paints,
     // which the buttons in it draw behind themselves.
     G->KeepBackBmp = true;
-    const QPointer<TRibBack> Self(this);
-    G->OnMouseMove = MouseMoveEvent(Self);
-    G->SetOnMouseDown(MouseDownEvent(Self));
-    G->OnMouseUp = MouseUpEvent(Self);
+    G->OnMouseMove = MouseMoveEvent();
+    G->SetOnMouseDown(MouseDownEvent());
+    G->OnMouseUp = MouseUpEvent();
     return G;
 }
 
@@ -454,12 +464,21 @@ Integer TRibBack::LineSubLines(const TTool *T)
     return Bot - Top + 1;
 }
 
-// A group box is shown once its members are in it: members put into a hidden box ask nothing of it.
+// A group box is shown once its members are in it: members put into a hidden box ask nothing of it. Whatever is
+// still pending when the event loop comes back is shown then; one posted call does it for every box of a turn
+// (each posted call costs a wake-up of the loop).
 void TRibBack::HoldGroupBox(QWidget *iBox)
 {
-    if (FPendingBoxes.isEmpty())
+    if (!FIsPendingBoxesPosted) {
+        FIsPendingBoxesPosted = true;
         QMetaObject::invokeMethod(
-            this, [this] { ShowPendingGroupBoxes(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                FIsPendingBoxesPosted = false;
+                ShowPendingGroupBoxes();
+            },
+            Qt::QueuedConnection);
+    }
     FPendingBoxes.append(iBox);
 }
 

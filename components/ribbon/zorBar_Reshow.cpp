@@ -61,14 +61,14 @@ void FreeChildControlsOf(QWidget *W)
 
 // ---- Re-show ----
 
-bool TTools::CallHost(const TCallOutStep &Step)
+bool TTools::CallHost(TStepRef Step)
 {
     const std::weak_ptr<char> Life = FLifeToken;
     QWidget *const Window = Host && FRibBack ? Host->RibWidget(FRibBack) : nullptr;
     return (Window ? CallOut(Window, Step) : CallOut(Life, Step)) && !Life.expired();
 }
 
-bool TTool::CallHost(const TCallOutStep &Step)
+bool TTool::CallHost(TStepRef Step)
 {
     TTools *const L = Tools();
     if (!L)

@@ -414,15 +414,15 @@ void TRibBack::FitEmptyTexts()
 
 // ---- Painting ----
 
-std::vector<QRect> HiddenByChildren(const QWidget &W)
+std::vector<QRect> HiddenByChildren(const QWidget &W, const QRect &Area)
 {
     std::vector<QRect> Hidden;
     for (const QObject *O : W.children()) {
         if (!O->isWidgetType())
             continue;
         const auto *C = static_cast<const QWidget *>(O);
-        if (!C->isVisible() || C->isWindow() || !C->updatesEnabled() || !C->mask().isEmpty() || C->graphicsEffect() ||
-            C->testAttribute(Qt::WA_TranslucentBackground))
+        if (!C->geometry().intersects(Area) || !C->isVisible() || C->isWindow() || !C->updatesEnabled() ||
+            !C->mask().isEmpty() || C->graphicsEffect() || C->testAttribute(Qt::WA_TranslucentBackground))
             continue;
         const auto *B = dynamic_cast<const TZorBut *>(C);
         if ((B && B->PaintsWholeArea()) || dynamic_cast<const TCustomZorGroupBox *>(C))
@@ -504,7 +504,8 @@ void TRibBack::Paint(QPainter &P, const QRect &Clip)
     const QImage &Back = FBackBmp->Image();
     // Only where no child hides it: the buttons and group boxes on the ribbon cover most of it.
     const QImage Opaque = OpaqueView(Back);
-    const std::vector<QRect> Hidden = HiddenByChildren(*this);
+    const QRect Area = P.hasClipping() ? P.clipBoundingRect().toAlignedRect() : Clip;
+    const std::vector<QRect> Hidden = HiddenByChildren(*this, Area);
     const auto DrawBack = [&](const QRect &R) {
         for (const QRect &Part : UncoveredParts(R, Hidden))
             P.drawImage(Part, Opaque, Part);

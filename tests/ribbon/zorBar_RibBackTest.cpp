@@ -358,7 +358,7 @@ TEST(RibPaint, ControlsThatHideTheBackgroundLeaveItUndrawnAndTheRibbonLooksTheSa
     ASSERT_NE(R.Rib->FBackBmp, nullptr);
     EXPECT_EQ(Shown, BackWithControls(*R.Rib));
 
-    const std::vector<QRect> Hidden = HiddenByChildren(*R.Rib);
+    const std::vector<QRect> Hidden = HiddenByChildren(*R.Rib, R.Rib->rect());
     ASSERT_GE(Hidden.size(), 3u) << "the group boxes at least";
     QImage Own(R.Rib->size(), QImage::Format_RGB32);
     Own.fill(0xFF00FF);
@@ -381,7 +381,7 @@ TEST(RibPaint, ControlsThatHideTheBackgroundLeaveItUndrawnAndTheRibbonLooksTheSa
     auto *Button = dynamic_cast<TZorBut *>(R.Tool("grid")->D.Control);
     ASSERT_NE(Button, nullptr);
     const auto Hides = [&] {
-        const std::vector<QRect> Now = HiddenByChildren(*Button->parentWidget());
+        const std::vector<QRect> Now = HiddenByChildren(*Button->parentWidget(), Button->parentWidget()->rect());
         return std::find(Now.begin(), Now.end(), Button->geometry()) != Now.end();
     };
     ASSERT_TRUE(Hides());
