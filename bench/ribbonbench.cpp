@@ -7,20 +7,26 @@
 // hidden and deleted later as the ribbon's controls are, made again in the same places and repainted
 // (qpushbutton_resize_ms), and the same buttons moved to the places of the other width and repainted, as a Qt
 // window lays out its buttons (qpushbutton_move_ms); the ratios to both, and every figure per control, which
-// stays level where the cost grows linearly. The loop's turn delivers the posted events in the order they were
-// posted, the old controls' deletions first. The windows are on the screen, away from the pointer as in a drag
-// of a window's edge, so that turn also paints them and Qt forgets what it had to paint, as the loop's paint does.
-// Each figure is the best of several rounds (30 paints, 15 width changes), as single rounds on a shared machine
-// vary by half. "ribbonbench --tools N" measures N tools only (for a profiler).
+// stays level where the cost grows linearly. Beside them what freeing and making the controls again costs Qt
+// alone (qwidget_rebuild_ms): plain widgets that paint nothing, in the controls' places and parents, freed in
+// one posted deletion and made again under a parent that does not draw meanwhile (switched as the ribbon
+// switches its own), and repainted; and its ratio
+// to the move peer, the part of the width change no control of the library can take away. The loop's turn delivers the
+// posted events in the order they were posted, the old controls' deletions first. The windows are on the screen, away
+// from the pointer as in a drag of a window's edge, so that turn also paints them and Qt forgets what it had to paint,
+// as the loop's paint does. Each figure is the best of several rounds (30 paints, 15 width changes), as single rounds
+// on a shared machine vary by half. "ribbonbench --tools N" measures N tools only (for a profiler).
 #include "zorBar.h"
 #include "zorButStyles.h"
 #include "zorToolsHost.h"
+#include "zorUtilsLib_Gradients.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
 #include <QPushButton>
 #include <QPainter>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -129,6 +135,43 @@ std::vector<std::pair<QRect, QString>> ControlPlaces(TTools &L, TRibBack *Rib)
 }
 
 void FlushDeletes() { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// A widget that paints nothing, and a posted deletion of many (the ribbon frees its controls in one).
+class TBlankWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+class TDeleteLater : public QObject {
+public:
+    using QObject::QObject;
+    ~TDeleteLater() override
+    {
+        for (const QPointer<QWidget> &W : Widgets)
+            delete W.data();
+    }
+    std::vector<QPointer<QWidget>> Widgets;
+};
+
+// The ribbon's visible children with the places of theirs (a group box's members), in their order.
+struct TControlTree {
+    QRect Place;
+    std::vector<QRect> Members;
+};
+std::vector<TControlTree> ControlTree(const QWidget &Rib)
+{
+    std::vector<TControlTree> Tree;
+    for (QObject *O : Rib.children())
+        if (auto *W = qobject_cast<QWidget *>(O); W && W->isVisible()) {
+            TControlTree &T = Tree.emplace_back(TControlTree{W->geometry(), {}});
+            for (QObject *M : W->children())
+                if (auto *C = qobject_cast<QWidget *>(M); C && !C->isHidden())
+                    T.Members.push_back(C->geometry());
+        }
+    return Tree;
+}
 
 // What the event loop's next turn delivers: everything posted, the deletions included (outside a loop they are
 // delivered only when asked for by name). A width change posts the old controls' deletions before anything of
@@ -250,6 +293,40 @@ int main(int argc, char **argv)
             DeliverPostedEvents();
         };
         const double PlainMove = BestMs(15, nullptr, MovePlain);
+        // Qt's own share: the same tree of blank widgets freed and made again, in a window of the same size.
+        const std::vector<TControlTree> Tree = ControlTree(*Rib);
+        QWidget BlankForm;
+        BlankForm.resize(Form.size());
+        auto *Blank = new TBlankWidget(&BlankForm);
+        Blank->setAttribute(Qt::WA_OpaquePaintEvent);
+        Blank->setGeometry(Rib->geometry());
+        ShowOnScreen(BlankForm);
+        std::vector<QWidget *> BlankOld;
+        const auto RebuildBlank = [&] {
+            // Drawing is switched off and on, and the layout request posted first, as the ribbon does.
+            DisableControlRedraw(Blank);
+            QCoreApplication::postEvent(Blank, new QEvent(QEvent::LayoutRequest));
+            auto *Old = new TDeleteLater(Blank);
+            for (auto It = BlankOld.rbegin(); It != BlankOld.rend(); ++It) {
+                (*It)->hide();
+                Old->Widgets.push_back(*It);
+            }
+            Old->deleteLater();
+            BlankOld.clear();
+            for (const TControlTree &T : Tree) {
+                auto *W = new TBlankWidget(Blank);
+                W->setGeometry(T.Place);
+                for (const QRect &M : T.Members)
+                    (new TBlankWidget(W))->setGeometry(M);
+                W->show();
+                BlankOld.push_back(W);
+            }
+            EnableControlRedrawAndRepaint(Blank);
+            Blank->render(&Img);
+            DeliverPostedEvents();
+        };
+        RebuildBlank();
+        const double BlankRebuild = BestMs(15, nullptr, RebuildBlank);
         std::printf("tools_%d_controls: %d\n", Count, Controls);
         std::printf("tools_%d_lines: %d\n", Count, Integer(L.LineHeights.size()));
         std::printf("build_ms_%d: %.2f\n", Count, Build);
@@ -262,6 +339,8 @@ int main(int argc, char **argv)
         std::printf("qpushbutton_move_ms_%d: %.2f\n", Count, PlainMove);
         std::printf("resize_ratio_%d: %.2f\n", Count, Resize / std::max(PlainResize, 1e-9));
         std::printf("resize_to_move_ratio_%d: %.2f\n", Count, Resize / std::max(PlainMove, 1e-9));
+        std::printf("qwidget_rebuild_ms_%d: %.2f\n", Count, BlankRebuild);
+        std::printf("rebuild_to_move_ratio_%d: %.2f\n", Count, BlankRebuild / std::max(PlainMove, 1e-9));
         std::printf("resize_us_per_control_%d: %.2f\n", Count, Resize * 1000 / std::max(Controls, 1));
         std::printf("qpushbutton_resize_us_per_control_%d: %.2f\n", Count, PlainResize * 1000 / std::max(Controls, 1));
         std::printf("qpushbutton_move_us_per_control_%d: %.2f\n", Count, PlainMove * 1000 / std::max(Controls, 1));
