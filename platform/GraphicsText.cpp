@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
+#include <QVarLengthArray>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
@@ -650,6 +651,8 @@ struct TTextLine {
         return {Text.mid(from, to - from), Marks.mid(from, to - from)};
     }
 };
+// A text's lines: most texts drawn or measured have one or a few, kept without an allocation.
+using TTextLines = QVarLengthArray<TTextLine, 4>;
 
 class TTextLayout {
 public:
@@ -715,10 +718,10 @@ TTextLine StripPrefixes(const QString &text)
 
 bool IsBreak(QChar c) { return c == QChar('\r') || c == QChar('\n'); }
 
-QList<TTextLine> SplitParagraphs(const TTextLine &all, bool singleLine)
+TTextLines SplitParagraphs(const TTextLine &all, bool singleLine)
 {
     const QString &text = all.Text;
-    QList<TTextLine> result;
+    TTextLines result;
     if (singleLine) {
         // Breaks take no room on a single line.
         TTextLine line;
@@ -753,7 +756,7 @@ QList<TTextLine> SplitParagraphs(const TTextLine &all, bool singleLine)
 // start of a blank run, so the runs measured apart add up to the line measured whole; not so for tabs, whose
 // widths depend on where they stand, and Qt's length-variant separator, which ends a measured text: a
 // paragraph with either has each candidate measured whole.
-void WrapParagraph(const TTextLine &p, Integer maxWidth, const TTextLayout &layout, QList<TTextLine> &lines)
+void WrapParagraph(const TTextLine &p, Integer maxWidth, const TTextLayout &layout, TTextLines &lines)
 {
     const QString &text = p.Text;
     const QStringView view(text);
@@ -847,7 +850,7 @@ Integer DrawTextW(TCanvas &canvas, const QString &text, TRect &rect, UINT format
     const Integer maxWidth = rect.Width();
 
     const TTextLine all = format & DT_NOPREFIX ? TTextLine{text, {}} : StripPrefixes(text);
-    QList<TTextLine> lines;
+    TTextLines lines;
     for (const TTextLine &p : SplitParagraphs(all, singleLine)) {
         if ((format & DT_WORDBREAK) && !singleLine)
             WrapParagraph(p, maxWidth, layout, lines);

@@ -215,6 +215,7 @@ struct TButPrep {
 std::vector<TRecordsPrint::TSpan> ButRecordsOf(const TZorButLook &L)
 {
     std::vector<TRecordsPrint::TSpan> spans;
+    spans.reserve(11); // one allocation for each look-up of a face
     const auto add = [&spans](const auto *R) { spans.push_back(TRecordsPrint::SpanOf(R)); };
     add(L.Surf.PColorsDescs);
     add(L.Surf.PTriangleZoneColors);

@@ -174,6 +174,7 @@ TFaceCache<TBoxFace> &BoxFaces()
 std::vector<TRecordsPrint::TSpan> BoxRecordsOf(const TZorGroupBoxLook &L)
 {
     std::vector<TRecordsPrint::TSpan> spans;
+    spans.reserve(2);
     const TGroupBoxOffice20007Colors_Arr *sets =
         L.PPOffice2007Colors_Arr && *L.PPOffice2007Colors_Arr ? *L.PPOffice2007Colors_Arr : nullptr;
     spans.push_back(sets && !sets->empty() ? TRecordsPrint::SpanOf(sets->data(), sets->size())
