@@ -10,12 +10,12 @@
 // stays level where the cost grows linearly. Beside them what freeing and making the controls again costs Qt
 // alone (qwidget_rebuild_ms): plain widgets that paint nothing, in the controls' places and parents, freed in
 // one posted deletion and made again under a parent that does not draw meanwhile (switched as the ribbon
-// switches its own), and repainted; and its ratio
-// to the move peer, the part of the width change no control of the library can take away. The loop's turn delivers the
-// posted events in the order they were posted, the old controls' deletions first. The windows are on the screen, away
-// from the pointer as in a drag of a window's edge, so that turn also paints them and Qt forgets what it had to paint,
-// as the loop's paint does. Each figure is the best of several rounds (30 paints, 15 width changes), as single rounds
-// on a shared machine vary by half. "ribbonbench --tools N" measures N tools only (for a profiler).
+// switches its own), and repainted; and its ratio to the move peer, the part of the width change that no
+// control of the library can take away. The loop's turn delivers the posted events in the order they were
+// posted, the old controls' deletions first. The windows are on the screen, away from the pointer as in a drag
+// of a window's edge, so that turn also paints them and Qt forgets what it had to paint, as the loop's paint
+// does. Each figure is the best of several rounds (30 paints, 15 width changes), as single rounds on a shared
+// machine vary by half. "ribbonbench --tools N" measures N tools only (for a profiler).
 #include "zorBar.h"
 #include "zorButStyles.h"
 #include "zorToolsHost.h"
