@@ -26,7 +26,6 @@
 #include <QImage>
 #include <QPushButton>
 #include <QPainter>
-#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -136,23 +135,13 @@ std::vector<std::pair<QRect, QString>> ControlPlaces(TTools &L, TRibBack *Rib)
 
 void FlushDeletes() { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-// A widget that paints nothing, and a posted deletion of many (the ribbon frees its controls in one).
+// A widget that paints nothing.
 class TBlankWidget : public QWidget {
 public:
     using QWidget::QWidget;
 
 protected:
     void paintEvent(QPaintEvent *) override {}
-};
-class TDeleteLater : public QObject {
-public:
-    using QObject::QObject;
-    ~TDeleteLater() override
-    {
-        for (const QPointer<QWidget> &W : Widgets)
-            delete W.data();
-    }
-    std::vector<QPointer<QWidget>> Widgets;
 };
 
 // The ribbon's visible children with the places of theirs (a group box's members), in their order.
@@ -301,25 +290,16 @@ int main(int argc, char **argv)
         Blank->setAttribute(Qt::WA_OpaquePaintEvent);
         Blank->setGeometry(Rib->geometry());
         ShowOnScreen(BlankForm);
-        std::vector<QWidget *> BlankOld;
         const auto RebuildBlank = [&] {
-            // Drawing is switched off and on, and the layout request posted first, as the ribbon does.
+            // Drawing is switched off and on, and the old widgets go, as the ribbon's do.
             DisableControlRedraw(Blank);
-            QCoreApplication::postEvent(Blank, new QEvent(QEvent::LayoutRequest));
-            auto *Old = new TDeleteLater(Blank);
-            for (auto It = BlankOld.rbegin(); It != BlankOld.rend(); ++It) {
-                (*It)->hide();
-                Old->Widgets.push_back(*It);
-            }
-            Old->deleteLater();
-            BlankOld.clear();
+            FreeChildControlsOf(Blank);
             for (const TControlTree &T : Tree) {
                 auto *W = new TBlankWidget(Blank);
                 W->setGeometry(T.Place);
                 for (const QRect &M : T.Members)
                     (new TBlankWidget(W))->setGeometry(M);
                 W->show();
-                BlankOld.push_back(W);
             }
             EnableControlRedrawAndRepaint(Blank);
             Blank->render(&Img);

@@ -64,14 +64,14 @@ void ReportCallOutInEvent();
 // freed Self; Event is then accepted, and the caller takes it and touches nothing of Self.
 bool RunWaitingSteps(QObject *Self, QEvent *Event);
 
+// The steps of Owner's press Event: at once, those of a right-button press wait (WaitStep).
+void RunPressSteps(QObject *Owner, const QMouseEvent &Event, std::function<void()> Steps);
+
 // Runs the steps of a widget's presses that may reach a host: at once, but those of a right-button press wait
 // (WaitStep): they run in the press's context-menu event at the latest. Before each input event of the widget the
 // waiting steps run (RunWaitingSteps); when they free the control, the event is taken. Made before the widget's
 // first press, as a child of the control whose steps it runs (which may be the widget or its parent); it watches
 // the widget's events.
-// The steps of Owner's press Event: at once, those of a right-button press wait (WaitStep).
-void RunPressSteps(QObject *Owner, const QMouseEvent &Event, std::function<void()> Steps);
-
 class TPressSteps : public QObject {
 public:
     TPressSteps(QObject *Owner, QWidget *Receiver);

@@ -10,11 +10,11 @@
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
-#include <QVarLengthArray>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QThread>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <algorithm>

@@ -263,7 +263,7 @@ void TRibBack::BuildButton(TTool *T, bool iIsSelectedLook, QWidget *Parent)
         const QPointer<TZorBut> Guard(B);
         TTools *const List = T->Tools();
         const QByteArray Id = D.UniqId;
-        const auto Call = [&](const TCallOutStep &Step) {
+        const auto Call = [&](TStepRef Step) {
             return List && List->CallHost(Step) && List->ToolByUniqIdStr(Id) == T && Guard;
         };
         bool IsDestroy = false;
@@ -591,7 +591,7 @@ void TTool::OnToolShowList(QObject *Sender)
     // step goes on only while the list, its ribbon and this tool still live, and the popup is looked up again.
     const QPointer<QObject> Popup(Sender);
     const QByteArray Id = D.UniqId;
-    const auto Call = [&](const TCallOutStep &Step) { return L->CallHost(Step) && L->ToolByUniqIdStr(Id) == this; };
+    const auto Call = [&](TStepRef Step) { return L->CallHost(Step) && L->ToolByUniqIdStr(Id) == this; };
     if (!Call([H] { H->FreeAddToolsWin(); }) ||
         (ZorButOptions().IsActivateDropDowns && !Call([H] { H->SetFocusToRibBack(); })))
         return;

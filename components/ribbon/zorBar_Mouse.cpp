@@ -164,7 +164,7 @@ void TTool::ToolMouseDown(QWidget *Sender, TMouseButton Button, bool IsFirstLine
     const QByteArray Id = D.UniqId;
     const TToolType Type = D.ToolType;
     // Every call-out may rebuild or free the list, or free the ribbon: the tool is looked up again after each.
-    const auto Call = [&](const TCallOutStep &Step) {
+    const auto Call = [&](TStepRef Step) {
         if (!L->CallHost(Step))
             return false;
         const TTool *T = L->ToolByUniqIdStr(Id);
